@@ -1,0 +1,32 @@
+#pragma once
+// Interface texts: the built-in French and English tables and optional language files in
+// `LANG_DIR` that override them.
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace quorel {
+
+using TextTable = std::map<std::string, std::string>;
+
+// The built-in tables, "fr" and "en", with the same 87 keys.
+const std::map<std::string, TextTable>& TRANSLATIONS();
+
+// `LANG_DIR`: the `lang` folder of the program's resources. Fixed at start: the installed
+// data folder when the program runs installed, otherwise the source tree's `lang/`.
+std::filesystem::path lang_dir();
+// Tests point the lookup at a folder of their own.
+void set_lang_dir(const std::filesystem::path& dir);
+
+// The table for `lang`, built afresh at every call (the language file is read again each
+// time). Never throws: an unreadable or malformed language file counts as absent.
+TextTable get_translations(const std::string& lang);
+
+// A lookup with a fallback: the table's text for `key`, or `fallback` when it lacks the key.
+std::string tr(const TextTable& table, const std::string& key, const std::string& fallback);
+// A strict lookup (a key that both built-in tables hold): the table's text, or the key itself
+// when a language file for a code without a built-in table lacks it.
+std::string tr(const TextTable& table, const std::string& key);
+
+}  // namespace quorel

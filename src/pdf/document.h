@@ -1,0 +1,59 @@
+#pragma once
+// A PDF document opened from bytes held in memory. The bytes are read from the file once;
+// the document never writes to that file, so a save can replace it atomically.
+//
+// Ownership: `Document` owns its MuPDF document and a reference to the bytes. All functions
+// that can fail throw `pdf::Error` with MuPDF's description.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdf/context.h"
+
+struct pdf_document;
+
+namespace pdf {
+
+using Bytes = std::vector<unsigned char>;
+
+struct PageSize {
+  double width = 0;  // points, as displayed (crop box, rotation applied)
+  double height = 0;
+};
+
+class Document {
+ public:
+  // Opens a PDF from bytes. Throws Error for damaged input and for password-protected files
+  // (the message then says a password is needed). A file that could only be opened by repair
+  // and has no page counts as damaged.
+  static Document open_bytes(std::shared_ptr<const Bytes> bytes);
+  // Reads the whole file, then opens it from memory. Throws Error when it cannot be read.
+  static Document open_file(const std::filesystem::path& path);
+
+  Document(Document&&) noexcept;
+  Document& operator=(Document&&) noexcept;
+  ~Document();
+
+  int page_count() const;
+  PageSize page_size(int page) const;
+  // The bytes the document was opened from.
+  const std::shared_ptr<const Bytes>& bytes() const { return bytes_; }
+  // The MuPDF document, for the implementation files of src/pdf/ only.
+  pdf_document* raw() const { return doc_; }
+
+  // The whole document written into memory: garbage collection at `garbage` level, deflate.
+  Bytes save_to_bytes(int garbage = 4) const;
+
+ private:
+  Document(pdf_document* doc, std::shared_ptr<const Bytes> bytes);
+  pdf_document* doc_ = nullptr;
+  std::shared_ptr<const Bytes> bytes_;
+};
+
+// Reads a whole file. Throws Error (with the system's reason) when it cannot be read.
+Bytes read_file(const std::filesystem::path& path);
+
+}  // namespace pdf
