@@ -1,0 +1,121 @@
+#include "core/burn.h"
+
+#include <cmath>
+#include <map>
+
+#include "core/save_policy.h"
+#include "core/utils.h"
+#include "pdf/page_drawing.h"
+#include "pdf/redact.h"
+#include "pdf/write.h"
+
+namespace quorel {
+
+namespace {
+
+constexpr double BASELINE_RATIO = 0.85;  // the canvas places a text's top at y, its baseline lower
+
+pdf::Rgb rgb_of(const std::string& color) {
+  auto c = hex_to_rgb(color);
+  return {c[0], c[1], c[2]};
+}
+
+pdf::Rect censure_rect(const Annotation& a) {
+  return pdf::Rect{a.x, a.y, a.x + shape_width(a), a.y + shape_height(a)}.normalized();
+}
+
+pdf::Point turned(double px, double py, double cx, double cy, double angle) {
+  Point p = rotate_point(px, py, cx, cy, angle);
+  return {p.x, p.y};
+}
+
+void draw_shape(pdf::PageDrawing& page, const Annotation& a) {
+  double x = a.x, y = a.y, w = shape_width(a), h = shape_height(a);
+  double cx = x + w / 2, cy = y + h / 2, angle = a.rotation;
+  if (a.shape == "circle") {  // always unrotated, as on the canvas
+    page.ellipse({x, y, x + w, y + h}, rgb_of(a.color), a.thickness, a.filled);
+  } else if (a.shape == "rectangle") {
+    std::vector<pdf::Point> pts = {turned(x, y, cx, cy, angle), turned(x + w, y, cx, cy, angle),
+                                   turned(x + w, y + h, cx, cy, angle),
+                                   turned(x, y + h, cx, cy, angle)};
+    pts.push_back(pts.front());
+    page.polyline(pts, true, rgb_of(a.color), a.thickness, a.filled);
+  } else if (a.shape == "triangle") {
+    std::vector<pdf::Point> pts = {turned(x + w / 2, y, cx, cy, angle),
+                                   turned(x, y + h, cx, cy, angle),
+                                   turned(x + w, y + h, cx, cy, angle)};
+    pts.push_back(pts.front());
+    page.polyline(pts, true, rgb_of(a.color), a.thickness, a.filled);
+  } else if (a.shape == "line") {
+    page.polyline({turned(x, y, cx, cy, angle), turned(x + w, y + h, cx, cy, angle)}, false,
+                  rgb_of(a.color), a.thickness, false);
+  }
+}
+
+void burn_page(pdf::Document& doc, pdf::FontSet& fonts, int page,
+               const std::vector<const Annotation*>& records, BurnReport& report) {
+  // Censure pass: every box of the page is applied before anything is drawn, so an object drawn
+  // over a censured area stays visible.
+  std::vector<pdf::Rect> boxes;
+  for (const Annotation* a : records)
+    if (a->is_redaction) boxes.push_back(censure_rect(*a));
+  if (!boxes.empty()) pdf::redact_page(doc, page, boxes);
+
+  // Drawing pass.
+  pdf::PageDrawing drawing(doc, fonts, page);
+  for (const pdf::Rect& b : boxes)
+    if (!b.empty()) drawing.fill_rect(b, {0, 0, 0});
+  for (const Annotation* a : records) {
+    if (a->is_redaction) continue;
+    if (a->type == "text") {
+      drawing.text(a->x, a->y + a->fontsize * BASELINE_RATIO, a->text, a->font, a->fontsize,
+                   rgb_of(a->color));
+    } else if (a->type == "image") {
+      pdf::Rect box{a->x, a->y, a->x + image_width(*a), a->y + image_height(*a)};
+      std::string why;
+      if (!a->image_path.empty() && !drawing.image(a->image_path, box, &why))
+        report.skipped_pictures.push_back({page, a->image_path, why});
+    } else if (a->type == "shape") {
+      draw_shape(drawing, *a);
+    }
+  }
+  drawing.finish();
+}
+
+}  // namespace
+
+pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const AnnotationList& records,
+                         const BurnOptions& options, BurnReport* report) {
+  BurnReport local;
+  BurnReport& rep = report ? *report : local;
+  rep = {};
+  try {
+    pdf::Document doc = pdf::Document::open_bytes(std::move(pristine));
+    int pages = doc.page_count();
+    std::map<int, std::vector<const Annotation*>> by_page;
+    for (const Annotation& a : records)
+      if (a.page >= 0 && a.page < pages) by_page[a.page].push_back(&a);
+
+    pdf::FontSet fonts(doc);
+    for (const auto& [page, list] : by_page) {
+      try {
+        burn_page(doc, fonts, page, list, rep);
+      } catch (const std::exception& e) {
+        throw BurnError("page " + std::to_string(page + 1) + ": " + e.what());
+      }
+    }
+    rep.garbage_level = garbage_level_for(pdf::object_count(doc));
+    return pdf::write_document(doc, {rep.garbage_level, options.compress_images});
+  } catch (const BurnError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw BurnError(e.what());
+  }
+}
+
+pdf::Bytes burn_document(const pdf::Bytes& pristine, const AnnotationList& records,
+                         const BurnOptions& options, BurnReport* report) {
+  return burn_document(std::make_shared<const pdf::Bytes>(pristine), records, options, report);
+}
+
+}  // namespace quorel

@@ -1,0 +1,54 @@
+#pragma once
+// Saving into the PDF: the annotation records burned into a fresh copy of the pristine PDF.
+//
+// For each page, in page order: the censure boxes are applied as true redactions (the text whose
+// glyph centres lie under a box, the image pixels and the link annotations under it are removed,
+// and the page is checked for any character left under a box); then the black boxes and every
+// other record of the page are drawn in list order over the page's content. The result is the
+// whole file (never an incremental update), garbage collected and deflated.
+//
+// The document is opened anew from `pristine` at every call: no document the caller holds is
+// changed, and burning twice gives every object exactly once.
+//
+// Throws BurnError whose message is the reason, beginning with "page N: " (N from 1) when it
+// concerns a page. A picture whose file is missing or cannot be read is left out, and the burn
+// goes on; `BurnReport` lists those.
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/annotations.h"
+#include "pdf/document.h"
+
+namespace quorel {
+
+class BurnError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct BurnOptions {
+  // Deflate image streams stored uncompressed (the `compress_on_save` preference). Other streams
+  // are always deflated.
+  bool compress_images = true;
+};
+
+struct BurnReport {
+  struct SkippedPicture {
+    int page = 0;  // from 0
+    std::string image_path;
+    std::string reason;
+  };
+  std::vector<SkippedPicture> skipped_pictures;
+  int garbage_level = 0;  // the level the file was written with
+};
+
+pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const AnnotationList& records,
+                         const BurnOptions& options = {}, BurnReport* report = nullptr);
+// Convenience: copies the bytes first.
+pdf::Bytes burn_document(const pdf::Bytes& pristine, const AnnotationList& records,
+                         const BurnOptions& options = {}, BurnReport* report = nullptr);
+
+}  // namespace quorel

@@ -1,0 +1,214 @@
+#include "pdf/fonts.h"
+
+#include <filesystem>
+#include <map>
+
+#include "pdf/handles.h"
+
+namespace pdf {
+
+namespace {
+
+constexpr const char* kDejaVuDir = "/usr/share/fonts/truetype/dejavu/";
+constexpr const char* kDroidFallback = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+constexpr const char* kBuiltinEmoji = "builtin:emoji";
+
+struct KeyStyle {
+  const char* family;  // DejaVu family file prefix
+  bool bold;
+  bool italic;
+};
+
+KeyStyle style_of(const std::string& key) {
+  KeyStyle s{"DejaVuSans", false, false};
+  if (key.rfind("tiro", 0) == 0) s.family = "DejaVuSerif";
+  if (key.rfind("cour", 0) == 0) s.family = "DejaVuSansMono";
+  if (key.size() == 5 &&
+      (key.rfind("helv", 0) == 0 || key.rfind("tiro", 0) == 0 || key.rfind("cour", 0) == 0)) {
+    s.bold = key[4] == 'b';
+    s.italic = key[4] == 'i';
+  }
+  return s;
+}
+
+// Fallback fonts for a key, best match first. Files that are not installed are left out.
+std::vector<std::string> fallback_chain(const std::string& key) {
+  KeyStyle s = style_of(key);
+  std::string family = s.family;
+  std::string slant = family == "DejaVuSerif" ? "Italic" : "Oblique";
+  std::vector<std::string> names;
+  if (s.bold) names.push_back(family + "-Bold");
+  if (s.italic) names.push_back(family + "-" + slant);
+  names.push_back(family);
+  names.push_back("DejaVuSans");
+  std::vector<std::string> chain;
+  for (const auto& n : names) {
+    std::string path = std::string(kDejaVuDir) + n + ".ttf";
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) chain.push_back(path);
+  }
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(kDroidFallback, ec)) chain.push_back(kDroidFallback);
+  chain.push_back(kBuiltinEmoji);
+  return chain;
+}
+
+// Fonts loaded once for the process: the standard faces and the fallback files never change.
+// A null entry remembers a font that could not be loaded.
+fz_font* load_font(const std::string& name) {
+  static std::map<std::string, fz_font*> cache;
+  auto it = cache.find(name);
+  if (it != cache.end()) return it->second;
+  fz_context* c = ctx();
+  fz_font* font = nullptr;
+  fz_var(font);
+  const std::string base14_prefix = "base14:";
+  bool base14 = name.rfind(base14_prefix, 0) == 0;
+  bool emoji = name == kBuiltinEmoji;
+  std::string base14_name = base14 ? name.substr(base14_prefix.size()) : std::string();
+  const char* path = name.c_str();
+  const char* b14 = base14_name.c_str();
+  fz_var(path);
+  fz_var(b14);
+  fz_try(c) {
+    if (base14) {
+      font = fz_new_base14_font(c, b14);
+    } else if (emoji) {
+      int len = 0;
+      const unsigned char* data = fz_lookup_noto_emoji_font(c, &len);
+      if (data) font = fz_new_font_from_memory(c, nullptr, data, len, 0, 0);
+    } else {
+      font = fz_new_font_from_file(c, nullptr, path, 0, 0);
+    }
+  }
+  fz_catch(c) {
+    font = nullptr;
+  }
+  cache[name] = font;
+  return font;
+}
+
+// Decodes one UTF-8 character; invalid sequences give U+FFFD and advance one byte.
+size_t next_rune(const std::string& s, size_t i, int* rune) {
+  return static_cast<size_t>(fz_chartorune(rune, s.c_str() + i));
+}
+
+}  // namespace
+
+const char* standard_font_name(const std::string& key) {
+  static const std::map<std::string, const char*> names = {
+      {"helv", "Helvetica"},   {"helvb", "Helvetica-Bold"}, {"helvi", "Helvetica-Oblique"},
+      {"tiro", "Times-Roman"}, {"tirob", "Times-Bold"},     {"tiroi", "Times-Italic"},
+      {"cour", "Courier"},     {"courb", "Courier-Bold"},   {"couri", "Courier-Oblique"},
+  };
+  auto it = names.find(key);
+  return it == names.end() ? "Helvetica" : it->second;
+}
+
+struct FontSet::Impl {
+  struct Entry {
+    std::string name;
+    fz_font* font = nullptr;  // borrowed from the process cache
+    bool simple = false;      // standard font with WinAnsi bytes; else CID font, 2-byte glyph ids
+    pdf_obj* obj = nullptr;   // owned reference, added at first use
+  };
+  pdf_document* doc = nullptr;
+  std::vector<Entry> entries;
+
+  ~Impl() {
+    for (auto& e : entries) pdf_drop_obj(ctx(), e.obj);
+  }
+
+  int index_of(const std::string& name, fz_font* font, bool simple) {
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (entries[i].name == name) return static_cast<int>(i);
+    entries.push_back({name, font, simple, nullptr});
+    return static_cast<int>(entries.size() - 1);
+  }
+};
+
+FontSet::FontSet(Document& doc) : impl_(std::make_unique<Impl>()) {
+  impl_->doc = doc.raw();
+}
+
+FontSet::~FontSet() = default;
+
+std::vector<TextRun> FontSet::layout(const std::string& utf8, const std::string& key, double size) {
+  fz_context* c = ctx();
+  std::string std_name = std::string("base14:") + standard_font_name(key);
+  fz_font* std_font = load_font(std_name);
+  if (!std_font) throw Error("cannot load the standard font " + std_name.substr(7));
+  std::vector<std::string> chain;  // filled at the first character outside WinAnsi
+
+  std::vector<TextRun> runs;
+  auto add = [&](int font, fz_font* f, int gid, const std::string& bytes) {
+    if (runs.empty() || runs.back().font != font) runs.push_back({font, {}, 0});
+    runs.back().bytes += bytes;
+    runs.back().advance += fz_advance_glyph(c, f, gid, 0) * size;
+  };
+
+  for (size_t i = 0; i < utf8.size();) {
+    int u = 0;
+    i += next_rune(utf8, i, &u);
+    int code = fz_windows_1252_from_unicode(u);
+    if (code >= 0) {
+      int font = impl_->index_of(std_name, std_font, true);
+      add(font, std_font, fz_encode_character(c, std_font, u), std::string(1, char(code)));
+      continue;
+    }
+    if (chain.empty()) chain = fallback_chain(key);
+    fz_font* chosen = nullptr;
+    std::string chosen_name;
+    int gid = 0;
+    // A character no font has is shown as U+FFFD by the first fallback font that has that.
+    for (int want : {u, 0xFFFD}) {
+      for (const auto& name : chain) {
+        fz_font* f = load_font(name);
+        if (!f) continue;
+        int g = fz_encode_character(c, f, want);
+        if (g > 0) {
+          chosen = f;
+          chosen_name = name;
+          gid = g;
+          break;
+        }
+      }
+      if (chosen) break;
+    }
+    if (!chosen) {  // no fallback font installed at all
+      add(impl_->index_of(std_name, std_font, true), std_font,
+          fz_encode_character(c, std_font, '?'), "?");
+      continue;
+    }
+    int font = impl_->index_of(chosen_name, chosen, false);
+    std::string bytes{char((gid >> 8) & 0xff), char(gid & 0xff)};
+    add(font, chosen, gid, bytes);
+  }
+  return runs;
+}
+
+pdf_obj* FontSet::font_object(int font) {
+  auto& e = impl_->entries.at(static_cast<size_t>(font));
+  if (e.obj) return e.obj;
+  fz_context* c = ctx();
+  pdf_obj* obj = nullptr;
+  fz_var(obj);
+  std::string err;
+  pdf_document* doc = impl_->doc;
+  fz_font* f = e.font;
+  bool simple = e.simple;
+  fz_try(c) {
+    if (simple)
+      obj = pdf_add_simple_font(c, doc, f, PDF_SIMPLE_ENCODING_LATIN);
+    else
+      obj = pdf_add_cid_font(c, doc, f);
+  }
+  fz_catch(c) {
+    err = caught_message();
+  }
+  if (!err.empty()) throw Error("cannot add the font " + e.name + ": " + err);
+  e.obj = obj;
+  return obj;
+}
+
+}  // namespace pdf

@@ -1,0 +1,54 @@
+#pragma once
+// Fonts for the texts burned into a document.
+//
+// Characters of WinAnsi (French accents, œ, €, ’, « », …) are written in the PDF standard font
+// named by the record's font key, not embedded, so that readers show and extract them exactly.
+// Other characters (Greek, Cyrillic, CJK, …) are written with an embedded fallback font that has
+// them: DejaVu (family and weight matching the key where installed), then Droid Sans Fallback,
+// then MuPDF's built-in emoji font. A fallback is embedded only in documents whose texts need it.
+//
+// Ownership: a FontSet belongs to one burn of one document and must not outlive it. Fonts
+// loaded from files are kept for the process's lifetime (they never change).
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdf/document.h"
+
+struct pdf_obj;
+
+namespace pdf {
+
+// A piece of a text that is written with one font.
+struct TextRun {
+  int font = 0;        // index into the FontSet's fonts
+  std::string bytes;   // the string operand of Tj for that font
+  double advance = 0;  // width of the run in points at the size asked for
+};
+
+// The nine font keys' standard font names ("helv" → "Helvetica", …); unknown keys → Helvetica.
+const char* standard_font_name(const std::string& font_key);
+
+class FontSet {
+ public:
+  explicit FontSet(Document& doc);
+  ~FontSet();
+  FontSet(const FontSet&) = delete;
+  FontSet& operator=(const FontSet&) = delete;
+
+  // Splits UTF-8 text into runs with their fonts (invalid UTF-8 reads as U+FFFD). Throws Error
+  // when a font cannot be loaded.
+  std::vector<TextRun> layout(const std::string& utf8, const std::string& font_key, double size);
+
+  // The document's font object for a run's font, added to the document at first use. Borrowed
+  // (the document owns it). Throws Error. For src/pdf/ only.
+  pdf_obj* font_object(int font);
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pdf

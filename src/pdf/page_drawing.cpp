@@ -1,0 +1,125 @@
+#include "pdf/page_drawing.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "pdf/content_balance.h"
+#include "pdf/handles.h"
+
+namespace pdf {
+
+std::string pdf_number(double v) {
+  if (!std::isfinite(v)) return "0";
+  if (v > 1e9) v = 1e9;
+  if (v < -1e9) v = -1e9;
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
+  std::string s(buf, res.ptr);
+  if (s.find('.') != std::string::npos) {
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+  }
+  if (s == "-0") s = "0";
+  return s;
+}
+
+PageDrawing::PageDrawing(Document& doc, FontSet& fonts, int page) : doc_(doc.raw()), fonts_(fonts) {
+  fz_context* c = ctx();
+  pdf_page* p = nullptr;
+  fz_var(p);
+  std::string err;
+  pdf_document* d = doc_;
+  fz_try(c) {
+    p = pdf_load_page(c, d, page);
+  }
+  fz_catch(c) {
+    err = caught_message();
+  }
+  if (!err.empty()) throw Error(err);
+  page_ = p;
+}
+
+PageDrawing::~PageDrawing() {
+  fz_drop_page(ctx(), &page_->super);
+}
+
+pdf_obj* PageDrawing::resources(const char* kind) {
+  fz_context* c = ctx();
+  pdf_obj* page_obj = page_->obj;
+  pdf_document* d = doc_;
+  bool first = own_resources_ == nullptr;
+  pdf_obj* res = own_resources_;
+  fz_var(res);
+  pdf_obj* sub = nullptr;
+  fz_var(sub);
+  std::string err;
+  fz_try(c) {
+    if (first) {
+      // Inherited or shared resources are copied so that additions stay on this page.
+      pdf_obj* old = pdf_dict_get_inheritable(c, page_obj, PDF_NAME(Resources));
+      pdf_obj* copy = pdf_is_dict(c, old) ? pdf_copy_dict(c, old) : pdf_new_dict(c, d, 4);
+      pdf_dict_put_drop(c, page_obj, PDF_NAME(Resources), copy);
+      res = copy;
+      // The sub-dictionaries this class adds to are copied as well.
+      const char* kinds[] = {"Font", "XObject"};
+      for (const char* k : kinds) {
+        pdf_obj* old_sub = pdf_dict_gets(c, res, k);
+        pdf_obj* new_sub =
+            pdf_is_dict(c, old_sub) ? pdf_copy_dict(c, old_sub) : pdf_new_dict(c, d, 4);
+        pdf_dict_puts_drop(c, res, k, new_sub);
+      }
+    }
+    sub = pdf_dict_gets(c, res, kind);
+  }
+  fz_catch(c) {
+    err = caught_message();
+  }
+  if (!err.empty()) throw Error(err);
+  own_resources_ = res;
+  return sub;
+}
+
+std::string PageDrawing::add_resource(const char* kind, const char* prefix, pdf_obj* obj) {
+  pdf_obj* sub = resources(kind);
+  fz_context* c = ctx();
+  std::string name;
+  for (;;) {
+    name = std::string(prefix) + std::to_string(next_name_++);
+    if (!pdf_dict_gets(c, sub, name.c_str())) break;
+  }
+  std::string err;
+  const char* n = name.c_str();
+  fz_try(c) {
+    pdf_dict_puts(c, sub, n, obj);
+  }
+  fz_catch(c) {
+    err = caught_message();
+  }
+  if (!err.empty()) throw Error(err);
+  return name;
+}
+
+void PageDrawing::finish() {
+  if (ops_.empty()) return;
+  fz_context* c = ctx();
+  fz_rect mediabox;
+  fz_matrix page_ctm = fz_identity;
+  std::string err;
+  pdf_page* p = page_;
+  fz_try(c) {
+    pdf_page_transform(c, p, &mediabox, &page_ctm);
+  }
+  fz_catch(c) {
+    err = caught_message();
+  }
+  if (!err.empty()) throw Error(err);
+  // Everything was drawn in page points; this maps them to the page's own user space.
+  fz_matrix inv = fz_invert_matrix(page_ctm);
+  std::string drawing = "q " + pdf_number(inv.a) + " " + pdf_number(inv.b) + " " +
+                        pdf_number(inv.c) + " " + pdf_number(inv.d) + " " + pdf_number(inv.e) +
+                        " " + pdf_number(inv.f) + " cm\n" + ops_ + "Q\n";
+  ops_.clear();
+  append_page_content(doc_, page_->obj, drawing);
+}
+
+}  // namespace pdf

@@ -1,0 +1,34 @@
+#pragma once
+// True redaction of page areas, and the page's characters for checking what is left.
+//
+// A glyph is removed when the centre of its box lies inside a box (MuPDF's own redaction removes
+// every glyph whose box merely touches the area, which takes letters from tightly set lines
+// above and below). Image pixels touching a box are painted over in the image data itself; link
+// and FreeText annotations touching a box are removed with their targets and texts. Vector art
+// under a box stays (the black box drawn later covers it).
+//
+// All functions throw pdf::Error on failure.
+
+#include <string>
+#include <vector>
+
+#include "pdf/document.h"
+#include "pdf/page_geometry.h"
+
+namespace pdf {
+
+struct PageChar {
+  int c = 0;     // Unicode code point (U+FFFD when the font gives none)
+  Rect box;      // page points
+  Point origin;  // start of the glyph on its baseline, page points
+};
+
+// Every character of a page, with the text of its annotations, in page points.
+std::vector<PageChar> page_chars(Document& doc, int page);
+
+// Removes the content under `boxes` (page points) from page `page`, then reads the page's text
+// again and throws Error, saying which characters are left, when a character whose box's centre
+// lies inside a box is still there. Does not draw the black boxes.
+void redact_page(Document& doc, int page, const std::vector<Rect>& boxes);
+
+}  // namespace pdf

@@ -1,0 +1,279 @@
+#include "core/burn_fixtures.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+
+namespace burn_test {
+
+namespace fs = std::filesystem;
+
+pdf::Bytes make_pdf(const std::vector<FixturePage>& pages) {
+  std::vector<std::string> objs;  // object i + 1
+  auto add = [&](const std::string& body) {
+    objs.push_back(body);
+    return static_cast<int>(objs.size());
+  };
+  auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
+  auto stream = [](const std::string& dict, const std::string& data) {
+    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+           "\nendstream";
+  };
+  int catalog = add("");
+  int tree = add("");
+  int times =
+      add("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>");
+  int helv =
+      add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+  int image =
+      add(stream("/Type /XObject /Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceGray "
+                 "/BitsPerComponent 8",
+                 std::string(64, char(200))));
+  int form =
+      add(stream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << /F1 " +
+                     ref(times) + " >> >>",
+                 "BT /F1 12 Tf 100 700 Td (FormText) Tj ET"));
+  std::string kids;
+  for (const auto& p : pages) {
+    int contents = add(stream("", p.content));
+    std::string annots;
+    for (const auto& a : p.annots) annots += ref(add(a)) + " ";
+    std::string page = "<< /Type /Page /Parent " + ref(tree) + " /MediaBox [" + p.media_box + "]";
+    if (!p.crop_box.empty()) page += " /CropBox [" + p.crop_box + "]";
+    if (p.rotate) page += " /Rotate " + std::to_string(p.rotate);
+    page += " /Resources << /Font << /F1 " + ref(times) + " /F2 " + ref(helv) +
+            " >> /XObject << /Im1 " + ref(image) + " /Fm1 " + ref(form) + " >> >>";
+    page += " /Contents " + ref(contents);
+    if (!annots.empty()) page += " /Annots [" + annots + "]";
+    kids += ref(add(page + " >>")) + " ";
+  }
+  objs[catalog - 1] = "<< /Type /Catalog /Pages " + ref(tree) + " >>";
+  objs[tree - 1] =
+      "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
+
+  std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objs.size(); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + objs[i] + "\nendobj\n";
+  }
+  size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objs.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t off : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+    out += line;
+  }
+  out += "trailer\n<< /Size " + std::to_string(objs.size() + 1) + " /Root " + ref(catalog) +
+         " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return pdf::Bytes(out.begin(), out.end());
+}
+
+std::string times_lines(const std::vector<std::string>& lines, double first_baseline,
+                        double leading) {
+  std::string s;
+  double y = first_baseline;
+  for (const auto& l : lines) {
+    s += "BT /F1 12 Tf 72 " + std::to_string(y) + " Td (" + l + ") Tj ET\n";
+    y -= leading;
+  }
+  return s;
+}
+
+std::vector<pdf::PageChar> chars_of(const pdf::Bytes& bytes, int page) {
+  auto doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(bytes));
+  return pdf::page_chars(doc, page);
+}
+
+static std::string utf8(int c) {
+  std::string s;
+  if (c < 0x80) {
+    s += char(c);
+  } else if (c < 0x800) {
+    s += char(0xC0 | (c >> 6));
+    s += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    s += char(0xE0 | (c >> 12));
+    s += char(0x80 | ((c >> 6) & 0x3F));
+    s += char(0x80 | (c & 0x3F));
+  } else {
+    s += char(0xF0 | (c >> 18));
+    s += char(0x80 | ((c >> 12) & 0x3F));
+    s += char(0x80 | ((c >> 6) & 0x3F));
+    s += char(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+std::string page_text(const pdf::Bytes& bytes, int page) {
+  std::string s;
+  double last_y = NAN;
+  for (const auto& ch : chars_of(bytes, page)) {
+    if (!std::isnan(last_y) && std::fabs(ch.origin.y - last_y) > 2) s += "\n";
+    last_y = ch.origin.y;
+    s += utf8(ch.c);
+  }
+  return s;
+}
+
+pdf::Rect word_box(const pdf::Bytes& bytes, int page, const std::string& word) {
+  auto chars = chars_of(bytes, page);
+  std::string text;
+  std::vector<size_t> owner;  // char index of each byte of text
+  for (size_t i = 0; i < chars.size(); ++i) {
+    std::string u = utf8(chars[i].c);
+    text += u;
+    owner.insert(owner.end(), u.size(), i);
+  }
+  size_t at = text.find(word);
+  if (at == std::string::npos) throw std::runtime_error("no word " + word);
+  pdf::Rect r = chars[owner[at]].box;
+  for (size_t b = at; b < at + word.size(); ++b) {
+    const auto& c = chars[owner[b]].box;
+    r = {std::min(r.x0, c.x0), std::min(r.y0, c.y0), std::max(r.x1, c.x1), std::max(r.y1, c.y1)};
+  }
+  return r;
+}
+
+quorel::Annotation censure_record(int page, const pdf::Rect& r) {
+  quorel::Annotation a;
+  a.id = "censure";
+  a.type = "shape";
+  a.shape = "rectangle";
+  a.page = page;
+  a.x = r.x0;
+  a.y = r.y0;
+  a.width = r.x1 - r.x0;
+  a.height = r.y1 - r.y0;
+  a.color = "#000000";
+  a.filled = true;
+  a.is_redaction = true;
+  return a;
+}
+
+quorel::Annotation text_record(int page, double x, double y, const std::string& text, double size,
+                               const std::string& font, const std::string& color) {
+  quorel::Annotation a;
+  a.id = "text";
+  a.type = "text";
+  a.page = page;
+  a.x = x;
+  a.y = y;
+  a.text = text;
+  a.fontsize = size;
+  a.font = font;
+  a.color = color;
+  return a;
+}
+
+quorel::Annotation shape_record(int page, const std::string& shape, double x, double y, double w,
+                                double h, double rotation, bool filled, double thickness,
+                                const std::string& color) {
+  quorel::Annotation a;
+  a.id = "shape";
+  a.type = "shape";
+  a.shape = shape;
+  a.page = page;
+  a.x = x;
+  a.y = y;
+  a.width = w;
+  a.height = h;
+  a.rotation = rotation;
+  a.filled = filled;
+  a.thickness = thickness;
+  a.color = color;
+  return a;
+}
+
+quorel::Annotation image_record(int page, const std::string& path, double x, double y, double w,
+                                double h) {
+  quorel::Annotation a;
+  a.id = "image";
+  a.type = "image";
+  a.page = page;
+  a.x = x;
+  a.y = y;
+  a.image_path = path;
+  a.width = w;
+  a.height = h;
+  return a;
+}
+
+bool have_tool(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string run(const std::string& command) {
+  std::string out;
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(command.c_str(), "r"), pclose);
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p.get())) > 0) out.append(buf, n);
+  return out;
+}
+
+fs::path write_temp(const pdf::Bytes& bytes, const std::string& name) {
+  fs::path dir = fs::temp_directory_path() / ("quorel_burn_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  fs::path p = dir / name;
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
+  return p;
+}
+
+std::string decoded_streams(const pdf::Bytes& bytes) {
+  if (!have_tool("qpdf")) return {};
+  auto in = write_temp(bytes, "decode_in.pdf");
+  auto out = in.parent_path() / "decode_out.pdf";
+  run("qpdf --qdf --object-streams=disable '" + in.string() + "' '" + out.string() +
+      "' 2>/dev/null");
+  std::ifstream f(out, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+bool contains_encoded(const std::string& haystack, const std::string& text) {
+  if (haystack.find(text) != std::string::npos) return true;
+  static const char* upper = "0123456789ABCDEF";
+  static const char* lower = "0123456789abcdef";
+  std::string hu, hl;
+  for (unsigned char c : text) {
+    hu += upper[c >> 4];
+    hu += upper[c & 15];
+    hl += lower[c >> 4];
+    hl += lower[c & 15];
+  }
+  return haystack.find(hu) != std::string::npos || haystack.find(hl) != std::string::npos;
+}
+
+std::array<int, 3> Rendering::at(int x, int y) const {
+  size_t i = (static_cast<size_t>(y) * width + x) * 3;
+  return {rgb.at(i), rgb.at(i + 1), rgb.at(i + 2)};
+}
+
+Rendering render(const pdf::Bytes& bytes, int page) {
+  Rendering r;
+  if (!have_tool("pdftoppm")) return r;
+  auto in = write_temp(bytes, "render.pdf");
+  std::string n = std::to_string(page + 1);
+  std::string ppm =
+      run("pdftoppm -r 72 -f " + n + " -l " + n + " '" + in.string() + "' 2>/dev/null");
+  // P6 header: "P6\n<w> <h>\n255\n"
+  int w = 0, h = 0, maxval = 0, consumed = 0;
+  if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &maxval, &consumed) != 3) return r;
+  size_t start = static_cast<size_t>(consumed) + 1;
+  if (ppm.size() < start + static_cast<size_t>(w) * h * 3) return r;
+  r.width = w;
+  r.height = h;
+  r.rgb.assign(ppm.begin() + static_cast<long>(start),
+               ppm.begin() + static_cast<long>(start) + w * h * 3);
+  return r;
+}
+
+}  // namespace burn_test

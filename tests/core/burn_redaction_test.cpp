@@ -1,0 +1,151 @@
+// Censure boxes: what goes, what stays.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/annotations.h"
+#include "core/burn.h"
+#include "core/burn_fixtures.h"
+
+using namespace burn_test;
+using quorel::Annotation;
+
+namespace {
+
+Annotation censure(int page, const pdf::Rect& r) {
+  return censure_record(page, r);
+}
+
+// 12-point Times set 11 points apart: glyph boxes of neighbouring lines overlap.
+pdf::Bytes tight_page() {
+  FixturePage p;
+  p.content =
+      times_lines({"Above words stay here", "Censor Target now", "Below words stay too"}, 700, 11);
+  return make_pdf({p});
+}
+
+}  // namespace
+
+TEST(BurnRedaction, BoxOverOneWordOfATightParagraphRemovesOnlyThatWord) {
+  pdf::Bytes pristine = tight_page();
+  pdf::Rect box = word_box(pristine, 0, "Target");
+  pdf::Bytes out = quorel::burn_document(pristine, {censure(0, box)});
+
+  std::string text = page_text(out, 0);
+  EXPECT_EQ(text.find("Target"), std::string::npos) << text;
+  EXPECT_NE(text.find("Above words stay here"), std::string::npos) << text;
+  EXPECT_NE(text.find("Below words stay too"), std::string::npos) << text;
+  EXPECT_NE(text.find("Censor"), std::string::npos) << text;
+  EXPECT_NE(text.find("now"), std::string::npos) << text;
+
+  if (have_tool("pdftotext")) {
+    std::string poppler = run("pdftotext '" + write_temp(out, "tight.pdf").string() + "' -");
+    EXPECT_EQ(poppler.find("Target"), std::string::npos) << poppler;
+    EXPECT_NE(poppler.find("Above words stay here"), std::string::npos) << poppler;
+    EXPECT_NE(poppler.find("Below words stay too"), std::string::npos) << poppler;
+  }
+  std::string streams = decoded_streams(out);
+  if (!streams.empty()) {
+    EXPECT_FALSE(contains_encoded(streams, "Target"));
+    EXPECT_FALSE(contains_encoded(streams, "Targ"));
+    EXPECT_TRUE(contains_encoded(streams, "Above words stay here"));
+  }
+  if (have_tool("qpdf")) {
+    auto f = write_temp(out, "check.pdf");
+    EXPECT_EQ(std::system(("qpdf --check '" + f.string() + "' >/dev/null 2>&1").c_str()), 0);
+  }
+}
+
+TEST(BurnRedaction, CensoredAreaIsPaintedBlackAndTextDrawnOverItStays) {
+  pdf::Bytes pristine = tight_page();
+  pdf::Rect box = word_box(pristine, 0, "Target");
+  Annotation over = text_record(0, box.x0, box.y0 - 2, "Visible", 8, "helv", "#FFFFFF");
+  // The text comes first in the list: censure boxes are still applied before any drawing.
+  pdf::Bytes out = quorel::burn_document(pristine, {over, censure(0, box)});
+  std::string text = page_text(out, 0);
+  EXPECT_NE(text.find("Visible"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Target"), std::string::npos) << text;
+
+  Rendering r = render(out, 0);
+  if (r.width > 0) {
+    auto px = r.at(static_cast<int>(box.x1) - 2, static_cast<int>(box.y1) - 2);
+    EXPECT_LT(px[0] + px[1] + px[2], 60) << "the box is painted black";
+  }
+}
+
+TEST(BurnRedaction, ImagePixelsUnderTheBoxAreRemovedFromTheImageData) {
+  // Im1 (grey 200) drawn over page points x 100–200, y 100–200; the box covers its left half.
+  FixturePage p;
+  p.content = "q 100 0 0 100 100 592 cm /Im1 Do Q";
+  pdf::Bytes out = quorel::burn_document(make_pdf({p}), {censure(0, {90, 90, 150, 210})});
+  if (!have_tool("pdfimages")) GTEST_SKIP() << "pdfimages missing";
+  auto f = write_temp(out, "images.pdf");
+  auto prefix = f.parent_path() / "img";
+  run("pdfimages '" + f.string() + "' '" + prefix.string() + "'");
+  // pdfimages writes PGM or PPM; either way the samples end the file.
+  std::string data;
+  for (const char* ext : {"-000.pgm", "-000.ppm"}) {
+    std::ifstream f(prefix.string() + ext, std::ios::binary);
+    if (f) data.assign((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  }
+  size_t channels = data.rfind("P6", 0) == 0 ? 3 : 1;
+  ASSERT_GT(data.size(), 64 * channels);
+  std::string pixels = data.substr(data.size() - 64 * channels);
+  auto sample = [&](int row, int col) {
+    return static_cast<unsigned char>(pixels[(row * 8 + col) * channels]);
+  };
+  int cleared = sample(0, 0);
+  EXPECT_NE(cleared, 200);
+  for (int row = 0; row < 8; ++row)
+    for (int col = 0; col < 8; ++col)
+      EXPECT_EQ(sample(row, col), col < 4 ? cleared : 200) << row << "," << col;
+}
+
+TEST(BurnRedaction, LinksTouchingTheBoxGoWithTheirTargetsOthersStay) {
+  FixturePage p;
+  p.content = times_lines({"Click here"}, 700, 11);
+  p.annots = {
+      "<< /Type /Annot /Subtype /Link /Rect [70 690 150 705] /A << /S /URI /URI "
+      "(https://secret.invalid/) >> >>",
+      "<< /Type /Annot /Subtype /Link /Rect [300 300 350 320] /A << /S /URI /URI "
+      "(https://kept.invalid/) >> >>"};
+  pdf::Bytes pristine = make_pdf({p});
+  pdf::Bytes out = quorel::burn_document(pristine, {censure(0, word_box(pristine, 0, "here"))});
+  std::string file(out.begin(), out.end());
+  std::string streams = decoded_streams(out);
+  std::string all = file + streams;
+  EXPECT_EQ(all.find("secret.invalid"), std::string::npos);
+  EXPECT_NE(all.find("kept.invalid"), std::string::npos);
+}
+
+TEST(BurnRedaction, FormPlacedTwiceLosesTextOnlyUnderTheBox) {
+  // Fm1 shows "FormText" at page point (100, 92); the second placement is 300 points right.
+  FixturePage p;
+  p.content = "q /Fm1 Do Q q 1 0 0 1 300 0 cm /Fm1 Do Q";
+  pdf::Bytes pristine = make_pdf({p});
+  pdf::Rect first = word_box(pristine, 0, "FormText");
+  ASSERT_LT(first.x1, 300);
+  pdf::Bytes out = quorel::burn_document(pristine, {censure(0, first)});
+  auto chars = chars_of(out, 0);
+  std::string text = page_text(out, 0);
+  EXPECT_NE(text.find("FormText"), std::string::npos) << text;
+  for (const auto& c : chars) EXPECT_GT(c.box.x0, 300) << "kept only in the second placement";
+}
+
+TEST(BurnRedaction, TextThatCannotBeRemovedFailsTheBurnNamingThePage) {
+  // A stamp annotation's appearance draws text: the page's content filter does not reach it.
+  FixturePage blank;
+  FixturePage stamped;
+  stamped.annots = {
+      "<< /Type /Annot /Subtype /Stamp /Rect [100 600 300 650] /AP << /N 6 0 R >> >>"};  // Fm1
+  pdf::Bytes pristine = make_pdf({blank, stamped});
+  pdf::Rect box = word_box(pristine, 1, "FormText");
+  try {
+    quorel::burn_document(pristine, {censure(1, box)});
+    FAIL() << "the burn should fail";
+  } catch (const quorel::BurnError& e) {
+    std::string m = e.what();
+    EXPECT_EQ(m.rfind("page 2: ", 0), 0u) << m;
+    EXPECT_NE(m.find("FormText"), std::string::npos) << m;
+  }
+}
