@@ -263,7 +263,7 @@ Rendering render(const pdf::Bytes& bytes, int page) {
   auto in = write_temp(bytes, "render.pdf");
   std::string n = std::to_string(page + 1);
   std::string ppm =
-      run("pdftoppm -r 72 -f " + n + " -l " + n + " '" + in.string() + "' 2>/dev/null");
+      run("pdftoppm -cropbox -r 72 -f " + n + " -l " + n + " '" + in.string() + "' 2>/dev/null");
   // P6 header: "P6\n<w> <h>\n255\n"
   int w = 0, h = 0, maxval = 0, consumed = 0;
   if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &maxval, &consumed) != 3) return r;

@@ -56,7 +56,7 @@ std::string decoded_streams(const pdf::Bytes& pdf);
 // True when `text` occurs literally or as a hex string in `haystack`.
 bool contains_encoded(const std::string& haystack, const std::string& text);
 
-// A rendering by poppler (pdftoppm) at 72 dpi: one RGB pixel per page point.
+// A rendering of the crop box by poppler (pdftoppm) at 72 dpi: one RGB pixel per page point.
 struct Rendering {
   int width = 0;
   int height = 0;

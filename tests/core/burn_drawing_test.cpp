@@ -1,0 +1,254 @@
+// Objects drawn into the pages: where they land, what readers extract, how the file is written.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <regex>
+
+#include "core/burn.h"
+#include "core/burn_fixtures.h"
+
+using namespace burn_test;
+using quorel::Annotation;
+using quorel::burn_document;
+
+namespace {
+
+size_t count_of(const std::string& hay, const std::string& needle) {
+  size_t n = 0;
+  for (size_t at = hay.find(needle); at != std::string::npos; at = hay.find(needle, at + 1)) ++n;
+  return n;
+}
+
+bool is_red(const std::array<int, 3>& px) {
+  return px[0] > 200 && px[1] < 60 && px[2] < 60;
+}
+bool is_white(const std::array<int, 3>& px) {
+  return px[0] > 240 && px[1] > 240 && px[2] > 240;
+}
+
+std::string text_of(const pdf::Bytes& b) {
+  return std::string(b.begin(), b.end());
+}
+
+}  // namespace
+
+TEST(BurnDrawing, TextsExtractExactlyWithTheirBaselineAt85PercentOfTheSize) {
+  struct Case {
+    const char* font;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"helv", "Éditeur é è à ç ô œ € Ÿ « » ’ — fin"},
+      {"tiro", "Καλημέρα κόσμε"},
+      {"cour", "Привет, мир"},
+      {"helvb", "Prix 5 € : Ωmega Ж"},
+      {"tiroi", "日本語のテキスト"},
+  };
+  quorel::AnnotationList records;
+  for (size_t i = 0; i < cases.size(); ++i)
+    records.push_back(text_record(0, 72, 100 + 50.0 * i, cases[i].text, 20, cases[i].font));
+  pdf::Bytes out = burn_document(make_pdf({FixturePage{}}), records);
+
+  std::string text = page_text(out, 0);
+  for (const auto& c : cases)
+    EXPECT_NE(text.find(c.text), std::string::npos) << c.text << "\n" << text;
+  // First glyph of each line: on the baseline y + 0.85 × 20.
+  auto chars = chars_of(out, 0);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    double baseline = 100 + 50.0 * i + 17;
+    auto first = std::find_if(chars.begin(), chars.end(), [&](const pdf::PageChar& ch) {
+      return std::fabs(ch.origin.y - baseline) < 0.01;
+    });
+    ASSERT_NE(first, chars.end()) << "no glyph on baseline " << baseline;
+    EXPECT_NEAR(first->origin.x, 72, 0.01);
+  }
+  if (have_tool("pdftotext")) {
+    std::string poppler = run("pdftotext '" + write_temp(out, "texts.pdf").string() + "' -");
+    for (const auto& c : cases)
+      EXPECT_NE(poppler.find(c.text), std::string::npos) << c.text << "\n" << poppler;
+  }
+}
+
+TEST(BurnDrawing, FallbackFontIsEmbeddedOnlyWhenATextNeedsIt) {
+  pdf::Bytes pristine = make_pdf({FixturePage{}});
+  pdf::Bytes latin = burn_document(pristine, {text_record(0, 72, 72, "Œuvre à été « payée » 5 €")});
+  pdf::Bytes greek = burn_document(pristine, {text_record(0, 72, 72, "Ωmega")});
+  EXPECT_EQ(text_of(latin).find("FontFile"), std::string::npos);
+  EXPECT_NE(text_of(greek).find("FontFile2"), std::string::npos);
+  EXPECT_NE(text_of(greek).find("DejaVu"), std::string::npos);
+}
+
+TEST(BurnDrawing, ShapesFollowTheRotationFormulaAndWidthZeroMeansNoOutline) {
+  quorel::AnnotationList records = {
+      shape_record(0, "rectangle", 100, 100, 100, 50, 90),
+      shape_record(0, "line", 100, 100, 100, 50, 90),
+      shape_record(0, "triangle", 300, 300, 40, 40, 0, true, 0, "#00FF00"),  // fill only
+      shape_record(0, "circle", 400, 400, 40, 20, 45, false, 0),  // neither: nothing drawn
+      shape_record(0, "hexagon", 10, 10, 5, 5),                   // unknown: nothing drawn
+  };
+  pdf::Bytes out = burn_document(make_pdf({FixturePage{}}), records);
+  std::string streams = decoded_streams(out);
+  if (streams.empty()) GTEST_SKIP() << "qpdf missing";
+  EXPECT_NE(streams.find("175 75 m\n175 175 l\n125 175 l\n125 75 l\n175 75 l\nh\nS"),
+            std::string::npos);
+  EXPECT_NE(streams.find("175 75 m\n125 175 l\nS"), std::string::npos);
+  EXPECT_NE(streams.find("320 300 m\n300 340 l\n340 340 l\n320 300 l\nh\nf"), std::string::npos);
+  EXPECT_EQ(count_of(streams, " c\n"), 0u) << "the invisible circle is not drawn";
+  EXPECT_EQ(count_of(streams, " w\n"), 2u) << "only the two stroked shapes set a width";
+}
+
+TEST(BurnDrawing, ObjectsLandWherePagePointsSayOnRotatedOffsetAndUnbalancedPages) {
+  struct Case {
+    const char* name;
+    FixturePage page;
+  };
+  auto page = [](int rotate, const char* media, const char* crop, const char* content) {
+    FixturePage p;
+    p.rotate = rotate;
+    p.media_box = media;
+    p.crop_box = crop;
+    p.content = content;
+    return p;
+  };
+  const char* old_text = "BT /F1 12 Tf 200 500 Td (Old) Tj ET";
+  const std::vector<Case> cases = {
+      {"plain", page(0, "0 0 612 792", "", old_text)},
+      {"rotate 90", page(90, "0 0 612 792", "", old_text)},
+      {"rotate 180", page(180, "0 0 612 792", "", old_text)},
+      {"rotate 270", page(270, "0 0 612 792", "", old_text)},
+      {"offset media box", page(0, "100 100 712 892", "", "BT /F1 12 Tf 300 600 Td (Old) Tj ET")},
+      {"crop box", page(90, "0 0 612 792", "50 60 560 740", old_text)},
+      {"unclosed q",
+       page(0, "0 0 612 792", "", "q 2 0 0 2 0 0 cm q BT /F1 12 Tf 100 200 Td (Old) Tj ET")},
+      {"stray Q",
+       page(0, "0 0 612 792", "", "Q 0.5 0 0 0.5 0 0 cm BT /F1 12 Tf 400 1000 Td (Old) Tj ET Q Q")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pdf::Bytes pristine = make_pdf({c.page});
+    pdf::Rect old_before = word_box(pristine, 0, "Old");
+    quorel::AnnotationList records = {
+        shape_record(0, "rectangle", 100, 150, 60, 40, 0, true, 0, "#FF0000"),
+        text_record(0, 300, 300, "Mark", 20),
+    };
+    pdf::Bytes out = burn_document(pristine, records);
+
+    pdf::Rect old_after = word_box(out, 0, "Old");
+    EXPECT_NEAR(old_after.x0, old_before.x0, 0.01) << "old content unchanged";
+    EXPECT_NEAR(old_after.y0, old_before.y0, 0.01);
+    auto chars = chars_of(out, 0);
+    auto mark = std::find_if(chars.begin(), chars.end(), [](auto& ch) { return ch.c == 'M'; });
+    ASSERT_NE(mark, chars.end());
+    EXPECT_NEAR(mark->origin.x, 300, 0.01);
+    EXPECT_NEAR(mark->origin.y, 317, 0.01);
+
+    Rendering r = render(out, 0);
+    if (r.width == 0) continue;
+    EXPECT_TRUE(is_red(r.at(130, 170)));
+    EXPECT_TRUE(is_red(r.at(102, 152)));
+    EXPECT_TRUE(is_red(r.at(157, 187)));
+    EXPECT_TRUE(is_white(r.at(97, 170)));
+    EXPECT_TRUE(is_white(r.at(163, 170)));
+    EXPECT_TRUE(is_white(r.at(130, 147)));
+    EXPECT_TRUE(is_white(r.at(130, 193)));
+  }
+}
+
+TEST(BurnDrawing, PicturesAreStretchedIntoTheirBoxAndUnreadableOnesAreSkipped) {
+  pdf::Bytes ppm_bytes;
+  std::string header = "P6\n4 2\n255\n";
+  ppm_bytes.assign(header.begin(), header.end());
+  for (int i = 0; i < 8; ++i) ppm_bytes.insert(ppm_bytes.end(), {255, 0, 0});
+  std::string picture = write_temp(ppm_bytes, "red.ppm").string();
+  std::string garbage = write_temp(pdf::Bytes(100, 'x'), "broken.png").string();
+  std::string missing = picture + ".deleted";
+
+  quorel::AnnotationList records = {
+      image_record(0, picture, 100, 150, 60, 40),
+      image_record(0, missing, 300, 300, 50, 50),
+      image_record(0, garbage, 300, 400, 50, 50),
+      image_record(0, "", 300, 500, 50, 50),
+  };
+  records.push_back(records[0]);
+  records.back().width.reset();  // 100 × 100 by default
+  records.back().height.reset();
+  records.back().x = 400;
+  quorel::BurnReport report;
+  pdf::Bytes out = burn_document(make_pdf({FixturePage{}}), records, {}, &report);
+
+  ASSERT_EQ(report.skipped_pictures.size(), 2u);
+  EXPECT_EQ(report.skipped_pictures[0].image_path, missing);
+  EXPECT_EQ(report.skipped_pictures[1].image_path, garbage);
+  Rendering r = render(out, 0);
+  if (r.width == 0) GTEST_SKIP() << "pdftoppm missing";
+  EXPECT_TRUE(is_red(r.at(101, 151)));
+  EXPECT_TRUE(is_red(r.at(158, 188)));
+  EXPECT_TRUE(is_white(r.at(97, 170)));
+  EXPECT_TRUE(is_white(r.at(163, 170)));
+  EXPECT_TRUE(is_red(r.at(495, 245)));
+  EXPECT_TRUE(is_white(r.at(505, 245)));
+}
+
+TEST(BurnDrawing, CompressImagesFalseLeavesImagesUndeflatedOtherStreamsDeflated) {
+  FixturePage p;
+  p.content = "q 100 0 0 100 100 592 cm /Im1 Do Q BT /F1 12 Tf 72 72 Td (Some old text) Tj ET";
+  pdf::Bytes pristine = make_pdf({p});
+  quorel::AnnotationList records = {text_record(0, 72, 300, "New text")};
+  for (bool compress : {false, true}) {
+    SCOPED_TRACE(compress ? "compress images" : "leave images");
+    std::string file = text_of(burn_document(pristine, records, {compress}));
+    std::regex dict(R"(<<((?:(?!>>\s*stream)[\s\S])*)>>\s*stream)");
+    int images = 0, others = 0;
+    for (std::sregex_iterator it(file.begin(), file.end(), dict), end; it != end; ++it) {
+      std::string d = (*it)[1];
+      bool deflated = d.find("/FlateDecode") != std::string::npos;
+      if (d.find("/Subtype/Image") != std::string::npos) {
+        ++images;
+        EXPECT_EQ(deflated, compress) << d;
+      } else {
+        ++others;
+        EXPECT_TRUE(deflated) << d;
+      }
+    }
+    EXPECT_EQ(images, 1);
+    EXPECT_GE(others, 2);
+  }
+}
+
+TEST(BurnDrawing, EachBurnStartsFromThePristineBytes) {
+  pdf::Bytes pristine = make_pdf({FixturePage{}, FixturePage{}});
+  const pdf::Bytes copy = pristine;
+  quorel::AnnotationList records = {text_record(1, 72, 72, "Once")};
+  pdf::Bytes first = burn_document(pristine, records);
+  pdf::Bytes second = burn_document(pristine, records);
+  EXPECT_EQ(pristine, copy);
+  for (const auto* out : {&first, &second}) {
+    EXPECT_EQ(count_of(page_text(*out, 1), "Once"), 1u);
+    EXPECT_EQ(page_text(*out, 0), "");
+  }
+}
+
+TEST(BurnDrawing, FailuresSayWhyAndNameThePage) {
+  struct Case {
+    pdf::Bytes pristine;
+    quorel::AnnotationList records;
+    std::string starts_with;
+  };
+  std::string junk = "%PDF-1.4 this is not a document";
+  Annotation bad_colour = text_record(1, 72, 72, "x", 12, "helv", "not a colour");
+  const std::vector<Case> cases = {
+      {pdf::Bytes(junk.begin(), junk.end()), {}, ""},
+      {make_pdf({FixturePage{}, FixturePage{}}), {bad_colour}, "page 2: "},
+  };
+  for (const auto& c : cases) {
+    try {
+      burn_document(c.pristine, c.records);
+      ADD_FAILURE() << "no error";
+    } catch (const quorel::BurnError& e) {
+      std::string m = e.what();
+      EXPECT_FALSE(m.empty());
+      EXPECT_EQ(m.rfind(c.starts_with, 0), 0u) << m;
+    }
+  }
+}
