@@ -1,0 +1,140 @@
+// Saving into the PDF: burning records into a long document and writing it, and the cost of
+// MuPDF's garbage levels against the number of objects (the threshold of save_policy.h).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/annotations.h"
+#include "core/burn.h"
+#include "pdf/write.h"
+
+namespace {
+
+// A document of `pages` pages, each with its own text content, a small image and a form (four
+// objects per page), as long reports and scanned documents are built.
+pdf::Bytes long_document(int pages) {
+  std::vector<std::string> objs;
+  auto add = [&](const std::string& body) {
+    objs.push_back(body);
+    return static_cast<int>(objs.size());
+  };
+  auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
+  auto stream = [](const std::string& dict, const std::string& data) {
+    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+           "\nendstream";
+  };
+  add("<< /Type /Catalog /Pages 2 0 R >>");
+  add("");
+  int font =
+      add("<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding /WinAnsiEncoding >>");
+  std::string kids;
+  for (int p = 0; p < pages; ++p) {
+    std::string text;
+    for (int line = 0; line < 40; ++line)
+      text += "BT /F1 12 Tf 72 " + std::to_string(740 - 16 * line) + " Td (Page " +
+              std::to_string(p + 1) + " line " + std::to_string(line) +
+              " of a long report with words) Tj ET\n";
+    text += "q 50 0 0 50 500 50 cm /Im1 Do Q /Fm1 Do\n";
+    std::string pixels(16 * 16, char(p % 251));
+    int image =
+        add(stream("/Type /XObject /Subtype /Image /Width 16 /Height 16 /ColorSpace "
+                   "/DeviceGray /BitsPerComponent 8",
+                   pixels));
+    int form =
+        add(stream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << "
+                   "/F1 " +
+                       ref(font) + " >> >>",
+                   "BT /F1 8 Tf 72 30 Td (Footer of page " + std::to_string(p + 1) + ") Tj ET"));
+    int contents = add(stream("", text));
+    kids += ref(add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << "
+                    "/F1 " +
+                    ref(font) + " >> /XObject << /Im1 " + ref(image) + " /Fm1 " + ref(form) +
+                    " >> >> /Contents " + ref(contents) + " >>")) +
+            " ";
+  }
+  objs[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
+  std::string out = "%PDF-1.7\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objs.size(); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + objs[i] + "\nendobj\n";
+  }
+  size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objs.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t off : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
+    out += line;
+  }
+  out += "trailer\n<< /Size " + std::to_string(objs.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+         std::to_string(xref) + "\n%%EOF\n";
+  return pdf::Bytes(out.begin(), out.end());
+}
+
+// A text on every page and a censure box on every tenth, as a numbered and censored document.
+quorel::AnnotationList records_for(int pages) {
+  quorel::AnnotationList list;
+  for (int p = 0; p < pages; ++p) {
+    quorel::Annotation t;
+    t.id = "t" + std::to_string(p);
+    t.type = "text";
+    t.page = p;
+    t.x = 500;
+    t.y = 760;
+    t.text = std::to_string(p + 1) + " / " + std::to_string(pages);
+    t.font = "helv";
+    t.fontsize = 10;
+    t.color = "#000000";
+    list.push_back(t);
+    if (p % 10 == 0) {
+      quorel::Annotation c = t;
+      c.id = "c" + std::to_string(p);
+      c.type = "shape";
+      c.shape = "rectangle";
+      c.x = 72;
+      c.y = 60;
+      c.width = 200;
+      c.height = 14;
+      c.filled = true;
+      c.is_redaction = true;
+      list.push_back(c);
+    }
+  }
+  return list;
+}
+
+// Burn and write a whole document, with the garbage level save_policy picks.
+void BM_BurnAndSave(benchmark::State& state) {
+  int pages = static_cast<int>(state.range(0));
+  auto pristine = std::make_shared<const pdf::Bytes>(long_document(pages));
+  auto records = records_for(pages);
+  quorel::BurnReport report;
+  for (auto _ : state) {
+    auto out = quorel::burn_document(pristine, records, {}, &report);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["garbage_level"] = report.garbage_level;
+}
+BENCHMARK(BM_BurnAndSave)->Arg(300)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Writing alone at one garbage level: args (pages, level). Four objects per page.
+void BM_WriteGarbage(benchmark::State& state) {
+  int pages = static_cast<int>(state.range(0));
+  int level = static_cast<int>(state.range(1));
+  auto pristine = std::make_shared<const pdf::Bytes>(long_document(pages));
+  auto doc = pdf::Document::open_bytes(pristine);
+  state.counters["objects"] = pdf::object_count(doc);
+  for (auto _ : state) {
+    auto out = pdf::write_document(doc, {level, true});
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_WriteGarbage)
+    ->ArgsProduct({{250, 500, 1000, 2000, 4000}, {2, 4}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
