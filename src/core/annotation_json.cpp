@@ -87,7 +87,8 @@ bool contains(const std::array<std::string_view, N>& names, std::string_view nam
 
 std::string kind_name(const nlohmann::json& v) {
   if (v.is_number()) return "a number";
-  return std::string(v.is_object() ? "an " : "a ") + v.type_name();
+  const std::string name = v.type_name();  // "object", "array", "string", "boolean", "null"
+  return (name[0] == 'a' || name[0] == 'o' ? "an " : "a ") + name;
 }
 
 [[noreturn]] void wrong_kind(std::string_view name, const char* wanted, const nlohmann::json& v) {
