@@ -76,7 +76,8 @@ fz_image* redacted_copy(fz_context* c, fz_image* image, fz_matrix to_page, const
 }
 
 // Called for every image drawn (XObject or inline); returns the image to keep (a new
-// reference) or null to remove it.
+// reference) or null to remove it. MuPDF 1.21 writes back a changed inline image not at all:
+// an inline image that touches a box goes whole, which removes more than needed but never less.
 fz_image* image_filter(fz_context* c, void* opaque, fz_matrix ctm, const char*, fz_image* image) {
   const auto* st = static_cast<const FilterState*>(opaque);
   fz_matrix to_page = fz_concat(ctm, st->page_ctm);

@@ -16,9 +16,10 @@ struct WriteOptions {
 // The document's objects (the size of its cross-reference table).
 int object_count(const Document& doc);
 
-// Writes the whole document. Uncompressed streams are always deflated; uncompressed image
-// streams only when `compress_images` is set (MuPDF 1.21 deflates images with every other
-// stream whatever its image option says, so that case deflates the other streams itself).
+// Writes the whole document, decrypted when it was encrypted (it opened without a password).
+// Uncompressed streams are always deflated; uncompressed image streams only when `compress_images`
+// is set (MuPDF 1.21 deflates images with every other stream whatever its image option says, so
+// that case deflates the other streams itself).
 Bytes write_document(Document& doc, const WriteOptions& opts);
 
 }  // namespace pdf

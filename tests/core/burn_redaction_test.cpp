@@ -149,3 +149,20 @@ TEST(BurnRedaction, TextThatCannotBeRemovedFailsTheBurnNamingThePage) {
     EXPECT_NE(m.find("FormText"), std::string::npos) << m;
   }
 }
+
+TEST(BurnRedaction, FileWithOnlyAnOwnerPasswordIsRedactedIntoAReadableFile) {
+  if (!have_tool("qpdf")) GTEST_SKIP() << "qpdf missing";
+  auto plain = write_temp(tight_page(), "owner_plain.pdf");
+  auto locked = plain.parent_path() / "owner_locked.pdf";
+  ASSERT_EQ(std::system(("qpdf --encrypt '' owner 256 -- '" + plain.string() + "' '" +
+                         locked.string() + "'")
+                            .c_str()),
+            0);
+  pdf::Bytes pristine = pdf::read_file(locked);
+  pdf::Bytes out = quorel::burn_document(pristine, {censure(0, word_box(pristine, 0, "Target"))});
+  std::string text = page_text(out, 0);
+  EXPECT_EQ(text.find("Target"), std::string::npos) << text;
+  EXPECT_NE(text.find("Below words stay too"), std::string::npos) << text;
+  auto f = write_temp(out, "owner_out.pdf");
+  EXPECT_EQ(std::system(("qpdf --check '" + f.string() + "' >/dev/null 2>&1").c_str()), 0);
+}
