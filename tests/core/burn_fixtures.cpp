@@ -219,7 +219,16 @@ std::string run(const std::string& command) {
 }
 
 fs::path write_temp(const pdf::Bytes& bytes, const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / ("quorel_burn_" + std::to_string(getpid()));
+  // One folder per test process, removed when the process ends.
+  struct TempDir {
+    fs::path path = fs::temp_directory_path() / ("quorel_burn_" + std::to_string(getpid()));
+    ~TempDir() {
+      std::error_code ec;
+      fs::remove_all(path, ec);
+    }
+  };
+  static TempDir temp;
+  const fs::path& dir = temp.path;
   fs::create_directories(dir);
   fs::path p = dir / name;
   std::ofstream(p, std::ios::binary)
