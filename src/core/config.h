@@ -4,6 +4,7 @@
 // Reading never fails: a missing, unreadable or malformed file gives the defaults. Storing
 // never reports anything: a folder or file that cannot be written is ignored.
 
+#include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -43,7 +44,20 @@ Preferences load_preferences();
 // every other stored value, and rewrites the whole file. Never throws, reports nothing.
 void save_preferences(const nlohmann::json& entries) noexcept;
 
-// The user's home folder (`HOME`, or the password database when it is unset).
+// The user's home folder (`HOME`, or the password database when it is unset; "/" when neither
+// gives one). On Windows `USERPROFILE`.
 std::filesystem::path home_dir();
+
+// The folder every file dialog opens in: `last_directory` as stored when it is a non-empty text
+// (whether or not it still exists), else the home folder. Reads the preferences afresh.
+std::string get_initial_dir();
+
+// Reads a small JSON file that comes from outside (preferences, language files). Gives nothing,
+// and never throws, when the path is not a regular file, the file cannot be read, is larger than
+// `MAX_JSON_FILE_BYTES`, is not valid UTF-8 JSON, or nests deeper than `MAX_JSON_DEPTH` (deeper
+// values would overflow the stack when copied or written back).
+inline constexpr std::uintmax_t MAX_JSON_FILE_BYTES = 1024 * 1024;
+inline constexpr int MAX_JSON_DEPTH = 64;
+std::optional<nlohmann::ordered_json> read_json_file(const std::filesystem::path& path) noexcept;
 
 }  // namespace quorel

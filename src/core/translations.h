@@ -29,4 +29,14 @@ std::string tr(const TextTable& table, const std::string& key, const std::string
 // when a language file for a code without a built-in table lacks it.
 std::string tr(const TextTable& table, const std::string& key);
 
+// True for a code that may name a language file: non-empty, ASCII letters, digits, '_' and '-'
+// only. Any other code (a path, an empty text) is looked up as a code without a file.
+bool is_safe_language_code(const std::string& lang);
+
+namespace detail {
+// The two built-in tables, each in its own source file (texts_fr.cpp, texts_en.cpp).
+TextTable builtin_fr();
+TextTable builtin_en();
+}  // namespace detail
+
 }  // namespace quorel

@@ -1,0 +1,94 @@
+#include "core/canvas_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/constants.h"
+
+namespace quorel {
+
+CanvasRect record_canvas_rect(const Annotation& a, double page_x, double page_y, double zoom) {
+  return {a.x * zoom + page_x, a.y * zoom + page_y, box_width(a) * zoom, box_height(a) * zoom};
+}
+
+int tk_font_pixel_size(double fontsize, double zoom) {
+  constexpr double max_pixels = 100000;
+  const double pixels = std::trunc(fontsize * zoom);
+  // Written so that NaN takes the lower bound.
+  if (!(pixels >= 1)) return -1;
+  return -static_cast<int>(std::min(pixels, max_pixels));
+}
+
+TkFontSpec text_font(const Annotation& a, double zoom) {
+  const FontFace& face = font_face(a.font);
+  return {face.family, face.style, tk_font_pixel_size(a.fontsize, zoom)};
+}
+
+double shape_line_width(double thickness, double zoom) {
+  return std::max(0.0, std::trunc(thickness * zoom));
+}
+
+ShapeGeometry shape_geometry(const Annotation& a, double page_x, double page_y, double zoom) {
+  const CanvasRect r = record_canvas_rect(a, page_x, page_y, zoom);
+  const double mx = r.x + r.w / 2;
+  const double my = r.y + r.h / 2;
+  auto turned = [&](double px, double py) { return rotate_point(px, py, mx, my, a.rotation); };
+  if (a.shape == "rectangle")
+    return {ShapeItem::polygon,
+            {turned(r.x, r.y), turned(r.x + r.w, r.y), turned(r.x + r.w, r.y + r.h),
+             turned(r.x, r.y + r.h)}};
+  if (a.shape == "circle") return {ShapeItem::oval, {{r.x, r.y}, {r.x + r.w, r.y + r.h}}};
+  if (a.shape == "triangle")
+    return {ShapeItem::polygon,
+            {turned(mx, r.y), turned(r.x, r.y + r.h), turned(r.x + r.w, r.y + r.h)}};
+  if (a.shape == "line") return {ShapeItem::line, {turned(r.x, r.y), turned(r.x + r.w, r.y + r.h)}};
+  return {};
+}
+
+std::array<ResizeHandle, 8> resize_handles(const Box& b) {
+  const double xm = (b.x1 + b.x2) / 2;
+  const double ym = (b.y1 + b.y2) / 2;
+  const std::array<std::pair<std::string_view, Point>, 8> points{{
+      {"nw", {b.x1, b.y1}},
+      {"n", {xm, b.y1}},
+      {"ne", {b.x2, b.y1}},
+      {"e", {b.x2, ym}},
+      {"se", {b.x2, b.y2}},
+      {"s", {xm, b.y2}},
+      {"sw", {b.x1, b.y2}},
+      {"w", {b.x1, ym}},
+  }};
+  std::array<ResizeHandle, 8> handles;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const auto& [name, c] = points[i];
+    handles[i] = {name,
+                  c,
+                  {c.x - HANDLE_HALF_SIZE, c.y - HANDLE_HALF_SIZE, c.x + HANDLE_HALF_SIZE,
+                   c.y + HANDLE_HALF_SIZE}};
+  }
+  return handles;
+}
+
+Point rotation_handle_centre(const Box& b) {
+  return {(b.x1 + b.x2) / 2, b.y1 - ROTATION_HANDLE_OFFSET};
+}
+
+Box rotation_handle_oval(const Box& b) {
+  const Point c = rotation_handle_centre(b);
+  return {c.x - ROTATION_HANDLE_RADIUS, c.y - ROTATION_HANDLE_RADIUS, c.x + ROTATION_HANDLE_RADIUS,
+          c.y + ROTATION_HANDLE_RADIUS};
+}
+
+Point floating_toolbar_position(const Box& box, double scroll_x, double scroll_y,
+                                double toolbar_width, double toolbar_height, double canvas_width,
+                                double canvas_height) {
+  const double ax = (box.x1 + box.x2) / 2 - scroll_x;
+  const double ay = box.y1 - scroll_y;
+  const double px = ax - toolbar_width / 2;
+  const double py = ay - toolbar_height - TOOLBAR_MARGIN;
+  // max(lower, min(p, upper)) rather than std::clamp: the upper bound may be below the lower.
+  return {std::max(TOOLBAR_INSET, std::min(px, canvas_width - toolbar_width - TOOLBAR_INSET)),
+          std::max(TOOLBAR_INSET, std::min(py, canvas_height - toolbar_height - TOOLBAR_INSET))};
+}
+
+}  // namespace quorel

@@ -1,0 +1,90 @@
+#pragma once
+// Where the canvas draws each record and the selection display around it: pure arithmetic in
+// canvas pixels, for the drawing and selection code of the editor window. Nothing here throws.
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "core/annotations.h"
+#include "core/utils.h"
+
+namespace quorel {
+
+// An axis-aligned box in canvas pixels, as the canvas reports a bounding box.
+struct Box {
+  double x1 = 0;
+  double y1 = 0;
+  double x2 = 0;
+  double y2 = 0;
+  bool operator==(const Box&) const = default;
+};
+
+// A record's unrotated box on the canvas: corner (x × zoom + ox, y × zoom + oy) and size
+// box_width × zoom by box_height × zoom, not truncated. (ox, oy) is the page's corner.
+struct CanvasRect {
+  double x = 0;
+  double y = 0;
+  double w = 0;
+  double h = 0;
+};
+CanvasRect record_canvas_rect(const Annotation& a, double page_x, double page_y, double zoom);
+
+// ---- Texts
+
+// The screen font of a text record: TK_FONT_MAP's family and style for its `font` (Arial,
+// "normal" for an unknown key) and a Tk size in pixels.
+struct TkFontSpec {
+  std::string_view family;
+  std::string_view style;
+  int size = -1;  // negative: pixels, the unit in which canvas coordinates are given
+};
+// Tk font size for a text of `fontsize` points at `zoom`: minus the integer part of
+// fontsize × zoom. Negative because Tk reads a positive size as typographic points and scales
+// it by the screen's resolution (`tk scaling`), which would draw the text larger than the page
+// it lies on and larger than it comes out in the saved file. At least one pixel: Tk reads 0 as
+// "the default size"; at most 100000 pixels, so that no input can overflow the conversion.
+int tk_font_pixel_size(double fontsize, double zoom);
+TkFontSpec text_font(const Annotation& a, double zoom);
+
+// ---- Shapes
+
+// Line width of a shape: the integer part of thickness × zoom, never below 0.
+double shape_line_width(double thickness, double zoom);
+
+enum class ShapeItem { none, polygon, oval, line };
+struct ShapeGeometry {
+  ShapeItem item = ShapeItem::none;
+  // polygon: the turned corners (rectangle: top-left, top-right, bottom-right, bottom-left;
+  // triangle: apex, bottom-left, bottom-right); oval: the two corners of its upright box (a
+  // circle ignores its rotation); line: its two turned ends; none: empty.
+  std::vector<Point> points;
+};
+// The canvas item of a shape record by its `shape`; rotation is clockwise on screen about the
+// box centre, with the same formula as saving. An unknown `shape` gives ShapeItem::none.
+ShapeGeometry shape_geometry(const Annotation& a, double page_x, double page_y, double zoom);
+
+// ---- Selection display
+
+struct ResizeHandle {
+  std::string_view name;  // "nw", "n", "ne", "e", "se", "s", "sw", "w"
+  Point centre;
+  Box square;  // centre ± HANDLE_HALF_SIZE
+};
+// The eight resize handles of an object's box, in drawing order.
+std::array<ResizeHandle, 8> resize_handles(const Box& box);
+// The rotation handle: centre ROTATION_HANDLE_OFFSET above the middle of the box's top edge,
+// and the box of its circle (radius ROTATION_HANDLE_RADIUS).
+Point rotation_handle_centre(const Box& box);
+Box rotation_handle_oval(const Box& box);
+
+// Where the floating toolbar goes in the canvas pane (window pixels from the canvas's top-left
+// corner): centred over the object's box and TOOLBAR_MARGIN above it, then clamped to at least
+// TOOLBAR_INSET and at most (canvas size − toolbar size − TOOLBAR_INSET) on each axis; when the
+// canvas is too small, the lower bound wins. (scroll_x, scroll_y) is the canvas coordinate of
+// the visible area's top-left corner.
+Point floating_toolbar_position(const Box& box, double scroll_x, double scroll_y,
+                                double toolbar_width, double toolbar_height, double canvas_width,
+                                double canvas_height);
+
+}  // namespace quorel

@@ -1,0 +1,78 @@
+#include "core/gestures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "core/constants.h"
+
+namespace quorel {
+
+Box hit_square(double cx, double cy, double half_size) {
+  return {cx - half_size, cy - half_size, cx + half_size, cy + half_size};
+}
+
+std::optional<std::string> tag_suffix(const std::vector<std::string>& tags,
+                                      std::string_view prefix) {
+  for (const std::string& tag : tags)
+    if (tag.starts_with(prefix)) return tag.substr(prefix.size());
+  return std::nullopt;
+}
+
+Point pointer_displacement(double press_x, double press_y, double cx, double cy, double zoom) {
+  return {(cx - press_x) / zoom, (cy - press_y) / zoom};
+}
+
+ResizeOrigin resize_origin(const Annotation& a) {
+  return {a.x, a.y, box_width(a), box_height(a)};
+}
+
+ResizeOrigin resized_box(std::string_view handle, const ResizeOrigin& o, double dx, double dy) {
+  ResizeOrigin r = o;
+  auto contains = [&](char c) { return handle.find(c) != std::string_view::npos; };
+  if (contains('e')) {
+    r.w = std::max(MIN_RESIZE_SIZE, o.w + dx);
+  } else if (contains('w')) {
+    const double c = std::min(o.w - MIN_RESIZE_SIZE, dx);
+    r.x = o.x + c;
+    r.w = o.w - c;
+  }
+  if (contains('s')) {
+    r.h = std::max(MIN_RESIZE_SIZE, o.h + dy);
+  } else if (contains('n')) {
+    const double c = std::min(o.h - MIN_RESIZE_SIZE, dy);
+    r.y = o.y + c;
+    r.h = o.h - c;
+  }
+  return r;
+}
+
+void apply_resize(Annotation& a, const ResizeOrigin& box) {
+  a.x = box.x;
+  a.y = box.y;
+  a.width = box.w;
+  a.height = box.h;
+  a.size.reset();
+}
+
+double pointer_angle(const Point& centre, const Point& pointer) {
+  return std::atan2(pointer.y - centre.y, pointer.x - centre.x) * 180.0 / std::numbers::pi;
+}
+
+double normalize_rotation(double degrees) {
+  double r = std::fmod(degrees, 360.0);
+  if (r < 0) r += 360.0;
+  // A tiny negative remainder plus 360 rounds to 360 itself.
+  if (r >= 360.0) r = 0;
+  return r;
+}
+
+double rotated_angle(double start_rotation, double start_angle, double current_angle) {
+  return normalize_rotation(start_rotation + (current_angle - start_angle));
+}
+
+Point box_centre(const Box& b) {
+  return {(b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2};
+}
+
+}  // namespace quorel

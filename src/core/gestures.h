@@ -1,0 +1,60 @@
+#pragma once
+// The arithmetic of the pointer gestures: hit-search squares, moving by the pointer's
+// displacement, resizing by a handle, rotating by the pointer's angle, and reading ids and
+// handle names from canvas tags. Nothing here throws.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/annotations.h"
+#include "core/canvas_geometry.h"
+#include "core/utils.h"
+
+namespace quorel {
+
+// The square (cx ± half, cy ± half) in which the canvas looks for items under the pointer:
+// HIT_HALF_SIZE for objects and the rotation handle, RESIZE_HIT_HALF_SIZE for resize handles.
+Box hit_square(double cx, double cy, double half_size);
+
+// The text after `prefix` in the first tag that begins with it ("annot_" → the record's id,
+// "handle_" → the handle's name); none when no tag begins with it.
+std::optional<std::string> tag_suffix(const std::vector<std::string>& tags,
+                                      std::string_view prefix);
+
+// The pointer's displacement in points: ((cx − press_x) / zoom, (cy − press_y) / zoom).
+Point pointer_displacement(double press_x, double press_y, double cx, double cy, double zoom);
+
+// A record's box at the press of a resize, in points. Its size uses the record's own
+// fallbacks (box_width/box_height), so that a picture without `width` starts from the 100
+// points it is drawn with.
+struct ResizeOrigin {
+  double x = 0;
+  double y = 0;
+  double w = 0;
+  double h = 0;
+  bool operator==(const ResizeOrigin&) const = default;
+};
+ResizeOrigin resize_origin(const Annotation& a);
+
+// The box after dragging handle `handle` by (dx, dy) points. A name with "e" moves the right
+// edge, else one with "w" the left edge; one with "s" the bottom edge, else one with "n" the
+// top edge; the opposite edge stays and no side becomes shorter than MIN_RESIZE_SIZE.
+// Displacements are in the canvas's axes, also for a rotated shape.
+ResizeOrigin resized_box(std::string_view handle, const ResizeOrigin& origin, double dx, double dy);
+// Writes the box into the record's x, y, width and height and removes its `size`.
+void apply_resize(Annotation& a, const ResizeOrigin& box);
+
+// The pointer's direction from `centre` in degrees, in (−180, 180]: 0 points right and −90
+// straight up; the angle grows clockwise on screen because y grows downwards.
+double pointer_angle(const Point& centre, const Point& pointer);
+// An angle reduced to [0, 360): −30 gives 330, 400 gives 40.
+double normalize_rotation(double degrees);
+// The rotation during a rotate gesture: start_rotation + (current − start), reduced.
+double rotated_angle(double start_rotation, double start_angle, double current_angle);
+
+// The centre of a box.
+Point box_centre(const Box& box);
+
+}  // namespace quorel

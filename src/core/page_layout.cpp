@@ -1,0 +1,69 @@
+#include "core/page_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/constants.h"
+
+namespace quorel {
+
+PageLayout layout_pages(const std::vector<PageSize>& sizes, double zoom) {
+  PageLayout layout;
+  layout.pages.reserve(sizes.size());
+  double x = LAYOUT_ORIGIN;
+  double y = LAYOUT_ORIGIN;
+  double row_height = 0;
+  double widest = 0;
+  for (std::size_t p = 0; p < sizes.size(); ++p) {
+    const double width = std::trunc(sizes[p].width * zoom);
+    const double height = std::trunc(sizes[p].height * zoom);
+    layout.pages.push_back({x, y, width, height});
+    row_height = std::max(row_height, height);
+    widest = std::max(widest, width);
+    if ((p + 1) % PAGES_PER_ROW == 0) {
+      x = LAYOUT_ORIGIN;
+      y += row_height + PAGE_SPACING + ROW_EXTRA_GAP;
+      row_height = 0;
+    } else {
+      x += width + PAGE_SPACING;
+    }
+  }
+  layout.scroll_region = {0, 0, widest * 2 + PAGE_SPACING * 3, y + row_height + PAGE_SPACING};
+  return layout;
+}
+
+Point page_label_position(const PagePos& page) {
+  return {page.x + page.width / 2, page.y - PAGE_LABEL_OFFSET};
+}
+
+std::string page_label_text(int index, int total) {
+  return std::to_string(index + 1) + "/" + std::to_string(total);
+}
+
+std::optional<double> zoom_after_step(double zoom, double step) {
+  const double next = zoom + step;
+  if (next >= ZOOM_MIN && next <= ZOOM_MAX) return next;
+  return std::nullopt;
+}
+
+std::string zoom_label(double zoom) {
+  return std::to_string(static_cast<long long>(std::trunc(zoom * 100))) + "%";
+}
+
+double wheel_zoom_step(int delta) {
+  return delta > 0 ? ZOOM_STEP_WHEEL : -ZOOM_STEP_WHEEL;
+}
+
+bool renders_in_batches(int total_pages) {
+  return total_pages > RENDER_BATCH_THRESHOLD;
+}
+
+int batch_end(int start, int total_pages) {
+  return std::min(start + RENDER_BATCH_SIZE, total_pages);
+}
+
+std::string batch_progress_text(const std::string& loading, int drawn, int total_pages) {
+  return loading + " " + std::to_string(drawn) + "/" + std::to_string(total_pages);
+}
+
+}  // namespace quorel

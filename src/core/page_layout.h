@@ -1,0 +1,63 @@
+#pragma once
+// The page view's arithmetic: pages two per row, their labels, the scroll region, the zoom
+// steps and the batches of the renderer. Canvas pixels throughout. Nothing here throws.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/utils.h"
+
+namespace quorel {
+
+// A page's size in points, as the PDF layer reports it (its display rectangle).
+struct PageSize {
+  double width = 0;
+  double height = 0;
+};
+
+// The canvas scroll region (0, 0, width, height).
+struct ScrollRegion {
+  double x0 = 0;
+  double y0 = 0;
+  double x1 = 0;
+  double y1 = 0;
+  bool operator==(const ScrollRegion&) const = default;
+};
+
+struct PageLayout {
+  std::vector<PagePos> pages;  // one per page, in page order
+  ScrollRegion scroll_region;
+};
+
+// Lays the pages out two per row from (20, 20): each page's size is its size in points times
+// `zoom`, truncated toward zero (kept as a double, so a hostile page size cannot overflow an
+// integer); the second page of a row starts PAGE_SPACING after the first one's right edge; a
+// row is as tall as its tallest page, and the next one starts PAGE_SPACING + 30 below it. The
+// scroll region is (0, 0, widest × 2 + 3 × PAGE_SPACING, last y + last row height +
+// PAGE_SPACING); with no pages, (0, 0, 60, 40).
+PageLayout layout_pages(const std::vector<PageSize>& sizes, double zoom);
+
+// The centre of a page's label: 10 pixels above the middle of its top edge.
+Point page_label_position(const PagePos& page);
+// The label text of page `index` (from 0) of `total`: "2/3" for the second of three.
+std::string page_label_text(int index, int total);
+
+// The zoom after adding `step` to `zoom`, or none when the sum as computed lies outside
+// [ZOOM_MIN, ZOOM_MAX] (both included). Repeated addition is intended: from 1.0, fourteen steps
+// of 0.2 reach 3.8 and the fifteenth sum exceeds 4.0.
+std::optional<double> zoom_after_step(double zoom, double step);
+// The zoom label: the integer part of zoom × 100 and "%" (1.15 gives "114%").
+std::string zoom_label(double zoom);
+// The wheel's step: +0.15 for a delta above 0, −0.15 otherwise (a delta of 0 zooms out).
+double wheel_zoom_step(int delta);
+
+// Whether a document of `total_pages` pages is drawn in timed batches (more than six pages).
+bool renders_in_batches(int total_pages);
+// The end (exclusive) of the batch that starts at `start`: at most RENDER_BATCH_SIZE pages.
+int batch_end(int start, int total_pages);
+// The loading label after a batch: `loading`, a space, the pages drawn, "/", the total
+// ("Loading... 10/25").
+std::string batch_progress_text(const std::string& loading, int drawn, int total_pages);
+
+}  // namespace quorel

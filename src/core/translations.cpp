@@ -1,0 +1,97 @@
+#include "core/translations.h"
+
+#include <optional>
+#include <system_error>
+
+#include "core/config.h"
+
+namespace quorel {
+
+namespace fs = std::filesystem;
+
+const std::map<std::string, TextTable>& TRANSLATIONS() {
+  static const std::map<std::string, TextTable> tables{{"fr", detail::builtin_fr()},
+                                                       {"en", detail::builtin_en()}};
+  return tables;
+}
+
+namespace {
+
+std::optional<fs::path>& lang_dir_slot() {
+  static std::optional<fs::path> dir;
+  return dir;
+}
+
+// The installed program finds its resources beside its own binary (prefix/bin → prefix/share);
+// a program run from a build tree uses the configured data folder when it was installed there,
+// else the source tree.
+fs::path find_lang_dir() {
+  std::error_code ec;
+#ifndef _WIN32
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const fs::path installed = exe.parent_path().parent_path() / "share" / "quorel" / "lang";
+    if (fs::is_directory(installed, ec)) return installed;
+  }
+#endif
+  const fs::path data = fs::path(QUOREL_DATA_DIR) / "lang";
+  if (fs::is_directory(data, ec)) return data;
+  return fs::path(QUOREL_SOURCE_DIR) / "lang";
+}
+
+}  // namespace
+
+fs::path lang_dir() {
+  auto& dir = lang_dir_slot();
+  if (!dir) dir = find_lang_dir();
+  return *dir;
+}
+
+void set_lang_dir(const fs::path& dir) {
+  lang_dir_slot() = dir;
+}
+
+bool is_safe_language_code(const std::string& lang) {
+  if (lang.empty()) return false;
+  for (const char c : lang) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '_' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+TextTable get_translations(const std::string& lang) {
+  const auto& builtins = TRANSLATIONS();
+  const auto builtin = builtins.find(lang);
+
+  // The code becomes part of a file name, so only plain codes are looked up as files: "../x"
+  // must not reach outside the folder.
+  TextTable overrides;
+  if (is_safe_language_code(lang)) {
+    if (const auto file = read_json_file(lang_dir() / (lang + ".json"));
+        file && file->is_object()) {
+      // A member whose value is not a text cannot be shown; it is skipped, the rest stands.
+      for (const auto& [key, value] : file->items())
+        if (value.is_string()) overrides[key] = value.get<std::string>();
+    }
+  }
+
+  if (!overrides.empty()) {
+    TextTable table = builtin != builtins.end() ? builtin->second : TextTable{};
+    for (auto& [key, text] : overrides) table[key] = std::move(text);
+    return table;
+  }
+  return builtin != builtins.end() ? builtin->second : builtins.at("fr");
+}
+
+std::string tr(const TextTable& table, const std::string& key, const std::string& fallback) {
+  const auto it = table.find(key);
+  return it != table.end() ? it->second : fallback;
+}
+
+std::string tr(const TextTable& table, const std::string& key) {
+  return tr(table, key, key);
+}
+
+}  // namespace quorel

@@ -1,0 +1,53 @@
+#include "core/utils.h"
+
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+namespace quorel {
+
+Point rotate_point(double px, double py, double cx, double cy, double angle_deg) {
+  const double a = angle_deg * std::numbers::pi / 180.0;
+  const double dx = px - cx;
+  const double dy = py - cy;
+  const double c = std::cos(a);
+  const double s = std::sin(a);
+  return {cx + dx * c - dy * s, cy + dx * s + dy * c};
+}
+
+namespace {
+
+int hex_digit(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::array<double, 3> hex_to_rgb(const std::string& color) {
+  std::size_t at = color.find_first_not_of('#');
+  if (at == std::string::npos) at = color.size();
+  // Read the digits one by one: a general number parser would also take signs, blanks or "0x".
+  std::array<double, 3> rgb{};
+  for (double& channel : rgb) {
+    const int hi = at + 1 < color.size() ? hex_digit(color[at]) : -1;
+    const int lo = at + 1 < color.size() ? hex_digit(color[at + 1]) : -1;
+    if (hi < 0 || lo < 0)
+      throw std::invalid_argument("not a colour of the form #RRGGBB: \"" + color + "\"");
+    channel = (hi * 16 + lo) / 255.0;
+    at += 2;
+  }
+  return rgb;
+}
+
+Point canvas_to_pdf(double canvas_x, double canvas_y, const PagePos& page_pos, double zoom) {
+  return {(canvas_x - page_pos.x) / zoom, (canvas_y - page_pos.y) / zoom};
+}
+
+Point pdf_to_canvas(double pdf_x, double pdf_y, const PagePos& page_pos, double zoom) {
+  return {pdf_x * zoom + page_pos.x, pdf_y * zoom + page_pos.y};
+}
+
+}  // namespace quorel

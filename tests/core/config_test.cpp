@@ -1,0 +1,280 @@
+#include "core/config.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using nlohmann::ordered_json;
+using quorel::load_preferences;
+using quorel::save_preferences;
+
+namespace {
+
+const char* const DEFAULT_FILE = R"({
+  "language": "fr",
+  "theme": "dark",
+  "window_width": 1300,
+  "window_height": 850,
+  "zoom_level": 1.0,
+  "zoom_min": 0.2,
+  "zoom_max": 4.0,
+  "max_undo": 50,
+  "default_tab": "edit",
+  "last_directory": null,
+  "compress_on_save": true
+})";
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Every test runs with HOME pointing at a fresh temporary folder.
+class Preferences : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* old = std::getenv("HOME")) old_home_ = old;
+    std::string tmpl = (fs::temp_directory_path() / "quorel-prefs-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    home_ = tmpl;
+    setenv("HOME", home_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (old_home_)
+      setenv("HOME", old_home_->c_str(), 1);
+    else
+      unsetenv("HOME");
+    std::error_code ec;
+    fs::remove_all(home_, ec);
+  }
+  fs::path dir() const { return home_ / ".config" / "quorel"; }
+  fs::path file() const { return dir() / "preferences.json"; }
+
+  fs::path home_;
+  std::optional<std::string> old_home_;
+};
+
+// The typed reading of a key, as JSON, so that one table can cover every reader.
+ordered_json typed(const quorel::Preferences& p, const std::string& key) {
+  if (key == "language") return p.language();
+  if (key == "theme") return p.theme();
+  if (key == "window_width") return p.window_width();
+  if (key == "window_height") return p.window_height();
+  if (key == "zoom_level") return p.zoom_level();
+  if (key == "max_undo") return p.max_undo();
+  if (key == "default_tab") return p.default_tab();
+  if (key == "last_directory") {
+    const auto d = p.last_directory();
+    return d ? ordered_json(*d) : ordered_json(nullptr);
+  }
+  if (key == "compress_on_save") return p.compress_on_save();
+  ADD_FAILURE() << "no reader for " << key;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(Preferences, MissingFileGivesDefaultsAndWritesNothing) {
+  const auto p = load_preferences();
+  EXPECT_EQ(p.values, quorel::DEFAULTS());
+  EXPECT_EQ(p.language(), "fr");
+  EXPECT_EQ(p.theme(), "dark");
+  EXPECT_EQ(p.window_width(), 1300);
+  EXPECT_EQ(p.window_height(), 850);
+  EXPECT_EQ(p.zoom_level(), 1.0);
+  EXPECT_EQ(p.max_undo(), 50);
+  EXPECT_EQ(p.default_tab(), "edit");
+  EXPECT_EQ(p.last_directory(), std::nullopt);
+  EXPECT_TRUE(p.compress_on_save());
+  EXPECT_EQ(quorel::config_file(), file());
+  EXPECT_FALSE(fs::exists(home_ / ".config"));
+}
+
+TEST_F(Preferences, FirstStoreWritesTheExactDefaultText) {
+  save_preferences({{"not_a_preference", 1}});
+  EXPECT_EQ(read_file(file()), DEFAULT_FILE);
+}
+
+TEST_F(Preferences, FileWithOnlyWindowWidthIsCompletedAtTheNextStore) {
+  write_file(file(), R"({"window_width": 1600})");
+  const auto p = load_preferences();
+  EXPECT_EQ(p.window_width(), 1600);
+  EXPECT_EQ(p.window_height(), 850);
+  EXPECT_EQ(p.language(), "fr");
+
+  save_preferences({{"language", "en"}, {"zoom_level", 1.5}});
+  std::string expected = DEFAULT_FILE;
+  expected.replace(expected.find("\"fr\""), 4, "\"en\"");
+  expected.replace(expected.find("1300"), 4, "1600");
+  expected.replace(expected.find("\"zoom_level\": 1.0"), 17, "\"zoom_level\": 1.5");
+  EXPECT_EQ(read_file(file()), expected);
+}
+
+TEST_F(Preferences, UnknownKeyIsIgnoredAndGoneAfterTheFirstStore) {
+  write_file(file(), R"({"favourite_colour": "green", "theme": "light"})");
+  const auto p = load_preferences();
+  EXPECT_FALSE(p.values.contains("favourite_colour"));
+  EXPECT_EQ(p.theme(), "light");
+  save_preferences(json::object());
+  const std::string text = read_file(file());
+  EXPECT_EQ(text.find("favourite_colour"), std::string::npos);
+  EXPECT_NE(text.find(R"("theme": "light")"), std::string::npos);
+}
+
+TEST_F(Preferences, UnusableFilesGiveDefaultsAndAreReplacedByTheNextStore) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"a JSON list", R"(["language", "en"])"},
+      {"an empty file", ""},
+      {"text that is not JSON", "language = en"},
+      {"JSON null", "null"},
+      {"a JSON text", R"("en")"},
+      {"trailing garbage", R"({"language": "en"} x)"},
+      {"invalid UTF-8", "{\"language\": \"\xC3\x28\"}"},
+      {"lone surrogate escape", R"({"language": "\ud800"})"},
+      {"larger than 1 MiB", R"({"language": "en", "x": ")" + std::string(1024 * 1024, 'a') + "\"}"},
+      // Deep nesting in a value that goes back to the file would overflow the stack on copy.
+      {"nested too deep", R"({"language": "en", "zoom_min": )" + std::string(300000, '[') +
+                              std::string(300000, ']') + "}"},
+  };
+  for (const Case& c : cases) {
+    write_file(file(), c.bytes);
+    EXPECT_EQ(load_preferences().values, quorel::DEFAULTS()) << c.name;
+    save_preferences(json::object());
+    EXPECT_EQ(read_file(file()), DEFAULT_FILE) << c.name;
+  }
+}
+
+TEST_F(Preferences, ValuesOfTheWrongKindOrOutOfRangeTakeTheirDefault) {
+  struct Case {
+    const char* key;
+    ordered_json stored;
+    ordered_json read;
+  };
+  const std::vector<Case> cases = {
+      {"window_width", "wide", 1300},
+      {"window_width", 1300.5, 1300},
+      {"window_width", 0, 1300},
+      {"window_width", -640, 1300},
+      {"window_width", 5000000000LL, 1300},
+      {"window_width", true, 1300},
+      {"window_width", 1600.0, 1600},
+      {"window_height", nullptr, 850},
+      {"window_height", ordered_json::array({900}), 850},
+      {"window_height", 900, 900},
+      {"zoom_level", "1.5", 1.0},
+      {"zoom_level", 0.1, 1.0},
+      {"zoom_level", 4.5, 1.0},
+      {"zoom_level", -1, 1.0},
+      {"zoom_level", 2, 2.0},
+      {"zoom_level", 0.2, 0.2},
+      {"zoom_level", 4.0, 4.0},
+      {"max_undo", 7.5, 50},
+      {"max_undo", "10", 50},
+      {"max_undo", 10.0, 10},
+      {"max_undo", 0, 0},
+      {"max_undo", -3, -3},
+      {"max_undo", 1e30, INT_MAX},
+      {"max_undo", 18446744073709551615ULL, INT_MAX},
+      {"language", 5, "fr"},
+      {"language", "de", "de"},
+      {"theme", ordered_json::array(), "dark"},
+      {"default_tab", ordered_json::object(), "edit"},
+      {"default_tab", "merge", "merge"},
+      {"last_directory", "", nullptr},
+      {"last_directory", 3, nullptr},
+      {"last_directory", "/data/scans", "/data/scans"},
+      {"compress_on_save", false, false},
+      {"compress_on_save", "no", true},
+      {"compress_on_save", 0, true},
+  };
+  for (const Case& c : cases) {
+    write_file(file(), ordered_json{{c.key, c.stored}}.dump());
+    const auto p = load_preferences();
+    EXPECT_EQ(p.values[c.key], c.stored) << c.key << " " << c.stored;  // kept as stored
+    EXPECT_EQ(typed(p, c.key), c.read) << c.key << " " << c.stored;
+  }
+}
+
+TEST_F(Preferences, StoredValuesOfKeysNobodyWritesGoBackUnchanged) {
+  write_file(
+      file(),
+      R"({"zoom_min": "tiny", "zoom_max": [4], "max_undo": 7.5, "theme": 7, "language": "de"})");
+  save_preferences({{"window_width", 1400}});
+  const ordered_json back = ordered_json::parse(read_file(file()));
+  EXPECT_EQ(back["zoom_min"], "tiny");
+  EXPECT_EQ(back["zoom_max"], ordered_json::array({4}));
+  EXPECT_EQ(back["max_undo"], 7.5);
+  EXPECT_EQ(back["theme"], 7);
+  EXPECT_EQ(back["language"], "de");
+  EXPECT_EQ(back["window_width"], 1400);
+}
+
+TEST_F(Preferences, TextIsWrittenUnescapedAndUndecodableTextIsDropped) {
+  save_preferences({{"last_directory", "/home/zoé/Документы"}});
+  EXPECT_NE(read_file(file()).find(R"("last_directory": "/home/zoé/Документы")"),
+            std::string::npos);
+  // A file name that is not UTF-8 cannot be written as JSON; the rest of the store still happens.
+  save_preferences({{"last_directory", "/home/\xFF\xFE"}, {"language", "en"}});
+  const auto p = load_preferences();
+  EXPECT_EQ(p.language(), "en");
+  EXPECT_EQ(p.last_directory(), "/home/zoé/Документы");
+}
+
+TEST_F(Preferences, StoreReplacesTheFileWholeAndLeavesNoTemporaryFile) {
+  save_preferences({{"language", "en"}});
+  save_preferences({{"window_height", 700}});
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"preferences.json"});
+  const auto p = load_preferences();
+  EXPECT_EQ(p.language(), "en");
+  EXPECT_EQ(p.window_height(), 700);
+}
+
+TEST_F(Preferences, FailingStoreReportsNothing) {
+  // A file where the folder should be: creating the folder fails even for root.
+  write_file(home_ / ".config", "not a folder");
+  save_preferences({{"language", "en"}});
+  EXPECT_EQ(read_file(home_ / ".config"), "not a folder");
+  EXPECT_EQ(load_preferences().values, quorel::DEFAULTS());
+
+  // A folder where the file should be: the write fails and nothing is left behind.
+  fs::remove(home_ / ".config");
+  fs::create_directories(file());
+  save_preferences({{"language", "en"}});
+  EXPECT_TRUE(fs::is_directory(file()));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir()), fs::directory_iterator()), 1);
+  EXPECT_EQ(load_preferences().values, quorel::DEFAULTS());
+}
+
+TEST_F(Preferences, InitialDirIsTheStoredFolderElseHome) {
+  EXPECT_EQ(quorel::get_initial_dir(), home_.string());
+  save_preferences({{"last_directory", ""}});
+  EXPECT_EQ(quorel::get_initial_dir(), home_.string());
+  save_preferences({{"last_directory", "/no/such/folder"}});
+  EXPECT_EQ(quorel::get_initial_dir(), "/no/such/folder");
+
+  unsetenv("HOME");
+  EXPECT_TRUE(quorel::home_dir().is_absolute());
+}
