@@ -53,14 +53,15 @@ int Canvas::create_line(const std::vector<double>& points, const Args& options) 
   return create("line", points, options);
 }
 
-int Canvas::create_window(double x, double y, const std::string& window_path,
-                          const Args& options) {
+int Canvas::create_window(double x, double y, const std::string& window_path, const Args& options) {
   Args o{"-window", window_path};
   o.insert(o.end(), options.begin(), options.end());
   return create("window", {x, y}, o);
 }
 
-void Canvas::remove(const std::string& tag_or_id) { interp_->call({path_, "delete", tag_or_id}); }
+void Canvas::remove(const std::string& tag_or_id) {
+  interp_->call({path_, "delete", tag_or_id});
+}
 
 std::vector<double> Canvas::coords(const std::string& tag_or_id) const {
   std::vector<double> out;
@@ -95,8 +96,12 @@ std::vector<std::string> Canvas::gettags(const std::string& tag_or_id) const {
   return interp_->call_list({path_, "gettags", tag_or_id});
 }
 
-void Canvas::raise(const std::string& tag_or_id) { interp_->call({path_, "raise", tag_or_id}); }
-void Canvas::lower(const std::string& tag_or_id) { interp_->call({path_, "lower", tag_or_id}); }
+void Canvas::raise(const std::string& tag_or_id) {
+  interp_->call({path_, "raise", tag_or_id});
+}
+void Canvas::lower(const std::string& tag_or_id) {
+  interp_->call({path_, "lower", tag_or_id});
+}
 
 void Canvas::move(const std::string& tag_or_id, double dx, double dy) {
   interp_->call({path_, "move", tag_or_id, dx, dy});

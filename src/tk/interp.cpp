@@ -11,7 +11,9 @@
 
 namespace tk {
 
-void init_process(const char* argv0) { Tcl_FindExecutable(argv0); }
+void init_process(const char* argv0) {
+  Tcl_FindExecutable(argv0);
+}
 
 Arg::Arg(double v) {
   char buf[64];
@@ -370,10 +372,16 @@ void Interp::cancel(TimerId id) noexcept {
   timers_.erase(it);
 }
 
-bool Interp::timer_pending(TimerId id) const { return timers_.count(id) != 0; }
+bool Interp::timer_pending(TimerId id) const {
+  return timers_.count(id) != 0;
+}
 
-void Interp::update() { call({"update"}); }
-void Interp::update_idletasks() { call({"update", "idletasks"}); }
+void Interp::update() {
+  call({"update"});
+}
+void Interp::update_idletasks() {
+  call({"update", "idletasks"});
+}
 
 bool Interp::do_one_event(bool wait) {
   return Tcl_DoOneEvent(wait ? TCL_ALL_EVENTS : (TCL_ALL_EVENTS | TCL_DONT_WAIT)) != 0;
@@ -403,8 +411,7 @@ void Interp::run_background_error(const std::string& message) noexcept {
   std::fprintf(stderr, "quorel: background error: %s\n", message.c_str());
 }
 
-void Interp::generate(const std::string& window, const std::string& sequence,
-                      const Args& options) {
+void Interp::generate(const std::string& window, const std::string& sequence, const Args& options) {
   Args words{"event", "generate", window, sequence};
   words.insert(words.end(), options.begin(), options.end());
   call(words);

@@ -68,7 +68,9 @@ class Arg {
 using Args = std::vector<Arg>;
 
 // Shorthand for a nested list word.
-inline Arg list(std::vector<Arg> items) { return Arg::list(std::move(items)); }
+inline Arg list(std::vector<Arg> items) {
+  return Arg::list(std::move(items));
+}
 
 // What a handler tells Tcl: go on, or stop the event's handling (Tcl's `break`).
 enum class Flow { proceed, stop };

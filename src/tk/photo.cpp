@@ -41,7 +41,9 @@ Photo& Photo::operator=(Photo&& o) noexcept {
   return *this;
 }
 
-Photo::~Photo() { release(); }
+Photo::~Photo() {
+  release();
+}
 
 void Photo::release() noexcept {
   if (!interp_) return;

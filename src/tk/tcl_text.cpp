@@ -44,8 +44,12 @@ std::string text_out(Tcl_Encoding enc, Tcl_Obj* obj) {
 
 }  // namespace
 
-Tcl_Obj* obj_from_text(const std::string& utf8) { return obj_in(utf8_encoding(), utf8); }
-Tcl_Obj* obj_from_path(const std::string& native) { return obj_in(nullptr, native); }
+Tcl_Obj* obj_from_text(const std::string& utf8) {
+  return obj_in(utf8_encoding(), utf8);
+}
+Tcl_Obj* obj_from_path(const std::string& native) {
+  return obj_in(nullptr, native);
+}
 
 Tcl_Obj* obj_from_arg(const Arg& arg) {
   if (!arg.is_list()) return arg.is_path() ? obj_from_path(arg.text()) : obj_from_text(arg.text());
@@ -54,7 +58,11 @@ Tcl_Obj* obj_from_arg(const Arg& arg) {
   return list;
 }
 
-std::string text_from_obj(Tcl_Obj* obj) { return text_out(utf8_encoding(), obj); }
-std::string path_from_obj(Tcl_Obj* obj) { return text_out(nullptr, obj); }
+std::string text_from_obj(Tcl_Obj* obj) {
+  return text_out(utf8_encoding(), obj);
+}
+std::string path_from_obj(Tcl_Obj* obj) {
+  return text_out(nullptr, obj);
+}
 
 }  // namespace tk

@@ -90,8 +90,12 @@ void set_appearance_mode(const std::string& mode) {
   }
 }
 
-std::string appearance_mode() { return g_dark ? "Dark" : "Light"; }
-bool dark_mode() { return g_dark; }
+std::string appearance_mode() {
+  return g_dark ? "Dark" : "Light";
+}
+bool dark_mode() {
+  return g_dark;
+}
 
 const std::string& theme_color(const std::string& role) {
   const auto& pair = blue_theme().at(role);
@@ -108,22 +112,41 @@ void ensure_styles(tk::Interp& interp) {
   interp.call({"ttk::style", "theme", "use", "clam"});
   const std::string& bg = theme_color("window.bg");
   const std::string& text = theme_color("label.text");
-  interp.call({"ttk::style", "configure", ".", "-background", bg, "-foreground", text,
-               "-fieldbackground", theme_color("entry.fg"), "-bordercolor",
-               theme_color("entry.border"), "-lightcolor", bg, "-darkcolor", bg, "-troughcolor",
-               bg, "-arrowcolor", text, "-selectbackground", theme_color("entry.select"),
-               "-selectforeground", theme_color("button.text"), "-insertcolor", text});
+  interp.call({"ttk::style",
+               "configure",
+               ".",
+               "-background",
+               bg,
+               "-foreground",
+               text,
+               "-fieldbackground",
+               theme_color("entry.fg"),
+               "-bordercolor",
+               theme_color("entry.border"),
+               "-lightcolor",
+               bg,
+               "-darkcolor",
+               bg,
+               "-troughcolor",
+               bg,
+               "-arrowcolor",
+               text,
+               "-selectbackground",
+               theme_color("entry.select"),
+               "-selectforeground",
+               theme_color("button.text"),
+               "-insertcolor",
+               text});
   // The combo box's drop-down list is a classic listbox, styled through the option database
   // before it first opens.
   const std::string prio = "widgetDefault";
-  interp.call({"option", "add", "*TCombobox*Listbox.background", theme_color("dropdown.fg"),
-               prio});
-  interp.call({"option", "add", "*TCombobox*Listbox.foreground", theme_color("dropdown.text"),
-               prio});
+  interp.call({"option", "add", "*TCombobox*Listbox.background", theme_color("dropdown.fg"), prio});
+  interp.call(
+      {"option", "add", "*TCombobox*Listbox.foreground", theme_color("dropdown.text"), prio});
   interp.call({"option", "add", "*TCombobox*Listbox.selectBackground",
                theme_color("dropdown.hover"), prio});
-  interp.call({"option", "add", "*TCombobox*Listbox.selectForeground",
-               theme_color("dropdown.text"), prio});
+  interp.call(
+      {"option", "add", "*TCombobox*Listbox.selectForeground", theme_color("dropdown.text"), prio});
   interp.call({"option", "add", "*TCombobox*Listbox.font", tk_font(Font{}), prio});
 }
 
@@ -134,7 +157,9 @@ void register_core(Widget::Core* core) {
   live_cores()[core->order] = core;
 }
 
-void unregister_core(Widget::Core* core) { live_cores().erase(core->order); }
+void unregister_core(Widget::Core* core) {
+  live_cores().erase(core->order);
+}
 
 }  // namespace detail
 

@@ -15,8 +15,8 @@ struct Button::ButtonCore : Widget::Core {
     std::string hover = resolve_color(opts.hover_color, "button.hover", *this);
     std::string text = resolve_color(opts.text_color, "button.text", *this);
     std::string border = resolve_color(opts.border_color, "button.border", *this);
-    interp->call({path, "configure", "-background", face, "-activebackground", hover,
-                  "-foreground", text, "-activeforeground", text, "-disabledforeground",
+    interp->call({path, "configure", "-background", face, "-activebackground", hover, "-foreground",
+                  text, "-activeforeground", text, "-disabledforeground",
                   resolve_color(opts.text_color_disabled, "button.text_disabled", *this),
                   "-highlightthickness", opts.border_width, "-highlightbackground", border,
                   "-highlightcolor", border});
@@ -27,24 +27,34 @@ struct Button::ButtonCore : Widget::Core {
   void apply_size() {
     int inset = opts.border_width;
     int pad = opts.anchor == "center" ? 0 : 6;
-    int w = std::max(1, opts.width - 2 * inset - 2 * pad);
-    int h = std::max(1, opts.height - 2 * inset);
+    // 0 keeps the natural size of the text.
+    int w = opts.width > 0 ? std::max(1, opts.width - 2 * inset - 2 * pad) : 0;
+    int h = opts.height > 0 ? std::max(1, opts.height - 2 * inset) : 0;
     interp->call({path, "configure", "-width", w, "-height", h, "-padx", pad});
   }
 };
 
-Button::ButtonCore& Button::core() const { return static_cast<ButtonCore&>(*core_); }
+Button::ButtonCore& Button::core() const {
+  return static_cast<ButtonCore&>(*core_);
+}
 
 Button::Button(const Widget& parent, ButtonOptions o)
     : Widget(std::make_unique<ButtonCore>(parent.interp(), child_path(parent, "qb"), parent.path(),
                                           std::move(o))) {
   ensure_styles(interp());
   const ButtonOptions& opts = core().opts;
-  interp().call({"button", path(), "-text", opts.text, "-font",
-                 tk_font(opts.font.value_or(Font{})), "-image", detail::blank_image(interp()),
-                 "-compound", "center", "-anchor", opts.anchor, "-relief", "flat", "-overrelief",
-                 "flat", "-borderwidth", 0, "-pady", 0, "-takefocus", 0, "-state",
-                 opts.state == State::disabled ? "disabled" : "normal"});
+  interp().call({"button",       path(),
+                 "-text",        opts.text,
+                 "-font",        tk_font(opts.font.value_or(Font{})),
+                 "-image",       detail::blank_image(interp()),
+                 "-compound",    "center",
+                 "-anchor",      opts.anchor,
+                 "-relief",      "flat",
+                 "-overrelief",  "flat",
+                 "-borderwidth", 0,
+                 "-pady",        0,
+                 "-takefocus",   0,
+                 "-state",       opts.state == State::disabled ? "disabled" : "normal"});
   core().apply_size();
   core_->restyle();
   set_command(std::move(core().opts.command));
@@ -55,14 +65,18 @@ void Button::set_text(const std::string& text) {
   configure({"-text", text});
 }
 
-std::string Button::text() const { return cget("-text"); }
+std::string Button::text() const {
+  return cget("-text");
+}
 
 void Button::set_fg_color(const Color& c) {
   core().opts.fg_color = c;
   core_->restyle();
 }
 
-const Color& Button::fg_color() const { return core().opts.fg_color; }
+const Color& Button::fg_color() const {
+  return core().opts.fg_color;
+}
 
 void Button::set_hover_color(const Color& c) {
   core().opts.hover_color = c;
@@ -91,7 +105,9 @@ void Button::set_state(State s) {
   configure({"-state", detail::state_name(core().opts.state)});
 }
 
-State Button::state() const { return core().opts.state; }
+State Button::state() const {
+  return core().opts.state;
+}
 
 void Button::set_command(std::function<void()> command) {
   core().opts.command = nullptr;

@@ -7,7 +7,9 @@ namespace ui {
 
 struct Frame::FrameCore : Widget::Core {
   FrameCore(tk::Interp& i, std::string p, std::string parent, const FrameOptions& o)
-      : Core(i, std::move(p), std::move(parent)), opts(o), role(detail::frame_role(i, this->parent)) {}
+      : Core(i, std::move(p), std::move(parent)),
+        opts(o),
+        role(detail::frame_role(i, this->parent)) {}
   FrameOptions opts;
   std::string role;
   void restyle() override {
@@ -32,7 +34,9 @@ void Frame::set_fg_color(const Color& c) {
   core_->restyle();
 }
 
-const Color& Frame::fg_color() const { return static_cast<FrameCore&>(*core_).opts.fg_color; }
+const Color& Frame::fg_color() const {
+  return static_cast<FrameCore&>(*core_).opts.fg_color;
+}
 
 void Frame::set_size(int width, int height) {
   auto& o = static_cast<FrameCore&>(*core_).opts;

@@ -16,22 +16,43 @@ struct Label::LabelCore : Widget::Core {
   }
   void apply_image() {
     const bool sized = opts.width > 0 || opts.height > 0;
-    std::string image = !opts.image.empty() ? opts.image : sized ? detail::blank_image(*interp) : "";
+    std::string image = !opts.image.empty() ? opts.image
+                        : sized             ? detail::blank_image(*interp)
+                                            : "";
     interp->call({path, "configure", "-image", image, "-compound",
-                  opts.image.empty() && sized ? "center" : "none", "-width", opts.width,
-                  "-height", opts.height});
+                  opts.image.empty() && sized ? "center" : "none", "-width", opts.width, "-height",
+                  opts.height});
   }
 };
 
-Label::LabelCore& Label::core() const { return static_cast<LabelCore&>(*core_); }
+Label::LabelCore& Label::core() const {
+  return static_cast<LabelCore&>(*core_);
+}
 
 Label::Label(const Widget& parent, const LabelOptions& o)
     : Widget(std::make_unique<LabelCore>(parent.interp(), child_path(parent, "ql"), parent.path(),
                                          o)) {
   ensure_styles(interp());
-  interp().call({"label", path(), "-text", o.text, "-font", tk_font(o.font.value_or(Font{})),
-                 "-anchor", o.anchor, "-justify", o.justify, "-wraplength", o.wraplength,
-                 "-borderwidth", 0, "-highlightthickness", 0, "-padx", 0, "-pady", 0});
+  interp().call({"label",
+                 path(),
+                 "-text",
+                 o.text,
+                 "-font",
+                 tk_font(o.font.value_or(Font{})),
+                 "-anchor",
+                 o.anchor,
+                 "-justify",
+                 o.justify,
+                 "-wraplength",
+                 o.wraplength,
+                 "-borderwidth",
+                 0,
+                 "-highlightthickness",
+                 0,
+                 "-padx",
+                 0,
+                 "-pady",
+                 0});
   core().apply_image();
   core_->restyle();
 }
@@ -41,7 +62,9 @@ void Label::set_text(const std::string& text) {
   configure({"-text", text});
 }
 
-std::string Label::text() const { return cget("-text"); }
+std::string Label::text() const {
+  return cget("-text");
+}
 
 void Label::set_text_color(const Color& c) {
   core().opts.text_color = c;

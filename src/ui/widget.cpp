@@ -36,8 +36,7 @@ std::string Widget::Core::parent_background() const {
   return theme_color("window.bg");
 }
 
-std::string resolve_color(const Color& c, const std::string& theme_role,
-                          const Widget::Core& core) {
+std::string resolve_color(const Color& c, const std::string& theme_role, const Widget::Core& core) {
   if (c.empty()) return theme_color(theme_role);
   if (c == "transparent") return core.parent_background();
   return c;
@@ -53,7 +52,9 @@ bool Widget::exists() const {
          core_->interp->call({"winfo", "exists", core_->path}) == "1";
 }
 
-void Widget::destroy() { core_.reset(); }
+void Widget::destroy() {
+  core_.reset();
+}
 
 void Widget::pack(const tk::Args& options) {
   tk::Args w{"pack", core_->outer};
@@ -73,12 +74,22 @@ void Widget::place(const tk::Args& options) {
   interp().call(w);
 }
 
-void Widget::pack_forget() { interp().call({"pack", "forget", core_->outer}); }
-void Widget::grid_remove() { interp().call({"grid", "remove", core_->outer}); }
-void Widget::grid_forget() { interp().call({"grid", "forget", core_->outer}); }
-void Widget::place_forget() { interp().call({"place", "forget", core_->outer}); }
+void Widget::pack_forget() {
+  interp().call({"pack", "forget", core_->outer});
+}
+void Widget::grid_remove() {
+  interp().call({"grid", "remove", core_->outer});
+}
+void Widget::grid_forget() {
+  interp().call({"grid", "forget", core_->outer});
+}
+void Widget::place_forget() {
+  interp().call({"place", "forget", core_->outer});
+}
 
-std::string Widget::manager() const { return interp().call({"winfo", "manager", core_->outer}); }
+std::string Widget::manager() const {
+  return interp().call({"winfo", "manager", core_->outer});
+}
 
 void Widget::grid_columnconfigure(int column, const tk::Args& options) {
   tk::Args w{"grid", "columnconfigure", core_->path, column};
@@ -100,7 +111,9 @@ void Widget::pack_propagate(bool on) {
   interp().call({"pack", "propagate", core_->path, on ? "1" : "0"});
 }
 
-void Widget::lift() { interp().call({"raise", core_->outer}); }
+void Widget::lift() {
+  interp().call({"raise", core_->outer});
+}
 
 void Widget::bind(const std::string& sequence, tk::EventFn fn) {
   core_->bindings[sequence] = interp().bind(core_->path, sequence, std::move(fn));
@@ -118,7 +131,9 @@ bool Widget::set_cursor(const std::string& cursor) {
   return interp().try_call({core_->path, "configure", "-cursor", cursor});
 }
 
-int Widget::width() const { return tk::to_int(interp().call({"winfo", "width", core_->outer})); }
+int Widget::width() const {
+  return tk::to_int(interp().call({"winfo", "width", core_->outer}));
+}
 int Widget::height() const {
   return tk::to_int(interp().call({"winfo", "height", core_->outer}));
 }
@@ -132,7 +147,9 @@ bool Widget::viewable() const {
   return interp().call({"winfo", "viewable", core_->outer}) == "1";
 }
 
-std::string Widget::background() const { return interp().call({core_->path, "cget", "-background"}); }
+std::string Widget::background() const {
+  return interp().call({core_->path, "cget", "-background"});
+}
 
 void Widget::configure(const tk::Args& options) {
   tk::Args w{core_->path, "configure"};

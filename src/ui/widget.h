@@ -114,7 +114,6 @@ class Widget {
 };
 
 // Resolves a colour option: empty → the theme default, "transparent" → the parent's background.
-std::string resolve_color(const Color& c, const std::string& theme_role,
-                          const Widget::Core& core);
+std::string resolve_color(const Color& c, const std::string& theme_role, const Widget::Core& core);
 
 }  // namespace ui

@@ -27,8 +27,12 @@ void Window::set_fg_color(const Color& c) {
   core_->restyle();
 }
 
-void Window::set_title(const std::string& title) { interp().call({"wm", "title", path(), title}); }
-std::string Window::title() const { return interp().call({"wm", "title", path()}); }
+void Window::set_title(const std::string& title) {
+  interp().call({"wm", "title", path(), title});
+}
+std::string Window::title() const {
+  return interp().call({"wm", "title", path()});
+}
 
 void Window::set_geometry(int width, int height) {
   interp().call({"wm", "geometry", path(), std::to_string(width) + "x" + std::to_string(height)});
@@ -49,8 +53,7 @@ Toplevel::Toplevel(const Widget& parent, const ToplevelOptions& o)
   auto& core = static_cast<WindowCore&>(*core_);
   core.fg_color = o.fg_color;
   ensure_styles(interp());
-  interp().call({"toplevel", path(), "-background",
-                 resolve_color(o.fg_color, "window.bg", core)});
+  interp().call({"toplevel", path(), "-background", resolve_color(o.fg_color, "window.bg", core)});
   set_title(o.title);
   set_geometry(o.width, o.height);
   if (o.transient_for) interp().call({"wm", "transient", path(), o.transient_for->path()});
