@@ -23,13 +23,13 @@ struct Button::ButtonCore : Widget::Core {
   }
 
   // The classic button measures -width/-height in pixels once it shows an image; the inner
-  // area excludes the border ring and the text margin.
+  // area excludes the border ring, the text margin and one more pixel on each side.
   void apply_size() {
     int inset = opts.border_width;
     int pad = opts.anchor == "center" ? 0 : 6;
     // 0 keeps the natural size of the text.
-    int w = opts.width > 0 ? std::max(1, opts.width - 2 * inset - 2 * pad) : 0;
-    int h = opts.height > 0 ? std::max(1, opts.height - 2 * inset) : 0;
+    int w = opts.width > 0 ? std::max(1, opts.width - 2 * inset - 2 * pad - 2) : 0;
+    int h = opts.height > 0 ? std::max(1, opts.height - 2 * inset - 2) : 0;
     interp->call({path, "configure", "-width", w, "-height", h, "-padx", pad});
   }
 };

@@ -11,16 +11,16 @@
 namespace ui {
 
 struct ButtonOptions {
-  std::string text;
+  std::string text{};
   int width = 140;  // pixels (0: fit the text); the geometry manager may stretch it
   int height = 28;
-  std::optional<Font> font;  // none: the default font
-  Color fg_color;            // face; empty: the theme's; "transparent": the parent's background
-  Color hover_color;         // empty: the theme's
-  Color text_color;          // empty: the theme's
-  Color text_color_disabled;
+  std::optional<Font> font{};  // none: the default font
+  Color fg_color{};            // face; empty: the theme's; "transparent": the parent's background
+  Color hover_color{};         // empty: the theme's
+  Color text_color{};          // empty: the theme's
+  Color text_color_disabled{};
   int border_width = 0;
-  Color border_color;  // empty: the theme's
+  Color border_color{};  // empty: the theme's
   int corner_radius = 6;
   std::string anchor = "center";  // of the text: "center", "w", "e"...
   State state = State::normal;

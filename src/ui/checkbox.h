@@ -10,12 +10,12 @@
 namespace ui {
 
 struct CheckBoxOptions {
-  std::string text;
-  std::optional<Font> font;
-  Color fg_color;  // the box when ticked; empty: the theme's
-  Color hover_color;
-  Color text_color;
-  Color text_color_disabled;
+  std::string text{};
+  std::optional<Font> font{};
+  Color fg_color{};  // the box when ticked; empty: the theme's
+  Color hover_color{};
+  Color text_color{};
+  Color text_color_disabled{};
   Color background = "transparent";  // behind the box and the text
   bool checked = false;
   State state = State::normal;

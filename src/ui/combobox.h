@@ -14,17 +14,17 @@
 namespace ui {
 
 struct ComboBoxOptions {
-  std::vector<std::string> values;
-  std::string text;  // shown at start; empty: the first value
-  int width = 140;   // pixels
+  std::vector<std::string> values{};
+  std::string text{};  // shown at start; empty: the first value
+  int width = 140;     // pixels
   int height = 28;
-  std::optional<Font> font;
-  Color fg_color;  // field; empty: the theme's
-  Color border_color;
-  Color button_color;  // the arrow's box
-  Color button_hover_color;
-  Color text_color;
-  Color text_color_disabled;
+  std::optional<Font> font{};
+  Color fg_color{};  // field; empty: the theme's
+  Color border_color{};
+  Color button_color{};  // the arrow's box
+  Color button_hover_color{};
+  Color text_color{};
+  Color text_color_disabled{};
   State state = State::normal;
   std::function<void(const std::string&)> command;
 };

@@ -8,16 +8,16 @@
 namespace ui {
 
 struct EntryOptions {
-  std::string text;
+  std::string text{};
   int width = 0;  // pixels; 0: Tk's default width
   int height = 0;
-  std::optional<Font> font;
-  Color fg_color;  // field; empty: the theme's
-  Color text_color;
-  Color border_color;
+  std::optional<Font> font{};
+  Color fg_color{};  // field; empty: the theme's
+  Color text_color{};
+  Color border_color{};
   int border_width = 1;
-  Color insert_color;  // the insertion cursor; empty: the text colour
-  Color select_color;  // selection background; empty: the theme's
+  Color insert_color{};  // the insertion cursor; empty: the text colour
+  Color select_color{};  // selection background; empty: the theme's
   State state = State::normal;
 };
 

@@ -9,10 +9,10 @@ namespace ui {
 struct FrameOptions {
   int width = 200;  // requested pixels, overridden by the children unless propagation is off
   int height = 200;
-  Color fg_color;  // empty: the theme's frame colour; "transparent": the parent's
+  Color fg_color{};  // empty: the theme's frame colour; "transparent": the parent's
   int corner_radius = 0;
   int border_width = 0;
-  Color border_color;  // empty: the theme's frame border colour
+  Color border_color{};  // empty: the theme's frame border colour
 };
 
 class Frame : public Widget {

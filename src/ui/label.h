@@ -8,16 +8,16 @@
 namespace ui {
 
 struct LabelOptions {
-  std::string text;
+  std::string text{};
   int width = 0;  // pixels; 0: fit the content
   int height = 0;
-  std::optional<Font> font;  // none: the default font
+  std::optional<Font> font{};  // none: the default font
   Color fg_color = "transparent";
-  Color text_color;  // empty: the theme's label text colour
+  Color text_color{};  // empty: the theme's label text colour
   std::string anchor = "center";
   std::string justify = "center";  // of wrapped lines
   int wraplength = 0;              // pixels; 0: no wrapping
-  std::string image;               // a photo's name, shown instead of the text
+  std::string image{};             // a photo's name, shown instead of the text
 };
 
 class Label : public Widget {

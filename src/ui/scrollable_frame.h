@@ -11,12 +11,12 @@ namespace ui {
 struct ScrollableFrameOptions {
   int width = 200;  // requested size of the visible area
   int height = 200;
-  Color fg_color;  // empty: the theme's frame colour; "transparent": the parent's
-  Color scrollbar_button_color;
-  Color scrollbar_button_hover_color;
+  Color fg_color{};  // empty: the theme's frame colour; "transparent": the parent's
+  Color scrollbar_button_color{};
+  Color scrollbar_button_hover_color{};
   int corner_radius = 0;
   int border_width = 0;
-  Color border_color;
+  Color border_color{};
 };
 
 class ScrollableFrame : public Widget {

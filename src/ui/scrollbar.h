@@ -14,8 +14,8 @@ enum class Orientation { vertical, horizontal };
 struct ScrollbarOptions {
   Orientation orientation = Orientation::vertical;
   Color fg_color = "transparent";  // the trough
-  Color button_color;              // the thumb; empty: the theme's
-  Color button_hover_color;
+  Color button_color{};            // the thumb; empty: the theme's
+  Color button_hover_color{};
   std::function<void(const std::vector<std::string>&)> command;
 };
 

@@ -16,14 +16,14 @@ namespace ui {
 struct TabViewOptions {
   int width = 300;
   int height = 250;
-  std::optional<Font> font;  // of the tab buttons
-  Color fg_color;            // the tab frames; empty: the theme's
-  Color segmented_color;     // the bar behind the buttons
-  Color selected_color;
-  Color selected_hover_color;
-  Color unselected_color;
-  Color unselected_hover_color;
-  Color text_color;
+  std::optional<Font> font{};  // of the tab buttons
+  Color fg_color{};            // the tab frames; empty: the theme's
+  Color segmented_color{};     // the bar behind the buttons
+  Color selected_color{};
+  Color selected_hover_color{};
+  Color unselected_color{};
+  Color unselected_hover_color{};
+  Color text_color{};
   std::function<void(const std::string&)> command;
 };
 

@@ -27,10 +27,10 @@ class Window : public Widget {
 };
 
 struct ToplevelOptions {
-  std::string title;
+  std::string title{};
   int width = 200;  // pixels
   int height = 200;
-  Color fg_color;                         // empty: the theme's window colour
+  Color fg_color{};                       // empty: the theme's window colour
   const Widget* transient_for = nullptr;  // stays above this window when given
 };
 

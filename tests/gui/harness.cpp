@@ -154,8 +154,11 @@ void GuiTest::double_click(const std::string& window, int x, int y) {
 void GuiTest::click_button(const std::string& button_path) {
   interp->update_idletasks();
   interp->generate(button_path, "<Enter>", {"-x", 2, "-y", 2});
-  click(button_path, 2, 2);
-  interp->generate(button_path, "<Leave>");
+  press(button_path, 2, 2);
+  // The command may destroy the button (a dialog's Close button).
+  interp->try_call(
+      {"event", "generate", button_path, "<ButtonRelease-1>", "-x", 2, "-y", 2, "-state", 0x100});
+  interp->try_call({"event", "generate", button_path, "<Leave>"});
 }
 
 void GuiTest::key(const std::string& window, const std::string& keysym, unsigned state) {
