@@ -84,9 +84,15 @@ void set_appearance_mode(const std::string& mode) {
   g_dark = dark;
   // Copy first: a restyle never creates or destroys widgets, but stay safe if one does.
   std::map<std::uint64_t, Widget::Core*> cores = live_cores();
-  if (!cores.empty()) ensure_styles(*cores.begin()->second->interp);
+  if (cores.empty() || !cores.begin()->second->interp->main_window_exists()) return;
+  ensure_styles(*cores.begin()->second->interp);
   for (auto& [order, core] : cores) {
-    if (live_cores().count(order)) core->restyle();
+    if (!live_cores().count(order)) continue;
+    try {
+      core->restyle();
+    } catch (const tk::Error&) {
+      // Its Tk window went with a destroyed parent; nothing to colour.
+    }
   }
 }
 

@@ -13,7 +13,10 @@ struct Button::ButtonCore : Widget::Core {
   void restyle() override {
     std::string face = resolve_color(opts.fg_color, "button.fg", *this);
     std::string hover = resolve_color(opts.hover_color, "button.hover", *this);
-    std::string text = resolve_color(opts.text_color, "button.text", *this);
+    // On a see-through face the theme's button text (light on blue) would vanish against a
+    // light window: such a button takes the label text colour.
+    std::string text = resolve_color(
+        opts.text_color, opts.fg_color == "transparent" ? "label.text" : "button.text", *this);
     std::string border = resolve_color(opts.border_color, "button.border", *this);
     interp->call({path, "configure", "-background", face, "-activebackground", hover, "-foreground",
                   text, "-activeforeground", text, "-disabledforeground",

@@ -162,6 +162,13 @@ TEST_F(WidgetsTest, AppearanceModeRecoloursThemeDefaultsOnly) {
   EXPECT_EQ(option(themed, "-foreground"), "#DCE4EE");
   EXPECT_EQ(option(fixed, "-background"), "#2E7D32");
   EXPECT_EQ(interp->call({"ttk::style", "theme", "use"}), "clam");
+  // A widget whose Tk window went with its parent is skipped, not an error.
+  ui::Label orphan(frame, {.text = "x"});
+  frame.destroy();
+  EXPECT_NO_THROW(ui::set_appearance_mode("Light"));
+  // A see-through button's text stays readable on a light window.
+  ui::Button gear(root, {.text = "⚙", .fg_color = "transparent"});
+  EXPECT_EQ(option(gear, "-foreground"), ui::theme_color("label.text"));
   EXPECT_THROW(ui::set_appearance_mode("Blue"), std::invalid_argument);
 }
 
