@@ -24,7 +24,7 @@ struct ButtonOptions {
   int corner_radius = 6;
   std::string anchor = "center";  // of the text: "center", "w", "e"...
   State state = State::normal;
-  std::function<void()> command;
+  std::function<void()> command{};
 };
 
 class Button : public Widget {

@@ -19,7 +19,7 @@ struct CheckBoxOptions {
   Color background = "transparent";  // behind the box and the text
   bool checked = false;
   State state = State::normal;
-  std::function<void()> command;
+  std::function<void()> command{};
 };
 
 class CheckBox : public Widget {

@@ -26,7 +26,7 @@ struct ComboBoxOptions {
   Color text_color{};
   Color text_color_disabled{};
   State state = State::normal;
-  std::function<void(const std::string&)> command;
+  std::function<void(const std::string&)> command{};
 };
 
 class ComboBox : public Widget {

@@ -16,7 +16,7 @@ struct ScrollbarOptions {
   Color fg_color = "transparent";  // the trough
   Color button_color{};            // the thumb; empty: the theme's
   Color button_hover_color{};
-  std::function<void(const std::vector<std::string>&)> command;
+  std::function<void(const std::vector<std::string>&)> command{};
 };
 
 class Scrollbar : public Widget {

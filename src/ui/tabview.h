@@ -24,7 +24,7 @@ struct TabViewOptions {
   Color unselected_color{};
   Color unselected_hover_color{};
   Color text_color{};
-  std::function<void(const std::string&)> command;
+  std::function<void(const std::string&)> command{};
 };
 
 class TabView : public Widget {

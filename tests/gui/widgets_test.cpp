@@ -10,6 +10,7 @@
 #include "ui/entry.h"
 #include "ui/frame.h"
 #include "ui/label.h"
+#include "ui/listbox.h"
 #include "ui/scrollable_frame.h"
 #include "ui/tabview.h"
 #include "ui/window.h"
@@ -206,6 +207,22 @@ TEST_F(WidgetsTest, EntryIsAPlainTextField) {
   EXPECT_EQ(interp->call({entry.path(), "selection", "present"}), "1");
   entry.set("🎨 x");
   EXPECT_EQ(entry.get(), "🎨 x");
+}
+
+TEST_F(WidgetsTest, ListboxKeepsEntriesAndSelection) {
+  ui::Listbox list(root, {.select_mode = "multiple"});
+  list.pack();
+  for (const char* name : {"a.pdf", "b [x].pdf", "Document éditeur", "d.pdf", "e.pdf"}) {
+    list.append(name);
+  }
+  list.select(1);
+  list.select(3);
+  EXPECT_EQ(list.selection(), (std::vector<int>{1, 3}));
+  list.remove(3);
+  list.remove(1);
+  EXPECT_EQ(list.items(), (std::vector<std::string>{"a.pdf", "Document éditeur", "e.pdf"}));
+  list.clear();
+  EXPECT_EQ(list.size(), 0);
 }
 
 TEST_F(WidgetsTest, FontsResolveToMetricCompatibleFaces) {
