@@ -18,6 +18,7 @@ PDFEditorV10::PDFEditorV10(tk::Interp& interp_, platform::Dialogs& dialogs_)
   theme = prefs.theme();
   quorel::set_theme(theme);
   get_t = [this] { return quorel::get_translations(lang); };
+  dialogs.set_language(lang == "en" ? "en" : "fr");
   const quorel::TextTable t = get_t();
 
   // 5: window size and title.

@@ -42,6 +42,8 @@ class Dialogs {
   virtual void show_warning(const std::string& title, const std::string& message) = 0;
   virtual void show_info(const std::string& title, const std::string& message) = 0;
   virtual Answer ask_yes_no_cancel(const std::string& title, const std::string& message) = 0;
+  // The language of the dialogs' own labels (their buttons), e.g. "fr" or "en".
+  virtual void set_language(const std::string& code) { (void)code; }
 };
 
 }  // namespace platform

@@ -104,6 +104,11 @@ void TkDialogs::show_info(const std::string& title, const std::string& text) {
   message("info", title, text);
 }
 
+void TkDialogs::set_language(const std::string& code) {
+  interp_.call({"package", "require", "msgcat"});
+  interp_.call({"::msgcat::mclocale", code});
+}
+
 Answer TkDialogs::ask_yes_no_cancel(const std::string& title, const std::string& text) {
   std::string a = interp_.call({"tk_messageBox", "-parent", parent_, "-icon", "question", "-type",
                                 "yesnocancel", "-title", title, "-message", text});

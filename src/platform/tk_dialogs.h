@@ -26,6 +26,8 @@ class TkDialogs : public Dialogs {
   void show_warning(const std::string& title, const std::string& message) override;
   void show_info(const std::string& title, const std::string& message) override;
   Answer ask_yes_no_cancel(const std::string& title, const std::string& message) override;
+  // Tk's dialogs take their button labels from its message catalogue.
+  void set_language(const std::string& code) override;
 
  private:
   void message(const char* icon, const std::string& title, const std::string& text);
