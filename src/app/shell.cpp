@@ -1,0 +1,159 @@
+// The shell of the main window: start-up, title, error dialog, start folder of file dialogs
+// and the close sequence.
+
+#include <filesystem>
+
+#include "app/editor.h"
+#include "core/theme.h"
+#include "ui/appearance.h"
+
+PDFEditorV10::PDFEditorV10(tk::Interp& interp_, platform::Dialogs& dialogs_)
+    : interp(interp_), dialogs(dialogs_) {
+  ui::set_default_color_theme("blue");
+  root = ui::Window(interp);
+
+  // 1-4: preferences, language, palette, texts.
+  const quorel::Preferences prefs = quorel::load_preferences();
+  lang = prefs.language();
+  theme = prefs.theme();
+  quorel::set_theme(theme);
+  get_t = [this] { return quorel::get_translations(lang); };
+  dialogs.set_language(lang == "en" ? "en" : "fr");
+  const quorel::TextTable t = get_t();
+
+  // 5: window size and title.
+  root.set_geometry(prefs.window_width(), prefs.window_height());
+  root.set_title(quorel::tr(t, "title"));
+
+  // 6-7: the splash panel, on screen while the rest is built.
+  _splash_frame = ui::Frame(root, {.fg_color = quorel::color("bg_dark"),
+                                   .corner_radius = 12,
+                                   .border_width = 1,
+                                   .border_color = quorel::color("accent")});
+  _splash_frame.place(
+      {"-relx", 0.5, "-rely", 0.5, "-anchor", "center", "-relwidth", 0.85, "-relheight", 0.85});
+  _splash_label = ui::Label(_splash_frame, {.text = quorel::tr(t, "loading", "Chargement..."),
+                                            .font = ui::Font{"Arial", 18},
+                                            .fg_color = "transparent"});
+  _splash_label.place({"-relx", 0.5, "-rely", 0.5, "-anchor", "center"});
+  interp.update_idletasks();
+
+  // 8: appearance mode.
+  ui::set_appearance_mode(theme == "dark" ? "Dark" : "Light");
+
+  // 9: the top bar with the settings button at its right end.
+  top_bar = ui::Frame(root, {.fg_color = "transparent"});
+  top_bar.pack({"-fill", "x", "-padx", 20, "-pady", tk::list({20, 0})});
+  top_bar.grid_columnconfigure(0, {"-weight", 1});
+  btn_settings = ui::Button(top_bar, {.text = "⚙",
+                                      .width = 40,
+                                      .height = 40,
+                                      .font = ui::Font{"Arial", 18},
+                                      .fg_color = "transparent",
+                                      .hover_color = quorel::color("hover"),
+                                      .command = [this] { open_settings(); }});
+  btn_settings.grid({"-row", 0, "-column", 1, "-padx", 5, "-pady", 5});
+
+  // 10-13: the tab view; selecting from here runs no hand-over.
+  tab_names = {quorel::tr(t, "tab_merge"), quorel::tr(t, "tab_edit")};
+  tabview =
+      ui::TabView(root, {.command = [this](const std::string& name) { _on_tab_changed(name); }});
+  tabview.pack({"-fill", "both", "-expand", "1", "-padx", 20, "-pady", tk::list({10, 20})});
+  tab_merge = &tabview.add(tab_names.merge);
+  tab_edit = &tabview.add(tab_names.edit);
+  tabview.set(prefs.default_tab() == "edit" ? tab_names.edit : tab_names.merge);
+
+  // 14-16: the two tabs and the shortcuts.
+  build_modify_tab();
+  setup_edit_tab(&prefs);
+  install_shortcuts();
+
+  // 17-18: the close request, and the finished interface without the splash.
+  root.on_close_request([this] { _on_close(); });
+  _splash_label.destroy();
+  _splash_frame.destroy();
+  interp.update_idletasks();
+}
+
+PDFEditorV10::~PDFEditorV10() {
+  if (state._render_batch_job) interp.cancel(*state._render_batch_job);
+}
+
+void PDFEditorV10::run() {
+  interp.main_loop();
+}
+
+std::string PDFEditorV10::text(const std::string& key, const std::string& fallback) const {
+  return quorel::tr(get_t(), key, fallback);
+}
+
+std::string PDFEditorV10::text(const std::string& key) const {
+  return quorel::tr(get_t(), key);
+}
+
+void PDFEditorV10::_init_editor_state(const quorel::Preferences* prefs) {
+  state = EditorState{};
+  state.zoom_level = prefs ? prefs->zoom_level() : 1.0;
+  state.max_undo = prefs ? prefs->max_undo() : quorel::DEFAULTS()["max_undo"].get<int>();
+}
+
+std::string PDFEditorV10::get_initial_dir() const {
+  return quorel::get_initial_dir();
+}
+
+void PDFEditorV10::_show_error(const std::string& msg_key, const std::string& fallback,
+                               const std::string& details) {
+  const quorel::TextTable t = get_t();
+  std::string message = quorel::tr(t, msg_key, fallback);
+  if (!details.empty()) message += "\n" + details;
+  dialogs.show_error(quorel::tr(t, "error", "Erreur"), message);
+}
+
+void PDFEditorV10::_set_document_modified(bool modified) {
+  state._document_modified = modified;
+  _update_title();
+}
+
+void PDFEditorV10::_update_title() {
+  if (closed_) return;
+  std::string title = text("title");
+  if (state.current_file_path && !state.current_file_path->empty()) {
+    title += " - " + std::filesystem::path(*state.current_file_path).filename().string();
+  }
+  if (state._document_modified) title += " *";
+  root.set_title(title);
+}
+
+void PDFEditorV10::_on_close() {
+  // A second close request while the prompt (or the save it starts) is up is ignored.
+  if (closing_ || closed_) return;
+  closing_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{closing_};
+  if (state._document_modified) {
+    const quorel::TextTable t = get_t();
+    platform::Answer answer = dialogs.ask_yes_no_cancel(
+        quorel::tr(t, "save_changes", "Enregistrer les modifications ?"),
+        quorel::tr(t, "unsaved_changes",
+                   "Ce document comporte des modifications non enregistrées."));
+    if (answer == platform::Answer::cancel) return;
+    if (answer == platform::Answer::yes && !save_pdf_edit(false)) return;
+  }
+  _do_close();
+}
+
+void PDFEditorV10::_do_close() {
+  if (closed_) return;
+  if (state._render_batch_job) {
+    interp.cancel(*state._render_batch_job);
+    state._render_batch_job.reset();
+  }
+  quorel::save_preferences({{"language", lang},
+                            {"window_width", root.width()},
+                            {"window_height", root.height()},
+                            {"zoom_level", state.zoom_level}});
+  closed_ = true;
+  interp.call({"destroy", "."});
+}

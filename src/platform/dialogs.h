@@ -1,0 +1,49 @@
+#pragma once
+// The seam for every modal dialog of the program. The editor receives one at construction:
+// the Tk implementation in the program, a scripted one in tests and benchmarks.
+//
+// Paths are file names as the system gives them (UTF-8 on a usual desktop). A cancelled file
+// dialog gives no path; a question closed without an answer gives Answer::cancel.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// One row of a file dialog's type filter: a label and its patterns, e.g. {"Images",
+// "*.png *.jpg"}.
+struct FileType {
+  std::string label;
+  std::string patterns;
+};
+
+struct FileDialogOptions {
+  std::string title;
+  std::string initial_dir;
+  std::vector<FileType> filetypes;
+  std::string default_extension;  // save dialog: added when the name has none, e.g. ".pdf"
+  std::string initial_file;       // save dialog: proposed name
+};
+
+enum class Answer { yes, no, cancel };
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  virtual std::optional<std::string> open_file(const FileDialogOptions& options) = 0;
+  // Empty when cancelled.
+  virtual std::vector<std::string> open_files(const FileDialogOptions& options) = 0;
+  virtual std::optional<std::string> save_file(const FileDialogOptions& options) = 0;
+  // A colour as "#rrggbb", or none when cancelled.
+  virtual std::optional<std::string> choose_color(const std::string& initial,
+                                                  const std::string& title) = 0;
+  virtual void show_error(const std::string& title, const std::string& message) = 0;
+  virtual void show_warning(const std::string& title, const std::string& message) = 0;
+  virtual void show_info(const std::string& title, const std::string& message) = 0;
+  virtual Answer ask_yes_no_cancel(const std::string& title, const std::string& message) = 0;
+  // The language of the dialogs' own labels (their buttons), e.g. "fr" or "en".
+  virtual void set_language(const std::string& code) { (void)code; }
+};
+
+}  // namespace platform

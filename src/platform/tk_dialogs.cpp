@@ -1,0 +1,120 @@
+#include "platform/tk_dialogs.h"
+
+#include "tk/interp.h"
+
+namespace platform {
+
+namespace {
+
+tk::Args file_args(const char* command, const FileDialogOptions& o, const std::string& parent) {
+  tk::Args w{command, "-parent", parent};
+  if (!o.title.empty()) {
+    w.emplace_back("-title");
+    w.emplace_back(o.title);
+  }
+  if (!o.initial_dir.empty()) {
+    w.emplace_back("-initialdir");
+    w.push_back(tk::Arg::path(o.initial_dir));
+  }
+  if (!o.filetypes.empty()) {
+    std::vector<tk::Arg> rows;
+    for (const FileType& t : o.filetypes) {
+      // Each pattern is its own list element, as Tk expects.
+      std::vector<tk::Arg> patterns;
+      size_t start = 0;
+      while (start < t.patterns.size()) {
+        size_t end = t.patterns.find(' ', start);
+        if (end == std::string::npos) end = t.patterns.size();
+        if (end > start) patterns.emplace_back(t.patterns.substr(start, end - start));
+        start = end + 1;
+      }
+      rows.push_back(tk::list({t.label, tk::list(std::move(patterns))}));
+    }
+    w.emplace_back("-filetypes");
+    w.push_back(tk::list(std::move(rows)));
+  }
+  if (!o.default_extension.empty()) {
+    w.emplace_back("-defaultextension");
+    w.emplace_back(o.default_extension);
+  }
+  if (!o.initial_file.empty()) {
+    w.emplace_back("-initialfile");
+    w.push_back(tk::Arg::path(o.initial_file));
+  }
+  return w;
+}
+
+}  // namespace
+
+TkDialogs::TkDialogs(tk::Interp& interp, std::string parent)
+    : interp_(interp), parent_(std::move(parent)) {}
+
+std::optional<std::string> TkDialogs::open_file(const FileDialogOptions& o) {
+  std::string path = interp_.call_path(file_args("tk_getOpenFile", o, parent_));
+  if (path.empty()) return std::nullopt;
+  return path;
+}
+
+std::vector<std::string> TkDialogs::open_files(const FileDialogOptions& o) {
+  tk::Args w = file_args("tk_getOpenFile", o, parent_);
+  w.emplace_back("-multiple");
+  w.emplace_back("1");
+  // With -multiple the answer is a Tcl list of paths.
+  return interp_.call_path_list(w);
+}
+
+std::optional<std::string> TkDialogs::save_file(const FileDialogOptions& o) {
+  std::string path = interp_.call_path(file_args("tk_getSaveFile", o, parent_));
+  if (path.empty()) return std::nullopt;
+  return path;
+}
+
+std::optional<std::string> TkDialogs::choose_color(const std::string& initial,
+                                                   const std::string& title) {
+  tk::Args w{"tk_chooseColor", "-parent", parent_, "-title", title};
+  if (!initial.empty()) {
+    w.emplace_back("-initialcolor");
+    w.emplace_back(initial);
+  }
+  std::string c;
+  try {
+    c = interp_.call(w);
+  } catch (const tk::Error&) {
+    // An initial colour Tk does not know: ask again from black.
+    c = interp_.call({"tk_chooseColor", "-parent", parent_, "-title", title});
+  }
+  if (c.empty()) return std::nullopt;
+  return c;
+}
+
+void TkDialogs::message(const char* icon, const std::string& title, const std::string& text) {
+  interp_.call({"tk_messageBox", "-parent", parent_, "-icon", icon, "-type", "ok", "-title", title,
+                "-message", text});
+}
+
+void TkDialogs::show_error(const std::string& title, const std::string& text) {
+  message("error", title, text);
+}
+
+void TkDialogs::show_warning(const std::string& title, const std::string& text) {
+  message("warning", title, text);
+}
+
+void TkDialogs::show_info(const std::string& title, const std::string& text) {
+  message("info", title, text);
+}
+
+void TkDialogs::set_language(const std::string& code) {
+  interp_.call({"package", "require", "msgcat"});
+  interp_.call({"::msgcat::mclocale", code});
+}
+
+Answer TkDialogs::ask_yes_no_cancel(const std::string& title, const std::string& text) {
+  std::string a = interp_.call({"tk_messageBox", "-parent", parent_, "-icon", "question", "-type",
+                                "yesnocancel", "-title", title, "-message", text});
+  if (a == "yes") return Answer::yes;
+  if (a == "no") return Answer::no;
+  return Answer::cancel;
+}
+
+}  // namespace platform

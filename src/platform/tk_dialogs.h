@@ -1,0 +1,38 @@
+#pragma once
+// Dialogs through Tk's own (tk_getOpenFile, tk_getSaveFile, tk_chooseColor, tk_messageBox),
+// modal over the given parent window. Failures of Tk itself throw tk::Error.
+
+#include <string>
+
+#include "platform/dialogs.h"
+
+namespace tk {
+class Interp;
+}
+
+namespace platform {
+
+class TkDialogs : public Dialogs {
+ public:
+  // `parent` is the window the dialogs belong to ("." by default). The Interp must outlive this.
+  explicit TkDialogs(tk::Interp& interp, std::string parent = ".");
+
+  std::optional<std::string> open_file(const FileDialogOptions& options) override;
+  std::vector<std::string> open_files(const FileDialogOptions& options) override;
+  std::optional<std::string> save_file(const FileDialogOptions& options) override;
+  std::optional<std::string> choose_color(const std::string& initial,
+                                          const std::string& title) override;
+  void show_error(const std::string& title, const std::string& message) override;
+  void show_warning(const std::string& title, const std::string& message) override;
+  void show_info(const std::string& title, const std::string& message) override;
+  Answer ask_yes_no_cancel(const std::string& title, const std::string& message) override;
+  // Tk's dialogs take their button labels from its message catalogue.
+  void set_language(const std::string& code) override;
+
+ private:
+  void message(const char* icon, const std::string& title, const std::string& text);
+  tk::Interp& interp_;
+  std::string parent_;
+};
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#pragma once
+// Text crossing between UTF-8 and Tcl's internal form. Include only in src/tk/*.cpp.
+//
+// Tcl 8.6 keeps characters outside the BMP as surrogate pairs and NUL as two bytes; raw UTF-8
+// handed to Tcl_NewStringObj displays but crashes some string commands, so every text is
+// converted. File paths use the system encoding, as Tcl's own file system does.
+
+#include <tcl.h>
+
+#include <string>
+
+namespace tk {
+
+class Arg;
+
+// New objects, reference count 0.
+Tcl_Obj* obj_from_text(const std::string& utf8);
+Tcl_Obj* obj_from_path(const std::string& native);
+Tcl_Obj* obj_from_arg(const Arg& arg);
+
+std::string text_from_obj(Tcl_Obj* obj);
+std::string path_from_obj(Tcl_Obj* obj);
+
+}  // namespace tk

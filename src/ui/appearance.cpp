@@ -1,0 +1,172 @@
+#include "ui/appearance.h"
+
+#include <map>
+#include <stdexcept>
+#include <utility>
+
+#include "tk/interp.h"
+#include "ui/detail.h"
+#include "ui/widget.h"
+
+namespace ui {
+
+namespace {
+
+bool g_dark = false;  // the desktop default ("System") is light here
+
+// Role → (light, dark).
+const std::map<std::string, std::pair<std::string, std::string>>& blue_theme() {
+  static const std::map<std::string, std::pair<std::string, std::string>> t = {
+      {"window.bg", {"gray92", "gray14"}},
+      {"frame.fg", {"gray86", "gray17"}},
+      {"frame.top_fg", {"gray81", "gray20"}},
+      {"frame.border", {"gray65", "gray28"}},
+      {"button.fg", {"#3B8ED0", "#1F6AA5"}},
+      {"button.hover", {"#36719F", "#144870"}},
+      {"button.border", {"#3E454A", "#949A9F"}},
+      {"button.text", {"#DCE4EE", "#DCE4EE"}},
+      {"button.text_disabled", {"gray74", "gray60"}},
+      {"label.text", {"gray10", "#DCE4EE"}},
+      {"label.text_disabled", {"gray60", "gray45"}},
+      {"entry.fg", {"#F9F9FA", "#343638"}},
+      {"entry.border", {"#979DA2", "#565B5E"}},
+      {"entry.text", {"gray10", "#DCE4EE"}},
+      {"entry.select", {"#3B8ED0", "#1F6AA5"}},
+      {"checkbox.fg", {"#3B8ED0", "#1F6AA5"}},
+      {"checkbox.border", {"#3E454A", "#949A9F"}},
+      {"checkbox.hover", {"#325882", "#14375e"}},
+      {"checkbox.checkmark", {"#DCE4EE", "gray90"}},
+      {"checkbox.text", {"gray10", "#DCE4EE"}},
+      {"checkbox.text_disabled", {"gray60", "gray45"}},
+      {"combobox.fg", {"#F9F9FA", "#343638"}},
+      {"combobox.border", {"#979DA2", "#565B5E"}},
+      {"combobox.button", {"#979DA2", "#565B5E"}},
+      {"combobox.button_hover", {"#6E7174", "#7A848D"}},
+      {"combobox.text", {"gray10", "#DCE4EE"}},
+      {"combobox.text_disabled", {"gray50", "gray45"}},
+      {"dropdown.fg", {"gray90", "gray20"}},
+      {"dropdown.hover", {"gray75", "gray28"}},
+      {"dropdown.text", {"gray10", "#DCE4EE"}},
+      {"scrollbar.button", {"gray55", "gray41"}},
+      {"scrollbar.hover", {"gray40", "gray53"}},
+      {"segmented.fg", {"#979DA2", "gray29"}},
+      {"segmented.selected", {"#3B8ED0", "#1F6AA5"}},
+      {"segmented.selected_hover", {"#36719F", "#144870"}},
+      {"segmented.unselected", {"#979DA2", "#4A4D50"}},
+      {"segmented.unselected_hover", {"gray70", "gray41"}},
+      {"segmented.text", {"#DCE4EE", "#DCE4EE"}},
+      {"tabview.fg", {"gray86", "gray17"}},
+      {"tabview.border", {"gray65", "gray28"}},
+  };
+  return t;
+}
+
+std::map<std::uint64_t, Widget::Core*>& live_cores() {
+  static std::map<std::uint64_t, Widget::Core*> cores;
+  return cores;
+}
+std::uint64_t g_next_order = 1;
+
+}  // namespace
+
+void set_default_color_theme(const std::string& name) {
+  if (name != "blue") throw std::invalid_argument("unknown colour theme: " + name);
+}
+
+void set_appearance_mode(const std::string& mode) {
+  std::string m;
+  for (char c : mode) m += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (m != "dark" && m != "light" && m != "system") {
+    throw std::invalid_argument("unknown appearance mode: " + mode);
+  }
+  bool dark = m == "dark";
+  if (dark == g_dark) return;
+  g_dark = dark;
+  // Copy first: a restyle never creates or destroys widgets, but stay safe if one does.
+  std::map<std::uint64_t, Widget::Core*> cores = live_cores();
+  if (cores.empty() || !cores.begin()->second->interp->main_window_exists()) return;
+  ensure_styles(*cores.begin()->second->interp);
+  for (auto& [order, core] : cores) {
+    if (!live_cores().count(order)) continue;
+    try {
+      core->restyle();
+    } catch (const tk::Error&) {
+      // Its Tk window went with a destroyed parent; nothing to colour.
+    }
+  }
+}
+
+std::string appearance_mode() {
+  return g_dark ? "Dark" : "Light";
+}
+bool dark_mode() {
+  return g_dark;
+}
+
+const std::string& theme_color(const std::string& role) {
+  const auto& pair = blue_theme().at(role);
+  return g_dark ? pair.second : pair.first;
+}
+
+void ensure_styles(tk::Interp& interp) {
+  const std::string mode = appearance_mode();
+  if (interp.call({"info", "exists", "::quorel_ui_mode"}) == "1" &&
+      interp.call({"set", "::quorel_ui_mode"}) == mode) {
+    return;
+  }
+  interp.call({"set", "::quorel_ui_mode", mode});
+  interp.call({"ttk::style", "theme", "use", "clam"});
+  const std::string& bg = theme_color("window.bg");
+  const std::string& text = theme_color("label.text");
+  interp.call({"ttk::style",
+               "configure",
+               ".",
+               "-background",
+               bg,
+               "-foreground",
+               text,
+               "-fieldbackground",
+               theme_color("entry.fg"),
+               "-bordercolor",
+               theme_color("entry.border"),
+               "-lightcolor",
+               bg,
+               "-darkcolor",
+               bg,
+               "-troughcolor",
+               bg,
+               "-arrowcolor",
+               text,
+               "-selectbackground",
+               theme_color("entry.select"),
+               "-selectforeground",
+               theme_color("button.text"),
+               "-insertcolor",
+               text});
+  // The combo box's drop-down list is a classic listbox, styled through the option database
+  // before it first opens.
+  const std::string prio = "widgetDefault";
+  interp.call({"option", "add", "*TCombobox*Listbox.background", theme_color("dropdown.fg"), prio});
+  interp.call(
+      {"option", "add", "*TCombobox*Listbox.foreground", theme_color("dropdown.text"), prio});
+  interp.call({"option", "add", "*TCombobox*Listbox.selectBackground",
+               theme_color("dropdown.hover"), prio});
+  interp.call(
+      {"option", "add", "*TCombobox*Listbox.selectForeground", theme_color("dropdown.text"), prio});
+  interp.call({"option", "add", "*TCombobox*Listbox.font", tk_font(Font{}), prio});
+}
+
+namespace detail {
+
+void register_core(Widget::Core* core) {
+  core->order = g_next_order++;
+  live_cores()[core->order] = core;
+}
+
+void unregister_core(Widget::Core* core) {
+  live_cores().erase(core->order);
+}
+
+}  // namespace detail
+
+}  // namespace ui

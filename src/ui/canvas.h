@@ -1,0 +1,26 @@
+#pragma once
+// A Tk canvas as a widget of the set; its items are reached through `ops()`.
+
+#include "tk/canvas.h"
+#include "ui/widget.h"
+
+namespace ui {
+
+struct CanvasOptions {
+  int width = 200;  // requested pixels
+  int height = 200;
+  Color fg_color{};  // background; empty: the theme's frame colour, "transparent": the parent's
+};
+
+class Canvas : public Widget {
+ public:
+  Canvas() = default;
+  Canvas(const Widget& parent, const CanvasOptions& options = {});
+  tk::Canvas ops() const { return tk::Canvas(interp(), path()); }
+  void set_fg_color(const Color& c);
+
+ private:
+  struct CanvasCore;
+};
+
+}  // namespace ui

@@ -1,0 +1,141 @@
+#include "ui/combobox.h"
+
+#include "ui/appearance.h"
+#include "ui/detail.h"
+
+namespace ui {
+
+namespace {
+
+std::vector<tk::Arg> words(const std::vector<std::string>& v) {
+  return std::vector<tk::Arg>(v.begin(), v.end());
+}
+
+}  // namespace
+
+struct ComboBox::ComboCore : Widget::Core {
+  ComboCore(tk::Interp& i, std::string p, std::string parent, ComboBoxOptions o)
+      : Core(i, std::move(p), std::move(parent)), opts(std::move(o)) {}
+  ComboBoxOptions opts;
+  std::string style;
+  std::function<void(const std::string&)> command;
+
+  void restyle() override {
+    std::string field = resolve_color(opts.fg_color, "combobox.fg", *this);
+    std::string border = resolve_color(opts.border_color, "combobox.border", *this);
+    std::string button = resolve_color(opts.button_color, "combobox.button", *this);
+    std::string hover = resolve_color(opts.button_hover_color, "combobox.button_hover", *this);
+    std::string text = resolve_color(opts.text_color, "combobox.text", *this);
+    std::string text_off = resolve_color(opts.text_color_disabled, "combobox.text_disabled", *this);
+    interp->call({outer, "configure", "-background", parent_background()});
+    interp->call({"ttk::style",
+                  "configure",
+                  style,
+                  "-fieldbackground",
+                  field,
+                  "-background",
+                  button,
+                  "-foreground",
+                  text,
+                  "-arrowcolor",
+                  text,
+                  "-bordercolor",
+                  border,
+                  "-lightcolor",
+                  field,
+                  "-darkcolor",
+                  field,
+                  "-insertcolor",
+                  text,
+                  "-selectbackground",
+                  field,
+                  "-selectforeground",
+                  text,
+                  "-arrowsize",
+                  12});
+    interp->call({"ttk::style", "map", style, "-fieldbackground",
+                  tk::list({"readonly", field, "disabled", field}), "-foreground",
+                  tk::list({"disabled", text_off}), "-background",
+                  tk::list({"active", hover, "pressed", hover}), "-arrowcolor",
+                  tk::list({"disabled", text_off}), "-selectbackground", tk::list({"focus", field}),
+                  "-selectforeground", tk::list({"focus", text})});
+  }
+};
+
+ComboBox::ComboCore& ComboBox::core() const {
+  return static_cast<ComboCore&>(*core_);
+}
+
+ComboBox::ComboBox(const Widget& parent, ComboBoxOptions o)
+    : Widget(std::make_unique<ComboCore>(parent.interp(), child_path(parent, "qcw"), parent.path(),
+                                         std::move(o))) {
+  ensure_styles(interp());
+  ComboCore& c = core();
+  // A wrapper of fixed pixel size: ttk measures the combo box itself in characters.
+  c.path = c.outer + ".combo";
+  c.style = interp().unique_name("Qcb") + ".TCombobox";
+  interp().call({"frame", c.outer, "-width", c.opts.width, "-height", c.opts.height, "-borderwidth",
+                 0, "-highlightthickness", 0});
+  interp().call({"pack", "propagate", c.outer, "0"});
+  interp().call({"ttk::combobox", c.path, "-style", c.style, "-values",
+                 tk::list(words(c.opts.values)), "-font", tk_font(c.opts.font.value_or(Font{})),
+                 "-state", detail::state_name(c.opts.state), "-takefocus", 0});
+  interp().call({"pack", c.path, "-fill", "both", "-expand", "1"});
+  c.restyle();
+  std::string start = c.opts.text;
+  if (start.empty() && !c.opts.values.empty()) start = c.opts.values.front();
+  set(start);
+  c.command = std::move(c.opts.command);
+  ComboCore* cp = &c;
+  bind("<<ComboboxSelected>>", [cp](const tk::Event&) {
+    // Copied: the command may destroy this combo box.
+    auto command = cp->command;
+    std::string picked = cp->interp->call({cp->path, "get"});
+    if (command) command(picked);
+    return tk::Flow::proceed;
+  });
+}
+
+std::string ComboBox::get() const {
+  return interp().call({path(), "get"});
+}
+
+void ComboBox::set(const std::string& text) {
+  interp().call({path(), "set", text});
+}
+
+void ComboBox::set_values(const std::vector<std::string>& values) {
+  core().opts.values = values;
+  configure({"-values", tk::list(words(values))});
+}
+
+std::vector<std::string> ComboBox::values() const {
+  return core().opts.values;
+}
+
+void ComboBox::set_state(State s) {
+  core().opts.state = s;
+  configure({"-state", detail::state_name(s)});
+}
+
+State ComboBox::state() const {
+  return core().opts.state;
+}
+
+void ComboBox::set_command(std::function<void(const std::string&)> command) {
+  core().command = std::move(command);
+}
+
+void ComboBox::set_font(const Font& f) {
+  core().opts.font = f;
+  configure({"-font", tk_font(f)});
+}
+
+void ComboBox::pick(const std::string& text) {
+  if (state() == State::disabled) return;
+  set(text);
+  auto command = core().command;  // may destroy this combo box
+  if (command) command(text);
+}
+
+}  // namespace ui

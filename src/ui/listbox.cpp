@@ -1,0 +1,64 @@
+#include "ui/listbox.h"
+
+#include "ui/appearance.h"
+#include "ui/detail.h"
+
+namespace ui {
+
+struct Listbox::ListCore : Widget::Core {
+  ListCore(tk::Interp& i, std::string p, std::string parent, const ListboxOptions& o)
+      : Core(i, std::move(p), std::move(parent)), opts(o) {}
+  ListboxOptions opts;
+  void restyle() override {
+    interp->call({path, "configure", "-background",
+                  resolve_color(opts.fg_color, "frame.top_fg", *this), "-foreground",
+                  resolve_color(opts.text_color, "label.text", *this), "-selectbackground",
+                  resolve_color(opts.select_color, "entry.select", *this), "-selectforeground",
+                  resolve_color(opts.text_color, "label.text", *this)});
+  }
+};
+
+Listbox::Listbox(const Widget& parent, const ListboxOptions& o)
+    : Widget(std::make_unique<ListCore>(parent.interp(), child_path(parent, "qlb"), parent.path(),
+                                        o)) {
+  ensure_styles(interp());
+  interp().call({"listbox", path(), "-width", o.width_chars, "-height", o.height_lines, "-font",
+                 tk_font(o.font.value_or(Font{})), "-selectmode", o.select_mode, "-borderwidth", 0,
+                 "-highlightthickness", 0, "-activestyle", "none", "-exportselection", 0});
+  core_->restyle();
+}
+
+void Listbox::append(const std::string& text) {
+  interp().call({path(), "insert", "end", text});
+}
+void Listbox::remove(int index) {
+  interp().call({path(), "delete", index});
+}
+void Listbox::clear() {
+  interp().call({path(), "delete", 0, "end"});
+}
+int Listbox::size() const {
+  return tk::to_int(interp().call({path(), "size"}));
+}
+std::string Listbox::get(int index) const {
+  return interp().call({path(), "get", index});
+}
+
+std::vector<std::string> Listbox::items() const {
+  return interp().call_list({path(), "get", 0, "end"});
+}
+
+std::vector<int> Listbox::selection() const {
+  std::vector<int> out;
+  for (const auto& s : interp().call_list({path(), "curselection"})) out.push_back(tk::to_int(s));
+  return out;
+}
+
+void Listbox::select(int index) {
+  interp().call({path(), "selection", "set", index});
+}
+void Listbox::clear_selection() {
+  interp().call({path(), "selection", "clear", 0, "end"});
+}
+
+}  // namespace ui

@@ -1,0 +1,163 @@
+#include "ui/scrollable_frame.h"
+
+#include <map>
+#include <optional>
+
+#include "ui/appearance.h"
+#include "ui/detail.h"
+#include "ui/scrollbar.h"
+
+namespace ui {
+
+namespace {
+
+// Outer paths of the live scrollable frames → their canvas; the wheel bindings on "all" serve
+// them all and exist while one does.
+struct WheelRouter {
+  std::map<std::string, std::string> frames;
+  std::vector<tk::Binding> bindings;
+};
+WheelRouter& router() {
+  static WheelRouter r;
+  return r;
+}
+
+void scroll_under(tk::Interp& interp, const std::string& widget, int direction) {
+  const std::string* best = nullptr;
+  size_t best_len = 0;
+  for (const auto& [outer, canvas] : router().frames) {
+    bool inside = widget == outer || widget.rfind(outer + ".", 0) == 0;
+    if (inside && outer.size() > best_len) {
+      best = &canvas;
+      best_len = outer.size();
+    }
+  }
+  if (!best) return;
+  auto view = interp.call_list({*best, "yview"});
+  if (view.size() == 2 && tk::to_double(view[0]) <= 0.0 && tk::to_double(view[1]) >= 1.0) return;
+  interp.call({*best, "yview", "scroll", direction, "units"});
+}
+
+void add_route(tk::Interp& interp, const std::string& outer, const std::string& canvas) {
+  WheelRouter& r = router();
+  if (r.frames.empty()) {
+    tk::Interp* ip = &interp;
+    auto handler = [ip](int sign) {
+      return [ip, sign](const tk::Event& e) {
+        if (e.state & tk::kControl) return tk::Flow::proceed;  // Control+wheel is the zoom
+        int direction = sign != 0 ? sign : (e.delta > 0 ? -1 : 1);
+        scroll_under(*ip, e.widget, direction);
+        return tk::Flow::proceed;
+      };
+    };
+    r.bindings.push_back(interp.bind("all", "<Button-4>", handler(-1)));
+    r.bindings.push_back(interp.bind("all", "<Button-5>", handler(1)));
+    r.bindings.push_back(interp.bind("all", "<MouseWheel>", handler(0)));
+  }
+  r.frames[outer] = canvas;
+}
+
+void remove_route(const std::string& outer) {
+  WheelRouter& r = router();
+  r.frames.erase(outer);
+  if (r.frames.empty()) r.bindings.clear();
+}
+
+}  // namespace
+
+struct ScrollableFrame::ScrollCore : Widget::Core {
+  ScrollCore(tk::Interp& i, std::string p, std::string parent, const ScrollableFrameOptions& o)
+      : Core(i, std::move(p), std::move(parent)), opts(o) {}
+  ~ScrollCore() override {
+    remove_route(outer);
+    bar = Scrollbar();
+  }
+  ScrollableFrameOptions opts;
+  std::string canvas;
+  std::string window_item;
+  Scrollbar bar;
+
+  void restyle() override {
+    std::string bg = resolve_color(opts.fg_color, detail::frame_role(*interp, parent), *this);
+    std::string border =
+        opts.border_color.empty() ? theme_color("frame.border") : opts.border_color;
+    interp->call({outer, "configure", "-background", bg, "-highlightthickness", opts.border_width,
+                  "-highlightbackground", border, "-highlightcolor", border});
+    interp->call({canvas, "configure", "-background", bg});
+    interp->call({path, "configure", "-background", bg});
+  }
+};
+
+ScrollableFrame::ScrollCore& ScrollableFrame::core() const {
+  return static_cast<ScrollCore&>(*core_);
+}
+
+ScrollableFrame::ScrollableFrame(const Widget& parent, const ScrollableFrameOptions& o)
+    : Widget(std::make_unique<ScrollCore>(parent.interp(), child_path(parent, "qsf"), parent.path(),
+                                          o)) {
+  ensure_styles(interp());
+  ScrollCore& c = core();
+  c.canvas = c.outer + ".canvas";
+  c.path = c.canvas + ".content";
+  interp().call({"frame", c.outer, "-borderwidth", 0});
+  interp().call({"canvas", c.canvas, "-width", o.width, "-height", o.height, "-borderwidth", 0,
+                 "-highlightthickness", 0, "-yscrollincrement", 20});
+  interp().call({"frame", c.path, "-borderwidth", 0});
+  c.window_item =
+      interp().call({c.canvas, "create", "window", 0, 0, "-window", c.path, "-anchor", "nw"});
+  c.restyle();
+
+  // The scroll bar is a child of the outer window, outside the scrolled content: for the
+  // time of its creation this widget stands for its outer window.
+  const std::string content = c.path;
+  c.path = c.outer;
+  c.bar = Scrollbar(*this, ScrollbarOptions{.orientation = Orientation::vertical,
+                                            .fg_color = "transparent",
+                                            .button_color = o.scrollbar_button_color,
+                                            .button_hover_color = o.scrollbar_button_hover_color,
+                                            .command = nullptr});
+  c.path = content;
+  ScrollCore* cp = &c;
+  c.bar.set_command([cp](const std::vector<std::string>& args) {
+    tk::Args words{cp->canvas, "yview"};
+    words.insert(words.end(), args.begin(), args.end());
+    cp->interp->call(words);
+  });
+  interp().call({c.canvas, "configure", "-yscrollcommand", c.bar.set_script()});
+  interp().call({"grid", c.canvas, "-row", 0, "-column", 0, "-sticky", "nsew"});
+  interp().call({"grid", c.bar.path(), "-row", 0, "-column", 1, "-sticky", "ns"});
+  interp().call({"grid", "columnconfigure", c.outer, 0, "-weight", 1});
+  interp().call({"grid", "rowconfigure", c.outer, 0, "-weight", 1});
+
+  // The content decides the scroll region; the visible width decides the content's width.
+  core_->bindings["content<Configure>"] =
+      interp().bind(c.path, "<Configure>", [cp](const tk::Event&) {
+        auto box = cp->interp->call_list({cp->canvas, "bbox", "all"});
+        if (box.size() == 4) {
+          cp->interp->call(
+              {cp->canvas, "configure", "-scrollregion", tk::list({0, 0, box[2], box[3]})});
+        }
+        return tk::Flow::proceed;
+      });
+  core_->bindings["canvas<Configure>"] =
+      interp().bind(c.canvas, "<Configure>", [cp](const tk::Event& e) {
+        cp->interp->call({cp->canvas, "itemconfigure", cp->window_item, "-width", e.width});
+        return tk::Flow::proceed;
+      });
+  add_route(interp(), c.outer, c.canvas);
+}
+
+std::pair<double, double> ScrollableFrame::yview() const {
+  auto v = interp().call_list({core().canvas, "yview"});
+  return {tk::to_double(v.at(0)), tk::to_double(v.at(1))};
+}
+
+void ScrollableFrame::yview_moveto(double fraction) {
+  interp().call({core().canvas, "yview", "moveto", fraction});
+}
+
+std::string ScrollableFrame::canvas_path() const {
+  return core().canvas;
+}
+
+}  // namespace ui

@@ -1,0 +1,185 @@
+#include "harness.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "core/translations.h"
+#include "ui/appearance.h"
+
+extern char** environ;
+
+namespace gui_test {
+
+namespace {
+
+std::optional<std::string> get_env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::optional<std::string>(v) : std::nullopt;
+}
+
+void restore_env(const char* name, const std::optional<std::string>& value) {
+  if (value) {
+    setenv(name, value->c_str(), 1);
+  } else {
+    unsetenv(name);
+  }
+}
+
+}  // namespace
+
+bool CanvasItem::has_tag(const std::string& tag) const {
+  for (const auto& t : tags) {
+    if (t == tag) return true;
+  }
+  return false;
+}
+
+void GuiTest::SetUp() {
+  old_home_ = get_env("HOME");
+  old_localappdata_ = get_env("LOCALAPPDATA");
+  char templ[] = "/tmp/quorel-gui-XXXXXX";
+  ASSERT_NE(mkdtemp(templ), nullptr);
+  home = templ;
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("LOCALAPPDATA");
+  // Language files of the source tree must not change the texts under test.
+  std::filesystem::create_directories(home / "lang");
+  quorel::set_lang_dir(home / "lang");
+  ui::set_appearance_mode("Light");
+  interp = std::make_unique<tk::Interp>();
+  interp->set_background_error_handler(
+      [this](const std::string& message) { background_errors.push_back(message); });
+}
+
+void GuiTest::TearDown() {
+  if (interp) {
+    try {
+      pump(1);
+    } catch (...) {
+    }
+  }
+  app.reset();
+  interp.reset();
+  EXPECT_TRUE(background_errors.empty())
+      << "background error: " << (background_errors.empty() ? "" : background_errors.front());
+  std::error_code ec;
+  std::filesystem::remove_all(home, ec);
+  restore_env("HOME", old_home_);
+  restore_env("LOCALAPPDATA", old_localappdata_);
+}
+
+PDFEditorV10& GuiTest::start_app() {
+  app = std::make_unique<PDFEditorV10>(*interp, dialogs);
+  pump();
+  return *app;
+}
+
+void GuiTest::pump(int rounds) {
+  for (int i = 0; i < rounds && interp->main_window_exists(); ++i) interp->update();
+}
+
+std::filesystem::path GuiTest::prefs_path() const {
+  return home / ".config" / "quorel" / "preferences.json";
+}
+
+void GuiTest::write_prefs(const std::string& text) const {
+  std::filesystem::create_directories(prefs_path().parent_path());
+  std::ofstream(prefs_path(), std::ios::binary) << text;
+}
+
+std::optional<std::string> GuiTest::read_prefs() const {
+  std::ifstream in(prefs_path(), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string GuiTest::option(const ui::Widget& w, const std::string& name) const {
+  return interp->call({w.path(), "cget", name});
+}
+
+std::vector<CanvasItem> GuiTest::items(const tk::Canvas& canvas, const std::string& tag) const {
+  std::vector<CanvasItem> out;
+  for (int id : canvas.find_withtag(tag)) {
+    CanvasItem item;
+    item.id = id;
+    std::string sid = tk::Canvas::id(id);
+    item.type = canvas.type(sid);
+    item.tags = canvas.gettags(sid);
+    item.coords = canvas.coords(sid);
+    if (item.type != "image" && item.type != "window") item.fill = canvas.itemcget(sid, "-fill");
+    if (item.type == "rectangle" || item.type == "oval" || item.type == "polygon" ||
+        item.type == "arc") {
+      item.outline = canvas.itemcget(sid, "-outline");
+    }
+    if (item.type == "text") item.text = canvas.itemcget(sid, "-text");
+    out.push_back(std::move(item));
+  }
+  return out;
+}
+
+void GuiTest::press(const std::string& window, int x, int y, unsigned state, int button) {
+  interp->update_idletasks();
+  interp->generate(window, "<ButtonPress-" + std::to_string(button) + ">",
+                   {"-x", x, "-y", y, "-state", state});
+}
+
+void GuiTest::motion(const std::string& window, int x, int y, unsigned state) {
+  interp->update_idletasks();
+  interp->generate(window, "<Motion>", {"-x", x, "-y", y, "-state", state});
+}
+
+void GuiTest::release(const std::string& window, int x, int y, unsigned state, int button) {
+  interp->update_idletasks();
+  interp->generate(window, "<ButtonRelease-" + std::to_string(button) + ">",
+                   {"-x", x, "-y", y, "-state", state});
+}
+
+void GuiTest::click(const std::string& window, int x, int y, unsigned state) {
+  press(window, x, y, state);
+  release(window, x, y, state | 0x100);
+}
+
+void GuiTest::double_click(const std::string& window, int x, int y) {
+  click(window, x, y);
+  click(window, x, y);
+}
+
+void GuiTest::click_button(const std::string& button_path) {
+  interp->update_idletasks();
+  interp->generate(button_path, "<Enter>", {"-x", 2, "-y", 2});
+  press(button_path, 2, 2);
+  // The command may destroy the button (a dialog's Close button).
+  interp->try_call(
+      {"event", "generate", button_path, "<ButtonRelease-1>", "-x", 2, "-y", 2, "-state", 0x100});
+  interp->try_call({"event", "generate", button_path, "<Leave>"});
+}
+
+void GuiTest::key(const std::string& window, const std::string& keysym, unsigned state) {
+  interp->update_idletasks();
+  interp->call({"focus", "-force", window});
+  interp->update();
+  interp->generate(window, "<KeyPress>", {"-keysym", keysym, "-state", state});
+  interp->generate(window, "<KeyRelease>", {"-keysym", keysym, "-state", state});
+}
+
+bool GuiTest::screenshot(const std::filesystem::path& png) const {
+  std::string out = png.string();
+  char prog[] = "import";
+  char a1[] = "-window";
+  char a2[] = "root";
+  char* argv[] = {prog, a1, a2, out.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, prog, nullptr, nullptr, argv, environ) != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace gui_test

@@ -1,0 +1,183 @@
+// The main window's shell: start-up, title, default tab, error dialog, close sequence.
+
+#include <gtest/gtest.h>
+
+#include "core/theme.h"
+#include "harness.h"
+#include "ui/appearance.h"
+
+namespace gui_test {
+namespace {
+
+using Kind = platform::ScriptedDialogs::Kind;
+
+constexpr const char* kDefaultFile = R"({
+  "language": "fr",
+  "theme": "dark",
+  "window_width": 1300,
+  "window_height": 850,
+  "zoom_level": 1.0,
+  "zoom_min": 0.2,
+  "zoom_max": 4.0,
+  "max_undo": 50,
+  "default_tab": "edit",
+  "last_directory": null,
+  "compress_on_save": true
+})";
+
+class ShellTest : public GuiTest {};
+
+TEST_F(ShellTest, FirstStartShowsTheDefaultWindowAndWritesNothing) {
+  PDFEditorV10& a = start_app();
+  EXPECT_EQ(a.root.title(), "Quorel : Texte + Formes");
+  EXPECT_EQ(a.root.width(), 1300);
+  EXPECT_EQ(a.root.height(), 850);
+  EXPECT_EQ(ui::appearance_mode(), "Dark");
+  EXPECT_EQ(quorel::color("bg_dark"), "#2B2B2B");
+  EXPECT_FALSE(a._splash_frame);
+  EXPECT_EQ(interp->call({"place", "slaves", "."}), "");
+  EXPECT_EQ(a.tabview.names(), (std::vector<std::string>{"📄 MODIFIER", "🎨 ÉDITEUR STUDIO"}));
+  EXPECT_EQ(a.tabview.get(), "🎨 ÉDITEUR STUDIO");
+  EXPECT_TRUE(a.tab_edit->viewable());
+  EXPECT_FALSE(a.tab_merge->viewable());
+  EXPECT_DOUBLE_EQ(a.state.zoom_level, 1.0);
+  EXPECT_FALSE(std::filesystem::exists(prefs_path().parent_path()));
+  // The settings button sits at the right end of the top bar.
+  EXPECT_EQ(a.btn_settings.text(), "⚙");
+  EXPECT_GT(tk::to_int(interp->call({"winfo", "rootx", a.btn_settings.path()})), 1000);
+}
+
+TEST_F(ShellTest, DefaultTabPicksTheShownTab) {
+  struct Case {
+    const char* value;
+    bool edit;
+  };
+  for (const Case& c : {Case{"edit", true}, Case{"merge", false}, Case{"autre", false}}) {
+    SCOPED_TRACE(c.value);
+    write_prefs(std::string(R"({"default_tab": ")") + c.value + "\"}");
+    PDFEditorV10& a = start_app();
+    EXPECT_EQ(a.tabview.get(), c.edit ? a.tab_names.edit : a.tab_names.merge);
+    EXPECT_EQ(a.tab_edit->viewable(), c.edit);
+    EXPECT_EQ(a.tab_merge->viewable(), !c.edit);
+    app.reset();
+  }
+}
+
+TEST_F(ShellTest, TitleFollowsLanguagePathAndMark) {
+  struct Case {
+    const char* lang;
+    std::optional<std::string> path;
+    bool modified;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"fr", std::nullopt, false, "Quorel : Texte + Formes"},
+      {"fr", "/tmp/dossier/rapport.pdf", true, "Quorel : Texte + Formes - rapport.pdf *"},
+      {"fr", std::nullopt, true, "Quorel : Texte + Formes *"},
+      {"en", "/tmp/dossier/rapport.pdf", true, "Quorel : Text + Shapes - rapport.pdf *"},
+      {"en", "/tmp/dossier/rapport.pdf", false, "Quorel : Text + Shapes - rapport.pdf"},
+  };
+  PDFEditorV10& a = start_app();
+  for (const Case& c : cases) {
+    a.lang = c.lang;
+    a.state.current_file_path = c.path;
+    a._set_document_modified(c.modified);
+    EXPECT_EQ(a.root.title(), c.title);
+    EXPECT_EQ(interp->call({"wm", "title", "."}), c.title);
+  }
+}
+
+TEST_F(ShellTest, LightThemeAndStoredZoom) {
+  write_prefs(R"({"theme": "light", "zoom_level": 2.5, "language": "en"})");
+  PDFEditorV10& a = start_app();
+  EXPECT_EQ(ui::appearance_mode(), "Light");
+  EXPECT_EQ(quorel::color("bg_dark"), "#E8E8E8");
+  EXPECT_EQ(a.root.title(), "Quorel : Text + Shapes");
+  EXPECT_EQ(a.tabview.names(), (std::vector<std::string>{"📄 MODIFY", "🎨 EDITOR STUDIO"}));
+  EXPECT_DOUBLE_EQ(a.state.zoom_level, 2.5);
+}
+
+TEST_F(ShellTest, ShowErrorPutsDetailsOnASecondLine) {
+  PDFEditorV10& a = start_app();
+  a._show_error("err_pdf_open", "Impossible d'ouvrir le PDF.", "cannot open file");
+  a._show_error("no_such_key", "Repli.");
+  auto errors = dialogs.of_kind(Kind::error);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].title, "Erreur");
+  EXPECT_EQ(errors[0].message, "Impossible d'ouvrir le PDF.\ncannot open file");
+  EXPECT_EQ(errors[1].message, "Repli.");
+}
+
+TEST_F(ShellTest, InitialDirIsTheLastFolderOrHome) {
+  PDFEditorV10& a = start_app();
+  EXPECT_EQ(a.get_initial_dir(), home.string());
+  write_prefs(R"({"last_directory": "/srv/dossier"})");
+  EXPECT_EQ(a.get_initial_dir(), "/srv/dossier");
+  write_prefs(R"({"last_directory": ""})");
+  EXPECT_EQ(a.get_initial_dir(), home.string());
+}
+
+TEST_F(ShellTest, CloseWithoutChangesWritesExactlyTheDefaultFile) {
+  PDFEditorV10& a = start_app();
+  EXPECT_FALSE(read_prefs());
+  EXPECT_NE(interp->call({"wm", "protocol", ".", "WM_DELETE_WINDOW"}), "");
+  a._on_close();
+  EXPECT_TRUE(dialogs.shown.empty());
+  EXPECT_TRUE(a.closed());
+  EXPECT_FALSE(interp->main_window_exists());
+  EXPECT_EQ(read_prefs().value_or(""), kDefaultFile);
+}
+
+TEST_F(ShellTest, CloseStoresLanguageSizeAndZoomOverOtherValues) {
+  write_prefs(R"({"language": "de", "window_width": 900, "last_directory": "/srv", "x": 1})");
+  PDFEditorV10& a = start_app();
+  EXPECT_EQ(a.root.title(), "Quorel : Texte + Formes");  // no table for "de": French texts
+  interp->call({"wm", "geometry", ".", "1000x700"});
+  pump();
+  a.state.zoom_level = 1.5;
+  a._on_close();
+  auto stored = nlohmann::json::parse(read_prefs().value_or("{}"));
+  EXPECT_EQ(stored["language"], "de");
+  EXPECT_EQ(stored["window_width"], 1000);
+  EXPECT_EQ(stored["window_height"], 700);
+  EXPECT_EQ(stored["zoom_level"], 1.5);
+  EXPECT_EQ(stored["last_directory"], "/srv");
+  EXPECT_FALSE(stored.contains("x"));
+}
+
+TEST_F(ShellTest, CloseWithChangesAnsweredCancelLeavesEverything) {
+  const std::string before = R"({"language": "en"})";
+  write_prefs(before);
+  PDFEditorV10& a = start_app();
+  a._set_document_modified(true);
+  dialogs.question_answers = {platform::Answer::cancel};
+  // The window manager's close request runs the close sequence.
+  interp->call({interp->call({"wm", "protocol", ".", "WM_DELETE_WINDOW"})});
+  auto questions = dialogs.of_kind(Kind::question);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].title, "Save changes?");
+  EXPECT_EQ(questions[0].message, "This document has unsaved changes.");
+  EXPECT_FALSE(a.closed());
+  EXPECT_TRUE(interp->main_window_exists());
+  EXPECT_EQ(read_prefs().value_or(""), before);
+}
+
+TEST_F(ShellTest, CloseWithChangesAnsweredYesWithoutASaveStaysOpen) {
+  PDFEditorV10& a = start_app();
+  a._set_document_modified(true);
+  dialogs.question_answers = {platform::Answer::yes};
+  a._on_close();
+  EXPECT_EQ(dialogs.of_kind(Kind::question).size(), 1u);
+  EXPECT_EQ(dialogs.of_kind(Kind::question)[0].title, "Enregistrer les modifications ?");
+  EXPECT_FALSE(a.closed());
+  EXPECT_TRUE(a.state._document_modified);
+  EXPECT_FALSE(read_prefs());
+  // Asked again and answered No, the window closes without saving.
+  dialogs.question_answers = {platform::Answer::no};
+  a._on_close();
+  EXPECT_TRUE(a.closed());
+  EXPECT_TRUE(read_prefs());
+}
+
+}  // namespace
+}  // namespace gui_test

@@ -1,0 +1,250 @@
+// The Tcl/Tk layer: literal data, text conversion, callbacks, bindings, timers, photos, canvas.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "harness.h"
+#include "tk/canvas.h"
+#include "tk/photo.h"
+
+namespace gui_test {
+namespace {
+
+class TkLayerTest : public GuiTest {};
+
+TEST_F(TkLayerTest, HostileTextStaysLiteralEverywhere) {
+  const std::string hostile = R"(a [exec touch PWNED] $x; "q".pdf)";
+  const std::string bind_hostile = "50%x.pdf {}} [exec touch PWNED]";
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(home);
+  // As a variable, a list element, a widget text, a canvas text, a window title.
+  EXPECT_EQ(interp->call({"set", "::v", hostile}), hostile);
+  EXPECT_EQ(interp->call({"lindex", interp->call({"list", hostile, bind_hostile}), 0}), hostile);
+  interp->call({"label", ".l", "-text", hostile});
+  EXPECT_EQ(interp->call({".l", "cget", "-text"}), hostile);
+  interp->call({"canvas", ".c"});
+  tk::Canvas c(*interp, ".c");
+  int id = c.create_text(10, 10, hostile, {"-tags", tk::list({"t1"})});
+  EXPECT_EQ(c.itemcget(tk::Canvas::id(id), "-text"), hostile);
+  interp->call({"wm", "title", ".", hostile});
+  EXPECT_EQ(interp->call({"wm", "title", "."}), hostile);
+  // A callback receives it unchanged, and its result comes back unchanged.
+  std::vector<std::string> got;
+  tk::Command cmd = interp->create_command([&](const std::vector<std::string>& args) {
+    got = args;
+    return args.at(1);
+  });
+  EXPECT_EQ(interp->call({cmd.name(), hostile, bind_hostile}), bind_hostile);
+  EXPECT_EQ(got, (std::vector<std::string>{hostile, bind_hostile}));
+  // A timer and a binding keep their data on the C++ side.
+  std::string seen;
+  interp->after(0, [&] { seen = hostile; });
+  interp->call({"pack", ".l"});
+  std::string bound;
+  tk::Binding b = interp->bind(".l", "<<Poke>>", [&](const tk::Event&) {
+    bound = bind_hostile;
+    return tk::Flow::proceed;
+  });
+  pump();
+  interp->generate(".l", "<<Poke>>");
+  pump();
+  EXPECT_EQ(seen, hostile);
+  EXPECT_EQ(bound, bind_hostile);
+  EXPECT_FALSE(std::filesystem::exists(home / "PWNED"));
+  std::filesystem::current_path(cwd);
+}
+
+TEST_F(TkLayerTest, PictographsRoundTripAndSurviveStringCommands) {
+  for (const std::string s :
+       {"📂 Ouvrir PDF", "🗑️ Supprimer", "⚙", "é à ü ✕", "a\xF0\x9F\x8E\xA8z"}) {
+    EXPECT_EQ(interp->call({"set", "::p", s}), s);
+    EXPECT_EQ(interp->call({"string", "toupper", s}).size() > 0, true);
+    EXPECT_EQ(interp->call({"string", "range", s, 0, "end"}), s);
+  }
+  EXPECT_EQ(interp->call({"string", "length", "📂"}), "2");  // a surrogate pair inside Tcl
+}
+
+TEST_F(TkLayerTest, CppExceptionsBecomeTclErrors) {
+  tk::Command cmd = interp->create_command(
+      [](const std::vector<std::string>&) -> std::string { throw std::runtime_error("boom"); });
+  try {
+    interp->call({cmd.name()});
+    FAIL() << "no error";
+  } catch (const tk::Error& e) {
+    EXPECT_STREQ(e.what(), "boom");
+  }
+  // Without a Tcl caller (a binding, a timer) the error is a background error.
+  interp->call({"frame", ".f"});
+  interp->call({"pack", ".f"});
+  tk::Binding b = interp->bind(".f", "<<Boom>>", [](const tk::Event&) -> tk::Flow {
+    throw std::runtime_error("in binding");
+  });
+  interp->after(0, [] { throw std::logic_error("in timer"); });
+  pump();
+  interp->generate(".f", "<<Boom>>");
+  pump();
+  ASSERT_EQ(background_errors.size(), 2u);
+  EXPECT_NE(std::find(background_errors.begin(), background_errors.end(), "in binding"),
+            background_errors.end());
+  EXPECT_NE(std::find(background_errors.begin(), background_errors.end(), "in timer"),
+            background_errors.end());
+  background_errors.clear();
+}
+
+TEST_F(TkLayerTest, SendIsGoneAndExitIsRefused) {
+  EXPECT_EQ(interp->call({"info", "commands", "send"}), "");
+  const std::string name = interp->call({"tk", "appname"});
+  for (const auto& registered : interp->call_list({"winfo", "interps"})) {
+    EXPECT_NE(registered, name);
+  }
+  EXPECT_THROW(interp->call({"exit", 0}), tk::Error);
+  EXPECT_TRUE(interp->main_window_exists());
+}
+
+TEST_F(TkLayerTest, StopEndsTheEventsHandling) {
+  interp->call({"frame", ".f", "-width", 50, "-height", 50});
+  interp->call({"pack", ".f"});
+  int widget_calls = 0, all_calls = 0;
+  tk::Binding on_widget = interp->bind(".f", "<<Key>>", [&](const tk::Event& e) {
+    ++widget_calls;
+    EXPECT_EQ(e.widget, ".f");
+    return widget_calls == 1 ? tk::Flow::stop : tk::Flow::proceed;
+  });
+  tk::Binding on_all = interp->bind("all", "<<Key>>", [&](const tk::Event&) {
+    ++all_calls;
+    return tk::Flow::proceed;
+  });
+  pump();
+  interp->generate(".f", "<<Key>>");
+  EXPECT_EQ(widget_calls, 1);
+  EXPECT_EQ(all_calls, 0);
+  interp->generate(".f", "<<Key>>");
+  EXPECT_EQ(all_calls, 1);
+  // A released binding no longer runs, and leaves a newer binding of the sequence alone.
+  tk::Binding newer = interp->bind("all", "<<Key>>", [&](const tk::Event&) {
+    all_calls += 10;
+    return tk::Flow::proceed;
+  });
+  on_all.reset();
+  on_widget.reset();
+  interp->generate(".f", "<<Key>>");
+  EXPECT_EQ(all_calls, 11);
+}
+
+TEST_F(TkLayerTest, EventFieldsReachTheHandler) {
+  interp->call({"frame", ".f", "-width", 100, "-height", 100});
+  interp->call({"pack", ".f"});
+  tk::Event got;
+  tk::Binding b = interp->bind(".f", "<ButtonPress-1>", [&](const tk::Event& e) {
+    got = e;
+    return tk::Flow::proceed;
+  });
+  press(".f", 12, 34, tk::kShift);
+  EXPECT_EQ(got.x, 12);
+  EXPECT_EQ(got.y, 34);
+  EXPECT_EQ(got.button, 1);
+  EXPECT_TRUE(got.state & tk::kShift);
+}
+
+TEST_F(TkLayerTest, TimersFireOnceAndCancel) {
+  int a = 0, b = 0;
+  tk::TimerId ta = interp->after(1, [&] { ++a; });
+  tk::TimerId tb = interp->after(1, [&] { ++b; });
+  EXPECT_TRUE(interp->timer_pending(tb));
+  interp->cancel(tb);
+  EXPECT_FALSE(interp->timer_pending(tb));
+  // A chain: each run schedules the next, like a batch renderer; cancel stops it.
+  int chain = 0;
+  std::optional<tk::TimerId> job;
+  std::function<void()> step = [&] {
+    if (++chain < 3) job = interp->after(1, step);
+  };
+  job = interp->after(1, step);
+  for (int i = 0; i < 50 && (a == 0 || chain < 3); ++i) {
+    usleep(2000);
+    interp->update();
+  }
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 0);
+  EXPECT_EQ(chain, 3);
+  EXPECT_FALSE(interp->timer_pending(ta));
+  interp->cancel(ta);  // already fired: ignored
+}
+
+TEST_F(TkLayerTest, CommandMayDeleteItselfWhileRunning) {
+  tk::Command cmd;
+  std::string captured = "still here";
+  cmd = interp->create_command([&cmd, captured](const std::vector<std::string>&) {
+    cmd.reset();  // deletes the running command
+    return captured;
+  });
+  std::string name = cmd.name();
+  EXPECT_EQ(interp->call({name}), "still here");
+  EXPECT_EQ(interp->call({"info", "commands", name}), "");
+}
+
+TEST_F(TkLayerTest, PhotoTakesPackedRgbPixels) {
+  const unsigned char rgb[] = {255, 0, 0,   0,  255, 0,  0, 0, 0,  // row 0 + 3 padding bytes
+                               0,   0, 255, 10, 20,  30, 0, 0, 0};
+  tk::Photo photo(*interp, rgb, 2, 2, 9);
+  EXPECT_EQ(photo.width(), 2);
+  EXPECT_EQ(interp->call({"image", "width", photo.name()}), "2");
+  EXPECT_EQ(interp->call({photo.name(), "get", 0, 0}), "255 0 0");
+  EXPECT_EQ(interp->call({photo.name(), "get", 1, 0}), "0 255 0");
+  EXPECT_EQ(interp->call({photo.name(), "get", 1, 1}), "10 20 30");
+  EXPECT_THROW(photo.put_rgb(rgb, 0, 2, 6), tk::Error);
+  EXPECT_THROW(photo.put_rgb(rgb, 4, 2, 9), tk::Error);  // stride shorter than a row
+  const std::string name = photo.name();
+  photo.keep_displayable();
+  { tk::Photo gone = std::move(photo); }
+  EXPECT_FALSE(interp->try_call({"image", "type", name}));
+}
+
+TEST_F(TkLayerTest, CanvasItemsTagsAndViews) {
+  interp->call({"canvas", ".c", "-width", 200, "-height", 100});
+  interp->call({"pack", ".c"});
+  tk::Canvas c(*interp, ".c");
+  int r = c.create_rectangle(10, 10, 50, 50,
+                             {"-fill", "#FF0000", "-tags", tk::list({"movable", "annot_a"})});
+  int o = c.create_oval(30, 30, 80, 80, {"-outline", "blue", "-tags", tk::list({"annot_b"})});
+  int l = c.create_line({0, 0, 100, 100}, {"-width", 2});
+  EXPECT_EQ(c.find_overlapping(20, 20, 22, 22), (std::vector<int>{r, l}));  // lowest first
+  EXPECT_EQ(c.find_overlapping(53, 53, 57, 57),
+            std::vector<int>{l});  // unfilled oval: outline only
+  EXPECT_EQ(c.find_withtag("annot_b"), std::vector<int>{o});
+  EXPECT_EQ(c.gettags(tk::Canvas::id(r)), (std::vector<std::string>{"movable", "annot_a"}));
+  auto box = c.bbox("annot_a");
+  ASSERT_TRUE(box);
+  EXPECT_NEAR(box->x1, 10, 1.5);
+  EXPECT_NEAR(box->x2, 50, 1.5);
+  EXPECT_FALSE(c.bbox("nothing"));
+  c.set_coords("annot_a", {0, 0, 5, 5});
+  EXPECT_EQ(c.coords("annot_a"), (std::vector<double>{0, 0, 5, 5}));
+  c.set_scrollregion(0, 0, 1284, 1674);
+  EXPECT_EQ(c.scrollregion(), (tk::BBox{0, 0, 1284, 1674}));
+  pump();
+  c.yview({"moveto", 0.5});
+  EXPECT_NEAR(c.yview().first, 0.5, 0.01);
+  EXPECT_NEAR(c.canvasy(0), 837, 1);
+  c.remove("all");
+  EXPECT_TRUE(c.find_all().empty());
+}
+
+TEST(TkNoDisplay, StartingWithoutADisplayIsAClearError) {
+  const char* display = std::getenv("DISPLAY");
+  std::string saved = display ? display : "";
+  unsetenv("DISPLAY");
+  try {
+    tk::Interp interp;
+    ADD_FAILURE() << "started without a display";
+  } catch (const tk::Error& e) {
+    EXPECT_NE(std::string(e.what()).find("display"), std::string::npos) << e.what();
+  }
+  if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace gui_test
