@@ -24,5 +24,8 @@ if [ -z "${DISPLAY:-}" ]; then
   [ -n "${DISPLAY:-}" ] || { echo "could not start Xvfb" >&2; exit 1; }
 fi
 
+# Leak reports of sanitizer builds skip the font libraries' process-long caches.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:${LSAN_OPTIONS:-}"
+
 cd "$build_dir"
 ctest --output-on-failure -j "$(nproc)" --timeout 300
