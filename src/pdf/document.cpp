@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "pdf/handles.h"
 
@@ -111,7 +113,20 @@ PageSize Document::page_size(int page) const {
   return {r.x1 - r.x0, r.y1 - r.y0};
 }
 
+std::vector<PageSize> Document::page_sizes() const {
+  int n = page_count();
+  std::vector<PageSize> sizes;
+  sizes.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) sizes.push_back(page_size(i));
+  return sizes;
+}
+
 Bytes Document::save_to_bytes(int garbage) const {
+  return write_document(doc_, garbage);
+}
+
+Bytes write_document(pdf_document* doc, int garbage) {
+  if (garbage < 0 || garbage > 4) throw Error("invalid garbage collection level");
   fz_context* c = ctx();
   fz_buffer* buf = nullptr;
   fz_var(buf);
@@ -125,7 +140,7 @@ Bytes Document::save_to_bytes(int garbage) const {
   fz_try(c) {
     buf = fz_new_buffer(c, 64 * 1024);
     out = fz_new_output_with_buffer(c, buf);
-    pdf_write_document(c, doc_, out, &opts);
+    pdf_write_document(c, doc, out, &opts);
     fz_close_output(c, out);
   }
   fz_always(c) {
@@ -145,10 +160,40 @@ Bytes Document::save_to_bytes(int garbage) const {
 }
 
 Bytes read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error("cannot open " + path.string() + ": " + std::strerror(errno));
-  Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw Error("cannot read " + path.string());
+  // POSIX calls so that every failure carries the system's reason (a folder, no permission…).
+  auto fail = [&](const char* what) {
+    throw Error(std::string(what) + " " + path.string() + ": " + std::strerror(errno));
+  };
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail("cannot open");
+  Bytes data;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    int e = errno;
+    ::close(fd);
+    errno = e;
+    fail("cannot read");
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    fail("cannot read");
+  }
+  if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
+  unsigned char chunk[64 * 1024];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int e = errno;
+      ::close(fd);
+      errno = e;
+      fail("cannot read");
+    }
+    if (n == 0) break;
+    data.insert(data.end(), chunk, chunk + n);
+  }
+  ::close(fd);
   return data;
 }
 
