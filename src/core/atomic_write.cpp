@@ -55,7 +55,8 @@ void atomic_write(const std::filesystem::path& destination, std::span<const unsi
   if (exists && S_ISDIR(old.st_mode)) fail(EISDIR, destination);
 
   // A short prefix of the name keeps the temporary name within the file system's limit.
-  std::string temp = (folder / ("." + target.filename().string().substr(0, 100) + ".XXXXXX")).string();
+  std::string temp =
+      (folder / ("." + target.filename().string().substr(0, 100) + ".XXXXXX")).string();
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) fail(errno, destination);
 

@@ -24,8 +24,8 @@ pdf::Bytes copy_pages_to_new_document(const std::vector<PageSource>& sources, in
   for (const PageSource& source : sources) {
     if (source.pages_to_keep.empty()) continue;
     pdf::Document doc = open_source(source);
-    selections.push_back(
-        {std::move(doc), std::vector<int>(source.pages_to_keep.begin(), source.pages_to_keep.end())});
+    selections.push_back({std::move(doc), std::vector<int>(source.pages_to_keep.begin(),
+                                                           source.pages_to_keep.end())});
   }
   return pdf::copy_pages(std::move(selections), garbage_level);
 }

@@ -1,10 +1,11 @@
 #include "pdf/document.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "pdf/handles.h"
 

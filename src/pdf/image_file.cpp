@@ -73,10 +73,17 @@ RgbImage orient(RgbImage in, int orientation) {
       int fx = mirror ? w - 1 - x : x;
       int ox = fx, oy = y;
       switch (turns) {
-        case 1: ox = y, oy = w - 1 - fx; break;
-        case 2: ox = w - 1 - fx, oy = h - 1 - y; break;
-        case 3: ox = h - 1 - y, oy = fx; break;
-        default: break;
+        case 1:
+          ox = y, oy = w - 1 - fx;
+          break;
+        case 2:
+          ox = w - 1 - fx, oy = h - 1 - y;
+          break;
+        case 3:
+          ox = h - 1 - y, oy = fx;
+          break;
+        default:
+          break;
       }
       std::memcpy(&out.pixels[(static_cast<size_t>(oy) * out.width + ox) * 3],
                   &in.pixels[(static_cast<size_t>(y) * w + x) * 3], 3);
@@ -97,8 +104,12 @@ RgbImage decode(fz_image* image, int want_w, int want_h) {
     int factor = 2;
     while (factor <= 8 && !fits((w + factor - 1) / factor, (h + factor - 1) / factor)) factor *= 2;
     if (factor > 8) throw Error("the picture is too large (" + size_text(w, h) + ")");
-    int fw = static_cast<int>((w + factor - 1) / factor), fh = static_cast<int>((h + factor - 1) / factor);
-    if (want_w <= 0 || want_h <= 0 || want_w > fw || want_h > fh) want_w = fw, want_h = fh;
+    // MuPDF halves the decoded size while the result stays above the size asked for, so a
+    // little over half of w/factor gives exactly w/factor.
+    int fit_w = static_cast<int>(w / (2 * factor) + 1),
+        fit_h = static_cast<int>(h / (2 * factor) + 1);
+    if (want_w <= 0 || want_h <= 0 || want_w > fit_w || want_h > fit_h)
+      want_w = fit_w, want_h = fit_h;
   } else if (!is_jpeg(image)) {
     want_w = want_h = 0;  // other formats decode whole anyway
   }
@@ -121,7 +132,8 @@ RgbImage decode(fz_image* image, int want_w, int want_h) {
     if (fz_pixmap_colorspace(c, pix) == fz_device_rgb(c)) {
       rgb = fz_keep_pixmap(c, pix);
     } else {
-      rgb = fz_convert_pixmap(c, pix, fz_device_rgb(c), nullptr, nullptr, fz_default_color_params, 1);
+      rgb =
+          fz_convert_pixmap(c, pix, fz_device_rgb(c), nullptr, nullptr, fz_default_color_params, 1);
     }
   }
   fz_always(c) {
@@ -175,7 +187,8 @@ RgbImage box_reduce(const RgbImage& in, int fx, int fy) {
           for (int k = 0; k < 3; ++k) sum[ox * 3 + k] += row[x * 3 + k];
     }
     unsigned char* dst = &out.pixels[static_cast<size_t>(oy) * out.width * 3];
-    for (size_t i = 0; i < sum.size(); ++i) dst[i] = static_cast<unsigned char>((sum[i] + area / 2) / area);
+    for (size_t i = 0; i < sum.size(); ++i)
+      dst[i] = static_cast<unsigned char>((sum[i] + area / 2) / area);
   }
   return out;
 }
@@ -184,6 +197,45 @@ struct PixmanImageDrop {
   void operator()(pixman_image_t* p) const noexcept { pixman_image_unref(p); }
 };
 using PixmanImage = std::unique_ptr<pixman_image_t, PixmanImageDrop>;
+
+// One pass of the Lanczos3 filter, resizing along one axis (the other size stays).
+std::vector<std::uint32_t> lanczos_pass(std::vector<std::uint32_t>& src, int sw, int sh, int dw,
+                                        int dh) {
+  if (sw == dw && sh == dh) return src;
+  std::vector<std::uint32_t> dst(static_cast<size_t>(dw) * dh);
+  PixmanImage s(pixman_image_create_bits(PIXMAN_x8r8g8b8, sw, sh, src.data(), sw * 4));
+  PixmanImage d(pixman_image_create_bits(PIXMAN_x8r8g8b8, dw, dh, dst.data(), dw * 4));
+  if (!s || !d) throw Error("not enough memory to scale the picture");
+  const double scale_x = static_cast<double>(sw) / dw, scale_y = static_cast<double>(sh) / dh;
+  pixman_transform_t transform;
+  pixman_transform_init_scale(&transform, pixman_double_to_fixed(scale_x),
+                              pixman_double_to_fixed(scale_y));
+  pixman_image_set_transform(s.get(), &transform);
+  // Lanczos3 as a resampling filter: when reducing, the kernel is stretched over the source
+  // pixels that one result pixel covers; when enlarging, it interpolates between them. The
+  // axis left alone gets a single tap.
+  auto reconstruct = [](double scale) {
+    return scale == 1  ? PIXMAN_KERNEL_BOX
+           : scale > 1 ? PIXMAN_KERNEL_IMPULSE
+                       : PIXMAN_KERNEL_LANCZOS3;
+  };
+  auto sample = [](double scale) {
+    return scale > 1 ? PIXMAN_KERNEL_LANCZOS3 : PIXMAN_KERNEL_IMPULSE;
+  };
+  int n_params = 0;
+  pixman_fixed_t* params = pixman_filter_create_separable_convolution(
+      &n_params, pixman_double_to_fixed(scale_x), pixman_double_to_fixed(scale_y),
+      reconstruct(scale_x), reconstruct(scale_y), sample(scale_x), sample(scale_y),
+      scale_x == 1 ? 0 : 4, scale_y == 1 ? 0 : 4);
+  if (!params) throw Error("not enough memory to scale the picture");
+  pixman_bool_t ok =
+      pixman_image_set_filter(s.get(), PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, n_params);
+  std::free(params);
+  if (!ok) throw Error("cannot set up the picture filter");
+  pixman_image_set_repeat(s.get(), PIXMAN_REPEAT_PAD);  // no dark seam along the edges
+  pixman_image_composite32(PIXMAN_OP_SRC, s.get(), nullptr, d.get(), 0, 0, 0, 0, 0, 0, dw, dh);
+  return dst;
+}
 
 }  // namespace
 
@@ -201,7 +253,8 @@ RgbImage load_image(const std::filesystem::path& path) {
 
 RgbImage scale_image(const RgbImage& image, int width, int height) {
   if (width <= 0 || height <= 0) throw Error("the picture size must be positive");
-  if (!fits(width, height)) throw Error("the picture is too large (" + size_text(width, height) + ")");
+  if (!fits(width, height))
+    throw Error("the picture is too large (" + size_text(width, height) + ")");
   if (image.width <= 0 || image.height <= 0 || !fits(image.width, image.height) ||
       image.pixels.size() != static_cast<size_t>(image.width) * image.height * 3)
     throw Error("the picture has no valid pixels");
@@ -223,29 +276,18 @@ RgbImage scale_image(const RgbImage& image, int width, int height) {
     const unsigned char* p = &source->pixels[i * 3];
     src[i] = 0xff000000u | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
   }
-  std::vector<std::uint32_t> dst(static_cast<size_t>(width) * height);
-  PixmanImage s(pixman_image_create_bits(PIXMAN_x8r8g8b8, sw, sh, src.data(), sw * 4));
-  PixmanImage d(pixman_image_create_bits(PIXMAN_x8r8g8b8, width, height, dst.data(), width * 4));
-  if (!s || !d) throw Error("not enough memory to scale the picture");
-
-  const double scale_x = static_cast<double>(sw) / width, scale_y = static_cast<double>(sh) / height;
-  pixman_transform_t transform;
-  pixman_transform_init_scale(&transform, pixman_double_to_fixed(scale_x), pixman_double_to_fixed(scale_y));
-  pixman_image_set_transform(s.get(), &transform);
-  // Lanczos3 as a resampling filter: when reducing, the kernel is stretched over the source
-  // pixels that one result pixel covers; when enlarging, it interpolates between them.
-  auto reconstruct = [](double scale) { return scale > 1 ? PIXMAN_KERNEL_IMPULSE : PIXMAN_KERNEL_LANCZOS3; };
-  auto sample = [](double scale) { return scale > 1 ? PIXMAN_KERNEL_LANCZOS3 : PIXMAN_KERNEL_IMPULSE; };
-  int n_params = 0;
-  pixman_fixed_t* params = pixman_filter_create_separable_convolution(
-      &n_params, pixman_double_to_fixed(scale_x), pixman_double_to_fixed(scale_y), reconstruct(scale_x),
-      reconstruct(scale_y), sample(scale_x), sample(scale_y), 4, 4);
-  if (!params) throw Error("not enough memory to scale the picture");
-  pixman_bool_t ok = pixman_image_set_filter(s.get(), PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, n_params);
-  std::free(params);
-  if (!ok) throw Error("cannot set up the picture filter");
-  pixman_image_set_repeat(s.get(), PIXMAN_REPEAT_PAD);  // no dark seam along the edges
-  pixman_image_composite32(PIXMAN_OP_SRC, s.get(), nullptr, d.get(), 0, 0, 0, 0, 0, 0, width, height);
+  // Pixman applies a separable filter as a full two-dimensional one (width × height taps per
+  // pixel); two one-dimensional passes give the same filter at a fraction of the cost.
+  // The smaller intermediate picture first (never beyond the limits: it is at most the
+  // geometric mean of the source and the result).
+  std::vector<std::uint32_t> dst;
+  if (static_cast<std::int64_t>(width) * sh <= static_cast<std::int64_t>(sw) * height) {
+    std::vector<std::uint32_t> across = lanczos_pass(src, sw, sh, width, sh);
+    dst = lanczos_pass(across, width, sh, width, height);
+  } else {
+    std::vector<std::uint32_t> down = lanczos_pass(src, sw, sh, sw, height);
+    dst = lanczos_pass(down, sw, height, width, height);
+  }
 
   RgbImage out;
   out.width = width;
@@ -261,7 +303,8 @@ RgbImage scale_image(const RgbImage& image, int width, int height) {
 
 RgbImage load_scaled_image(const std::filesystem::path& path, int width, int height) {
   if (width <= 0 || height <= 0) throw Error("the picture size must be positive");
-  if (!fits(width, height)) throw Error("the picture is too large (" + size_text(width, height) + ")");
+  if (!fits(width, height))
+    throw Error("the picture is too large (" + size_text(width, height) + ")");
   ImagePtr image = open_image(path);
   int orientation = fz_image_orientation(ctx(), image.get());
   // The decoder works in the file's own axes, before the orientation turns them.

@@ -28,11 +28,11 @@ struct Plan {
   const int* wanted;  // page indices in the order of the new file
   int wanted_count;
   int xref_len;
-  int* page_num;      // object number of each source page [page_count]
-  int* page_of_obj;   // first source page index of each object number, or -1 [xref_len]
-  char* kept;         // 1 for pages that go into the new file, by canonical index [page_count]
-  char* seen;         // scratch flags [page_count]
-  int* graft_num;     // source object grafted for each wanted entry [wanted_count]
+  int* page_num;     // object number of each source page [page_count]
+  int* page_of_obj;  // first source page index of each object number, or -1 [xref_len]
+  char* kept;        // 1 for pages that go into the new file, by canonical index [page_count]
+  char* seen;        // scratch flags [page_count]
+  int* graft_num;    // source object grafted for each wanted entry [wanted_count]
 };
 
 constexpr int kMaxDestDepth = 8;
@@ -47,9 +47,17 @@ void read_page_tree(fz_context* c, Plan* plan) {
   pdf_load_page_tree(c, plan->src);
   fz_try(c) {
     for (int i = 0; i < plan->page_count; ++i) {
-      int num = pdf_to_num(c, pdf_lookup_page_obj(c, plan->src, i));
-      if (num <= 0 || num >= plan->xref_len)
-        fz_throw(c, FZ_ERROR_GENERIC, "page %d is not a separate object", i + 1);
+      pdf_obj* page = pdf_lookup_page_obj(c, plan->src, i);
+      int num = pdf_is_indirect(c, page) ? pdf_to_num(c, page) : pdf_obj_parent_num(c, page);
+      // A page written inside its parent's /Kids (not an object of its own) cannot be told
+      // apart from its parent; such files are not seen in practice.
+      int separate = num > 0 && num < plan->xref_len;
+      if (separate && !pdf_is_indirect(c, page)) {
+        pdf_obj* loaded = pdf_load_object(c, plan->src, num);
+        separate = loaded == page;
+        pdf_drop_obj(c, loaded);
+      }
+      if (!separate) fz_throw(c, FZ_ERROR_GENERIC, "page %d is not a separate object", i + 1);
       plan->page_num[i] = num;
       if (plan->page_of_obj[num] < 0) plan->page_of_obj[num] = i;
     }
@@ -154,10 +162,10 @@ void filter_annots(fz_context* c, const Plan* plan, pdf_obj* page) {
 
 // What a copied page keeps of its dictionary.
 int page_key_kept(fz_context* c, pdf_obj* key) {
-  static pdf_obj* const keys[] = {
-      PDF_NAME(Type),    PDF_NAME(Contents), PDF_NAME(Resources), PDF_NAME(MediaBox),
-      PDF_NAME(CropBox), PDF_NAME(BleedBox), PDF_NAME(TrimBox),   PDF_NAME(ArtBox),
-      PDF_NAME(Rotate),  PDF_NAME(UserUnit), PDF_NAME(Group),     PDF_NAME(Annots)};
+  static pdf_obj* const keys[] = {PDF_NAME(Type),     PDF_NAME(Contents), PDF_NAME(Resources),
+                                  PDF_NAME(MediaBox), PDF_NAME(CropBox),  PDF_NAME(BleedBox),
+                                  PDF_NAME(TrimBox),  PDF_NAME(ArtBox),   PDF_NAME(Rotate),
+                                  PDF_NAME(UserUnit), PDF_NAME(Group),    PDF_NAME(Annots)};
   for (pdf_obj* k : keys)
     if (pdf_name_eq(c, key, k)) return 1;
   return 0;

@@ -26,7 +26,8 @@ namespace {
 // The pixel box MuPDF's renderer allocates for `bounds` at scale `s` (float arithmetic, as
 // MuPDF does it, so the numbers agree to the pixel).
 fz_irect pixel_box(fz_rect bounds, double s) {
-  return fz_round_rect(fz_transform_rect(bounds, fz_scale(static_cast<float>(s), static_cast<float>(s))));
+  return fz_round_rect(
+      fz_transform_rect(bounds, fz_scale(static_cast<float>(s), static_cast<float>(s))));
 }
 
 std::int64_t pixel_count(fz_irect box) {
@@ -74,8 +75,8 @@ Pixmap render_page(const Document& doc, int page, double zoom) {
   fz_var(scale);
   fz_var(reduced);
   fz_try(c) {
-    pix = fz_new_pixmap_from_page(c, p, fz_scale(static_cast<float>(scale), static_cast<float>(scale)),
-                                  fz_device_rgb(c), 0);
+    pix = fz_new_pixmap_from_page(
+        c, p, fz_scale(static_cast<float>(scale), static_cast<float>(scale)), fz_device_rgb(c), 0);
   }
   fz_catch(c) {
     err = caught_message();

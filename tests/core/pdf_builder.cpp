@@ -2,6 +2,7 @@
 
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
+#include <stdlib.h>
 
 #include <fstream>
 #include <stdexcept>
@@ -185,8 +186,7 @@ void build(fz_context* c, pdf_document* doc, const std::vector<Page>& pages) {
     }
   }
   for (size_t i = 0; i < pages.size(); ++i)
-    for (const Link& l : pages[i].links)
-      add_link(c, doc, pdf_lookup_page_obj(c, doc, (int)i), l);
+    for (const Link& l : pages[i].links) add_link(c, doc, pdf_lookup_page_obj(c, doc, (int)i), l);
   for (size_t i = 0; i < pages.size(); ++i)
     if (!pages[i].annots.empty()) add_annots(c, doc, (int)i, pages[i]);
 }
@@ -243,8 +243,20 @@ Page text_page(const std::vector<std::string>& lines, double width, double heigh
 
 void write_file(const std::filesystem::path& path, const pdf::Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "quorel-test-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
 }
 
 }  // namespace testpdf

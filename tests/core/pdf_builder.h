@@ -19,8 +19,8 @@ namespace testpdf {
 struct Text {
   double x = 72;
   double y = 72;
-  std::string text;             // UTF-8; characters outside WinAnsi become '?'
-  double size = 12;             // points
+  std::string text;                // UTF-8; characters outside WinAnsi become '?'
+  double size = 12;                // points
   std::string font = "Helvetica";  // a standard (base 14) font name
 };
 
@@ -47,7 +47,7 @@ struct Annot {
 struct Page {
   double width = 612;  // MediaBox, in PDF units (before rotation)
   double height = 792;
-  int rotate = 0;      // /Rotate: 0, 90, 180 or 270
+  int rotate = 0;  // /Rotate: 0, 90, 180 or 270
   std::vector<Text> texts;
   std::vector<Link> links;
   std::vector<Annot> annots;
@@ -61,5 +61,19 @@ Page text_page(const std::vector<std::string>& lines, double width = 612, double
 
 // Writes bytes to a file (plain write: test fixtures only). Throws std::runtime_error.
 void write_file(const std::filesystem::path& path, const pdf::Bytes& bytes);
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
 
 }  // namespace testpdf
