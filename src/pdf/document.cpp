@@ -150,13 +150,11 @@ Bytes write_document(pdf_document* doc, int garbage) {
   fz_catch(c) {
     err = caught_message();
   }
-  if (err.empty()) {
-    unsigned char* data = nullptr;
-    size_t len = fz_buffer_storage(c, buf, &data);
-    result.assign(data, data + len);
-  }
-  fz_drop_buffer(c, buf);
+  BufferPtr owner(buf);
   if (!err.empty()) throw Error(err);
+  unsigned char* data = nullptr;
+  size_t len = fz_buffer_storage(c, buf, &data);
+  result.assign(data, data + len);
   return result;
 }
 

@@ -28,7 +28,8 @@ class Pixmap {
   int width() const { return width_; }
   int height() const { return height_; }
   int stride() const { return stride_; }  // bytes per row (3 × width)
-  // Packed RGB rows, top row first.
+  // Packed RGB rows, top row first (for Tk_PhotoPutBlock: pixelSize 3, pitch stride(),
+  // offsets 0, 1, 2, and no alpha).
   const unsigned char* samples() const { return samples_; }
   // The scale the page was actually drawn at: the zoom asked for, or less when the page
   // was too large for kMaxRenderPixels (then `reduced()` is true and the image is smaller

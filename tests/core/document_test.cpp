@@ -3,8 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "core/pdf_builder.h"
 #include "core/words.h"
 
@@ -37,16 +35,6 @@ pdf::Bytes cut_without_catalog(int pages) {
   for (size_t at = text.find("/Catalog"); at != std::string::npos; at = text.find("/Catalog", at))
     text.replace(at, 8, "/Catalxg");
   return pdf::Bytes(text.begin(), text.end());
-}
-
-// qpdf from the build dependencies makes password-protected copies.
-pdf::Bytes encrypted(const pdf::Bytes& plain, const std::string& user, const std::string& owner) {
-  testpdf::TempDir dir;
-  testpdf::write_file(dir / "in.pdf", plain);
-  std::string cmd = "qpdf --encrypt '" + user + "' '" + owner + "' 256 -- '" +
-                    (dir / "in.pdf").string() + "' '" + (dir / "out.pdf").string() + "'";
-  if (std::system(cmd.c_str()) != 0) throw std::runtime_error("qpdf failed");
-  return pdf::read_file(dir / "out.pdf");
 }
 
 TEST(Document, PageCountAndSizesAsDisplayed) {
@@ -88,7 +76,7 @@ TEST(Document, RefusesDamagedAndProtectedFilesWithTheReason) {
       {"random bytes", pdf::Bytes(junk.begin(), junk.end()), "no objects found"},
       {"small truncated", small_cut, ""},
       {"cut in half", cut_without_catalog(60), "damaged"},
-      {"password", encrypted(small, "user", "owner"), "password"},
+      {"password", testpdf::encrypt(small, "user", "owner"), "password"},
   };
   for (const Case& c : cases) {
     std::string message = open_error(c.bytes);
@@ -106,7 +94,7 @@ TEST(Document, OpensSoundFilesThatAreUnusual) {
   // Only an owner password: readers open it without asking, and so do we; its copy in
   // memory reads back the same.
   pdf::Bytes plain = testpdf::build_pdf({testpdf::text_page({"Owner only"})});
-  auto doc = pdf::Document::open_bytes(share(encrypted(plain, "", "owner")));
+  auto doc = pdf::Document::open_bytes(share(testpdf::encrypt(plain, "", "owner")));
   ASSERT_EQ(doc.page_count(), 1);
   auto copy = pdf::Document::open_bytes(share(doc.save_to_bytes(4)));
   auto words = quorel::get_page_words(copy, 0);

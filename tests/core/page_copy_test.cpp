@@ -71,6 +71,8 @@ TEST(PageCopy, KeptPagesSourceAfterSourceInAscendingOrder) {
   testpdf::write_file(dir / "a.pdf", named_pages("A", 3));
   testpdf::write_file(dir / "c.pdf", named_pages("C", 2));
   auto b_bytes = share(named_pages("B", 2));
+  // Encrypted with an owner password only: its streams must arrive decrypted.
+  auto locked = share(testpdf::encrypt(named_pages("L", 2), "", "owner"));
   struct Case {
     const char* name;
     std::vector<quorel::PageSource> sources;
@@ -87,6 +89,7 @@ TEST(PageCopy, KeptPagesSourceAfterSourceInAscendingOrder) {
        {"C1", "C2"}},
       {"bytes win over a path", {{dir / "missing.pdf", b_bytes, {0}}}, {"B1"}},
       {"nothing kept", {{dir / "a.pdf", nullptr, {}}}, {}},
+      {"an owner-password source", {{{}, locked, {1}}, {{}, b_bytes, {0}}}, {"L2", "B1"}},
   };
   for (const Case& c : cases) {
     pdf::Bytes out = quorel::copy_pages_to_new_document(c.sources, 4);
@@ -111,16 +114,22 @@ TEST(PageCopy, AnnotationsKeptAndLinksToDroppedPagesRemoved) {
   testpdf::Page first = testpdf::text_page({"A1"});
   first.annots.push_back({"Square", 300, 300, 400, 350, "a note"});
   first.annots.push_back({"Text", 50, 500, 70, 520, "sticky"});
-  first.links = {
-      {100, 100, 200, 120, 2},                           // to A3, kept
-      {100, 130, 200, 150, 1},                           // to A2, dropped
-      {100, 160, 200, 180, -1, "https://example.org/"},  // an address
-      {100, 190, 200, 210, 1, "", "second"},             // named, to A2, dropped
-      {100, 220, 200, 240, 2, "", "third"},              // named, to A3, kept
-      {100, 250, 200, 270, 2, "", "", true},             // GoTo action to A3, kept
+  auto link = [](double y, int target) {
+    return testpdf::Link{.x0 = 100, .y0 = y, .x1 = 200, .y1 = y + 20, .target_page = target};
   };
+  first.links = {link(100, 2),   // to A3: kept
+                 link(130, 1),   // to A2: dropped
+                 link(160, -1),  // an address
+                 link(190, 1),   // a name for A2: dropped
+                 link(220, 2),   // a name for A3: kept
+                 link(250, 2)};  // a GoTo action to A3: kept
+  first.links[2].uri = "https://example.org/";
+  first.links[3].named_dest = "second";
+  first.links[4].named_dest = "third";
+  first.links[5].as_action = true;
+
   testpdf::Page third = testpdf::text_page({"A3"});
-  third.links.push_back({100, 100, 200, 120, 0});  // back to A1
+  third.links.push_back(link(100, 0));  // back to A1
   auto src = share(testpdf::build_pdf({first, testpdf::text_page({"A2"}), third}));
 
   auto doc =
@@ -147,13 +156,24 @@ TEST(PageCopy, AnnotationsDoNotDragTheRestOfTheSourceAlong) {
     p.annots.push_back({"Text", 50, 500, 70, 520, "note " + std::to_string(i)});
     pages.push_back(p);
   }
-  auto src = share(testpdf::build_pdf(pages));
-  pdf::Bytes out = quorel::copy_pages_to_new_document({{{}, src, {4}}}, 0);
-  auto doc = pdf::Document::open_bytes(share(out));
-  ASSERT_EQ(doc.page_count(), 1);
-  EXPECT_THAT(first_words(doc), ElementsAre("Page"));
-  EXPECT_LT(pdf_xref_len(pdf::ctx(), doc.raw()), 20);
-  EXPECT_LT(out.size(), src->size() / 10);
+  auto plain = share(testpdf::build_pdf(pages));
+  // Some writers get /P wrong: here the fifth page's note names the thirtieth page.
+  auto doc = pdf::Document::open_bytes(plain);
+  fz_context* c = pdf::ctx();
+  pdf_obj* note =
+      pdf_array_get(c, pdf_dict_get(c, pdf_lookup_page_obj(c, doc.raw(), 4), PDF_NAME(Annots)), 0);
+  pdf_dict_put(c, note, PDF_NAME(P), pdf_lookup_page_obj(c, doc.raw(), 29));
+  auto wrong_parent = share(doc.save_to_bytes(0));
+
+  for (const auto& src : {plain, wrong_parent}) {
+    pdf::Bytes out = quorel::copy_pages_to_new_document({{{}, src, {4}}}, 0);
+    auto copy = pdf::Document::open_bytes(share(out));
+    ASSERT_EQ(copy.page_count(), 1);
+    EXPECT_THAT(first_words(copy), ElementsAre("Page"));
+    EXPECT_THAT(annot_types(copy, 0), ElementsAre("Text"));
+    EXPECT_LT(pdf_xref_len(c, copy.raw()), 20);
+    EXPECT_LT(out.size(), src->size() / 10);
+  }
 }
 
 TEST(PageCopy, SamePageTwiceGivesTwoPages) {

@@ -4,6 +4,7 @@
 #include <mupdf/pdf.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 
@@ -246,6 +247,16 @@ void write_file(const std::filesystem::path& path, const pdf::Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
   if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+pdf::Bytes encrypt(const pdf::Bytes& plain, const std::string& user, const std::string& owner) {
+  TempDir dir;
+  write_file(dir / "in.pdf", plain);
+  // Test-made passwords and paths only: no quoting beyond the plain single quotes.
+  std::string cmd = "qpdf --encrypt '" + user + "' '" + owner + "' 256 -- '" +
+                    (dir / "in.pdf").string() + "' '" + (dir / "out.pdf").string() + "'";
+  if (std::system(cmd.c_str()) != 0) throw std::runtime_error("qpdf failed");
+  return pdf::read_file(dir / "out.pdf");
 }
 
 TempDir::TempDir() {

@@ -31,8 +31,8 @@ struct Text {
 struct Link {
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   int target_page = -1;
-  std::string uri;
-  std::string named_dest;
+  std::string uri{};
+  std::string named_dest{};
   bool as_action = false;
 };
 
@@ -41,16 +41,16 @@ struct Link {
 struct Annot {
   std::string subtype = "Square";
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  std::string contents;
+  std::string contents{};
 };
 
 struct Page {
   double width = 612;  // MediaBox, in PDF units (before rotation)
   double height = 792;
   int rotate = 0;  // /Rotate: 0, 90, 180 or 270
-  std::vector<Text> texts;
-  std::vector<Link> links;
-  std::vector<Annot> annots;
+  std::vector<Text> texts{};
+  std::vector<Link> links{};
+  std::vector<Annot> annots{};
 };
 
 // A PDF file holding `pages` in order (no pages gives a valid empty document).
@@ -61,6 +61,10 @@ Page text_page(const std::vector<std::string>& lines, double width = 612, double
 
 // Writes bytes to a file (plain write: test fixtures only). Throws std::runtime_error.
 void write_file(const std::filesystem::path& path, const pdf::Bytes& bytes);
+
+// A copy protected with qpdf's 256-bit encryption (an empty `user` password opens without
+// asking, as readers do). Throws std::runtime_error when qpdf fails.
+pdf::Bytes encrypt(const pdf::Bytes& plain, const std::string& user, const std::string& owner);
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {

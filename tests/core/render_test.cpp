@@ -56,7 +56,7 @@ TEST(Render, SizeIsTheCeilingOfPointsTimesZoom) {
 TEST(Render, DrawsContentAndAnnotationsOnWhite) {
   testpdf::Page page;
   page.texts.push_back({100, 200, "M", 72});
-  page.annots.push_back({"Square", 300, 300, 400, 400});
+  page.annots.push_back({.subtype = "Square", .x0 = 300, .y0 = 300, .x1 = 400, .y1 = 400});
   auto doc = open({page});
   pdf::Pixmap pix = pdf::render_page(doc, 0, 1.0);
   Rgb corner = pixel(pix, 5, 5);

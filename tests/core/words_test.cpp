@@ -52,8 +52,7 @@ TEST(Words, RotatedPageGivesDisplayedCoordinates) {
 }
 
 TEST(Words, FollowTheLibrarysOrderLineByLine) {
-  // Lines drawn bottom first still come as MuPDF orders them: one word never spans lines,
-  // and several spaces make no empty word.
+  // One word never spans lines, and several spaces make no empty word.
   testpdf::Page page;
   page.texts.push_back({72, 100, "one   two"});
   page.texts.push_back({72, 130, "three"});
