@@ -37,17 +37,31 @@ struct Plan {
 
 constexpr int kMaxDestDepth = 8;
 
-// Two page indices can share one page object; the first of them stands for both.
+// Two page indices can share one page object; the first of them stands for both. A lost
+// page (object number 0) stands for itself.
 int canonical(const Plan* plan, int page) {
-  return plan->page_of_obj[plan->page_num[page]];
+  return plan->page_num[page] ? plan->page_of_obj[plan->page_num[page]] : page;
 }
 
 void read_page_tree(fz_context* c, Plan* plan) {
   for (int i = 0; i < plan->xref_len; ++i) plan->page_of_obj[i] = -1;
-  pdf_load_page_tree(c, plan->src);
+  // The page tree's lookup table makes each lookup cheap; a damaged tree has none, and the
+  // lookups below then walk the tree (and name the page that is lost).
+  int tree_loaded = 1;
+  fz_var(tree_loaded);
+  fz_try(c) {
+    pdf_load_page_tree(c, plan->src);
+  }
+  fz_catch(c) {
+    tree_loaded = 0;
+  }
   fz_try(c) {
     for (int i = 0; i < plan->page_count; ++i) {
       pdf_obj* page = pdf_lookup_page_obj(c, plan->src, i);
+      if (!pdf_is_dict(c, page)) {  // lost in a damaged file (shown blank)
+        plan->page_num[i] = 0;
+        continue;
+      }
       int num = pdf_is_indirect(c, page) ? pdf_to_num(c, page) : pdf_obj_parent_num(c, page);
       // A page written inside its parent's /Kids (not an object of its own) cannot be told
       // apart from its parent; such files are not seen in practice.
@@ -63,7 +77,7 @@ void read_page_tree(fz_context* c, Plan* plan) {
     }
   }
   fz_always(c) {
-    pdf_drop_page_tree(c, plan->src);
+    if (tree_loaded) pdf_drop_page_tree(c, plan->src);
   }
   fz_catch(c) {
     fz_rethrow(c);
@@ -200,6 +214,10 @@ void prepare_source(fz_context* c, Plan* plan) {
     int page = canonical(plan, plan->wanted[k]);
     if (plan->seen[page]) continue;
     plan->seen[page] = 1;
+    // A repaired file can list pages whose objects were lost (they show blank).
+    if (!plan->page_num[page])
+      fz_throw(c, FZ_ERROR_GENERIC, "page %d is missing from the damaged file",
+               plan->wanted[k] + 1);
     filter_annots(c, plan, page_dict(c, plan, page));
   }
   for (int i = 0; i < plan->page_count; ++i) plan->seen[i] = 0;
@@ -231,7 +249,7 @@ void prepare_source(fz_context* c, Plan* plan) {
   }
   // Nothing may reach the pages that are not copied.
   for (int i = 0; i < plan->page_count; ++i)
-    if (!plan->kept[canonical(plan, i)])
+    if (plan->page_num[i] && !plan->kept[canonical(plan, i)])
       pdf_update_object(c, plan->src, plan->page_num[i], PDF_NULL);
 }
 

@@ -187,6 +187,11 @@ TEST(PageCopy, FailuresSayWhy) {
   testpdf::TempDir dir;
   testpdf::write_file(dir / "three.pdf", named_pages("A", 3));
   testpdf::write_file(dir / "broken.pdf", pdf::Bytes{'%', 'P', 'D', 'F', '-', '1', '.', '4'});
+  // Cut after the first objects: MuPDF's repair still lists all the pages, most of them lost.
+  pdf::Bytes whole = named_pages("A", 30);
+  std::string text(whole.begin(), whole.end());
+  text.resize(text.rfind("endobj", text.size() / 2) + 7);
+  testpdf::write_file(dir / "cut.pdf", pdf::Bytes(text.begin(), text.end()));
   struct Case {
     quorel::PageSource source;
     const char* message;
@@ -194,6 +199,7 @@ TEST(PageCopy, FailuresSayWhy) {
       {{dir / "three.pdf", nullptr, {0, 3}}, "page 4 is not in the document (3 pages)"},
       {{dir / "gone.pdf", nullptr, {0}}, "No such file or directory"},
       {{dir / "broken.pdf", nullptr, {0}}, "broken.pdf: "},
+      {{dir / "cut.pdf", nullptr, {0, 29}}, "page 30 is missing from the damaged file"},
   };
   for (const Case& c : cases) {
     try {
@@ -203,6 +209,10 @@ TEST(PageCopy, FailuresSayWhy) {
       EXPECT_THAT(e.what(), HasSubstr(c.message));
     }
   }
+  // The pages that survived in the damaged file still copy.
+  auto survivor = pdf::Document::open_bytes(
+      share(quorel::copy_pages_to_new_document({{dir / "cut.pdf", nullptr, {0, 1}}}, 4)));
+  EXPECT_THAT(first_words(survivor), ElementsAre("A1", "A2"));
 }
 
 }  // namespace
