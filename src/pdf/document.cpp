@@ -115,10 +115,40 @@ PageSize Document::page_size(int page) const {
 }
 
 std::vector<PageSize> Document::page_sizes() const {
-  int n = page_count();
-  std::vector<PageSize> sizes;
-  sizes.reserve(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) sizes.push_back(page_size(i));
+  // From the page dictionaries: loading every page (fz_load_page reads its annotations and
+  // links too) costs about 0.1 ms a page, a quarter of a second for 2000 pages. This is the
+  // same box and rotation arithmetic as fz_bound_page.
+  std::vector<PageSize> sizes(static_cast<size_t>(page_count()));
+  PageSize* out = sizes.data();
+  const int n = static_cast<int>(sizes.size());
+  fz_context* c = ctx();
+  int tree = 0;
+  fz_var(tree);
+  std::string err;
+  fz_try(c) {
+    pdf_load_page_tree(c, doc_);
+    tree = 1;
+  }
+  fz_catch(c) {
+    // A damaged page tree has no lookup table: each lookup below then walks the tree.
+  }
+  fz_try(c) {
+    for (int i = 0; i < n; ++i) {
+      fz_rect box;
+      fz_matrix ctm;
+      pdf_page_obj_transform(c, pdf_lookup_page_obj(c, doc_, i), &box, &ctm);
+      fz_rect r = fz_transform_rect(box, ctm);
+      out[i].width = r.x1 - r.x0;
+      out[i].height = r.y1 - r.y0;
+    }
+  }
+  fz_always(c) {
+    if (tree) pdf_drop_page_tree(c, doc_);
+  }
+  fz_catch(c) {
+    err = caught_message();
+  }
+  if (!err.empty()) throw Error(err);
   return sizes;
 }
 

@@ -45,21 +45,25 @@ TEST(Document, PageCountAndSizesAsDisplayed) {
   small.height = 300;
   testpdf::Page upside_down;
   upside_down.rotate = 180;
-  auto doc =
-      pdf::Document::open_bytes(share(testpdf::build_pdf({{}, rotated, small, upside_down})));
-  ASSERT_EQ(doc.page_count(), 4);
+  testpdf::Page cropped_turned;
+  cropped_turned.rotate = 270;
+  cropped_turned.crop[0] = 100, cropped_turned.crop[1] = 50;
+  cropped_turned.crop[2] = 400, cropped_turned.crop[3] = 750;
+  auto doc = pdf::Document::open_bytes(
+      share(testpdf::build_pdf({{}, rotated, small, upside_down, cropped_turned})));
+  ASSERT_EQ(doc.page_count(), 5);
   struct Case {
     double w, h;
-  } expected[] = {{612, 792}, {792, 612}, {200, 300}, {612, 792}};
+  } expected[] = {{612, 792}, {792, 612}, {200, 300}, {612, 792}, {700, 300}};
   std::vector<pdf::PageSize> sizes = doc.page_sizes();
-  ASSERT_EQ(sizes.size(), 4u);
-  for (int i = 0; i < 4; ++i) {
+  ASSERT_EQ(sizes.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
     EXPECT_DOUBLE_EQ(doc.page_size(i).width, expected[i].w) << "page " << i;
     EXPECT_DOUBLE_EQ(doc.page_size(i).height, expected[i].h) << "page " << i;
     EXPECT_DOUBLE_EQ(sizes[i].width, expected[i].w);
     EXPECT_DOUBLE_EQ(sizes[i].height, expected[i].h);
   }
-  EXPECT_THROW(doc.page_size(4), pdf::Error);
+  EXPECT_THROW(doc.page_size(5), pdf::Error);
   EXPECT_THROW(doc.page_size(-1), pdf::Error);
 }
 

@@ -175,6 +175,9 @@ void build(fz_context* c, pdf_document* doc, const std::vector<Page>& pages) {
       page_obj = pdf_add_page(c, doc, fz_make_rect(0, 0, spec.width, spec.height), spec.rotate,
                               resources, empty);
       pdf_insert_page(c, doc, -1, page_obj);
+      if (spec.crop[2] > spec.crop[0])
+        pdf_dict_put_rect(c, page_obj, PDF_NAME(CropBox),
+                          fz_make_rect(spec.crop[0], spec.crop[1], spec.crop[2], spec.crop[3]));
       fill_page(c, doc, page_obj, spec);
     }
     fz_always(c) {

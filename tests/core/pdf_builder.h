@@ -48,6 +48,8 @@ struct Page {
   double width = 612;  // MediaBox, in PDF units (before rotation)
   double height = 792;
   int rotate = 0;  // /Rotate: 0, 90, 180 or 270
+  // A /CropBox (x0, y0, x1, y1 in PDF units) when x1 > x0; the displayed page is that box.
+  double crop[4] = {0, 0, 0, 0};
   std::vector<Text> texts{};
   std::vector<Link> links{};
   std::vector<Annot> annots{};
