@@ -190,39 +190,31 @@ Bytes write_document(pdf_document* doc, int garbage) {
 
 Bytes read_file(const std::filesystem::path& path) {
   // POSIX calls so that every failure carries the system's reason (a folder, no permission…).
-  auto fail = [&](const char* what) {
-    throw Error(std::string(what) + " " + path.string() + ": " + std::strerror(errno));
+  auto fail = [&](const char* what, int error) {
+    throw Error(std::string(what) + " " + path.string() + ": " + std::strerror(error));
   };
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fail("cannot open");
-  Bytes data;
+  // Non-blocking, so that a named pipe cannot hang the open; only regular files are read
+  // (a device such as /dev/zero would never end).
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) fail("cannot open", errno);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    int e = errno;
-    ::close(fd);
-    errno = e;
-    fail("cannot read");
-  }
-  if (S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    errno = EISDIR;
-    fail("cannot read");
-  }
-  if (S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(static_cast<size_t>(st.st_size));
-  unsigned char chunk[64 * 1024];
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
+  if (::fstat(fd, &st) != 0) fail("cannot read", errno);
+  if (S_ISDIR(st.st_mode)) fail("cannot read", EISDIR);
+  if (!S_ISREG(st.st_mode)) throw Error("cannot read " + path.string() + ": not a regular file");
+  Bytes data(static_cast<size_t>(st.st_size));
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::read(fd, data.data() + done, data.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int e = errno;
-      ::close(fd);
-      errno = e;
-      fail("cannot read");
-    }
-    if (n == 0) break;
-    data.insert(data.end(), chunk, chunk + n);
+    if (n < 0) fail("cannot read", errno);
+    if (n == 0) break;  // the file shrank meanwhile
+    done += static_cast<size_t>(n);
   }
-  ::close(fd);
+  data.resize(done);
   return data;
 }
 

@@ -62,7 +62,8 @@ class Document {
 // implementation files of src/pdf/; throws Error.
 Bytes write_document(pdf_document* doc, int garbage);
 
-// Reads a whole file. Throws Error (with the system's reason) when it cannot be read.
+// Reads a whole regular file. Throws Error (with the system's reason) when it cannot be read;
+// a device or a named pipe is refused ("not a regular file") rather than read without end.
 Bytes read_file(const std::filesystem::path& path);
 
 }  // namespace pdf

@@ -36,6 +36,9 @@ ImagePtr open_image(const std::filesystem::path& path) {
   if (ec) throw Error("cannot open " + path.string() + ": " + ec.message());
   if (std::filesystem::is_directory(status))
     throw Error("cannot open " + path.string() + ": " + std::strerror(EISDIR));
+  // A device or a pipe could be read without end.
+  if (!std::filesystem::is_regular_file(status))
+    throw Error("cannot open " + path.string() + ": not a regular file");
   auto bytes = std::filesystem::file_size(path, ec);
   if (!ec && bytes > kMaxImageFileBytes)
     throw Error("the picture file is too large (" + std::to_string(bytes >> 20) + " MiB)");

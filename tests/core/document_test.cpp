@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "core/pdf_builder.h"
 #include "core/words.h"
@@ -132,7 +133,11 @@ TEST(Document, OpenFileReadsOnceAndReportsTheSystemReason) {
   struct Case {
     std::filesystem::path path;
     const char* reason;
-  } cases[] = {{dir / "missing.pdf", "No such file or directory"}, {dir.path(), "Is a directory"}};
+  } cases[] = {{dir / "missing.pdf", "No such file or directory"},
+               {dir.path(), "Is a directory"},
+               {"/dev/zero", "not a regular file"},
+               {dir / "pipe.pdf", "not a regular file"}};  // would block a plain open
+  ASSERT_EQ(::mkfifo((dir / "pipe.pdf").c_str(), 0600), 0);
   for (const Case& c : cases) {
     try {
       pdf::Document::open_file(c.path);

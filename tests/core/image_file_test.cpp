@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -316,6 +317,15 @@ TEST(ImageFile, DamagedOrMissingFilesGiveTheReason) {
     }
   }
   EXPECT_THROW(pdf::read_image_size(dir / "gone.png"), pdf::Error);
+  ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0600), 0);
+  for (const char* endless : {"/dev/zero", "pipe.png"}) {
+    try {
+      pdf::load_image(dir / endless);
+      ADD_FAILURE() << endless << " was loaded";
+    } catch (const pdf::Error& e) {
+      EXPECT_THAT(e.what(), HasSubstr("not a regular file"));
+    }
+  }
   try {
     pdf::load_image(dir.path());
     ADD_FAILURE() << "a folder was loaded";
