@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "pdf/handles.h"
+#include "pdf/page_tree.h"
 
 namespace pdf {
 
@@ -119,31 +120,22 @@ std::vector<PageSize> Document::page_sizes() const {
   // links too) costs about 0.1 ms a page, a quarter of a second for 2000 pages. This is the
   // same box and rotation arithmetic as fz_bound_page.
   std::vector<PageSize> sizes(static_cast<size_t>(page_count()));
+  std::vector<pdf_obj*> objects(sizes.size());
   PageSize* out = sizes.data();
+  pdf_obj** pages = objects.data();
   const int n = static_cast<int>(sizes.size());
   fz_context* c = ctx();
-  int tree = 0;
-  fz_var(tree);
   std::string err;
   fz_try(c) {
-    pdf_load_page_tree(c, doc_);
-    tree = 1;
-  }
-  fz_catch(c) {
-    // A damaged page tree has no lookup table: each lookup below then walks the tree.
-  }
-  fz_try(c) {
+    lookup_all_pages(c, doc_, pages, n);
     for (int i = 0; i < n; ++i) {
       fz_rect box;
       fz_matrix ctm;
-      pdf_page_obj_transform(c, pdf_lookup_page_obj(c, doc_, i), &box, &ctm);
+      pdf_page_obj_transform(c, pages[i], &box, &ctm);
       fz_rect r = fz_transform_rect(box, ctm);
       out[i].width = r.x1 - r.x0;
       out[i].height = r.y1 - r.y0;
     }
-  }
-  fz_always(c) {
-    if (tree) pdf_drop_page_tree(c, doc_);
   }
   fz_catch(c) {
     err = caught_message();

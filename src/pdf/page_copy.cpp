@@ -1,6 +1,7 @@
 #include "pdf/page_copy.h"
 
 #include "pdf/handles.h"
+#include "pdf/page_tree.h"
 
 namespace pdf {
 
@@ -28,11 +29,12 @@ struct Plan {
   const int* wanted;  // page indices in the order of the new file
   int wanted_count;
   int xref_len;
-  int* page_num;     // object number of each source page [page_count]
-  int* page_of_obj;  // first source page index of each object number, or -1 [xref_len]
-  char* kept;        // 1 for pages that go into the new file, by canonical index [page_count]
-  char* seen;        // scratch flags [page_count]
-  int* graft_num;    // source object grafted for each wanted entry [wanted_count]
+  pdf_obj** page_obj;  // each source page, borrowed [page_count]
+  int* page_num;       // object number of each source page, 0 when lost [page_count]
+  int* page_of_obj;    // first source page index of each object number, or -1 [xref_len]
+  char* kept;          // 1 for pages that go into the new file, by canonical index [page_count]
+  char* seen;          // scratch flags [page_count]
+  int* graft_num;      // source object grafted for each wanted entry [wanted_count]
 };
 
 constexpr int kMaxDestDepth = 8;
@@ -45,42 +47,25 @@ int canonical(const Plan* plan, int page) {
 
 void read_page_tree(fz_context* c, Plan* plan) {
   for (int i = 0; i < plan->xref_len; ++i) plan->page_of_obj[i] = -1;
-  // The page tree's lookup table makes each lookup cheap; a damaged tree has none, and the
-  // lookups below then walk the tree (and name the page that is lost).
-  int tree_loaded = 1;
-  fz_var(tree_loaded);
-  fz_try(c) {
-    pdf_load_page_tree(c, plan->src);
-  }
-  fz_catch(c) {
-    tree_loaded = 0;
-  }
-  fz_try(c) {
-    for (int i = 0; i < plan->page_count; ++i) {
-      pdf_obj* page = pdf_lookup_page_obj(c, plan->src, i);
-      if (!pdf_is_dict(c, page)) {  // lost in a damaged file (shown blank)
-        plan->page_num[i] = 0;
-        continue;
-      }
-      int num = pdf_is_indirect(c, page) ? pdf_to_num(c, page) : pdf_obj_parent_num(c, page);
-      // A page written inside its parent's /Kids (not an object of its own) cannot be told
-      // apart from its parent; such files are not seen in practice.
-      int separate = num > 0 && num < plan->xref_len;
-      if (separate && !pdf_is_indirect(c, page)) {
-        pdf_obj* loaded = pdf_load_object(c, plan->src, num);
-        separate = loaded == page;
-        pdf_drop_obj(c, loaded);
-      }
-      if (!separate) fz_throw(c, FZ_ERROR_GENERIC, "page %d is not a separate object", i + 1);
-      plan->page_num[i] = num;
-      if (plan->page_of_obj[num] < 0) plan->page_of_obj[num] = i;
+  lookup_all_pages(c, plan->src, plan->page_obj, plan->page_count);
+  for (int i = 0; i < plan->page_count; ++i) {
+    pdf_obj* page = plan->page_obj[i];
+    if (!pdf_is_dict(c, page)) {  // lost in a damaged file (shown blank)
+      plan->page_num[i] = 0;
+      continue;
     }
-  }
-  fz_always(c) {
-    if (tree_loaded) pdf_drop_page_tree(c, plan->src);
-  }
-  fz_catch(c) {
-    fz_rethrow(c);
+    int num = pdf_is_indirect(c, page) ? pdf_to_num(c, page) : pdf_obj_parent_num(c, page);
+    // A page written inside its parent's /Kids (not an object of its own) cannot be told
+    // apart from its parent; such files are not seen in practice.
+    int separate = num > 0 && num < plan->xref_len;
+    if (separate && !pdf_is_indirect(c, page)) {
+      pdf_obj* loaded = pdf_load_object(c, plan->src, num);
+      separate = loaded == page;
+      pdf_drop_obj(c, loaded);
+    }
+    if (!separate) fz_throw(c, FZ_ERROR_GENERIC, "page %d is not a separate object", i + 1);
+    plan->page_num[i] = num;
+    if (plan->page_of_obj[num] < 0) plan->page_of_obj[num] = i;
   }
 }
 
@@ -292,6 +277,7 @@ void copy_selection(fz_context* c, pdf_document* dst, PageSelection& sel) {
       throw Error("page " + std::to_string(p + 1) + " is not in the document (" +
                   std::to_string(page_count) + " pages)");
 
+  std::vector<pdf_obj*> page_obj(static_cast<size_t>(page_count));
   std::vector<int> page_num(static_cast<size_t>(page_count));
   std::vector<int> page_of_obj(static_cast<size_t>(xref_len));
   std::vector<char> kept(static_cast<size_t>(page_count));
@@ -303,6 +289,7 @@ void copy_selection(fz_context* c, pdf_document* dst, PageSelection& sel) {
             sel.pages.data(),
             static_cast<int>(sel.pages.size()),
             xref_len,
+            page_obj.data(),
             page_num.data(),
             page_of_obj.data(),
             kept.data(),
