@@ -1,10 +1,14 @@
 #include "pdf/document.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include "pdf/handles.h"
+#include "pdf/page_tree.h"
 
 namespace pdf {
 
@@ -111,7 +115,41 @@ PageSize Document::page_size(int page) const {
   return {r.x1 - r.x0, r.y1 - r.y0};
 }
 
+std::vector<PageSize> Document::page_sizes() const {
+  // From the page dictionaries: loading every page (fz_load_page reads its annotations and
+  // links too) costs about 0.1 ms a page, a quarter of a second for 2000 pages. This is the
+  // same box and rotation arithmetic as fz_bound_page.
+  std::vector<PageSize> sizes(static_cast<size_t>(page_count()));
+  std::vector<pdf_obj*> objects(sizes.size());
+  PageSize* out = sizes.data();
+  pdf_obj** pages = objects.data();
+  const int n = static_cast<int>(sizes.size());
+  fz_context* c = ctx();
+  std::string err;
+  fz_try(c) {
+    lookup_all_pages(c, doc_, pages, n);
+    for (int i = 0; i < n; ++i) {
+      fz_rect box;
+      fz_matrix ctm;
+      pdf_page_obj_transform(c, pages[i], &box, &ctm);
+      fz_rect r = fz_transform_rect(box, ctm);
+      out[i].width = r.x1 - r.x0;
+      out[i].height = r.y1 - r.y0;
+    }
+  }
+  fz_catch(c) {
+    err = caught_message();
+  }
+  if (!err.empty()) throw Error(err);
+  return sizes;
+}
+
 Bytes Document::save_to_bytes(int garbage) const {
+  return write_document(doc_, garbage);
+}
+
+Bytes write_document(pdf_document* doc, int garbage) {
+  if (garbage < 0 || garbage > 4) throw Error("invalid garbage collection level");
   fz_context* c = ctx();
   fz_buffer* buf = nullptr;
   fz_var(buf);
@@ -125,7 +163,7 @@ Bytes Document::save_to_bytes(int garbage) const {
   fz_try(c) {
     buf = fz_new_buffer(c, 64 * 1024);
     out = fz_new_output_with_buffer(c, buf);
-    pdf_write_document(c, doc_, out, &opts);
+    pdf_write_document(c, doc, out, &opts);
     fz_close_output(c, out);
   }
   fz_always(c) {
@@ -134,21 +172,41 @@ Bytes Document::save_to_bytes(int garbage) const {
   fz_catch(c) {
     err = caught_message();
   }
-  if (err.empty()) {
-    unsigned char* data = nullptr;
-    size_t len = fz_buffer_storage(c, buf, &data);
-    result.assign(data, data + len);
-  }
-  fz_drop_buffer(c, buf);
+  BufferPtr owner(buf);
   if (!err.empty()) throw Error(err);
+  unsigned char* data = nullptr;
+  size_t len = fz_buffer_storage(c, buf, &data);
+  result.assign(data, data + len);
   return result;
 }
 
 Bytes read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Error("cannot open " + path.string() + ": " + std::strerror(errno));
-  Bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw Error("cannot read " + path.string());
+  // POSIX calls so that every failure carries the system's reason (a folder, no permission…).
+  auto fail = [&](const char* what, int error) {
+    throw Error(std::string(what) + " " + path.string() + ": " + std::strerror(error));
+  };
+  // Non-blocking, so that a named pipe cannot hang the open; only regular files are read
+  // (a device such as /dev/zero would never end).
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) fail("cannot open", errno);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) fail("cannot read", errno);
+  if (S_ISDIR(st.st_mode)) fail("cannot read", EISDIR);
+  if (!S_ISREG(st.st_mode)) throw Error("cannot read " + path.string() + ": not a regular file");
+  Bytes data(static_cast<size_t>(st.st_size));
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::read(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail("cannot read", errno);
+    if (n == 0) break;  // the file shrank meanwhile
+    done += static_cast<size_t>(n);
+  }
+  data.resize(done);
   return data;
 }
 

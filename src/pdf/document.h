@@ -28,7 +28,9 @@ class Document {
  public:
   // Opens a PDF from bytes. Throws Error for damaged input and for password-protected files
   // (the message then says a password is needed). A file that could only be opened by repair
-  // and has no page counts as damaged.
+  // and has no page counts as damaged. A sound file with no page opens (page_count() is 0:
+  // the editor shows an empty document). A file that was repaired but kept pages opens too.
+  // A file encrypted with an empty user password (owner password only) opens like any other.
   static Document open_bytes(std::shared_ptr<const Bytes> bytes);
   // Reads the whole file, then opens it from memory. Throws Error when it cannot be read.
   static Document open_file(const std::filesystem::path& path);
@@ -38,7 +40,10 @@ class Document {
   ~Document();
 
   int page_count() const;
+  // Size of page `page` (from 0); throws Error for an index outside [0, page_count()).
   PageSize page_size(int page) const;
+  // The sizes of all pages, in order (read them once per document, not per redraw).
+  std::vector<PageSize> page_sizes() const;
   // The bytes the document was opened from.
   const std::shared_ptr<const Bytes>& bytes() const { return bytes_; }
   // The MuPDF document, for the implementation files of src/pdf/ only.
@@ -53,7 +58,12 @@ class Document {
   std::shared_ptr<const Bytes> bytes_;
 };
 
-// Reads a whole file. Throws Error (with the system's reason) when it cannot be read.
+// Writes `doc` whole into memory: garbage collection at `garbage` (0–4), deflate. For the
+// implementation files of src/pdf/; throws Error.
+Bytes write_document(pdf_document* doc, int garbage);
+
+// Reads a whole regular file. Throws Error (with the system's reason) when it cannot be read;
+// a device or a named pipe is refused ("not a regular file") rather than read without end.
 Bytes read_file(const std::filesystem::path& path);
 
 }  // namespace pdf

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "pdf/context.h"
+
+#include <gtest/gtest.h>
 
 TEST(PdfContext, IsCreatedOnceAndReused) {
   EXPECT_NE(pdf::ctx(), nullptr);

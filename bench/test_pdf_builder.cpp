@@ -1,0 +1,2 @@
+// The benchmarks build their fallback document with the tests' PDF builder.
+#include "core/pdf_builder.cpp"

@@ -1,0 +1,33 @@
+#include "core/page_copy.h"
+
+#include "pdf/page_copy.h"
+
+namespace quorel {
+
+namespace {
+
+pdf::Document open_source(const PageSource& source) {
+  if (source.data) return pdf::Document::open_bytes(source.data);
+  auto bytes = std::make_shared<const pdf::Bytes>(pdf::read_file(source.path));
+  try {
+    return pdf::Document::open_bytes(std::move(bytes));
+  } catch (const pdf::Error& e) {
+    // Say which of the files could not be opened.
+    throw pdf::Error(source.path.filename().string() + ": " + e.what());
+  }
+}
+
+}  // namespace
+
+pdf::Bytes copy_pages_to_new_document(const std::vector<PageSource>& sources, int garbage_level) {
+  std::vector<pdf::PageSelection> selections;
+  for (const PageSource& source : sources) {
+    if (source.pages_to_keep.empty()) continue;
+    pdf::Document doc = open_source(source);
+    selections.push_back({std::move(doc), std::vector<int>(source.pages_to_keep.begin(),
+                                                           source.pages_to_keep.end())});
+  }
+  return pdf::copy_pages(std::move(selections), garbage_level);
+}
+
+}  // namespace quorel

@@ -1,0 +1,33 @@
+#pragma once
+// A new document from chosen pages of several sources: the merge of the Modify tab and the
+// combined document handed over to the editor.
+//
+// Sources are taken in list order; each gives its kept pages in ascending page order. A
+// source without kept pages is skipped without being opened. A source is read from `data`
+// when it holds bytes (a document handed over from the editor), otherwise from the file at
+// `path`. Each page is copied with its annotations, except links to pages that are not in
+// the new file; nothing of the sources' document level is carried (see pdf/page_copy.h).
+//
+// Throws `pdf::Error` with the reason: a source that cannot be read or opened (damaged,
+// password-protected), a kept page the source does not have. The result is the new file's
+// bytes (no file is written); with no kept page at all it is a valid document without pages.
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "pdf/document.h"
+
+namespace quorel {
+
+struct PageSource {
+  std::filesystem::path path;
+  std::shared_ptr<const pdf::Bytes> data;  // when set, used instead of `path`
+  std::set<int> pages_to_keep;             // 0-based page indices
+};
+
+// `garbage_level` is MuPDF's garbage collection level of the written file (0–4).
+pdf::Bytes copy_pages_to_new_document(const std::vector<PageSource>& sources, int garbage_level);
+
+}  // namespace quorel

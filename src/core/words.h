@@ -1,0 +1,26 @@
+#pragma once
+// The words of a page with their boxes, for the censor mode's word layer.
+//
+// A word is a run of non-space characters of one text line; its box is in page points
+// (top-left origin, y down, as the page is displayed) and the list is in the PDF library's
+// reading order. A page without extractable text gives an empty list.
+// Throws `pdf::Error` with the library's description when the page cannot be read.
+
+#include <string>
+#include <vector>
+
+#include "pdf/document.h"
+
+namespace quorel {
+
+struct Word {
+  std::string text;  // UTF-8, never empty
+  double x0 = 0;
+  double y0 = 0;
+  double x1 = 0;
+  double y1 = 0;
+};
+
+std::vector<Word> get_page_words(const pdf::Document& doc, int page);
+
+}  // namespace quorel

@@ -1,0 +1,336 @@
+#include "pdf/page_copy.h"
+
+#include "pdf/handles.h"
+#include "pdf/page_tree.h"
+
+namespace pdf {
+
+namespace {
+
+// How the copy works. MuPDF's page grafting copies a page's contents and resources but not
+// its annotations, and grafting annotations naively drags the whole source along: an
+// annotation's /P (or a link's destination, a field's /Parent, a reply's /IRT) leads to a
+// page, whose /Parent leads to the page tree and every other page. So, in the source
+// (which is ours to change):
+//  1. each copied page's dictionary is cut down to what the page needs (inherited entries
+//     written into it, /Parent removed) and its /Annots filtered: a link whose target page
+//     is not copied goes; a kept internal link gets an explicit destination;
+//  2. the pages that are not copied are replaced by null objects, so that nothing can
+//     reach them;
+//  3. each copied page object is grafted whole with the source's one graft map: every
+//     reference to a copied page, from any annotation, maps to that page's copy.
+//
+// The steps below run inside fz_try, so they use MuPDF calls and plain arrays only.
+
+struct Plan {
+  pdf_document* src;
+  pdf_document* dst;
+  int page_count;
+  const int* wanted;  // page indices in the order of the new file
+  int wanted_count;
+  int xref_len;
+  pdf_obj** page_obj;  // each source page, borrowed [page_count]
+  int* page_num;       // object number of each source page, 0 when lost [page_count]
+  int* page_of_obj;    // first source page index of each object number, or -1 [xref_len]
+  char* kept;          // 1 for pages that go into the new file, by canonical index [page_count]
+  char* seen;          // scratch flags [page_count]
+  int* graft_num;      // source object grafted for each wanted entry [wanted_count]
+};
+
+constexpr int kMaxDestDepth = 8;
+
+// Two page indices can share one page object; the first of them stands for both. A lost
+// page (object number 0) stands for itself.
+int canonical(const Plan* plan, int page) {
+  return plan->page_num[page] ? plan->page_of_obj[plan->page_num[page]] : page;
+}
+
+void read_page_tree(fz_context* c, Plan* plan) {
+  for (int i = 0; i < plan->xref_len; ++i) plan->page_of_obj[i] = -1;
+  lookup_all_pages(c, plan->src, plan->page_obj, plan->page_count);
+  for (int i = 0; i < plan->page_count; ++i) {
+    pdf_obj* page = plan->page_obj[i];
+    if (!pdf_is_dict(c, page)) {  // lost in a damaged file (shown blank)
+      plan->page_num[i] = 0;
+      continue;
+    }
+    int num = pdf_is_indirect(c, page) ? pdf_to_num(c, page) : pdf_obj_parent_num(c, page);
+    // A page written inside its parent's /Kids (not an object of its own) cannot be told
+    // apart from its parent; such files are not seen in practice.
+    int separate = num > 0 && num < plan->xref_len;
+    if (separate && !pdf_is_indirect(c, page)) {
+      pdf_obj* loaded = pdf_load_object(c, plan->src, num);
+      separate = loaded == page;
+      pdf_drop_obj(c, loaded);
+    }
+    if (!separate) fz_throw(c, FZ_ERROR_GENERIC, "page %d is not a separate object", i + 1);
+    plan->page_num[i] = num;
+    if (plan->page_of_obj[num] < 0) plan->page_of_obj[num] = i;
+  }
+}
+
+// The explicit destination array that `dest` stands for (a name, a string, an action
+// dictionary or already an array), or null.
+pdf_obj* explicit_dest(fz_context* c, pdf_document* src, pdf_obj* dest) {
+  for (int depth = 0; dest && depth < kMaxDestDepth; ++depth) {
+    if (pdf_is_array(c, dest)) return dest;
+    if (pdf_is_name(c, dest) || pdf_is_string(c, dest))
+      dest = pdf_lookup_dest(c, src, dest);
+    else if (pdf_is_dict(c, dest))
+      dest = pdf_dict_get(c, dest, PDF_NAME(D));
+    else
+      return nullptr;
+  }
+  return nullptr;
+}
+
+// The source page an explicit destination points at, or -1.
+int dest_page(fz_context* c, const Plan* plan, pdf_obj* array) {
+  pdf_obj* first = pdf_array_get(c, array, 0);
+  if (pdf_is_indirect(c, first)) {
+    int num = pdf_to_num(c, first);
+    return num > 0 && num < plan->xref_len ? plan->page_of_obj[num] : -1;
+  }
+  if (pdf_is_int(c, first)) {  // some writers give the page number itself
+    int i = pdf_to_int(c, first);
+    return i >= 0 && i < plan->page_count ? canonical(plan, i) : -1;
+  }
+  return -1;
+}
+
+// Whether a link annotation stays. A kept internal link is given an explicit destination
+// whose page reference the graft map then turns into the copy of that page.
+int keep_link(fz_context* c, const Plan* plan, pdf_obj* annot) {
+  pdf_obj* holder = annot;
+  pdf_obj* key = PDF_NAME(Dest);
+  pdf_obj* dest = pdf_dict_get(c, annot, PDF_NAME(Dest));
+  if (!dest) {
+    pdf_obj* action = pdf_dict_get(c, annot, PDF_NAME(A));
+    if (!pdf_name_eq(c, pdf_dict_get(c, action, PDF_NAME(S)), PDF_NAME(GoTo)))
+      return 1;  // an address, another file, a named action, or nothing: not a page here
+    holder = action;
+    key = PDF_NAME(D);
+    dest = pdf_dict_get(c, action, PDF_NAME(D));
+  }
+  pdf_obj* array = explicit_dest(c, plan->src, dest);
+  int target = array ? dest_page(c, plan, array) : -1;
+  if (target < 0 || !plan->kept[target]) return 0;
+  pdf_obj* copy = pdf_copy_array(c, array);
+  fz_var(holder);
+  fz_var(key);
+  fz_var(annot);
+  fz_try(c) {
+    pdf_array_put_drop(c, copy, 0, pdf_new_indirect(c, plan->src, plan->page_num[target], 0));
+    pdf_dict_put(c, holder, key, copy);
+  }
+  fz_always(c) {
+    pdf_drop_obj(c, copy);
+  }
+  fz_catch(c) {
+    fz_rethrow(c);
+  }
+  return 1;
+}
+
+void filter_annots(fz_context* c, const Plan* plan, pdf_obj* page) {
+  pdf_obj* annots = pdf_dict_get(c, page, PDF_NAME(Annots));
+  if (!pdf_is_array(c, annots)) {
+    pdf_dict_del(c, page, PDF_NAME(Annots));
+    return;
+  }
+  int n = pdf_array_len(c, annots);
+  pdf_obj* kept = pdf_new_array(c, plan->src, n > 0 ? n : 1);
+  fz_try(c) {
+    for (int i = 0; i < n; ++i) {
+      pdf_obj* annot = pdf_array_get(c, annots, i);
+      if (!pdf_is_dict(c, annot)) continue;
+      if (pdf_name_eq(c, pdf_dict_get(c, annot, PDF_NAME(Subtype)), PDF_NAME(Link)) &&
+          !keep_link(c, plan, annot))
+        continue;
+      pdf_array_push(c, kept, annot);
+    }
+    pdf_dict_put(c, page, PDF_NAME(Annots), kept);
+  }
+  fz_always(c) {
+    pdf_drop_obj(c, kept);
+  }
+  fz_catch(c) {
+    fz_rethrow(c);
+  }
+}
+
+// What a copied page keeps of its dictionary.
+int page_key_kept(fz_context* c, pdf_obj* key) {
+  static pdf_obj* const keys[] = {PDF_NAME(Type),     PDF_NAME(Contents), PDF_NAME(Resources),
+                                  PDF_NAME(MediaBox), PDF_NAME(CropBox),  PDF_NAME(BleedBox),
+                                  PDF_NAME(TrimBox),  PDF_NAME(ArtBox),   PDF_NAME(Rotate),
+                                  PDF_NAME(UserUnit), PDF_NAME(Group),    PDF_NAME(Annots)};
+  for (pdf_obj* k : keys)
+    if (pdf_name_eq(c, key, k)) return 1;
+  return 0;
+}
+
+// Cuts a copied page's dictionary down to what the page needs, inherited entries included.
+void prepare_page_keys(fz_context* c, pdf_obj* page) {
+  pdf_obj* inherited[] = {PDF_NAME(Resources), PDF_NAME(MediaBox), PDF_NAME(CropBox),
+                          PDF_NAME(Rotate)};
+  for (pdf_obj* key : inherited) {
+    pdf_obj* value = pdf_dict_get_inheritable(c, page, key);
+    if (value) pdf_dict_put(c, page, key, value);
+  }
+  for (int i = pdf_dict_len(c, page) - 1; i >= 0; --i) {
+    pdf_obj* key = pdf_dict_get_key(c, page, i);
+    if (!page_key_kept(c, key)) pdf_dict_del(c, page, key);
+  }
+}
+
+// The dictionary of a source page; the xref keeps it alive.
+pdf_obj* page_dict(fz_context* c, const Plan* plan, int page) {
+  pdf_obj* obj = pdf_load_object(c, plan->src, plan->page_num[page]);
+  pdf_drop_obj(c, obj);
+  return obj;
+}
+
+void prepare_source(fz_context* c, Plan* plan) {
+  for (int i = 0; i < plan->page_count; ++i) plan->kept[i] = plan->seen[i] = 0;
+  for (int k = 0; k < plan->wanted_count; ++k) plan->kept[canonical(plan, plan->wanted[k])] = 1;
+  // Links look their targets up while every page is intact.
+  for (int k = 0; k < plan->wanted_count; ++k) {
+    int page = canonical(plan, plan->wanted[k]);
+    if (plan->seen[page]) continue;
+    plan->seen[page] = 1;
+    // A repaired file can list pages whose objects were lost (they show blank).
+    if (!plan->page_num[page])
+      fz_throw(c, FZ_ERROR_GENERIC, "page %d is missing from the damaged file",
+               plan->wanted[k] + 1);
+    filter_annots(c, plan, page_dict(c, plan, page));
+  }
+  for (int i = 0; i < plan->page_count; ++i) plan->seen[i] = 0;
+  for (int k = 0; k < plan->wanted_count; ++k) {
+    int page = canonical(plan, plan->wanted[k]);
+    pdf_obj* dict = page_dict(c, plan, page);
+    plan->graft_num[k] = plan->page_num[page];
+    if (!plan->seen[page]) {
+      plan->seen[page] = 1;
+      prepare_page_keys(c, dict);
+      continue;
+    }
+    // The same page chosen twice: its second copy needs an object of its own.
+    pdf_obj* copy = pdf_copy_dict(c, dict);
+    pdf_obj* ref = nullptr;
+    fz_var(ref);
+    fz_var(copy);
+    fz_try(c) {
+      ref = pdf_add_object(c, plan->src, copy);
+      plan->graft_num[k] = pdf_to_num(c, ref);
+    }
+    fz_always(c) {
+      pdf_drop_obj(c, ref);
+      pdf_drop_obj(c, copy);
+    }
+    fz_catch(c) {
+      fz_rethrow(c);
+    }
+  }
+  // Nothing may reach the pages that are not copied.
+  for (int i = 0; i < plan->page_count; ++i)
+    if (plan->page_num[i] && !plan->kept[canonical(plan, i)])
+      pdf_update_object(c, plan->src, plan->page_num[i], PDF_NULL);
+}
+
+void graft_pages(fz_context* c, const Plan* plan, pdf_graft_map* map) {
+  for (int k = 0; k < plan->wanted_count; ++k) {
+    pdf_obj* ref = pdf_new_indirect(c, plan->src, plan->graft_num[k], 0);
+    pdf_obj* copy = nullptr;
+    fz_var(ref);
+    fz_var(copy);
+    fz_try(c) {
+      copy = pdf_graft_mapped_object(c, map, ref);
+      pdf_insert_page(c, plan->dst, -1, copy);
+    }
+    fz_always(c) {
+      pdf_drop_obj(c, copy);
+      pdf_drop_obj(c, ref);
+    }
+    fz_catch(c) {
+      fz_rethrow(c);
+    }
+  }
+}
+
+void copy_selection(fz_context* c, pdf_document* dst, PageSelection& sel) {
+  pdf_document* src = sel.source.raw();
+  int page_count = 0, xref_len = 0;
+  fz_var(page_count);
+  fz_var(xref_len);
+  std::string err;
+  fz_try(c) {
+    page_count = pdf_count_pages(c, src);
+    xref_len = pdf_xref_len(c, src);
+  }
+  fz_catch(c) {
+    err = caught_message();
+  }
+  if (!err.empty()) throw Error(err);
+  for (int p : sel.pages)
+    if (p < 0 || p >= page_count)
+      throw Error("page " + std::to_string(p + 1) + " is not in the document (" +
+                  std::to_string(page_count) + " pages)");
+
+  std::vector<pdf_obj*> page_obj(static_cast<size_t>(page_count));
+  std::vector<int> page_num(static_cast<size_t>(page_count));
+  std::vector<int> page_of_obj(static_cast<size_t>(xref_len));
+  std::vector<char> kept(static_cast<size_t>(page_count));
+  std::vector<char> seen(static_cast<size_t>(page_count));
+  std::vector<int> graft_num(sel.pages.size());
+  Plan plan{src,
+            dst,
+            page_count,
+            sel.pages.data(),
+            static_cast<int>(sel.pages.size()),
+            xref_len,
+            page_obj.data(),
+            page_num.data(),
+            page_of_obj.data(),
+            kept.data(),
+            seen.data(),
+            graft_num.data()};
+  pdf_graft_map* map = nullptr;
+  fz_var(map);
+  fz_try(c) {
+    read_page_tree(c, &plan);
+    prepare_source(c, &plan);
+    map = pdf_new_graft_map(c, dst);
+    graft_pages(c, &plan, map);
+  }
+  fz_always(c) {
+    pdf_drop_graft_map(c, map);
+  }
+  fz_catch(c) {
+    err = caught_message();
+  }
+  if (!err.empty()) throw Error(err);
+}
+
+}  // namespace
+
+Bytes copy_pages(std::vector<PageSelection> selections, int garbage) {
+  if (garbage < 0 || garbage > 4) throw Error("invalid garbage collection level");
+  fz_context* c = ctx();
+  pdf_document* dst = nullptr;
+  std::string err;
+  fz_try(c) {
+    dst = pdf_create_document(c);
+  }
+  fz_catch(c) {
+    err = caught_message();
+  }
+  if (!err.empty()) throw Error(err);
+  DocPtr owner(dst);
+  for (PageSelection& sel : selections)
+    if (!sel.pages.empty()) copy_selection(c, dst, sel);
+  // The sources stay open until the new file is written.
+  return write_document(dst, garbage);
+}
+
+}  // namespace pdf

@@ -1,0 +1,31 @@
+#pragma once
+// A new PDF made of chosen pages of several source documents (merging, hand-over copies).
+//
+// Each page is copied with what it needs to look as in its source: contents, resources,
+// page boxes, rotation, user unit, transparency group, and its annotations. Link
+// annotations whose target is a page that is not copied (or a target that cannot be found)
+// are left out; a kept internal link points at the page's copy. Nothing of the sources'
+// document level is carried: no outlines, named destinations, form fields (widgets keep
+// their appearance), metadata, document information or page labels.
+//
+// Ownership: the sources are consumed: their in-memory objects are rewritten while the
+// pages are copied (never their bytes). Throws `pdf::Error` (a page index outside a source,
+// a garbage level outside 0–4, MuPDF's description of any failure).
+
+#include <vector>
+
+#include "pdf/document.h"
+
+namespace pdf {
+
+struct PageSelection {
+  Document source;
+  std::vector<int> pages;  // indices from 0, in the order wanted in the new file
+};
+
+// The pages of every selection, selection after selection, written into memory with
+// deflate and garbage collection at `garbage` (0–4). No selection, or no pages, gives a
+// valid document without pages.
+Bytes copy_pages(std::vector<PageSelection> selections, int garbage);
+
+}  // namespace pdf

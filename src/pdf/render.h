@@ -1,0 +1,60 @@
+#pragma once
+// Rendering a page into an RGB pixmap without alpha (page view, thumbnails).
+//
+// Ownership: `Pixmap` owns MuPDF's pixmap; `samples()` points into it and stays valid as long
+// as the Pixmap lives, so the Tk layer can hand the pixels to Tk_PhotoPutBlock without a copy.
+// Throws `pdf::Error` with MuPDF's description (bad page index, broken page content, no
+// memory); a zoom that is not a positive finite number is an Error too.
+
+#include <cstdint>
+#include <memory>
+
+#include "pdf/document.h"
+
+struct fz_pixmap;
+
+namespace pdf {
+
+// The most pixels one rendering may hold (40 megapixels: 120 MB of RGB). A page that would be
+// larger at the asked zoom is rendered at a reduced scale that fits; see `Pixmap::scale`.
+inline constexpr std::int64_t kMaxRenderPixels = 40'000'000;
+
+class Pixmap {
+ public:
+  Pixmap(Pixmap&&) noexcept = default;
+  Pixmap& operator=(Pixmap&&) noexcept = default;
+  ~Pixmap();
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int stride() const { return stride_; }  // bytes per row (3 × width)
+  // Packed RGB rows, top row first (for Tk_PhotoPutBlock: pixelSize 3, pitch stride(),
+  // offsets 0, 1, 2, and no alpha).
+  const unsigned char* samples() const { return samples_; }
+  // The scale the page was actually drawn at: the zoom asked for, or less when the page
+  // was too large for kMaxRenderPixels (then `reduced()` is true and the image is smaller
+  // than the page's size at the asked zoom; the caller shows it smaller or says so).
+  double scale() const { return scale_; }
+  bool reduced() const { return reduced_; }
+
+ private:
+  friend Pixmap render_page(const Document&, int, double);
+  struct Drop {
+    void operator()(fz_pixmap* p) const noexcept;
+  };
+  explicit Pixmap(fz_pixmap* pix, double scale, bool reduced);
+  std::unique_ptr<fz_pixmap, Drop> pix_;
+  int width_ = 0, height_ = 0, stride_ = 0;
+  const unsigned char* samples_ = nullptr;
+  double scale_ = 1;
+  bool reduced_ = false;
+};
+
+// The pixel size MuPDF gives a page of `width` × `height` points at `zoom`:
+// ceil(W·z − 0.001) on each axis (not the truncated layout size).
+int rendered_extent(double points, double zoom);
+
+// Page `page` (from 0) drawn at `zoom` pixels per point on white, annotations included.
+Pixmap render_page(const Document& doc, int page, double zoom);
+
+}  // namespace pdf

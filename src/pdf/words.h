@@ -1,0 +1,25 @@
+#pragma once
+// The words of a page, from MuPDF's structured text.
+//
+// Each text line is split on white space; a word's box is the union of its characters' boxes
+// (the rectangles around their quads), in page points (top-left origin, y down, rotation
+// applied: the page space of `Document::page_size`). Words come in MuPDF's order: block by
+// block, line by line, left to right within a line. Image blocks are ignored.
+//
+// Throws `pdf::Error` with MuPDF's description (bad page index, broken content).
+
+#include <string>
+#include <vector>
+
+#include "pdf/document.h"
+
+namespace pdf {
+
+struct Word {
+  std::string text;  // UTF-8
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
+std::vector<Word> extract_words(const Document& doc, int page);
+
+}  // namespace pdf

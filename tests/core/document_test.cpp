@@ -1,0 +1,151 @@
+#include "pdf/document.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "core/pdf_builder.h"
+#include "core/words.h"
+
+namespace {
+
+using testing::HasSubstr;
+
+std::shared_ptr<const pdf::Bytes> share(pdf::Bytes bytes) {
+  return std::make_shared<const pdf::Bytes>(std::move(bytes));
+}
+
+std::string open_error(pdf::Bytes bytes) {
+  try {
+    pdf::Document::open_bytes(share(std::move(bytes)));
+  } catch (const pdf::Error& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// The second half of a file cut away, as in a broken download. MuPDF rebuilds what is left
+// from its objects; as in files whose catalog is written last, none survives here.
+pdf::Bytes cut_without_catalog(int pages) {
+  std::vector<testpdf::Page> specs;
+  for (int i = 0; i < pages; ++i)
+    specs.push_back(testpdf::text_page({"Page " + std::to_string(i + 1)}));
+  pdf::Bytes bytes = testpdf::build_pdf(specs);
+  std::string text(bytes.begin(), bytes.end());
+  text.resize(text.rfind("endobj", text.size() / 2) + 7);
+  for (size_t at = text.find("/Catalog"); at != std::string::npos; at = text.find("/Catalog", at))
+    text.replace(at, 8, "/Catalxg");
+  return pdf::Bytes(text.begin(), text.end());
+}
+
+TEST(Document, PageCountAndSizesAsDisplayed) {
+  testpdf::Page rotated;
+  rotated.rotate = 90;
+  testpdf::Page small;
+  small.width = 200;
+  small.height = 300;
+  testpdf::Page upside_down;
+  upside_down.rotate = 180;
+  testpdf::Page cropped_turned;
+  cropped_turned.rotate = 270;
+  cropped_turned.crop[0] = 100, cropped_turned.crop[1] = 50;
+  cropped_turned.crop[2] = 400, cropped_turned.crop[3] = 750;
+  auto doc = pdf::Document::open_bytes(
+      share(testpdf::build_pdf({{}, rotated, small, upside_down, cropped_turned})));
+  ASSERT_EQ(doc.page_count(), 5);
+  struct Case {
+    double w, h;
+  } expected[] = {{612, 792}, {792, 612}, {200, 300}, {612, 792}, {700, 300}};
+  std::vector<pdf::PageSize> sizes = doc.page_sizes();
+  ASSERT_EQ(sizes.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_DOUBLE_EQ(doc.page_size(i).width, expected[i].w) << "page " << i;
+    EXPECT_DOUBLE_EQ(doc.page_size(i).height, expected[i].h) << "page " << i;
+    EXPECT_DOUBLE_EQ(sizes[i].width, expected[i].w);
+    EXPECT_DOUBLE_EQ(sizes[i].height, expected[i].h);
+  }
+  EXPECT_THROW(doc.page_size(5), pdf::Error);
+  EXPECT_THROW(doc.page_size(-1), pdf::Error);
+}
+
+TEST(Document, RefusesDamagedAndProtectedFilesWithTheReason) {
+  pdf::Bytes small = testpdf::build_pdf({testpdf::text_page({"Hello"})});
+  pdf::Bytes small_cut(small.begin(), small.begin() + 40);
+  const std::string junk = "this is not a PDF file at all, just some words";
+  struct Case {
+    const char* name;
+    pdf::Bytes bytes;
+    const char* message;  // part of the expected description
+  } cases[] = {
+      {"empty", {}, "cannot tell"},
+      {"random bytes", pdf::Bytes(junk.begin(), junk.end()), "no objects found"},
+      {"small truncated", small_cut, ""},
+      {"cut in half", cut_without_catalog(60), "damaged"},
+      {"password", testpdf::encrypt(small, "user", "owner"), "password"},
+  };
+  for (const Case& c : cases) {
+    std::string message = open_error(c.bytes);
+    EXPECT_FALSE(message.empty()) << c.name << " was opened";
+    EXPECT_THAT(message, HasSubstr(c.message)) << c.name;
+  }
+}
+
+TEST(Document, OpensSoundFilesThatAreUnusual) {
+  // No page at all: a valid document the editor shows empty.
+  auto empty = pdf::Document::open_bytes(share(testpdf::build_pdf({})));
+  EXPECT_EQ(empty.page_count(), 0);
+  EXPECT_TRUE(empty.page_sizes().empty());
+
+  // Only an owner password: readers open it without asking, and so do we; its copy in
+  // memory reads back the same.
+  pdf::Bytes plain = testpdf::build_pdf({testpdf::text_page({"Owner only"})});
+  auto doc = pdf::Document::open_bytes(share(testpdf::encrypt(plain, "", "owner")));
+  ASSERT_EQ(doc.page_count(), 1);
+  auto copy = pdf::Document::open_bytes(share(doc.save_to_bytes(4)));
+  auto words = quorel::get_page_words(copy, 0);
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[0].text, "Owner");
+  EXPECT_EQ(words[1].text, "only");
+}
+
+TEST(Document, SaveToBytesKeepsPagesAndTheOriginalBytes) {
+  auto bytes =
+      share(testpdf::build_pdf({testpdf::text_page({"First"}), testpdf::text_page({"Second"})}));
+  auto doc = pdf::Document::open_bytes(bytes);
+  EXPECT_EQ(doc.bytes(), bytes);
+  for (int garbage : {0, 2, 4}) {
+    auto copy = pdf::Document::open_bytes(share(doc.save_to_bytes(garbage)));
+    ASSERT_EQ(copy.page_count(), 2) << "garbage " << garbage;
+    EXPECT_EQ(quorel::get_page_words(copy, 1).at(0).text, "Second");
+  }
+  EXPECT_THROW(doc.save_to_bytes(5), pdf::Error);
+}
+
+TEST(Document, OpenFileReadsOnceAndReportsTheSystemReason) {
+  testpdf::TempDir dir;
+  pdf::Bytes bytes = testpdf::build_pdf({testpdf::text_page({"On disk"})});
+  testpdf::write_file(dir / "a.pdf", bytes);
+  auto doc = pdf::Document::open_file(dir / "a.pdf");
+  std::filesystem::remove(dir / "a.pdf");  // the document lives on from memory
+  EXPECT_EQ(*doc.bytes(), bytes);
+  EXPECT_EQ(quorel::get_page_words(doc, 0).at(0).text, "On");
+
+  struct Case {
+    std::filesystem::path path;
+    const char* reason;
+  } cases[] = {{dir / "missing.pdf", "No such file or directory"},
+               {dir.path(), "Is a directory"},
+               {"/dev/zero", "not a regular file"},
+               {dir / "pipe.pdf", "not a regular file"}};  // would block a plain open
+  ASSERT_EQ(::mkfifo((dir / "pipe.pdf").c_str(), 0600), 0);
+  for (const Case& c : cases) {
+    try {
+      pdf::Document::open_file(c.path);
+      ADD_FAILURE() << c.path << " was opened";
+    } catch (const pdf::Error& e) {
+      EXPECT_THAT(e.what(), HasSubstr(c.reason));
+    }
+  }
+}
+
+}  // namespace

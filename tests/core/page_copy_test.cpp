@@ -1,0 +1,218 @@
+#include "core/page_copy.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+
+#include "core/pdf_builder.h"
+#include "core/words.h"
+#include "pdf/page_copy.h"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::UnorderedElementsAre;
+
+std::shared_ptr<const pdf::Bytes> share(pdf::Bytes bytes) {
+  return std::make_shared<const pdf::Bytes>(std::move(bytes));
+}
+
+// Pages named by their only text, e.g. "A1", "A2".
+pdf::Bytes named_pages(const std::string& prefix, int count) {
+  std::vector<testpdf::Page> pages;
+  for (int i = 1; i <= count; ++i)
+    pages.push_back(testpdf::text_page({prefix + std::to_string(i)}));
+  return testpdf::build_pdf(pages);
+}
+
+std::vector<std::string> first_words(const pdf::Document& doc) {
+  std::vector<std::string> out;
+  for (int i = 0; i < doc.page_count(); ++i) {
+    auto words = quorel::get_page_words(doc, i);
+    out.push_back(words.empty() ? "" : words[0].text);
+  }
+  return out;
+}
+
+// Links of a page: "page N" (from 1) for a link inside the document, the address otherwise.
+std::vector<std::string> links_of(const pdf::Document& doc, int page) {
+  fz_context* c = pdf::ctx();
+  std::vector<std::string> out;
+  fz_page* p = fz_load_page(c, &doc.raw()->super, page);
+  fz_link* links = fz_load_links(c, p);
+  for (fz_link* l = links; l; l = l->next) {
+    if (fz_is_external_link(c, l->uri)) {
+      out.push_back(l->uri);
+    } else {
+      fz_location loc = fz_resolve_link(c, &doc.raw()->super, l->uri, nullptr, nullptr);
+      out.push_back("page " +
+                    std::to_string(fz_page_number_from_location(c, &doc.raw()->super, loc) + 1));
+    }
+  }
+  fz_drop_link(c, links);
+  fz_drop_page(c, p);
+  return out;
+}
+
+std::vector<std::string> annot_types(const pdf::Document& doc, int page) {
+  fz_context* c = pdf::ctx();
+  std::vector<std::string> out;
+  pdf_page* p = pdf_load_page(c, doc.raw(), page);
+  for (pdf_annot* a = pdf_first_annot(c, p); a; a = pdf_next_annot(c, a))
+    out.push_back(pdf_string_from_annot_type(c, pdf_annot_type(c, a)));
+  fz_drop_page(c, &p->super);
+  return out;
+}
+
+TEST(PageCopy, KeptPagesSourceAfterSourceInAscendingOrder) {
+  testpdf::TempDir dir;
+  testpdf::write_file(dir / "a.pdf", named_pages("A", 3));
+  testpdf::write_file(dir / "c.pdf", named_pages("C", 2));
+  auto b_bytes = share(named_pages("B", 2));
+  // Encrypted with an owner password only: its streams must arrive decrypted.
+  auto locked = share(testpdf::encrypt(named_pages("L", 2), "", "owner"));
+  struct Case {
+    const char* name;
+    std::vector<quorel::PageSource> sources;
+    std::vector<std::string> pages;
+  } cases[] = {
+      {"A1 A3 then B from bytes",
+       {{dir / "a.pdf", nullptr, {2, 0}}, {{}, b_bytes, {0, 1}}},
+       {"A1", "A3", "B1", "B2"}},
+      {"an empty source between two",
+       {{dir / "a.pdf", nullptr, {1}}, {dir / "c.pdf", nullptr, {}}, {{}, b_bytes, {1}}},
+       {"A2", "B2"}},
+      {"an empty source is not even opened",
+       {{dir / "missing.pdf", nullptr, {}}, {dir / "c.pdf", nullptr, {1, 0}}},
+       {"C1", "C2"}},
+      {"bytes win over a path", {{dir / "missing.pdf", b_bytes, {0}}}, {"B1"}},
+      {"nothing kept", {{dir / "a.pdf", nullptr, {}}}, {}},
+      {"an owner-password source", {{{}, locked, {1}}, {{}, b_bytes, {0}}}, {"L2", "B1"}},
+  };
+  for (const Case& c : cases) {
+    pdf::Bytes out = quorel::copy_pages_to_new_document(c.sources, 4);
+    auto doc = pdf::Document::open_bytes(share(out));
+    EXPECT_EQ(first_words(doc), c.pages) << c.name;
+  }
+}
+
+TEST(PageCopy, PageBoxesAndRotationTravel) {
+  testpdf::Page turned = testpdf::text_page({"Turned"}, 300, 500);
+  turned.rotate = 270;
+  auto src = share(testpdf::build_pdf({testpdf::text_page({"Plain"}), turned}));
+  auto doc =
+      pdf::Document::open_bytes(share(quorel::copy_pages_to_new_document({{{}, src, {1}}}, 2)));
+  ASSERT_EQ(doc.page_count(), 1);
+  EXPECT_DOUBLE_EQ(doc.page_size(0).width, 500);
+  EXPECT_DOUBLE_EQ(doc.page_size(0).height, 300);
+  EXPECT_THAT(first_words(doc), ElementsAre("Turned"));
+}
+
+TEST(PageCopy, AnnotationsKeptAndLinksToDroppedPagesRemoved) {
+  testpdf::Page first = testpdf::text_page({"A1"});
+  first.annots.push_back({"Square", 300, 300, 400, 350, "a note"});
+  first.annots.push_back({"Text", 50, 500, 70, 520, "sticky"});
+  auto link = [](double y, int target) {
+    return testpdf::Link{.x0 = 100, .y0 = y, .x1 = 200, .y1 = y + 20, .target_page = target};
+  };
+  first.links = {link(100, 2),   // to A3: kept
+                 link(130, 1),   // to A2: dropped
+                 link(160, -1),  // an address
+                 link(190, 1),   // a name for A2: dropped
+                 link(220, 2),   // a name for A3: kept
+                 link(250, 2)};  // a GoTo action to A3: kept
+  first.links[2].uri = "https://example.org/";
+  first.links[3].named_dest = "second";
+  first.links[4].named_dest = "third";
+  first.links[5].as_action = true;
+
+  testpdf::Page third = testpdf::text_page({"A3"});
+  third.links.push_back(link(100, 0));  // back to A1
+  auto src = share(testpdf::build_pdf({first, testpdf::text_page({"A2"}), third}));
+
+  auto doc =
+      pdf::Document::open_bytes(share(quorel::copy_pages_to_new_document({{{}, src, {0, 2}}}, 4)));
+  ASSERT_EQ(doc.page_count(), 2);
+  EXPECT_THAT(annot_types(doc, 0), UnorderedElementsAre("Square", "Text"));
+  EXPECT_THAT(links_of(doc, 0),
+              UnorderedElementsAre("page 2", "https://example.org/", "page 2", "page 2"));
+  EXPECT_THAT(links_of(doc, 1), ElementsAre("page 1"));
+
+  // Keeping only the first page loses every internal link but the address.
+  auto alone =
+      pdf::Document::open_bytes(share(quorel::copy_pages_to_new_document({{{}, src, {0}}}, 4)));
+  EXPECT_THAT(links_of(alone, 0), ElementsAre("https://example.org/"));
+  EXPECT_THAT(annot_types(alone, 0), UnorderedElementsAre("Square", "Text"));
+}
+
+TEST(PageCopy, AnnotationsDoNotDragTheRestOfTheSourceAlong) {
+  // Each annotation points back at its page (/P) and so, through the page tree, at every
+  // other page: a careless copy of one page would carry all forty.
+  std::vector<testpdf::Page> pages;
+  for (int i = 1; i <= 40; ++i) {
+    testpdf::Page p = testpdf::text_page({"Page " + std::to_string(i), std::string(200, 'x')});
+    p.annots.push_back({"Text", 50, 500, 70, 520, "note " + std::to_string(i)});
+    pages.push_back(p);
+  }
+  auto plain = share(testpdf::build_pdf(pages));
+  // Some writers get /P wrong: here the fifth page's note names the thirtieth page.
+  auto doc = pdf::Document::open_bytes(plain);
+  fz_context* c = pdf::ctx();
+  pdf_obj* note =
+      pdf_array_get(c, pdf_dict_get(c, pdf_lookup_page_obj(c, doc.raw(), 4), PDF_NAME(Annots)), 0);
+  pdf_dict_put(c, note, PDF_NAME(P), pdf_lookup_page_obj(c, doc.raw(), 29));
+  auto wrong_parent = share(doc.save_to_bytes(0));
+
+  for (const auto& src : {plain, wrong_parent}) {
+    pdf::Bytes out = quorel::copy_pages_to_new_document({{{}, src, {4}}}, 0);
+    auto copy = pdf::Document::open_bytes(share(out));
+    ASSERT_EQ(copy.page_count(), 1);
+    EXPECT_THAT(first_words(copy), ElementsAre("Page"));
+    EXPECT_THAT(annot_types(copy, 0), ElementsAre("Text"));
+    EXPECT_LT(pdf_xref_len(c, copy.raw()), 20);
+    EXPECT_LT(out.size(), src->size() / 10);
+  }
+}
+
+TEST(PageCopy, SamePageTwiceGivesTwoPages) {
+  std::vector<pdf::PageSelection> selections;
+  selections.push_back({pdf::Document::open_bytes(share(named_pages("A", 2))), {1, 0, 1}});
+  auto doc = pdf::Document::open_bytes(share(pdf::copy_pages(std::move(selections), 2)));
+  EXPECT_THAT(first_words(doc), ElementsAre("A2", "A1", "A2"));
+}
+
+TEST(PageCopy, FailuresSayWhy) {
+  testpdf::TempDir dir;
+  testpdf::write_file(dir / "three.pdf", named_pages("A", 3));
+  testpdf::write_file(dir / "broken.pdf", pdf::Bytes{'%', 'P', 'D', 'F', '-', '1', '.', '4'});
+  // Cut after the first objects: MuPDF's repair still lists all the pages, most of them lost.
+  pdf::Bytes whole = named_pages("A", 30);
+  std::string text(whole.begin(), whole.end());
+  text.resize(text.rfind("endobj", text.size() / 2) + 7);
+  testpdf::write_file(dir / "cut.pdf", pdf::Bytes(text.begin(), text.end()));
+  struct Case {
+    quorel::PageSource source;
+    const char* message;
+  } cases[] = {
+      {{dir / "three.pdf", nullptr, {0, 3}}, "page 4 is not in the document (3 pages)"},
+      {{dir / "gone.pdf", nullptr, {0}}, "No such file or directory"},
+      {{dir / "broken.pdf", nullptr, {0}}, "broken.pdf: "},
+      {{dir / "cut.pdf", nullptr, {0, 29}}, "page 30 is missing from the damaged file"},
+  };
+  for (const Case& c : cases) {
+    try {
+      quorel::copy_pages_to_new_document({c.source}, 4);
+      ADD_FAILURE() << c.message;
+    } catch (const pdf::Error& e) {
+      EXPECT_THAT(e.what(), HasSubstr(c.message));
+    }
+  }
+  // The pages that survived in the damaged file still copy.
+  auto survivor = pdf::Document::open_bytes(
+      share(quorel::copy_pages_to_new_document({{dir / "cut.pdf", nullptr, {0, 1}}}, 4)));
+  EXPECT_THAT(first_words(survivor), ElementsAre("A1", "A2"));
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include "pdf/render.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/pdf_builder.h"
+
+namespace {
+
+pdf::Document open(const std::vector<testpdf::Page>& pages) {
+  return pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(testpdf::build_pdf(pages)));
+}
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb pixel(const pdf::Pixmap& pix, int x, int y) {
+  const unsigned char* p = pix.samples() + y * pix.stride() + x * 3;
+  return {p[0], p[1], p[2]};
+}
+
+TEST(Render, SizeIsTheCeilingOfPointsTimesZoom) {
+  testpdf::Page a4;
+  a4.width = 595.28;
+  a4.height = 841.89;
+  testpdf::Page rotated;
+  rotated.rotate = 90;
+  auto doc = open({{}, a4, rotated});
+  struct Case {
+    int page;
+    double zoom;
+    int width, height;
+  } cases[] = {
+      {0, 1.0, 612, 792},   // exact products stay exact
+      {0, 1.15, 704, 911},  // 703.8 × 910.8: not the layout's truncated 703 × 910
+      {0, 0.28, 172, 222},  // thumbnails: 171.36 × 221.76
+      {0, 2.0, 1224, 1584}, {1, 1.15, 685, 969},  // 684.57 × 968.17
+      {2, 1.0, 792, 612},                         // rotation applied
+  };
+  for (const Case& c : cases) {
+    pdf::Pixmap pix = pdf::render_page(doc, c.page, c.zoom);
+    EXPECT_EQ(pix.width(), c.width) << "page " << c.page << " zoom " << c.zoom;
+    EXPECT_EQ(pix.height(), c.height) << "page " << c.page << " zoom " << c.zoom;
+    EXPECT_EQ(pix.stride(), 3 * pix.width());
+    EXPECT_FALSE(pix.reduced());
+    EXPECT_DOUBLE_EQ(pix.scale(), c.zoom);
+    pdf::PageSize size = doc.page_size(c.page);
+    EXPECT_EQ(pdf::rendered_extent(size.width, c.zoom), c.width);
+    EXPECT_EQ(pdf::rendered_extent(size.height, c.zoom), c.height);
+  }
+}
+
+TEST(Render, DrawsContentAndAnnotationsOnWhite) {
+  testpdf::Page page;
+  page.texts.push_back({100, 200, "M", 72});
+  page.annots.push_back({.subtype = "Square", .x0 = 300, .y0 = 300, .x1 = 400, .y1 = 400});
+  auto doc = open({page});
+  pdf::Pixmap pix = pdf::render_page(doc, 0, 1.0);
+  Rgb corner = pixel(pix, 5, 5);
+  EXPECT_EQ(corner.r + corner.g + corner.b, 3 * 255);
+  // The middle of the "M" stroke near its left foot, and the square's left edge.
+  bool dark = false;
+  for (int x = 100; x < 115 && !dark; ++x) {
+    Rgb p = pixel(pix, x, 190);
+    dark = p.r + p.g + p.b < 100;
+  }
+  EXPECT_TRUE(dark) << "no text drawn";
+  bool edge = false;
+  for (int x = 297; x <= 303 && !edge; ++x) {
+    Rgb p = pixel(pix, x, 350);
+    edge = p.r + p.g + p.b < 3 * 255 - 30;
+  }
+  EXPECT_TRUE(edge) << "annotation not drawn";
+}
+
+TEST(Render, HugePageIsDrawnSmallerInsteadOfAllocatedWhole) {
+  testpdf::Page huge;
+  huge.width = huge.height = 20000;
+  auto doc = open({huge});
+  pdf::Pixmap pix = pdf::render_page(doc, 0, 4.0);  // 6.4 gigapixels asked
+  EXPECT_TRUE(pix.reduced());
+  EXPECT_LT(pix.scale(), 4.0);
+  EXPECT_LE(static_cast<std::int64_t>(pix.width()) * pix.height(), pdf::kMaxRenderPixels);
+  EXPECT_GT(static_cast<std::int64_t>(pix.width()) * pix.height(), pdf::kMaxRenderPixels * 9 / 10);
+  EXPECT_EQ(pix.width(), pdf::rendered_extent(20000, pix.scale()));
+}
+
+TEST(Render, RefusesBadRequests) {
+  auto doc = open({{}});
+  for (double zoom : {0.0, -1.0, std::nan(""), std::numeric_limits<double>::infinity()})
+    EXPECT_THROW(pdf::render_page(doc, 0, zoom), pdf::Error) << zoom;
+  EXPECT_THROW(pdf::render_page(doc, 1, 1.0), pdf::Error);
+  EXPECT_THROW(pdf::render_page(doc, -1, 1.0), pdf::Error);
+}
+
+}  // namespace
