@@ -26,6 +26,7 @@
 
 #include "app/page_cache.h"
 #include "app/picture_cache.h"
+#include "app/resource_keeper.h"
 #include "core/annotations.h"
 #include "core/config.h"
 #include "core/page_layout.h"
@@ -97,6 +98,8 @@ struct EditorState {
   // document; `_page_sizes_of` tells which document they belong to.
   std::vector<std::optional<quorel::PageSize>> _page_sizes;
   std::weak_ptr<const pdf::Bytes> _page_sizes_of;
+  // Fonts and colours of the drawing kept allocated from one rebuild to the next.
+  app::ResourceKeeper _tk_resources;
 
   // Drawing the records (drawing.cpp).
   std::vector<std::shared_ptr<tk::Photo>> _annot_images;  // pictures of the last drawing
@@ -234,8 +237,12 @@ class PDFEditorV10 {
   const std::vector<std::optional<quorel::PageSize>>& _document_page_sizes();
   // Cancels a pending batch; true when one was pending.
   bool _cancel_render_batch();
-  // Draws page `page` (its image, its label, its objects) at `pos`.
-  void _draw_page(int page, const quorel::PagePos& pos);
+  // Draws pages [first, end) of `layout_data`, each with its records.
+  void _draw_pages(int first, int end, const LayoutData& layout_data);
+  // Draws page `page` (its image, its label, then `records`, its objects in list order) at
+  // `pos`.
+  void _draw_page(int page, const quorel::PagePos& pos,
+                  const std::vector<const quorel::Annotation*>& records);
   // The end of a rendering pass: selection display, word layer, control states.
   void _finish_render_pass();
 

@@ -1,6 +1,7 @@
 // Selection display and property panels: stand-ins until the area is written (this whole file
 // is replaced). The control states that need only the document and the zoom are set already,
-// so that the page view's own controls work.
+// so that the page view's own controls work. Widgets are reconfigured only when their state
+// changes: every rebuild ends here, and reconfiguring the fifteen controls costs about 4 ms.
 
 #include "app/editor.h"
 #include "core/page_layout.h"
@@ -12,14 +13,16 @@ void PDFEditorV10::update_selection_box() {
 void PDFEditorV10::update_floating_toolbar() {}
 
 void PDFEditorV10::update_ui_state() {
-  lbl_zoom.set_text(quorel::zoom_label(state.zoom_level));
+  const std::string zoom = quorel::zoom_label(state.zoom_level);
+  if (lbl_zoom.text() != zoom) lbl_zoom.set_text(zoom);
   const bool open = state.doc.has_value();
   const ui::State s = open ? ui::State::normal : ui::State::disabled;
   for (ui::Button* b : {&btn_add_censure, &btn_save, &btn_save_as, &btn_add_text, &btn_add_rect,
                         &btn_add_circle, &btn_add_triangle, &btn_add_line, &btn_add_image,
                         &btn_select_mode, &btn_zoom_in, &btn_zoom_out, &btn_add_page_numbers}) {
-    b->set_state(s);
+    if (b->state() != s) b->set_state(s);
   }
-  page_combo.set_state(s);
-  page_num_combo.set_state(s);
+  for (ui::ComboBox* c : {&page_combo, &page_num_combo}) {
+    if (c->state() != s) c->set_state(s);
+  }
 }
