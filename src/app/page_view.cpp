@@ -211,6 +211,8 @@ void PDFEditorV10::_draw_page(int page, const quorel::PagePos& pos,
   const auto& sizes = _document_page_sizes();
   // A page whose size cannot be read has no place on the canvas.
   if (static_cast<size_t>(page) >= sizes.size() || !sizes[static_cast<size_t>(page)]) return;
+  // A layout table older than the document (a document set without a rebuild) draws nothing.
+  if (static_cast<size_t>(page) >= state.tk_images.size()) return;
   tk::Canvas c = canvas.ops();
   const std::string page_tag = "page_" + std::to_string(page);
   if (std::shared_ptr<tk::Photo> photo = _get_cached_page_image(page)) {
