@@ -41,7 +41,7 @@ FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := fuzz_preferences fuzz_language_file fuzz_annotation_json
 # The targets write their input to files and store preferences (with fsync): a memory-backed
-# temporary folder keeps them fast.
+# temporary folder keeps them fast. Each run gets its own, removed even after a crash.
 FUZZ_TMPDIR ?= $(if $(wildcard /dev/shm/.),/dev/shm,/tmp)
 
 fuzz-build:
@@ -50,10 +50,11 @@ fuzz-build:
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZ_TARGETS)
 
 fuzz: fuzz-build
-	@set -e; for t in $(FUZZ_TARGETS); do \
+	@set -e; tmp=$$(mktemp -d -p $(FUZZ_TMPDIR) quorel-fuzz-run.XXXXXX); trap 'rm -rf "$$tmp"' EXIT; \
+	for t in $(FUZZ_TARGETS); do \
 	  rm -rf $(FUZZ_DIR)/corpus-run/$$t; mkdir -p $(FUZZ_DIR)/corpus-run/$$t $(FUZZ_DIR)/artifacts; \
 	  cp fuzz/corpus/$$t/* $(FUZZ_DIR)/corpus-run/$$t/; \
 	  echo "== $$t for $(FUZZ_SECONDS) s"; \
-	  TMPDIR=$(FUZZ_TMPDIR) ./$(FUZZ_DIR)/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
+	  TMPDIR=$$tmp ./$(FUZZ_DIR)/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
 	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$t- $(FUZZ_DIR)/corpus-run/$$t; \
 	done
