@@ -65,10 +65,6 @@ Result cli(const std::vector<std::string>& args, const fs::path& cwd = {}) {
   return run_program(QUOREL_CLI_PATH, args, cwd);
 }
 
-std::string path_of(const fs::path& p) {
-  return p.string();
-}
-
 // Pages named by their only text, e.g. "A1", "A2".
 void named_pages(const fs::path& path, const std::string& prefix, int count) {
   std::vector<testpdf::Page> pages;
