@@ -18,7 +18,8 @@ editor's censor mode finds them; punctuation at either end is not compared, so
 Each occurrence becomes a black censure box over the word, applied as the editor's
 save applies it: the text under the box is removed from the file, not only covered,
 and every page is checked for a character left under a box (the job fails, and OUT
-is not written, when one is). Prints the number of boxes of each page that has any,
+is not written, when one is). Only the pages are censored: bookmarks, metadata and
+form fields keep their text. Prints the number of boxes of each page that has any,
 then the total.
 
 Options:
