@@ -460,3 +460,45 @@ TEST(CliHelp, EveryCommandHasIts) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Faults of the core that the command line shows on real manuals; enable once the core is mended.
+
+// Censoring the last word of a text object moved the next text object by the offset that preceded
+// the word (MuPDF 1.21's content filter keeps that offset pending across ET/BT).
+TEST(CliCoreFaults, DISABLED_CensorKeepsTheFollowingTextInPlace) {
+  testpdf::TempDir dir;
+  const std::string content =
+      "BT /F1 12 Tf 72 700 Td (Hello) Tj 30 -20 Td (Target) Tj ET\n"
+      "BT /F1 12 Tf 72 600 Td (After) Tj ET\n";
+  const std::string header = "%%MediaBox 0 0 612 792\n%%Font F1 Helvetica\n";
+  const std::string text = header + content;
+  testpdf::write_file(dir / "page.txt", pdf::Bytes(text.begin(), text.end()));
+  ASSERT_EQ(run_program("mutool",
+                        {"create", "-o", (dir / "in.pdf").string(), (dir / "page.txt").string()})
+                .status,
+            0);
+  Result r = cli({"censor", "-o", "out.pdf", "in.pdf", "Target"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  pdf::Document doc = pdf::Document::open_file(dir / "out.pdf");
+  auto words = quorel::get_page_words(doc, 0);
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[1].text, "After");
+  EXPECT_NEAR(words[1].x0, 72, 0.5);  // was 102
+}
+
+// A document whose pages link to the next page (navigation links, 50 pages and more) could not be
+// copied: grafting followed the chain of links page after page until MuPDF's exception stack
+// overflowed ("exception stack overflow!"). The R reference manual is such a document.
+TEST(CliCoreFaults, DISABLED_MergeCopiesLongChainsOfLinkedPages) {
+  testpdf::TempDir dir;
+  std::vector<testpdf::Page> pages;
+  for (int i = 0; i < 200; ++i) {
+    pages.push_back(testpdf::text_page({"P" + std::to_string(i + 1)}));
+    if (i + 1 < 200) pages.back().links.push_back({72, 60, 200, 80, i + 1});
+  }
+  testpdf::write_file(dir / "in.pdf", testpdf::build_pdf(pages));
+  Result r = cli({"merge", "-o", "out.pdf", "in.pdf"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(pdf::Document::open_file(dir / "out.pdf").page_count(), 200);
+}
