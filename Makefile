@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test deps configure clean test-asan bench fuzz-build fuzz
+.PHONY: all build run test deps configure clean test-asan bench bench-cli fuzz-build fuzz
 
 all: build
 
@@ -31,6 +31,10 @@ test-asan: deps
 
 bench: deps build
 	./$(BUILD_DIR)/quorel_bench
+
+# quorel-cli against mutool and qpdf on real PDFs (installs r-doc-pdf when missing).
+bench-cli: deps build
+	bash bench/cli_bench.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan
