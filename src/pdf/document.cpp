@@ -145,10 +145,10 @@ std::vector<PageSize> Document::page_sizes() const {
 }
 
 Bytes Document::save_to_bytes(int garbage) const {
-  return write_document(doc_, garbage);
+  return write_to_bytes(doc_, garbage);
 }
 
-Bytes write_document(pdf_document* doc, int garbage) {
+Bytes write_to_bytes(pdf_document* doc, int garbage) {
   if (garbage < 0 || garbage > 4) throw Error("invalid garbage collection level");
   fz_context* c = ctx();
   fz_buffer* buf = nullptr;
@@ -160,6 +160,9 @@ Bytes write_document(pdf_document* doc, int garbage) {
   pdf_write_options opts = pdf_default_write_options;
   opts.do_garbage = garbage;
   opts.do_compress = 1;
+  // Written decrypted: a document here opened without a password, and MuPDF 1.21 can write
+  // broken files when it keeps the encryption.
+  opts.do_encrypt = PDF_ENCRYPT_NONE;
   fz_try(c) {
     buf = fz_new_buffer(c, 64 * 1024);
     out = fz_new_output_with_buffer(c, buf);

@@ -49,7 +49,8 @@ class Document {
   // The MuPDF document, for the implementation files of src/pdf/ only.
   pdf_document* raw() const { return doc_; }
 
-  // The whole document written into memory: garbage collection at `garbage` level, deflate.
+  // The whole document written into memory: garbage collection at `garbage` level (0–4),
+  // deflate, no encryption (an owner-password file is written decrypted).
   Bytes save_to_bytes(int garbage = 4) const;
 
  private:
@@ -58,9 +59,9 @@ class Document {
   std::shared_ptr<const Bytes> bytes_;
 };
 
-// Writes `doc` whole into memory: garbage collection at `garbage` (0–4), deflate. For the
-// implementation files of src/pdf/; throws Error.
-Bytes write_document(pdf_document* doc, int garbage);
+// Writes `doc` whole into memory: garbage collection at `garbage` (0–4), deflate, decrypted.
+// For the implementation files of src/pdf/; throws Error.
+Bytes write_to_bytes(pdf_document* doc, int garbage);
 
 // Reads a whole regular file. Throws Error (with the system's reason) when it cannot be read;
 // a device or a named pipe is refused ("not a regular file") rather than read without end.

@@ -330,7 +330,7 @@ Bytes copy_pages(std::vector<PageSelection> selections, int garbage) {
   for (PageSelection& sel : selections)
     if (!sel.pages.empty()) copy_selection(c, dst, sel);
   // The sources stay open until the new file is written.
-  return write_document(dst, garbage);
+  return write_to_bytes(dst, garbage);
 }
 
 }  // namespace pdf

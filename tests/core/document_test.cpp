@@ -97,11 +97,13 @@ TEST(Document, OpensSoundFilesThatAreUnusual) {
   EXPECT_TRUE(empty.page_sizes().empty());
 
   // Only an owner password: readers open it without asking, and so do we; its copy in
-  // memory reads back the same.
+  // memory is written decrypted and reads back the same.
   pdf::Bytes plain = testpdf::build_pdf({testpdf::text_page({"Owner only"})});
   auto doc = pdf::Document::open_bytes(share(testpdf::encrypt(plain, "", "owner")));
   ASSERT_EQ(doc.page_count(), 1);
-  auto copy = pdf::Document::open_bytes(share(doc.save_to_bytes(4)));
+  pdf::Bytes saved = doc.save_to_bytes(4);
+  EXPECT_EQ(std::string(saved.begin(), saved.end()).find("/Encrypt"), std::string::npos);
+  auto copy = pdf::Document::open_bytes(share(saved));
   auto words = quorel::get_page_words(copy, 0);
   ASSERT_EQ(words.size(), 2u);
   EXPECT_EQ(words[0].text, "Owner");
