@@ -121,18 +121,25 @@ void ModifyTab::_show_placeholder() {
 
 void ModifyTab::_refresh_display() {
   _clear_content();
-  if (sources.empty()) {
-    _show_placeholder();
-    return;
-  }
-  // Whatever happens, the cache keeps exactly what this rebuild showed.
+  // Whatever happens, the cache keeps exactly what this rebuild shows.
   struct Pass {
     ThumbnailCache& cache;
     explicit Pass(ThumbnailCache& c) : cache(c) { cache.begin_pass(); }
     ~Pass() { cache.end_pass(); }
   } pass(_thumbnails);
+  if (sources.empty()) {
+    _show_placeholder();
+    return;
+  }
   int row = 0;
   for (int s = 0; s < static_cast<int>(sources.size()); ++s) row += _show_source(s, row);
+  // Column 0 takes the spare width, and when five cards do not fit it is also the column Tk
+  // would shrink: its card would be crushed and its "✕" hidden. A floor keeps it whole (the
+  // row then overflows on the right, like any content too wide for its window).
+  int widest = 0;
+  for (const auto& photo : _all_images) widest = std::max(widest, photo->width());
+  const int card = _all_images.empty() ? 0 : std::max(widest, 28) + 2 * 5 + 2 * 1 + 2 * 6;
+  content_frame.grid_columnconfigure(0, {"-weight", 1, "-minsize", card});
 }
 
 int ModifyTab::_show_source(int src_idx, int row) {
