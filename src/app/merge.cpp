@@ -119,8 +119,10 @@ void ModifyTab::_show_placeholder() {
   _placeholder.grid({"-row", 0, "-column", 0, "-padx", 20, "-pady", 50});
 }
 
+// The grid is rebuilt from `sources` every time, but the widgets of the last rebuild are
+// reused in order and only reconfigured where something differs: making and destroying 1200
+// widgets for a 300-page source cost about 0.4 s per struck page.
 void ModifyTab::_refresh_display() {
-  _clear_content();
   // Whatever happens, the cache keeps exactly what this rebuild shows.
   struct Pass {
     ThumbnailCache& cache;
@@ -131,8 +133,14 @@ void ModifyTab::_refresh_display() {
     _show_placeholder();
     return;
   }
+  _placeholder = ui::Label();
+  _all_images.clear();
+  size_t cards = 0, headers = 0;
   int row = 0;
-  for (int s = 0; s < static_cast<int>(sources.size()); ++s) row += _show_source(s, row);
+  for (int s = 0; s < static_cast<int>(sources.size()); ++s)
+    row += _show_source(s, row, cards, headers);
+  _cards.resize(cards);
+  _headers.resize(headers);
   // Column 0 takes the spare width, and when five cards do not fit it is also the column Tk
   // would shrink: its card would be crushed and its "✕" hidden. A floor keeps it whole (the
   // row then overflows on the right, like any content too wide for its window).
@@ -142,7 +150,39 @@ void ModifyTab::_refresh_display() {
   content_frame.grid_columnconfigure(0, {"-weight", 1, "-minsize", card});
 }
 
-int ModifyTab::_show_source(int src_idx, int row) {
+ui::Label& ModifyTab::_header(size_t i) {
+  if (i < _headers.size()) return _headers[i];
+  _headers.push_back(
+      ui::Label(content_frame,
+                {.font = ui::Font{"Arial", 12, true}, .fg_color = "transparent", .anchor = "w"}));
+  return _headers.back();
+}
+
+ModifyTab::Card& ModifyTab::_card(size_t i) {
+  if (i < _cards.size()) return _cards[i];
+  Card card;
+  card.frame =
+      ui::Frame(content_frame,
+                {.fg_color = quorel::color("bg_section"), .corner_radius = 6, .border_width = 1});
+  card.image = ui::Label(card.frame, {.fg_color = quorel::color("bg_section")});
+  card.image.grid({"-row", 0, "-column", 0, "-padx", 5, "-pady", 5});
+  card.count = ui::Label(card.frame, {.fg_color = "transparent"});
+  card.count.grid({"-row", 1, "-column", 0, "-padx", 5, "-pady", 2});
+  // The card at place i strikes whatever page it shows at the time of the press.
+  card.strike = ui::Button(card.frame, {.text = "✕",
+                                        .width = 28,
+                                        .height = 28,
+                                        .fg_color = quorel::color("danger"),
+                                        .command = [this, i] {
+                                          if (i >= _cards.size()) return;
+                                          _remove_page(_cards[i].src_idx, _cards[i].page_idx);
+                                        }});
+  card.strike.grid({"-row", 2, "-column", 0, "-padx", 5, "-pady", 5});
+  _cards.push_back(std::move(card));
+  return _cards.back();
+}
+
+int ModifyTab::_show_source(int src_idx, int row, size_t& cards, size_t& headers) {
   const Source& source = sources[static_cast<size_t>(src_idx)];
   if (source.pages_to_keep.empty()) return 0;  // nothing to show, no rows
   const std::vector<int> kept(source.pages_to_keep.begin(), source.pages_to_keep.end());
@@ -166,44 +206,37 @@ int ModifyTab::_show_source(int src_idx, int row) {
     if (!opened) return 0;
   }
 
-  ui::Label header(content_frame, {.text = name + " (" + std::to_string(kept.size()) + "/" +
-                                           std::to_string(total) + ")",
-                                   .font = ui::Font{"Arial", 12, true},
-                                   .fg_color = "transparent",
-                                   .anchor = "w"});
+  ui::Label& header = _header(headers++);
+  header.set_text(name + " (" + std::to_string(kept.size()) + "/" + std::to_string(total) + ")");
   header.grid({"-row", row, "-column", 0, "-columnspan", THUMB_COLUMNS, "-sticky", "w", "-padx", 5,
                "-pady", tk::list({row == 0 ? 5 : 15, 5})});
-  _headers.push_back(std::move(header));
 
   const std::string kept_count = std::to_string(kept.size());
   for (size_t k = 0; k < photos.size(); ++k) {
-    const int page = kept[k];
-    Card card;
+    Card& card = _card(cards++);
     card.src_idx = src_idx;
-    card.page_idx = page;
-    card.frame =
-        ui::Frame(content_frame,
-                  {.fg_color = quorel::color("bg_section"), .corner_radius = 6, .border_width = 1});
-    card.frame.grid({"-row", row + 1 + static_cast<int>(k) / THUMB_COLUMNS, "-column",
-                     static_cast<int>(k) % THUMB_COLUMNS, "-padx", 6, "-pady", 6, "-sticky", "nw"});
-    card.image = ui::Label(card.frame,
-                           {.fg_color = quorel::color("bg_section"), .image = photos[k]->name()});
-    card.image.grid({"-row", 0, "-column", 0, "-padx", 5, "-pady", 5});
-    card.count = ui::Label(
-        card.frame, {.text = std::to_string(k + 1) + "/" + kept_count, .fg_color = "transparent"});
-    card.count.grid({"-row", 1, "-column", 0, "-padx", 5, "-pady", 2});
-    card.strike =
-        ui::Button(card.frame, {.text = "✕",
-                                .width = 28,
-                                .height = 28,
-                                .fg_color = quorel::color("danger"),
-                                .command = [this, src_idx, page] { _remove_page(src_idx, page); }});
-    card.strike.grid({"-row", 2, "-column", 0, "-padx", 5, "-pady", 5});
-    _cards.push_back(std::move(card));
+    card.page_idx = kept[k];
+    const int card_row = row + 1 + static_cast<int>(k) / THUMB_COLUMNS;
+    const int card_column = static_cast<int>(k) % THUMB_COLUMNS;
+    if (card.row != card_row || card.column != card_column) {
+      card.frame.grid(
+          {"-row", card_row, "-column", card_column, "-padx", 6, "-pady", 6, "-sticky", "nw"});
+      card.row = card_row;
+      card.column = card_column;
+    }
+    if (card.image_name != photos[k]->name()) {
+      card.image.set_image(photos[k]->name());
+      card.image_name = photos[k]->name();
+    }
+    const std::string count = std::to_string(k + 1) + "/" + kept_count;
+    if (card.count_text != count) {
+      card.count.set_text(count);
+      card.count_text = count;
+    }
     _all_images.push_back(photos[k]);
   }
-  const int cards = static_cast<int>(photos.size());
-  return 1 + (cards + THUMB_COLUMNS - 1) / THUMB_COLUMNS;
+  const int used = static_cast<int>(photos.size());
+  return 1 + (used + THUMB_COLUMNS - 1) / THUMB_COLUMNS;
 }
 
 void ModifyTab::_add_files() {

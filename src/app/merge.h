@@ -5,8 +5,9 @@
 //
 // `sources` and `listbox` are index-aligned: entry i of the list box names source i, and every
 // operation that adds, removes or clears changes both at the same index. The thumbnail grid is
-// rebuilt from `sources` after every change (`_refresh_display`); the thumbnails themselves
-// come from a cache, so a rebuild renders only pages it has not shown before.
+// rebuilt from `sources` after every change (`_refresh_display`); the thumbnails come from a
+// cache and the widgets of the last rebuild are reused, so a rebuild renders only pages it has
+// not shown before and reconfigures only the cards that changed.
 //
 // Contract: built once on the UI thread inside the Modify tab's frame; the frame, the
 // interpreter and the dialogs outlive it. Its commands report their failures in dialogs and
@@ -82,14 +83,17 @@ class ModifyTab {
   ui::Listbox listbox;
   ui::ScrollableFrame content_frame;
 
-  // What the grid shows now; it all goes at the next rebuild.
+  // What the grid shows now. A rebuild reuses these widgets in order and drops the rest.
   struct Card {
-    int src_idx = 0;
+    int src_idx = 0;  // what its "✕" strikes
     int page_idx = 0;
     ui::Frame frame;
     ui::Label image;
     ui::Label count;  // "k/n"
     ui::Button strike;
+    // What it shows, so that a rebuild only touches what changed.
+    int row = -1, column = -1;
+    std::string image_name, count_text;
   };
   std::vector<std::shared_ptr<tk::Photo>> _all_images;
   std::vector<ui::Label> _headers;
@@ -101,7 +105,11 @@ class ModifyTab {
   void _build_ui();
   void _show_placeholder();
   void _clear_content();
-  // Shows one source at grid row `row`; returns the rows it took (0 when it shows nothing).
-  int _show_source(int src_idx, int row);
+  // Shows one source at grid row `row` with the headers and cards from index `headers` and
+  // `cards` on (both advanced); returns the rows it took (0 when it shows nothing).
+  int _show_source(int src_idx, int row, size_t& cards, size_t& headers);
+  // The header or card at place i of the grid, made when the last rebuild had fewer.
+  ui::Label& _header(size_t i);
+  Card& _card(size_t i);
   std::string text(const std::string& key, const std::string& fallback) const;
 };
