@@ -305,12 +305,39 @@ std::string ModifyTab::_get_initial_dir() const {
   return quorel::home_dir().string();
 }
 
+std::vector<quorel::PageSource> ModifyTab::_kept_page_sources(int* objects) const {
+  std::vector<quorel::PageSource> out;
+  double estimate = 0;
+  for (const Source& s : sources) {
+    if (s.pages_to_keep.empty()) continue;
+    const std::string name =
+        s.path ? file_name(*s.path) : text("doc_from_editor", "Document éditeur");
+    std::shared_ptr<const pdf::Bytes> bytes = s.data;
+    if (!(s.from_edit && s.data)) {
+      if (!s.path) throw pdf::Error(name + ": the document has no file");
+      bytes = std::make_shared<const pdf::Bytes>(pdf::read_file(*s.path));
+    }
+    // Opened here so that a damaged or protected source is named in the error.
+    try {
+      const pdf::Document doc = pdf::Document::open_bytes(bytes);
+      const int count = doc.page_count();
+      if (objects && count > 0)
+        estimate += pdf::object_count(doc) * (double(s.pages_to_keep.size()) / count);
+    } catch (const pdf::Error& e) {
+      throw pdf::Error(name + ": " + e.what());
+    }
+    out.push_back({s.path ? std::filesystem::path(*s.path) : std::filesystem::path(),
+                   std::move(bytes), s.pages_to_keep});
+  }
+  if (objects) *objects = static_cast<int>(estimate);
+  return out;
+}
+
 void ModifyTab::_run_merge() {
   if (sources.empty()) return;
-  std::vector<const Source*> valid;
-  for (const Source& s : sources)
-    if (!s.pages_to_keep.empty()) valid.push_back(&s);
-  if (valid.empty()) {
+  const bool any_page = std::any_of(sources.begin(), sources.end(),
+                                    [](const Source& s) { return !s.pages_to_keep.empty(); });
+  if (!any_page) {
     const quorel::TextTable t = get_t();
     dialogs.show_warning(quorel::tr(t, "error", "Erreur"),
                          quorel::tr(t, "err_no_pages_merge", "Aucune page à fusionner."));
@@ -326,31 +353,12 @@ void ModifyTab::_run_merge() {
   // Stored before anything is copied: it stays even when the merge fails.
   quorel::save_preferences({{"last_directory", folder_of(*destination)}});
   try {
-    // Every source is read and opened before anything is written: one that cannot be read
-    // fails the merge and leaves the destination as it was.
-    std::vector<quorel::PageSource> pages;
-    double objects = 0;  // roughly how many objects the new file gets
-    for (const Source* s : valid) {
-      std::shared_ptr<const pdf::Bytes> bytes = s->data;
-      if (!(s->from_edit && s->data)) {
-        if (!s->path) throw pdf::Error("the document has no file");
-        bytes = std::make_shared<const pdf::Bytes>(pdf::read_file(*s->path));
-      }
-      try {
-        const pdf::Document doc = pdf::Document::open_bytes(bytes);
-        const int count = doc.page_count();
-        if (count > 0)
-          objects += pdf::object_count(doc) * (double(s->pages_to_keep.size()) / count);
-      } catch (const pdf::Error& e) {
-        throw pdf::Error(
-            (s->path ? file_name(*s->path) : text("doc_from_editor", "Document éditeur")) + ": " +
-            e.what());
-      }
-      pages.push_back({s->path ? std::filesystem::path(*s->path) : std::filesystem::path(),
-                       std::move(bytes), s->pages_to_keep});
-    }
+    // Every source is read before anything is written: one that cannot be read fails the
+    // merge and leaves the destination as it was (even when it is one of the sources).
+    int objects = 0;
+    const std::vector<quorel::PageSource> pages = _kept_page_sources(&objects);
     const pdf::Bytes merged =
-        quorel::copy_pages_to_new_document(pages, quorel::garbage_level_for(int(objects)));
+        quorel::copy_pages_to_new_document(pages, quorel::garbage_level_for(objects));
     quorel::atomic_write(*destination, merged);
   } catch (const std::exception& e) {
     dialogs.show_error(quorel::tr(t, "error", "Erreur"),

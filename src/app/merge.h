@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/thumbnail_cache.h"
+#include "core/page_copy.h"
 #include "core/translations.h"
 #include "pdf/document.h"
 #include "platform/dialogs.h"
@@ -64,6 +65,11 @@ class ModifyTab {
   void _remove_page(int src_idx, int page_idx);
   // Writes the kept pages of every source, source after source, into a new file.
   void _run_merge();
+  // The sources that keep pages, in list order, each read into memory: from `data` for a
+  // document from the editor, otherwise from its file (for `quorel::copy_pages_to_new_document`,
+  // as the merge and the hand-over need). `objects`, when given, receives a rough count of
+  // the objects the kept pages bring. Throws pdf::Error naming the source that cannot be read.
+  std::vector<quorel::PageSource> _kept_page_sources(int* objects = nullptr) const;
 
   // Rebuilds the thumbnail area from `sources` (or shows the empty-state text).
   void _refresh_display();

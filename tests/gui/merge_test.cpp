@@ -98,6 +98,18 @@ TEST_F(MergeTest, KeptPagesSourceAfterSourceInAscendingOrder) {
   EXPECT_EQ(saves[0].file_options.initial_dir, dir.path().string());
 }
 
+TEST_F(MergeTest, MergingOverOneOfTheSourcesReadsItFirst) {
+  const std::string a = pdf_file("a.pdf", "A", 3);
+  add({a, pdf_file("b.pdf", "B", 1)});
+  tab()._remove_page(0, 0);
+  merge_to(a);
+  EXPECT_EQ(dialogs.of_kind(Kind::info).size(), 1u);
+  EXPECT_EQ(page_texts(a), (Strings{"A2", "A3", "B1"}));
+  // The grid shows the file as it is now.
+  tab()._refresh_display();
+  EXPECT_EQ(headers(), (Strings{"a.pdf (2/3)", "b.pdf (1/1)"}));
+}
+
 TEST_F(MergeTest, AnUnreadableSourceFailsAfterTheFolderIsStoredAndWritesNothing) {
   struct Case {
     const char* name;
