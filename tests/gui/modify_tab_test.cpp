@@ -162,6 +162,13 @@ TEST_F(ModifyTest, StrikingCountsCardsAmongTheKeptPages) {
   EXPECT_EQ(card_labels(), (Strings{"1/2", "2/2"}));
   EXPECT_EQ(t.listbox.items(), (Strings{"eight.pdf", "two.pdf"}));
   EXPECT_EQ(t.sources.size(), 2u);
+
+  // The last card goes with the press of its own button (the path is copied: the button's
+  // own string goes with it).
+  click_button(std::string(t._cards.back().strike.path()));
+  pump();
+  EXPECT_EQ(card_labels(), (Strings{"1/1"}));
+  EXPECT_EQ(t.sources[1].pages_to_keep, (std::set<int>{0}));
 }
 
 TEST_F(ModifyTest, RemoveDeletesTheSelectedSourcesAndClearEmptiesAll) {
