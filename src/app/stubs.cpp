@@ -3,9 +3,6 @@
 
 #include "app/editor.h"
 
-// The Modify tab's controller takes `tab_merge` and `get_t`.
-void PDFEditorV10::build_modify_tab() {}
-
 // Until the edit tab exists, only its state is set up (the zoom stored at close comes from it).
 void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
   _init_editor_state(prefs);
