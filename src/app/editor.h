@@ -4,10 +4,14 @@
 //
 // The class is spread over one .cpp file per area, all members of this one class:
 //   shell.cpp       start-up, title, error dialog, start folder, close sequence
-//   stubs.cpp       no-op stand-ins for members whose area is not written yet; an area's
-//                   author deletes its stand-ins when defining the members in its own file
-//   page_view.cpp, drawing.cpp, edit_tab.cpp, selection.cpp, pointer.cpp, commands.cpp,
-//   censor.cpp, numbering.cpp, saving.cpp, settings.cpp, handover.cpp   (the editor's areas)
+//   page_view.cpp   the open document, the page view and its renderers, the zoom
+//   drawing.cpp     the records drawn on the canvas
+//   edit_tab.cpp    the edit tab's widgets, their wiring, the section toggles
+//   selection.cpp, pointer.cpp, commands.cpp, censor.cpp, numbering.cpp, saving.cpp,
+//   settings.cpp, handover.cpp   (the other areas of the editor)
+//   stubs.cpp       no-op stand-ins for members whose area has no file yet; an area's author
+//                   deletes its stand-ins when defining the members in the area's own file
+// Below, the members come in one block per area, in that order.
 //
 // Contract: constructed on the UI thread with a live interpreter and a dialogs provider, both
 // outliving it. The constructor builds the whole window (the splash panel shows meanwhile);
@@ -20,8 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "app/page_cache.h"
+#include "app/picture_cache.h"
 #include "core/annotations.h"
 #include "core/config.h"
+#include "core/page_layout.h"
 #include "core/translations.h"
 #include "core/utils.h"
 #include "pdf/document.h"
@@ -70,32 +77,54 @@ struct RotationData {
   double start_rotation = 0;
 };
 
+// The page position records of one rebuild, one per page in page order; a batch chain keeps
+// the table of the rebuild that started it.
+using LayoutData = std::vector<quorel::PagePos>;
+
 // The editor's state, set up by `_init_editor_state` when the edit tab is built.
 struct EditorState {
+  // Page view (page_view.cpp).
   std::optional<pdf::Document> doc;
   int total_pages = 0;
   int current_page = 0;
   double zoom_level = 1.0;
   std::vector<std::shared_ptr<tk::Photo>> tk_images;  // one slot per page, while shown
   std::map<int, quorel::PagePos> page_positions;
-  quorel::AnnotationList annotations;  // in layer order
-  std::vector<std::string> selected_annot_ids;
   std::optional<std::string> current_file_path;
+  app::PageCache _page_cache;
+  std::optional<tk::TimerId> _render_batch_job;
+  // The page sizes of `doc` (none for a page whose size cannot be read), read once per
+  // document; `_page_sizes_of` tells which document they belong to.
+  std::vector<std::optional<quorel::PageSize>> _page_sizes;
+  std::weak_ptr<const pdf::Bytes> _page_sizes_of;
+
+  // Drawing the records (drawing.cpp).
+  std::vector<std::shared_ptr<tk::Photo>> _annot_images;  // pictures of the last drawing
+  app::PictureCache _picture_cache;
+
+  // Shell (shell.cpp).
   bool _document_modified = false;
-  quorel::AnnotationList clipboard_annotations;
+
+  // Selection (selection.cpp).
+  std::vector<std::string> selected_annot_ids;
+
+  // Pointer gestures (pointer.cpp).
   DragData drag_data;
   ResizeData resize_data;
   RotationData rotation_data;
+
+  // Object commands and undo (commands.cpp).
+  quorel::AnnotationList annotations;  // in layer order
+  quorel::AnnotationList clipboard_annotations;
+  std::vector<quorel::AnnotationList> undo_stack;
+  std::vector<quorel::AnnotationList> redo_stack;
+  int max_undo = 50;
+
+  // Censoring (censor.cpp).
   bool is_text_mode = false;
   std::vector<int> selected_word_items;
   std::map<int, std::string> word_rect_to_text;
   std::map<int, int> word_rect_to_page;
-  std::vector<quorel::AnnotationList> undo_stack;
-  std::vector<quorel::AnnotationList> redo_stack;
-  int max_undo = 50;
-  std::map<int, std::shared_ptr<tk::Photo>> _page_cache;
-  std::optional<tk::TimerId> _render_batch_job;
-  std::vector<std::shared_ptr<tk::Photo>> _annot_images;  // pictures of the last drawing
 };
 
 class PDFEditorV10 {
@@ -150,40 +179,116 @@ class PDFEditorV10 {
   ui::TabView tabview;
   ui::Frame* tab_merge = nullptr;  // owned by tabview
   ui::Frame* tab_edit = nullptr;
-  std::shared_ptr<ModifyTab> merge_tab;
 
   EditorState state;
 
-  // --- Members of other areas that the shell calls (stand-ins in stubs.cpp) ------------------
-  void build_modify_tab();                                // merge.cpp: merge_tab on tab_merge
-  void setup_edit_tab(const quorel::Preferences* prefs);  // edit_tab.cpp
-  void install_shortcuts();                               // keybindings.cpp: apply_keybindings
-  void open_settings();                                   // settings.cpp
-  void _on_tab_changed(const std::string& selected_tab);  // handover.cpp
-  // Saves the document (asking for a destination with `force_save_as` or without a path);
-  // true when it was written. saving.cpp.
-  bool save_pdf_edit(bool force_save_as);
+  // --- Modify tab (merge.cpp; stand-in in stubs.cpp) -----------------------------------------
+  void build_modify_tab();  // merge_tab on tab_merge
+  std::shared_ptr<ModifyTab> merge_tab;
 
-  // --- Edit tab widgets (edit_tab.cpp builds them) -------------------------------------------
+  // --- Keyboard shortcuts (keybindings.cpp; stand-in in stubs.cpp) ---------------------------
+  void install_shortcuts();  // apply_keybindings
+
+  // --- Settings dialog and language switching (settings.cpp; stand-in in stubs.cpp) ---------
+  void open_settings();
+  ui::Toplevel _settings_win;
+  ui::ComboBox _settings_lang_combo;
+
+  // --- Hand-over between the tabs (handover.cpp; stand-in in stubs.cpp) ----------------------
+  void _on_tab_changed(const std::string& selected_tab);
+
+  // --- Page view (page_view.cpp) -------------------------------------------------------------
+  // Asks for a PDF file and opens it. A file that cannot be opened (damaged, protected by a
+  // password, unreadable) shows `err_pdf_open` with the library's description and changes
+  // nothing: the previous document, its objects, history and view stay as they were.
+  void open_pdf_edit();
+  // Makes `doc` the open document (the previous one is released): page count, page sizes,
+  // empty page image cache, no pending batch, no loading panel. The records, selection and
+  // history are the caller's (opening and the hand-over each reset them).
+  void _set_document(pdf::Document doc);
+  // Rebuilds the whole page view from `doc`, `zoom_level` and `annotations`. Pages that are
+  // all in the page image cache are drawn at once; otherwise documents of more than six pages
+  // are drawn in timed batches behind the loading panel.
+  void update_view();
+  // Adds `step` to the zoom when the sum stays within [0.2, 4.0]; empties the page image cache
+  // and rebuilds the view.
+  void change_zoom(double step);
+  // <Control-MouseWheel>: zooms by ±0.15 and consumes the event when a document is open.
+  tk::Flow on_zoom_wheel(const tk::Event& event);
+  // <Control-Button-4> / <Control-Button-5>: zoom by ±0.15, with or without a document.
+  tk::Flow zoom_in(const tk::Event& event = {});
+  tk::Flow zoom_out(const tk::Event& event = {});
+  // Shows the loading panel over the canvas pane with `text` (the `loading` text when empty)
+  // and lets Tk draw it before the caller goes on. Also used by saving and the hand-over.
+  void _show_loading(const std::string& text = "");
+  void _hide_loading();
+  // The image of page `page_index` at the current zoom, from the cache or newly rendered;
+  // null when the page cannot be rendered.
+  std::shared_ptr<tk::Photo> _get_cached_page_image(int page_index);
+  void _render_all_pages_sync(const std::shared_ptr<const LayoutData>& layout_data);
+  void _render_pages_batch(int start_index, const std::shared_ptr<const LayoutData>& layout_data);
+  // The scroll bars' commands: scroll the canvas, then re-place the floating toolbar.
+  void on_v_scroll(const std::vector<std::string>& args);
+  void on_h_scroll(const std::vector<std::string>& args);
+  // The sizes of the open document's pages, read once per document.
+  const std::vector<std::optional<quorel::PageSize>>& _document_page_sizes();
+  // Cancels a pending batch; true when one was pending.
+  bool _cancel_render_batch();
+  // Draws page `page` (its image, its label, its objects) at `pos`.
+  void _draw_page(int page, const quorel::PagePos& pos);
+  // The end of a rendering pass: selection display, word layer, control states.
+  void _finish_render_pass();
+
+  // --- Drawing the records (drawing.cpp) -----------------------------------------------------
+  // Each draws one record over its page, whose corner is at (page_offset_x, page_offset_y) on
+  // the canvas; every item carries "movable", "annot_<id>" and "page_<page>_annot".
+  void draw_text_annotation(const quorel::Annotation& annot, double page_offset_x = 0,
+                            double page_offset_y = 0);
+  void draw_shape_annotation(const quorel::Annotation& annot, double page_offset_x = 0,
+                             double page_offset_y = 0);
+  // Draws nothing when the picture's file is missing; a grey placeholder of the object's size
+  // when the file cannot be shown at that size.
+  void draw_image_annotation(const quorel::Annotation& annot, double page_offset_x = 0,
+                             double page_offset_y = 0);
+
+  // --- Edit tab layout (edit_tab.cpp) --------------------------------------------------------
+  // Initialises the editor state from `prefs` (may be null), then builds the whole tab.
+  void setup_edit_tab(const quorel::Preferences* prefs);
+  void toggle_add_section();
+  void toggle_shapes_section();
+  void toggle_prop_section();
+  // "▼ " or "▶ " followed by the current text of `key`, for a section header.
+  std::string _section_header_text(const std::string& key, bool expanded) const;
+  // The texts of the choosers, which stand for their variables.
+  std::string target_page_var() const { return page_combo.get(); }
+  std::string font_var() const { return combo_font.get(); }
+  std::string float_font_var() const { return float_combo_font.get(); }
+  std::string page_num_pos_var() const { return page_num_combo.get(); }
+
   ui::Frame sidebar;
   ui::ScrollableFrame sidebar_scroll;
   ui::Button btn_open, btn_save, btn_save_as;
+  ui::Frame target_page_row;
   ui::Label lbl_target_page;
   ui::ComboBox page_combo;
-  ui::Frame add_section_frame, add_content_frame, shapes_section_frame, shapes_content_frame;
+  ui::Frame add_section_frame, add_header_frame, add_content_frame, shapes_section_frame,
+      shapes_content_frame;
   ui::Button btn_toggle_add, btn_add_text, btn_add_censure, btn_select_mode;
   ui::Button btn_toggle_shapes, btn_add_rect, btn_add_circle, btn_add_triangle, btn_add_line,
       btn_add_image;
-  ui::Frame prop_section_frame, prop_frame, text_props_frame, shape_props_frame;
+  ui::Frame prop_section_frame, prop_header_frame, prop_frame, text_props_frame, size_row,
+      shape_props_frame, thickness_row, layer_row;
   ui::Button btn_toggle_prop, btn_color;
   ui::ComboBox combo_font;
   ui::Button btn_size_minus, btn_size_plus, btn_thickness_minus, btn_thickness_plus;
   ui::Label lbl_size, lbl_thickness_title, lbl_thickness;
   ui::CheckBox chk_filled;
   ui::Button btn_delete_obj, btn_bring_front, btn_send_back;
+  ui::Frame page_num_row;
   ui::Label lbl_page_numbers;
   ui::ComboBox page_num_combo;
   ui::Button btn_add_page_numbers;
+  ui::Frame zoom_row;
   ui::Button btn_zoom_out, btn_zoom_in;
   ui::Label lbl_zoom;
   bool add_section_expanded = true;
@@ -197,17 +302,50 @@ class PDFEditorV10 {
   ui::Frame loading_overlay;
   ui::Label loading_label;
   // Floating toolbar.
-  ui::Frame floating_toolbar, floating_toolbar_content, float_text_frame, float_shape_frame;
+  ui::Frame floating_toolbar, floating_toolbar_content, float_text_frame, float_size_row,
+      float_shape_frame, float_thick_row;
   ui::ComboBox float_combo_font;
   ui::Button float_btn_size_minus, float_btn_size_plus, float_btn_thick_minus, float_btn_thick_plus,
       float_btn_color;
   ui::Label float_lbl_size, float_lbl_thick;
   ui::CheckBox float_chk_filled;
-  // Row frames and the in-place text field are added by their areas.
 
-  // --- Settings dialog (settings.cpp) --------------------------------------------------------
-  ui::Toplevel _settings_win;
-  ui::ComboBox _settings_lang_combo;
+  // --- Selection display and property panels (selection.cpp) ---------------------------------
+  void update_selection_box();
+  void update_floating_toolbar();
+  void update_ui_state();
+
+  // --- Pointer gestures (pointer.cpp) --------------------------------------------------------
+  void on_mouse_down(const tk::Event& event);
+  void on_mouse_drag(const tk::Event& event);
+  void on_mouse_up(const tk::Event& event);
+  void on_double_click(const tk::Event& event);
+
+  // --- Object commands and undo history (commands.cpp) ---------------------------------------
+  void add_text_object();
+  void add_shape_object(const std::string& kind);  // "rectangle", "circle", "triangle", "line"
+  void add_censure_object();
+  void add_image_object();
+  void delete_selected_object();
+  void bring_to_front();
+  void send_to_back();
+  void change_color();
+  void change_font_family(const std::string& name);  // a display name of FONT_CHOICES
+  void change_font_size(int step);                   // -2 or +2
+  void change_thickness(int step);                   // -1 or +1
+  void toggle_filled();
+
+  // --- Censor by text selection (censor.cpp) -------------------------------------------------
+  void toggle_text_selection();
+  void _build_selectable_word_layer();
+
+  // --- Page numbering (numbering.cpp) --------------------------------------------------------
+  void add_page_numbers();
+
+  // --- Saving into the PDF (saving.cpp) ------------------------------------------------------
+  // Saves the document (asking for a destination with `force_save_as` or without a path);
+  // true when it was written.
+  bool save_pdf_edit(bool force_save_as);
 
  private:
   bool closing_ = false;  // the close prompt is up

@@ -1,0 +1,79 @@
+// The records drawn on the canvas over their pages: texts, shapes and pictures. Only the
+// renderers of the page view call these, during a rebuild.
+
+#include <cmath>
+
+#include "app/editor.h"
+#include "core/canvas_geometry.h"
+
+namespace {
+
+// "movable", the object tag and the page tag, in this order.
+tk::Arg object_tags(const quorel::Annotation& a) {
+  return tk::list({"movable", "annot_" + a.id, "page_" + std::to_string(a.page) + "_annot"});
+}
+
+std::vector<double> flat(const std::vector<quorel::Point>& points) {
+  std::vector<double> out;
+  out.reserve(points.size() * 2);
+  for (const quorel::Point& p : points) {
+    out.push_back(p.x);
+    out.push_back(p.y);
+  }
+  return out;
+}
+
+}  // namespace
+
+void PDFEditorV10::draw_text_annotation(const quorel::Annotation& a, double ox, double oy) {
+  const double zoom = state.zoom_level;
+  // A size in pixels: the text covers on the canvas what it will cover in the saved page.
+  const quorel::TkFontSpec font = quorel::text_font(a, zoom);
+  canvas.ops().create_text(
+      a.x * zoom + ox, a.y * zoom + oy, a.text,
+      {"-fill", a.color, "-font",
+       tk::list({std::string(font.family), font.size, std::string(font.style)}), "-anchor", "nw",
+       "-tags", object_tags(a)});
+}
+
+void PDFEditorV10::draw_shape_annotation(const quorel::Annotation& a, double ox, double oy) {
+  const double zoom = state.zoom_level;
+  const quorel::ShapeGeometry g = quorel::shape_geometry(a, ox, oy, zoom);
+  const double width = quorel::shape_line_width(a.thickness, zoom);
+  const std::string fill = a.filled ? a.color : "";
+  tk::Canvas c = canvas.ops();
+  switch (g.item) {
+    case quorel::ShapeItem::polygon:
+      c.create_polygon(flat(g.points), {"-outline", a.color, "-fill", fill, "-width", width,
+                                        "-tags", object_tags(a)});
+      break;
+    case quorel::ShapeItem::oval:
+      c.create_oval(g.points[0].x, g.points[0].y, g.points[1].x, g.points[1].y,
+                    {"-outline", a.color, "-fill", fill, "-width", width, "-tags", object_tags(a)});
+      break;
+    case quorel::ShapeItem::line:
+      c.create_line(flat(g.points), {"-fill", a.color, "-width", width, "-tags", object_tags(a)});
+      break;
+    case quorel::ShapeItem::none:
+      break;
+  }
+}
+
+void PDFEditorV10::draw_image_annotation(const quorel::Annotation& a, double ox, double oy) {
+  const quorel::CanvasRect r = quorel::record_canvas_rect(a, ox, oy, state.zoom_level);
+  app::PictureCache::Result picture = state._picture_cache.get(interp, a.image_path, r.w, r.h);
+  tk::Canvas c = canvas.ops();
+  switch (picture.status) {
+    case app::PictureCache::Status::missing:
+      // Nothing at the path: no item, so nothing to click; the record stays.
+      break;
+    case app::PictureCache::Status::unreadable:
+      c.create_rectangle(r.x, r.y, r.x + r.w, r.y + r.h,
+                         {"-outline", "#888", "-fill", "#333", "-tags", object_tags(a)});
+      break;
+    case app::PictureCache::Status::picture:
+      state._annot_images.push_back(picture.photo);
+      c.create_image(r.x, r.y, picture.photo->name(), {"-anchor", "nw", "-tags", object_tags(a)});
+      break;
+  }
+}

@@ -1,0 +1,228 @@
+// The records drawn on the canvas: geometry, tags, looks, text sizes in pixels, and pictures
+// read from their files (missing, unreadable, changed on disk).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "harness.h"
+#include "view_helpers.h"
+
+namespace gui_test {
+namespace {
+
+class DrawingTest : public GuiTest {
+ protected:
+  // A one-page document at (20, 20) and zoom 1.
+  PDFEditorV10& start() {
+    PDFEditorV10& a = start_app();
+    dialogs.open_file_answers.push_back(write_pages(dir / "doc.pdf", 2).string());
+    a.open_pdf_edit();
+    return a;
+  }
+  // Draws `records` (and nothing else) by rebuilding the view.
+  void show(const quorel::AnnotationList& records) {
+    app->state.annotations = records;
+    app->update_view();
+  }
+  CanvasItem only(const quorel::Annotation& a) {
+    auto found = items(app->canvas.ops(), "annot_" + a.id);
+    EXPECT_EQ(found.size(), 1u);
+    return found.empty() ? CanvasItem{} : found[0];
+  }
+  std::string opt(const CanvasItem& i, const std::string& name) {
+    return app->canvas.ops().itemcget(tk::Canvas::id(i.id), name);
+  }
+  static void expect_coords(const std::vector<double>& got, const std::vector<double>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i)
+      EXPECT_NEAR(got[i], want[i], 1e-6) << "coordinate " << i;
+  }
+
+  testpdf::TempDir dir;
+};
+
+TEST_F(DrawingTest, ShapesTurnAboutTheirCentreExceptCircles) {
+  start();
+  using quorel::create_shape_annotation;
+  auto rect = create_shape_annotation(0, "rectangle", 0, 0, [](auto& r) {
+    r.width = 100;
+    r.height = 50;
+    r.rotation = 90;
+  });
+  auto line = create_shape_annotation(0, "line", 0, 0, [](auto& r) {
+    r.width = 100;
+    r.height = 0;
+    r.rotation = 90;
+  });
+  auto circle = create_shape_annotation(0, "circle", 10, 10, [](auto& r) { r.rotation = 45; });
+  auto triangle = create_shape_annotation(0, "triangle", 0, 0, [](auto& r) { r.filled = true; });
+  auto sized = create_shape_annotation(1, "rectangle", 0, 0, [](auto& r) {
+    r.width.reset();
+    r.height.reset();
+    r.size = 80;
+  });
+  auto unknown = create_shape_annotation(0, "star");
+  auto censure = quorel::create_censure_annotation(0);
+  show({rect, line, circle, triangle, sized, unknown, censure});
+
+  CanvasItem r = only(rect);
+  EXPECT_EQ(r.type, "polygon");
+  EXPECT_EQ(r.tags, (std::vector<std::string>{"movable", "annot_" + rect.id, "page_0_annot"}));
+  expect_coords(r.coords, {95, -5, 95, 95, 45, 95, 45, -5});
+  EXPECT_EQ(r.outline, "#0000FF");
+  EXPECT_EQ(r.fill, "");  // the page shows through
+  EXPECT_EQ(opt(r, "-width"), "2.0");
+
+  CanvasItem l = only(line);
+  EXPECT_EQ(l.type, "line");
+  expect_coords(l.coords, {70, -30, 70, 70});
+  EXPECT_EQ(l.fill, "#0000FF");
+
+  CanvasItem c = only(circle);
+  EXPECT_EQ(c.type, "oval");
+  expect_coords(c.coords, {30, 30, 130, 130});
+
+  CanvasItem t = only(triangle);
+  expect_coords(t.coords, {70, 20, 20, 120, 120, 120});
+  EXPECT_EQ(t.fill, "#0000FF");
+
+  const quorel::PagePos p1 = app->state.page_positions.at(1);
+  CanvasItem s = only(sized);
+  EXPECT_EQ(s.tags.back(), "page_1_annot");
+  expect_coords(s.coords, {p1.x, p1.y, p1.x + 80, p1.y, p1.x + 80, p1.y + 80, p1.x, p1.y + 80});
+
+  EXPECT_TRUE(items(app->canvas.ops(), "annot_" + unknown.id).empty());
+
+  CanvasItem k = only(censure);
+  EXPECT_EQ(k.fill, "#000000");
+  EXPECT_EQ(k.outline, "#000000");
+  EXPECT_EQ(opt(k, "-width"), "0.0");
+
+  // Thin strokes truncate with the zoom.
+  app->state.zoom_level = 0.2;
+  show({rect});
+  EXPECT_EQ(opt(only(rect), "-width"), "0.0");
+}
+
+// Objects lie over their page and under everything drawn for later pages.
+TEST_F(DrawingTest, StackingFollowsPagesThenListOrder) {
+  start();
+  auto first = quorel::create_shape_annotation(0, "rectangle", 600, 0);  // reaches into page 2
+  auto second = quorel::create_text_annotation(0);
+  show({first, second});
+  std::vector<int> order = app->canvas.ops().find_all();
+  auto pos = [&](const std::string& tag) {
+    int id = app->canvas.ops().find_withtag(tag).at(0);
+    return std::find(order.begin(), order.end(), id) - order.begin();
+  };
+  EXPECT_LT(pos("page_0"), pos("page_label_0"));
+  EXPECT_LT(pos("page_label_0"), pos("annot_" + first.id));
+  EXPECT_LT(pos("annot_" + first.id), pos("annot_" + second.id));
+  EXPECT_LT(pos("annot_" + second.id), pos("page_1"));
+}
+
+// Texts are sized in pixels, so that they cover on the canvas what they cover in the page.
+TEST_F(DrawingTest, TextSizeIsInPixelsOfTheZoom) {
+  start();
+  struct Case {
+    double fontsize;
+    double zoom;
+    const char* font;
+    const char* expected;
+  };
+  for (const Case& k :
+       {Case{24, 1.15, "helv", "Arial -27 normal"}, Case{6, 0.2, "tirob", "Times -1 bold"},
+        Case{24, 1.0, "couri", "Courier -24 italic"}, Case{24, 1.0, "comic", "Arial -24 normal"}}) {
+    SCOPED_TRACE(k.expected);
+    app->state.zoom_level = k.zoom;
+    auto text = quorel::create_text_annotation(0, 10, 30, [&](auto& r) {
+      r.fontsize = k.fontsize;
+      r.font = k.font;
+    });
+    show({text});
+    CanvasItem item = only(text);
+    EXPECT_EQ(opt(item, "-font"), k.expected);
+    EXPECT_EQ(opt(item, "-anchor"), "nw");
+    EXPECT_EQ(item.fill, "#FF0000");
+    EXPECT_EQ(item.text, "Nouveau texte");
+    const quorel::PagePos p = app->state.page_positions.at(0);
+    expect_coords(item.coords, {p.x + 10 * k.zoom, p.y + 30 * k.zoom});
+  }
+  // The line is about as tall as the text's size in page pixels (Tk's points would make it
+  // taller by the screen's scaling).
+  app->state.zoom_level = 2;
+  auto big = quorel::create_text_annotation(0, 0, 0, [](auto& r) { r.fontsize = 40; });
+  show({big});
+  auto box = app->canvas.ops().bbox("annot_" + big.id);
+  ASSERT_TRUE(box);
+  EXPECT_LT(box->y2 - box->y1, 80 * 1.25);
+  EXPECT_GT(box->y2 - box->y1, 80 * 0.9);
+}
+
+TEST_F(DrawingTest, PicturesFollowTheirFiles) {
+  start();
+  app->state.zoom_level = 1.5;
+  const auto file = dir / "pic.png";
+  write_picture(*interp, file, 40, 20, "#FF0000");
+  auto pic = quorel::create_image_annotation(0, 10, 10, file.string(), 100, 50);
+  auto none = quorel::create_image_annotation(0, 10, 10, "");
+  show({pic, none});
+  CanvasItem item = only(pic);
+  EXPECT_EQ(item.type, "image");
+  EXPECT_EQ(item.tags, (std::vector<std::string>{"movable", "annot_" + pic.id, "page_0_annot"}));
+  const quorel::PagePos p = app->state.page_positions.at(0);
+  expect_coords(item.coords, {p.x + 15, p.y + 15});
+  std::string photo = opt(item, "-image");
+  EXPECT_EQ(interp->call({"image", "width", photo}), "150");
+  EXPECT_EQ(interp->call({"image", "height", photo}), "75");
+  EXPECT_EQ(pixel(*interp, photo, 75, 37), "255 0 0");
+  EXPECT_TRUE(items(app->canvas.ops(), "annot_" + none.id).empty());
+
+  // Rebuilds reuse the scaled picture, and hold only the pictures of the last drawing.
+  for (int i = 0; i < 3; ++i) app->update_view();
+  EXPECT_EQ(app->state._picture_cache.decodes(), 1u);
+  EXPECT_EQ(app->state._annot_images.size(), 1u);
+
+  // Replaced on disk: the new picture at the next rebuild.
+  write_picture(*interp, file, 30, 30, "#0000FF");
+  app->update_view();
+  EXPECT_EQ(pixel(*interp, opt(only(pic), "-image"), 75, 37), "0 0 255");
+
+  // Removed: no item, nothing to click; restored: back at the next rebuild.
+  std::filesystem::remove(file);
+  app->update_view();
+  EXPECT_TRUE(items(app->canvas.ops(), "annot_" + pic.id).empty());
+  EXPECT_TRUE(app->state._annot_images.empty());
+  write_picture(*interp, file, 40, 20, "#00FF00");
+  app->update_view();
+  EXPECT_EQ(pixel(*interp, opt(only(pic), "-image"), 10, 10), "0 255 0");
+
+  // Not a picture any more: a grey placeholder of the object's size.
+  testpdf::write_file(file, pdf::Bytes(64, 'x'));
+  app->update_view();
+  CanvasItem holder = only(pic);
+  EXPECT_EQ(holder.type, "rectangle");
+  EXPECT_EQ(holder.outline, "#888");
+  EXPECT_EQ(holder.fill, "#333");
+  expect_coords(holder.coords, {p.x + 15, p.y + 15, p.x + 165, p.y + 90});
+  EXPECT_EQ(holder.tags.at(1), "annot_" + pic.id);
+}
+
+TEST_F(DrawingTest, PicturesThatCannotBeShownGetThePlaceholder) {
+  start();
+  write_picture(*interp, dir / "ok.png", 10, 10, "#FF0000");
+  auto tiny = quorel::create_image_annotation(0, 0, 0, (dir / "ok.png").string(), 0.5, 50);
+  auto huge = quorel::create_image_annotation(0, 0, 0, (dir / "ok.png").string(), 1e6, 1e6);
+  auto folder = quorel::create_image_annotation(0, 0, 0, dir.path().string());
+  show({tiny, huge, folder});
+  for (const auto& r : {tiny, huge, folder}) {
+    CanvasItem holder = only(r);
+    EXPECT_EQ(holder.type, "rectangle");
+    EXPECT_EQ(holder.fill, "#333");
+  }
+  EXPECT_EQ(app->state._picture_cache.decodes(), 0u);
+}
+
+}  // namespace
+}  // namespace gui_test

@@ -1,0 +1,215 @@
+// The edit tab as built: texts in both languages, initial states, hidden groups, looks, and
+// the three section toggles.
+
+#include <gtest/gtest.h>
+
+#include "core/theme.h"
+#include "harness.h"
+
+namespace gui_test {
+namespace {
+
+class EditTabTest : public GuiTest {
+ protected:
+  PDFEditorV10& start(const std::string& lang) {
+    write_prefs(R"({"language": ")" + lang + R"(", "zoom_level": 2.5})");
+    return start_app();
+  }
+  bool shown(const ui::Widget& w) { return w.viewable(); }
+  bool managed(const ui::Widget& w) { return !w.manager().empty(); }
+};
+
+TEST_F(EditTabTest, TextsAtStartInBothLanguages) {
+  struct Expected {
+    const char* lang;
+    const char* open;
+    const char* save;
+    const char* save_as;
+    const char* circle;
+    const char* add_header;
+    const char* shapes_header;
+    const char* prop_header;
+    const char* numbers;
+    const char* position;
+  };
+  for (const Expected& e :
+       {Expected{"fr", "📂 Ouvrir PDF", "💾 Enregistrer", "💾 Enregistrer sous...", "⚫ Cercle",
+                 "▼ AJOUTER", "▶ Formes", "▶ PROPRIÉTÉS", "Numérotation des pages:", "bas gauche"},
+        Expected{"en", "📂 Open PDF", "💾 Save", "💾 Save as...", "⚫ Circle", "▼ ADD", "▶ Shapes",
+                 "▶ PROPERTIES", "Page numbers:", "bottom left"}}) {
+    SCOPED_TRACE(e.lang);
+    PDFEditorV10& a = start(e.lang);
+    const quorel::TextTable t = a.get_t();
+    EXPECT_EQ(a.btn_open.text(), e.open);
+    EXPECT_EQ(a.btn_save.text(), e.save);
+    EXPECT_EQ(a.btn_save_as.text(), e.save_as);
+    EXPECT_EQ(a.btn_add_circle.text(), e.circle);
+    EXPECT_EQ(a.btn_toggle_add.text(), e.add_header);
+    EXPECT_EQ(a.btn_toggle_shapes.text(), e.shapes_header);
+    EXPECT_EQ(a.btn_toggle_prop.text(), e.prop_header);
+    EXPECT_EQ(a.lbl_page_numbers.text(), e.numbers);
+    EXPECT_EQ(a.page_num_combo.get(), e.position);
+    EXPECT_EQ(a.page_num_pos_var(), e.position);
+    EXPECT_EQ(a.page_num_combo.values(),
+              (std::vector<std::string>{t.at("pos_bottom_left"), t.at("pos_bottom_right"),
+                                        t.at("pos_top_left"), t.at("pos_top_right")}));
+    // Every keyed text comes from the table.
+    const std::pair<const ui::Button*, const char*> keyed[] = {
+        {&a.btn_add_text, "add_text"},          {&a.btn_add_censure, "add_censure"},
+        {&a.btn_select_mode, "censure_select"}, {&a.btn_add_rect, "rect"},
+        {&a.btn_add_triangle, "triangle"},      {&a.btn_add_line, "line"},
+        {&a.btn_add_image, "add_image"},        {&a.btn_color, "color"},
+        {&a.btn_delete_obj, "delete"},          {&a.btn_bring_front, "bring_front"},
+        {&a.btn_send_back, "send_back"},        {&a.btn_add_page_numbers, "add_page_numbers"},
+        {&a.float_btn_color, "color"}};
+    for (const auto& [button, key] : keyed) EXPECT_EQ(button->text(), t.at(key)) << key;
+    EXPECT_EQ(a.lbl_target_page.text(), t.at("target_page"));
+    EXPECT_EQ(a.lbl_thickness_title.text(), t.at("thickness"));
+    EXPECT_EQ(a.chk_filled.text(), t.at("filled"));
+    EXPECT_EQ(a.float_chk_filled.text(), t.at("filled"));
+    // Fixed texts, whatever the stored zoom.
+    EXPECT_EQ(a.lbl_zoom.text(), "100%");
+    EXPECT_DOUBLE_EQ(a.state.zoom_level, 2.5);
+    for (const ui::Label* l :
+         {&a.lbl_size, &a.lbl_thickness, &a.float_lbl_size, &a.float_lbl_thick})
+      EXPECT_EQ(l->text(), "--");
+    EXPECT_EQ(a.font_values.size(), 9u);
+    EXPECT_EQ(a.font_values.front(), "Arial");
+    EXPECT_EQ(a.combo_font.get(), "Arial");
+    EXPECT_EQ(a.float_combo_font.get(), "Arial");
+    EXPECT_EQ(a.combo_font.values(), a.font_values);
+    EXPECT_EQ(a.page_combo.get(), "1");
+    EXPECT_EQ(a.target_page_var(), "1");
+    EXPECT_EQ(a.page_combo.values(), std::vector<std::string>{"1"});
+    app.reset();
+  }
+}
+
+TEST_F(EditTabTest, OnlyOpenAndTheHeadersReactAtStart) {
+  PDFEditorV10& a = start("fr");
+  for (const ui::Button* b :
+       {&a.btn_open, &a.btn_toggle_add, &a.btn_toggle_shapes, &a.btn_toggle_prop})
+    EXPECT_TRUE(b->enabled()) << b->text();
+  const ui::Button* disabled[] = {&a.btn_save,
+                                  &a.btn_save_as,
+                                  &a.btn_add_text,
+                                  &a.btn_add_censure,
+                                  &a.btn_select_mode,
+                                  &a.btn_add_rect,
+                                  &a.btn_add_circle,
+                                  &a.btn_add_triangle,
+                                  &a.btn_add_line,
+                                  &a.btn_add_image,
+                                  &a.btn_color,
+                                  &a.btn_size_minus,
+                                  &a.btn_size_plus,
+                                  &a.btn_thickness_minus,
+                                  &a.btn_thickness_plus,
+                                  &a.btn_delete_obj,
+                                  &a.btn_bring_front,
+                                  &a.btn_send_back,
+                                  &a.btn_add_page_numbers,
+                                  &a.btn_zoom_out,
+                                  &a.btn_zoom_in,
+                                  &a.float_btn_size_minus,
+                                  &a.float_btn_size_plus,
+                                  &a.float_btn_thick_minus,
+                                  &a.float_btn_thick_plus,
+                                  &a.float_btn_color};
+  for (const ui::Button* b : disabled) {
+    EXPECT_FALSE(b->enabled()) << b->text();
+    EXPECT_EQ(state_of(*b), "disabled") << b->text();
+  }
+  for (const ui::ComboBox* c :
+       {&a.page_combo, &a.combo_font, &a.page_num_combo, &a.float_combo_font})
+    EXPECT_EQ(state_of(*c), "disabled");
+  for (const ui::CheckBox* c : {&a.chk_filled, &a.float_chk_filled})
+    EXPECT_EQ(state_of(*c), "disabled");
+
+  // Hidden: the Shapes content (with the image button), the Properties content, both panels.
+  EXPECT_TRUE(shown(a.add_content_frame));
+  EXPECT_TRUE(shown(a.btn_add_censure));
+  EXPECT_FALSE(shown(a.shapes_content_frame));
+  EXPECT_FALSE(shown(a.btn_add_image));
+  EXPECT_FALSE(shown(a.prop_frame));
+  EXPECT_FALSE(managed(a.floating_toolbar));
+  EXPECT_FALSE(managed(a.loading_overlay));
+  // Inside the collapsed Properties section both groups are laid out, ready to show.
+  EXPECT_TRUE(managed(a.text_props_frame));
+  EXPECT_TRUE(managed(a.shape_props_frame));
+  EXPECT_TRUE(managed(a.float_text_frame));
+  EXPECT_FALSE(managed(a.float_shape_frame));
+}
+
+TEST_F(EditTabTest, LayoutAndLooks) {
+  PDFEditorV10& a = start("fr");
+  EXPECT_EQ(a.sidebar.width(), 250);
+  EXPECT_GT(a.canvas.width(), 800);  // the canvas pane takes the rest
+  EXPECT_EQ(option(a.canvas, "-background"), quorel::color("bg_dark"));
+  EXPECT_EQ(option(a.canvas, "-highlightthickness"), "0");
+  EXPECT_EQ(option(a.btn_save, "-background"), "#2E7D32");
+  EXPECT_EQ(option(a.btn_add_text, "-background"), "#F57C00");
+  EXPECT_EQ(option(a.btn_add_text, "-activebackground"), "#E65100");
+  EXPECT_EQ(option(a.btn_add_censure, "-background"), "black");
+  EXPECT_EQ(option(a.btn_add_censure, "-foreground"), "white");
+  EXPECT_EQ(option(a.btn_add_censure, "-highlightbackground"), "#555555");
+  EXPECT_EQ(option(a.btn_select_mode, "-background"), "#555555");
+  EXPECT_EQ(option(a.btn_add_rect, "-background"), "#1976D2");
+  EXPECT_EQ(option(a.btn_add_image, "-background"), "#7B1FA2");
+  EXPECT_EQ(option(a.btn_delete_obj, "-background"), "#C62828");
+  EXPECT_EQ(option(a.add_section_frame, "-background"), "#1a1a1a");
+  EXPECT_EQ(option(a.shapes_section_frame, "-background"), "#2a2a2a");
+  EXPECT_EQ(option(a.prop_frame, "-background"), "#333333");
+  EXPECT_EQ(option(a.btn_toggle_add, "-background"), "#1a1a1a");  // see-through header
+  EXPECT_EQ(option(a.btn_toggle_add, "-activebackground"), "#333333");
+  EXPECT_EQ(option(a.btn_toggle_add, "-anchor"), "w");
+  EXPECT_EQ(option(a.floating_toolbar, "-background"), "#1a1a1a");
+  EXPECT_EQ(option(a.floating_toolbar, "-highlightbackground"), "#00A8E8");
+  EXPECT_EQ(option(a.loading_overlay, "-background"), quorel::color("bg_dark"));
+  // Texts on the fixed dark panels stay light in the light appearance too.
+  EXPECT_EQ(option(a.btn_toggle_prop, "-foreground"), option(a.btn_open, "-foreground"));
+  EXPECT_EQ(option(a.lbl_thickness, "-foreground"), option(a.btn_open, "-foreground"));
+}
+
+TEST_F(EditTabTest, SectionTogglesShowAndHideTheirContent) {
+  PDFEditorV10& a = start("fr");
+  // Each header, twice: the arrow always matches what is shown.
+  click_button(a.btn_toggle_shapes.path());
+  pump();
+  EXPECT_TRUE(a.shapes_section_expanded);
+  EXPECT_TRUE(shown(a.btn_add_image));
+  EXPECT_EQ(a.btn_toggle_shapes.text(), "▼ Formes");
+  click_button(a.btn_toggle_prop.path());
+  pump();
+  EXPECT_TRUE(shown(a.prop_frame));
+  EXPECT_EQ(a.btn_toggle_prop.text(), "▼ PROPRIÉTÉS");
+  click_button(a.btn_toggle_prop.path());
+  pump();
+  EXPECT_FALSE(shown(a.prop_frame));
+  EXPECT_EQ(a.btn_toggle_prop.text(), "▶ PROPRIÉTÉS");
+
+  // Collapsing Add hides the Shapes sub-section too; expanding it brings it back as it was,
+  // in its place.
+  click_button(a.btn_toggle_add.path());
+  pump();
+  EXPECT_EQ(a.btn_toggle_add.text(), "▶ AJOUTER");
+  EXPECT_FALSE(shown(a.btn_add_text));
+  EXPECT_FALSE(shown(a.shapes_section_frame));
+  EXPECT_TRUE(a.shapes_section_expanded);
+  const int header_y = tk::to_int(interp->call({"winfo", "rooty", a.btn_toggle_add.path()}));
+  a.lang = "en";  // the header reads the table at the moment of the toggle
+  click_button(a.btn_toggle_add.path());
+  pump();
+  EXPECT_EQ(a.btn_toggle_add.text(), "▼ ADD");
+  EXPECT_TRUE(shown(a.btn_add_image));
+  EXPECT_GT(tk::to_int(interp->call({"winfo", "rooty", a.btn_add_text.path()})), header_y);
+  EXPECT_LT(tk::to_int(interp->call({"winfo", "rooty", a.btn_add_text.path()})),
+            tk::to_int(interp->call({"winfo", "rooty", a.btn_add_image.path()})));
+  click_button(a.btn_toggle_shapes.path());
+  pump();
+  EXPECT_FALSE(shown(a.btn_add_image));
+  EXPECT_EQ(a.btn_toggle_shapes.text(), "▶ Shapes");
+}
+
+}  // namespace
+}  // namespace gui_test

@@ -1,0 +1,421 @@
+// The page view: opening (and refusing) documents, the layout, the batch renderer with its
+// loading panel, rebuilds from the page image cache, failing pages, and the zoom.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+#include "core/constants.h"
+#include "harness.h"
+#include "pdf/render.h"
+#include "view_helpers.h"
+
+namespace gui_test {
+namespace {
+
+using Kind = platform::ScriptedDialogs::Kind;
+
+class PageViewTest : public GuiTest {
+ protected:
+  PDFEditorV10& start(const std::string& lang = "fr") {
+    write_prefs(R"({"language": ")" + lang + R"("})");
+    return start_app();
+  }
+  // Opens `path` through the Open button, as the user would.
+  void open(const std::filesystem::path& path) {
+    dialogs.open_file_answers.push_back(path.string());
+    click_button(app->btn_open.path());
+  }
+  std::vector<CanvasItem> pages() const {
+    std::vector<CanvasItem> out;
+    for (CanvasItem& i : items(app->canvas.ops())) {
+      for (const std::string& t : i.tags) {
+        if (t.rfind("page_", 0) == 0 && t.find("_annot") == std::string::npos &&
+            t.rfind("page_label_", 0) != 0) {
+          out.push_back(i);
+          break;
+        }
+      }
+    }
+    return out;
+  }
+  bool loading_shown() const { return app->loading_overlay.manager() == "place"; }
+  std::string loading_text() const { return app->loading_label.text(); }
+  std::string zoom_text() const { return app->lbl_zoom.text(); }
+  void click_zoom(bool in) { click_button((in ? app->btn_zoom_in : app->btn_zoom_out).path()); }
+  void wheel(int delta) {
+    interp->update_idletasks();
+    interp->generate(app->canvas.path(), "<Control-MouseWheel>",
+                     {"-delta", delta, "-x", 50, "-y", 50});
+  }
+
+  testpdf::TempDir dir;
+};
+
+TEST_F(PageViewTest, OpeningLaysOutPagesTwoPerRowWithLabels) {
+  PDFEditorV10& a = start();
+  open(write_pages(dir / "three.pdf", 3));
+  ASSERT_TRUE(a.state.doc);
+  EXPECT_EQ(a.state.total_pages, 3);
+  EXPECT_EQ(a.state.current_file_path, (dir / "three.pdf").string());
+  EXPECT_EQ(a.root.title(), "Quorel : Texte + Formes - three.pdf");
+  EXPECT_EQ(a.page_combo.values(), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(a.page_combo.get(), "1");
+  EXPECT_EQ(a.page_combo.state(), ui::State::normal);
+  EXPECT_FALSE(loading_shown());
+
+  const quorel::PagePos expected[] = {{20, 20, 612, 792}, {652, 20, 612, 792}, {20, 862, 612, 792}};
+  auto shown = pages();
+  ASSERT_EQ(shown.size(), 3u);
+  for (int p = 0; p < 3; ++p) {
+    SCOPED_TRACE(p);
+    EXPECT_EQ(a.state.page_positions.at(p), expected[p]);
+    EXPECT_EQ(shown[p].type, "image");
+    EXPECT_EQ(shown[p].tags, std::vector<std::string>{"page_" + std::to_string(p)});
+    EXPECT_EQ(shown[p].coords, (std::vector<double>{expected[p].x, expected[p].y}));
+    EXPECT_EQ(interp->call({"image", "width", a.state.tk_images[p]->name()}), "612");
+  }
+  auto label = items(a.canvas.ops(), "page_label_0");
+  ASSERT_EQ(label.size(), 1u);
+  EXPECT_EQ(label[0].text, "1/3");
+  EXPECT_EQ(label[0].coords, (std::vector<double>{326, 10}));
+  EXPECT_EQ(a.canvas.ops().scrollregion(), (tk::BBox{0, 0, 1284, 1674}));
+  // The folder of the file is remembered for the next dialog.
+  ASSERT_EQ(dialogs.of_kind(Kind::open_file).size(), 1u);
+  EXPECT_EQ(dialogs.of_kind(Kind::open_file)[0].file_options.filetypes.at(0).patterns, "*.pdf");
+  EXPECT_EQ(quorel::get_initial_dir(), dir.path().string());
+
+  // Two pages, no page, and a zoom whose page width is truncated.
+  open(write_pages(dir / "two.pdf", 2));
+  EXPECT_EQ(a.canvas.ops().scrollregion(), (tk::BBox{0, 0, 1284, 882}));
+  open(write_pages(dir / "none.pdf", 0));
+  EXPECT_TRUE(pages().empty());
+  EXPECT_EQ(a.canvas.ops().scrollregion(), (tk::BBox{0, 0, 60, 40}));
+  EXPECT_TRUE(a.page_combo.values().empty());
+  a.state.zoom_level = 1.15;
+  open(write_pages(dir / "one.pdf", 1));
+  EXPECT_EQ(a.state.page_positions.at(0).width, 703);
+  // The image has the renderer's size, not the truncated one.
+  EXPECT_EQ(a.state.tk_images[0]->width(), 704);
+}
+
+TEST_F(PageViewTest, OpeningResetsRecordsButKeepsZoomAndClipboard) {
+  PDFEditorV10& a = start();
+  open(write_pages(dir / "a.pdf", 1));
+  a.state.annotations.push_back(quorel::create_text_annotation(0));
+  a.state.selected_annot_ids = {a.state.annotations[0].id};
+  a.state.undo_stack.push_back({});
+  a.state.redo_stack.push_back({});
+  a.state.clipboard_annotations = a.state.annotations;
+  a._set_document_modified(true);
+  a.change_zoom(0.2);
+  open(write_pages(dir / "b.pdf", 2));
+  EXPECT_TRUE(a.state.annotations.empty());
+  EXPECT_TRUE(a.state.selected_annot_ids.empty());
+  EXPECT_TRUE(a.state.undo_stack.empty());
+  EXPECT_TRUE(a.state.redo_stack.empty());
+  EXPECT_EQ(a.state.clipboard_annotations.size(), 1u);
+  EXPECT_DOUBLE_EQ(a.state.zoom_level, 1.2);
+  EXPECT_FALSE(a.state._document_modified);
+  EXPECT_EQ(a.root.title(), "Quorel : Texte + Formes - b.pdf");
+  // A cancelled dialog changes nothing.
+  click_button(a.btn_open.path());
+  EXPECT_EQ(a.state.current_file_path, (dir / "b.pdf").string());
+}
+
+// What a file that cannot be opened shows, and that nothing else changes.
+TEST_F(PageViewTest, UnopenableFilesKeepThePreviousDocument) {
+  PDFEditorV10& a = start("en");
+  const auto good = write_pages(dir / "good.pdf", 2);
+  open(good);
+  quorel::Annotation note = quorel::create_text_annotation(1);
+  a.state.annotations.push_back(note);
+  a.state.undo_stack.push_back({});
+  a._set_document_modified(true);
+  a.update_view();
+  const std::string title = a.root.title();
+
+  const pdf::Bytes plain = pdf::read_file(good);
+  testpdf::write_file(dir / "locked.pdf", testpdf::encrypt(plain, "secret", "owner"));
+  testpdf::write_file(dir / "noise.pdf", pdf::Bytes(3000, 0x5a));
+  testpdf::write_file(dir / "empty.pdf", {});
+  // The second half of a file cut away, its catalog with it: MuPDF repairs what is left into a
+  // document without pages.
+  std::vector<testpdf::Page> many;
+  for (int i = 0; i < 60; ++i) many.push_back(testpdf::text_page({"Page"}));
+  const pdf::Bytes whole = testpdf::build_pdf(many);
+  std::string cut(whole.begin(), whole.end());
+  cut.resize(cut.rfind("endobj", cut.size() / 2) + 7);
+  for (size_t at = cut.find("/Catalog"); at != std::string::npos; at = cut.find("/Catalog", at))
+    cut.replace(at, 8, "/Catalxg");
+  testpdf::write_file(dir / "cut.pdf", pdf::Bytes(cut.begin(), cut.end()));
+
+  for (const char* name : {"locked.pdf", "noise.pdf", "empty.pdf", "cut.pdf", "missing.pdf"}) {
+    SCOPED_TRACE(name);
+    std::string library_text;
+    try {
+      pdf::Document::open_file(dir / name);
+    } catch (const pdf::Error& e) {
+      library_text = e.what();
+    }
+    ASSERT_FALSE(library_text.empty());
+    dialogs.shown.clear();
+    open(dir / name);
+    auto errors = dialogs.of_kind(Kind::error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].title, "Error");
+    EXPECT_EQ(errors[0].message, "Unable to open PDF.\n" + library_text);
+    EXPECT_EQ(a.state.current_file_path, good.string());
+    EXPECT_EQ(a.state.total_pages, 2);
+    EXPECT_EQ(a.state.annotations, quorel::AnnotationList{note});
+    EXPECT_EQ(a.state.undo_stack.size(), 1u);
+    EXPECT_EQ(a.root.title(), title);
+    EXPECT_EQ(pages().size(), 2u);
+    EXPECT_EQ(items(a.canvas.ops(), "annot_" + note.id).size(), 1u);
+  }
+  EXPECT_EQ(quorel::get_initial_dir(), dir.path().string());
+}
+
+TEST_F(PageViewTest, LongDocumentsAreDrawnInBatchesBehindThePanel) {
+  PDFEditorV10& a = start("en");
+  // Six pages: at once, no panel.
+  open(write_pages(dir / "six.pdf", 6));
+  EXPECT_EQ(pages().size(), 6u);
+  EXPECT_FALSE(a.state._render_batch_job);
+  EXPECT_FALSE(loading_shown());
+
+  // Seven pages: the panel, then one batch of seven after 10 ms.
+  open(write_pages(dir / "seven.pdf", 7));
+  EXPECT_TRUE(loading_shown());
+  EXPECT_EQ(loading_text(), "Loading...");
+  EXPECT_TRUE(pages().empty());
+  ASSERT_TRUE(run_until(*interp, [&] { return !a.state._render_batch_job; }));
+  EXPECT_EQ(pages().size(), 7u);
+  EXPECT_FALSE(loading_shown());
+
+  // 25 pages: 10, 10 and 5, the label counting the pages drawn so far.
+  open(write_pages(dir / "many.pdf", 25));
+  EXPECT_EQ(loading_text(), "Loading...");
+  struct Step {
+    size_t drawn;
+    bool shown;
+    const char* label;
+  };
+  for (const Step& s : {Step{10, true, "Loading... 10/25"}, Step{20, true, "Loading... 20/25"},
+                        Step{25, false, ""}}) {
+    SCOPED_TRACE(s.drawn);
+    const tk::TimerId job = *a.state._render_batch_job;
+    ASSERT_TRUE(run_until(*interp, [&] { return a.state._render_batch_job != job; }));
+    EXPECT_EQ(pages().size(), s.drawn);
+    EXPECT_EQ(loading_shown(), s.shown);
+    if (s.shown) {
+      EXPECT_EQ(loading_text(), s.label);
+    }
+    EXPECT_EQ(a.state._render_batch_job.has_value(), s.drawn < 25);
+  }
+  EXPECT_FALSE(a.state._render_batch_job);
+  EXPECT_EQ(zoom_text(), "100%");
+}
+
+// Once every page is cached, a rebuild (a drag rebuilds at every motion) is drawn at once:
+// no blank canvas, no panel.
+TEST_F(PageViewTest, RebuildsFromCachedPagesAreDrawnAtOnce) {
+  PDFEditorV10& a = start();
+  open(write_pages(dir / "many.pdf", 25));
+  settle(*interp, a);
+  ASSERT_EQ(pages().size(), 25u);
+  std::vector<std::string> photos;
+  for (const auto& p : a.state.tk_images) photos.push_back(p->name());
+
+  a.state.annotations.push_back(quorel::create_shape_annotation(24, "rectangle"));
+  a.update_view();
+  EXPECT_FALSE(a.state._render_batch_job);
+  EXPECT_FALSE(loading_shown());
+  EXPECT_EQ(pages().size(), 25u);
+  EXPECT_EQ(items(a.canvas.ops(), "movable").size(), 1u);
+  for (int p = 0; p < 25; ++p)
+    EXPECT_EQ(a.state.tk_images[p]->name(), photos[p]);  // not rendered again
+
+  // A new zoom renders again, in batches.
+  click_zoom(true);
+  EXPECT_TRUE(a.state._render_batch_job);
+  EXPECT_TRUE(loading_shown());
+  settle(*interp, a);
+  EXPECT_EQ(pages().size(), 25u);
+  EXPECT_EQ(a.state.tk_images[0]->width(), pdf::rendered_extent(612, 1.2));
+}
+
+TEST_F(PageViewTest, OpeningDuringBatchesCancelsThem) {
+  PDFEditorV10& a = start();
+  open(write_pages(dir / "many.pdf", 25));
+  const tk::TimerId first = *a.state._render_batch_job;
+  ASSERT_TRUE(run_until(*interp, [&] { return a.state._render_batch_job != first; }));
+  ASSERT_EQ(pages().size(), 10u);
+
+  // A file that cannot be opened leaves the batches running.
+  testpdf::write_file(dir / "bad.pdf", pdf::Bytes(100, 'x'));
+  open(dir / "bad.pdf");
+  EXPECT_TRUE(a.state._render_batch_job);
+  EXPECT_TRUE(loading_shown());
+
+  open(write_pages(dir / "small.pdf", 3, 300, 200));
+  EXPECT_FALSE(a.state._render_batch_job);
+  EXPECT_FALSE(loading_shown());
+  // Whatever timers were pending, no page of the old document comes back.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+  run_until(*interp, [&] { return std::chrono::steady_clock::now() > until; });
+  auto shown = pages();
+  ASSERT_EQ(shown.size(), 3u);
+  for (const auto& p : a.state.tk_images) EXPECT_EQ(p->width(), 300);
+}
+
+// A page that cannot be rendered is an empty grey page of its size; one whose size cannot be
+// read is left out; the pass goes on and the panel goes away.
+TEST_F(PageViewTest, FailingPagesDoNotStopThePass) {
+  PDFEditorV10& a = start();
+  // Eight pages promised, seven present; the third draws an image too wide to decode.
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  std::string kids;
+  for (int i = 0; i < 7; ++i) {
+    const int number = static_cast<int>(objects.size()) + 1;
+    kids += std::to_string(number) + " 0 R ";
+    if (i == 2) {
+      const std::string content = "q 100 0 0 100 50 50 cm /Im1 Do Q";
+      objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Contents " +
+                        std::to_string(number + 1) + " 0 R /Resources << /XObject << /Im1 " +
+                        std::to_string(number + 2) + " 0 R >> >> >>");
+      objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                        "\nendstream");
+      objects.push_back(
+          "<< /Type /XObject /Subtype /Image /Width 200000 /Height 200000 /ColorSpace "
+          "/DeviceRGB /BitsPerComponent 8 /Length 3 >>\nstream\nabc\nendstream");
+    } else {
+      objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>");
+    }
+  }
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count 8 >>";
+  open(write_raw_pdf(dir / "broken.pdf", objects));
+  ASSERT_EQ(a.state.total_pages, 8);
+  a.state.annotations.push_back(quorel::create_text_annotation(2));
+  a.update_view();
+  settle(*interp, a);
+
+  EXPECT_FALSE(loading_shown());
+  auto shown = pages();
+  ASSERT_EQ(shown.size(), 7u);
+  EXPECT_EQ(shown[2].type, "rectangle");
+  const quorel::PagePos& p2 = a.state.page_positions.at(2);
+  EXPECT_EQ(shown[2].coords, (std::vector<double>{p2.x, p2.y, p2.x + 400, p2.y + 300}));
+  EXPECT_EQ(items(a.canvas.ops(), "page_label_2").size(), 1u);
+  EXPECT_EQ(items(a.canvas.ops(), "movable").size(), 1u);  // its object is still there
+  EXPECT_TRUE(items(a.canvas.ops(), "page_7").empty());
+  EXPECT_TRUE(items(a.canvas.ops(), "page_label_7").empty());
+  EXPECT_EQ(shown[6].type, "image");
+  EXPECT_EQ(zoom_text(), "100%");  // the pass ended normally
+}
+
+TEST_F(PageViewTest, ZoomButtonsStepByTwentyPercentWithinBounds) {
+  PDFEditorV10& a = start();
+  open(write_pages(dir / "one.pdf", 1, 100, 100));
+  const char* labels[] = {"120%", "140%", "160%", "179%", "199%", "219%"};
+  for (int i = 0; i < 14; ++i) {
+    click_zoom(true);
+    if (i < 6) {
+      EXPECT_EQ(zoom_text(), labels[i]);
+    }
+  }
+  EXPECT_EQ(zoom_text(), "380%");
+  EXPECT_NEAR(a.state.zoom_level, 3.8, 1e-9);
+  EXPECT_EQ(a.state.tk_images[0]->width(), pdf::rendered_extent(100, a.state.zoom_level));
+  click_zoom(true);  // 4.0000000000000018 > 4.0
+  EXPECT_EQ(zoom_text(), "380%");
+
+  a.state.zoom_level = 1.0;
+  a.update_view();
+  for (int i = 0; i < 4; ++i) click_zoom(false);
+  EXPECT_EQ(zoom_text(), "20%");
+  click_zoom(false);
+  EXPECT_EQ(zoom_text(), "20%");
+  EXPECT_NEAR(a.state.zoom_level, 0.2, 1e-9);
+  EXPECT_EQ(a.state._page_cache.size(), 1u);
+}
+
+TEST_F(PageViewTest, ControlWheelZoomsByFifteenPercent) {
+  PDFEditorV10& a = start();
+  // Without a document the wheel does nothing; Control with button 4 still changes the zoom.
+  wheel(120);
+  EXPECT_DOUBLE_EQ(a.state.zoom_level, 1.0);
+  interp->generate(a.canvas.path(), "<Control-Button-4>", {"-x", 50, "-y", 50});
+  EXPECT_DOUBLE_EQ(a.state.zoom_level, 1.15);
+  EXPECT_EQ(zoom_text(), "100%");
+  interp->generate(a.canvas_frame.path(), "<Control-Button-5>", {"-x", 5, "-y", 5});
+  EXPECT_DOUBLE_EQ(a.state.zoom_level, 1.0);
+
+  open(write_pages(dir / "one.pdf", 1, 100, 100));
+  wheel(120);
+  EXPECT_EQ(zoom_text(), "114%");
+  a.state.zoom_level = 1.0;
+  for (const char* label : {"85%", "70%", "54%", "39%", "24%"}) {
+    wheel(0);  // a delta of 0 zooms out
+    EXPECT_EQ(zoom_text(), label);
+  }
+  wheel(-120);
+  EXPECT_EQ(zoom_text(), "24%");
+  interp->generate(a.canvas.path(), "<Control-Button-4>", {"-x", 50, "-y", 50});
+  EXPECT_EQ(zoom_text(), "39%");
+}
+
+// A real document with objects of every kind, for looking at: QUOREL_SCREENSHOT_DIR=folder.
+TEST_F(PageViewTest, Screenshots) {
+  const char* out = std::getenv("QUOREL_SCREENSHOT_DIR");
+  if (!out) GTEST_SKIP() << "set QUOREL_SCREENSHOT_DIR to take screenshots";
+  const char* doc = std::getenv("QUOREL_SCREENSHOT_PDF");
+  std::filesystem::path path = doc ? doc : "/usr/share/doc/libtasn1-doc/libtasn1.pdf";
+  if (!std::filesystem::exists(path)) path = write_pages(dir / "pages.pdf", 9);
+  write_prefs(R"({"language": "fr", "theme": ")" +
+              std::string(std::getenv("QUOREL_SCREENSHOT_THEME")
+                              ? std::getenv("QUOREL_SCREENSHOT_THEME")
+                              : "dark") +
+              R"("})");
+  PDFEditorV10& a = start_app();
+  open(path);
+  settle(*interp, a);
+  write_picture(*interp, dir / "pic.png", 60, 40, "#2E7D32");
+  testpdf::write_file(dir / "junk.png", pdf::Bytes(50, 'j'));
+  auto& list = a.state.annotations;
+  list.push_back(quorel::create_text_annotation(0, 60, 60));
+  list.push_back(quorel::create_shape_annotation(0, "rectangle", 100, 150));
+  list.push_back(quorel::create_shape_annotation(0, "circle", 250, 150, [](auto& r) {
+    r.filled = true;
+    r.color = "#FF9800";
+  }));
+  list.push_back(
+      quorel::create_shape_annotation(0, "triangle", 380, 150, [](auto& r) { r.rotation = 20; }));
+  list.push_back(quorel::create_shape_annotation(0, "line", 100, 300, [](auto& r) {
+    r.height = 0;
+    r.thickness = 4;
+  }));
+  list.push_back(quorel::create_censure_annotation(0, 100, 420));
+  list.push_back(
+      quorel::create_image_annotation(0, 300, 400, (dir / "pic.png").string(), 150, 100));
+  list.push_back(quorel::create_image_annotation(1, 100, 100, (dir / "junk.png").string()));
+  list.push_back(quorel::create_text_annotation(1, 100, 300, [](auto& r) { r.font = "tirob"; }));
+  a.update_view();
+  pump();
+  screenshot(std::filesystem::path(out) / "view.png");
+  a.toggle_shapes_section();
+  a.toggle_prop_section();
+  a._show_loading();
+  pump();
+  screenshot(std::filesystem::path(out) / "sidebar.png");
+  a._hide_loading();
+  a.sidebar_scroll.yview_moveto(1.0);
+  a.floating_toolbar.place({"-x", 300, "-y", 200});
+  pump();
+  screenshot(std::filesystem::path(out) / "sidebar_bottom.png");
+}
+
+}  // namespace
+}  // namespace gui_test
