@@ -1,9 +1,12 @@
 # The README's two commands: `make run` and `make test`.
 BUILD_DIR ?= build
-JOBS ?= $(shell nproc)
+# One compile job per core, but no more than one per GiB of memory available now: a C++ job
+# with the MuPDF headers takes up to half a GiB, and several builds may share the machine.
+JOBS ?= $(shell n=$$(nproc); m=$$(awk '/MemAvailable/ {print int($$2 / 1048576)}' /proc/meminfo); \
+	[ "$$m" -lt 1 ] && m=1; [ "$$m" -lt "$$n" ] && n=$$m; echo $$n)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test deps configure clean test-asan bench
+.PHONY: all build run test deps configure clean test-asan bench bench-cli fuzz-build fuzz
 
 all: build
 
@@ -32,5 +35,33 @@ test-asan: deps
 bench: deps build
 	./$(BUILD_DIR)/quorel_bench
 
+# quorel-cli against mutool and qpdf on real PDFs (installs r-doc-pdf when missing).
+bench-cli: deps build
+	bash bench/cli_bench.sh $(BUILD_DIR)
+
 clean:
 	rm -rf $(BUILD_DIR) build-asan
+
+# Fuzz targets (clang, libFuzzer, ASan+UBSan) in build-fuzz; `make fuzz` runs each in turn for
+# FUZZ_SECONDS on a copy of its seed corpus, keeping crash inputs in build-fuzz/artifacts.
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := fuzz_preferences fuzz_language_file fuzz_annotation_json
+# The targets write their input to files and store preferences (with fsync): a memory-backed
+# temporary folder keeps them fast. Each run gets its own, removed even after a crash.
+FUZZ_TMPDIR ?= $(if $(wildcard /dev/shm/.),/dev/shm,/tmp)
+
+fuzz-build:
+	@bash scripts/install-deps.sh --fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -DQUOREL_FUZZ=ON
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZ_TARGETS)
+
+fuzz: fuzz-build
+	@set -e; tmp=$$(mktemp -d -p $(FUZZ_TMPDIR) quorel-fuzz-run.XXXXXX); trap 'rm -rf "$$tmp"' EXIT; \
+	for t in $(FUZZ_TARGETS); do \
+	  rm -rf $(FUZZ_DIR)/corpus-run/$$t; mkdir -p $(FUZZ_DIR)/corpus-run/$$t $(FUZZ_DIR)/artifacts; \
+	  cp fuzz/corpus/$$t/* $(FUZZ_DIR)/corpus-run/$$t/; \
+	  echo "== $$t for $(FUZZ_SECONDS) s"; \
+	  TMPDIR=$$tmp ./$(FUZZ_DIR)/fuzz/$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_DIR)/artifacts/$$t- $(FUZZ_DIR)/corpus-run/$$t; \
+	done

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, testing and running need.
-# Idempotent: does nothing when everything is present.
+# Idempotent: does nothing when everything is present. With --fuzz, also what the fuzz targets
+# need (`make fuzz-build`): clang and its sanitizer and libFuzzer runtimes.
 set -euo pipefail
 
 PACKAGES=(
@@ -14,6 +15,10 @@ PACKAGES=(
   fonts-liberation fonts-noto-color-emoji fonts-dejavu-core fonts-droid-fallback
   mupdf-tools qpdf poppler-utils
 )
+
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -3,9 +3,6 @@
 
 #include "app/editor.h"
 
-// The Modify tab's controller takes `tab_merge` and `get_t`.
-void PDFEditorV10::build_modify_tab() {}
-
 void PDFEditorV10::install_shortcuts() {}
 
 void PDFEditorV10::open_settings() {}

@@ -54,11 +54,13 @@ std::vector<std::string> fallback_chain(const std::string& key) {
 }
 
 // Fonts loaded once for the process: the standard faces and the fallback files never change.
-// A null entry remembers a font that could not be loaded.
+// A null entry remembers a font that could not be loaded. The cache owns its references and drops
+// them at exit (the context outlives it: it is never dropped); with raw pointers, destroying the
+// map lost the only pointers to the fonts and their glyph caches, and they leaked.
 fz_font* load_font(const std::string& name) {
-  static std::map<std::string, fz_font*> cache;
+  static std::map<std::string, FontPtr> cache;
   auto it = cache.find(name);
-  if (it != cache.end()) return it->second;
+  if (it != cache.end()) return it->second.get();
   fz_context* c = ctx();
   fz_font* font = nullptr;
   fz_var(font);
@@ -84,7 +86,7 @@ fz_font* load_font(const std::string& name) {
   fz_catch(c) {
     font = nullptr;
   }
-  cache[name] = font;
+  cache[name] = FontPtr(font);
   return font;
 }
 

@@ -8,7 +8,7 @@
 // then MuPDF's built-in emoji font. A fallback is embedded only in documents whose texts need it.
 //
 // Ownership: a FontSet belongs to one burn of one document and must not outlive it. Fonts
-// loaded from files are kept for the process's lifetime (they never change).
+// loaded from files are kept for the process's lifetime (they never change) and dropped at exit.
 
 #include <memory>
 #include <string>

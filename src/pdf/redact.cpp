@@ -75,14 +75,24 @@ fz_image* redacted_copy(fz_context* c, fz_image* image, fz_matrix to_page, const
   return result;
 }
 
-// Called for every image drawn (XObject or inline); returns the image to keep (a new
-// reference) or null to remove it. MuPDF 1.21 writes back a changed inline image not at all:
-// an inline image that touches a box goes whole, which removes more than needed but never less.
-fz_image* image_filter(fz_context* c, void* opaque, fz_matrix ctm, const char*, fz_image* image) {
+// Called for every image drawn (XObject or inline); returns the image to keep or null to remove
+// it. MuPDF 1.21 writes back a changed inline image not at all: an inline image that touches a
+// box goes whole, which removes more than needed but never less.
+//
+// Ownership of the result differs in MuPDF 1.21 (found with LeakSanitizer, confirmed in libmupdf):
+// a replacement is always taken over, and so is an inline image returned as it came; an XObject
+// image returned as it came is used as is and never dropped, so returning a new reference to it
+// leaked one image per placement and save.
+fz_image* image_filter(fz_context* c, void* opaque, fz_matrix ctm, const char* name,
+                       fz_image* image) {
   const auto* st = static_cast<const FilterState*>(opaque);
   fz_matrix to_page = fz_concat(ctm, st->page_ctm);
   fz_rect area = fz_transform_rect(fz_unit_rect, to_page);
-  if (!touches_any(st, area)) return fz_keep_image(c, image);
+  if (!touches_any(st, area)) {
+    // MuPDF names inline images so; a resource named so only costs a reference, never a crash.
+    bool is_inline = name && std::strcmp(name, "<inline>") == 0;
+    return is_inline ? fz_keep_image(c, image) : image;
+  }
   // A flat (non-invertible) placement paints nothing visible: drop it.
   if (std::fabs(to_page.a * to_page.d - to_page.b * to_page.c) < 1e-12) return nullptr;
   if (image->w <= 0 || image->h <= 0) return nullptr;

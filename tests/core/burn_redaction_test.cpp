@@ -1,6 +1,8 @@
 // Censure boxes: what goes, what stays.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "core/annotations.h"
@@ -22,6 +24,37 @@ pdf::Bytes tight_page() {
   p.content =
       times_lines({"Above words stay here", "Censor Target now", "Below words stay too"}, 700, 11);
   return make_pdf({p});
+}
+
+// The first channel of every image placement's samples, in drawing order, as pdfimages
+// extracts them (PGM or PPM files).
+std::vector<std::vector<int>> placed_images(const pdf::Bytes& pdf) {
+  auto f = write_temp(pdf, "images.pdf");
+  auto prefix = f.parent_path() / "img";
+  run("pdfimages '" + f.string() + "' '" + prefix.string() + "'");
+  std::vector<std::vector<int>> images;
+  for (int n = 0;; ++n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "-%03d", n);
+    std::ifstream in(prefix.string() + name + ".pgm", std::ios::binary);
+    if (!in) in.open(prefix.string() + name + ".ppm", std::ios::binary);
+    if (!in) break;
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    in >> magic >> w >> h >> max;
+    in.get();  // the one white-space character before the samples
+    size_t channels = magic == "P6" ? 3 : 1;
+    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int> samples;
+    for (size_t i = 0; i + channels <= data.size() && samples.size() < size_t(w) * h; i += channels)
+      samples.push_back(static_cast<unsigned char>(data[i]));
+    images.push_back(samples);
+    in.close();
+    std::error_code ec;  // a later call must not read this placement again
+    for (const char* ext : {".pgm", ".ppm"})
+      std::filesystem::remove(prefix.string() + name + ext, ec);
+  }
+  return images;
 }
 
 }  // namespace
@@ -73,32 +106,32 @@ TEST(BurnRedaction, CensoredAreaIsPaintedBlackAndTextDrawnOverItStays) {
   }
 }
 
-TEST(BurnRedaction, ImagePixelsUnderTheBoxAreRemovedFromTheImageData) {
-  // Im1 (grey 200) drawn over page points x 100–200, y 100–200; the box covers its left half.
-  FixturePage p;
-  p.content = "q 100 0 0 100 100 592 cm /Im1 Do Q";
-  pdf::Bytes out = quorel::burn_document(make_pdf({p}), {censure(0, {90, 90, 150, 210})});
+TEST(BurnRedaction, ImagePixelsUnderTheBoxAreRemovedFromTheImageDataOthersStayWhole) {
   if (!have_tool("pdfimages")) GTEST_SKIP() << "pdfimages missing";
-  auto f = write_temp(out, "images.pdf");
-  auto prefix = f.parent_path() / "img";
-  run("pdfimages '" + f.string() + "' '" + prefix.string() + "'");
-  // pdfimages writes PGM or PPM; either way the samples end the file.
-  std::string data;
-  for (const char* ext : {"-000.pgm", "-000.ppm"}) {
-    std::ifstream f(prefix.string() + ext, std::ios::binary);
-    if (f) data.assign((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  }
-  size_t channels = data.rfind("P6", 0) == 0 ? 3 : 1;
-  ASSERT_GT(data.size(), 64 * channels);
-  std::string pixels = data.substr(data.size() - 64 * channels);
-  auto sample = [&](int row, int col) {
-    return static_cast<unsigned char>(pixels[(row * 8 + col) * channels]);
-  };
-  int cleared = sample(0, 0);
+  // Im1 (8 × 8, grey 200) drawn over page points x 100–200, y 100–200 and again at x 300–400;
+  // an inline 2 × 2 image at x 450–500, y 100–150.
+  FixturePage p;
+  p.content =
+      "q 100 0 0 100 100 592 cm /Im1 Do Q q 100 0 0 100 300 592 cm /Im1 Do Q "
+      "q 50 0 0 50 450 642 cm BI /W 2 /H 2 /CS /G /BPC 8 /F /AHx ID 10203040> EI Q";
+  pdf::Bytes pristine = make_pdf({p});
+  const std::vector<int> grey(64, 200), inline_samples = {0x10, 0x20, 0x30, 0x40};
+
+  // A box over the left half of the first placement.
+  auto images = placed_images(quorel::burn_document(pristine, {censure(0, {90, 90, 150, 210})}));
+  ASSERT_EQ(images.size(), 3u);
+  ASSERT_EQ(images[0].size(), 64u);
+  int cleared = images[0][0];
   EXPECT_NE(cleared, 200);
   for (int row = 0; row < 8; ++row)
     for (int col = 0; col < 8; ++col)
-      EXPECT_EQ(sample(row, col), col < 4 ? cleared : 200) << row << "," << col;
+      EXPECT_EQ(images[0][row * 8 + col], col < 4 ? cleared : 200) << row << "," << col;
+  EXPECT_EQ(images[1], grey);
+  EXPECT_EQ(images[2], inline_samples);
+
+  // A box beside every image: all stay whole (and, under the sanitizers, are not leaked).
+  images = placed_images(quorel::burn_document(pristine, {censure(0, {90, 300, 150, 350})}));
+  EXPECT_EQ(images, (std::vector<std::vector<int>>{grey, grey, inline_samples}));
 }
 
 TEST(BurnRedaction, LinksTouchingTheBoxGoWithTheirTargetsOthersStay) {

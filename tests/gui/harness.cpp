@@ -151,7 +151,7 @@ void GuiTest::double_click(const std::string& window, int x, int y) {
   click(window, x, y);
 }
 
-void GuiTest::click_button(const std::string& button_path) {
+void GuiTest::click_button(std::string button_path) {
   interp->update_idletasks();
   interp->generate(button_path, "<Enter>", {"-x", 2, "-y", 2});
   press(button_path, 2, 2);

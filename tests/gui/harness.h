@@ -64,7 +64,8 @@ class GuiTest : public ::testing::Test {
   void click(const std::string& window, int x, int y, unsigned state = 0);
   void double_click(const std::string& window, int x, int y);
   // A classic button needs the pointer to enter before a press and release invoke it.
-  void click_button(const std::string& button_path);
+  // Takes the path by value: the command may destroy the button whose path was passed.
+  void click_button(std::string button_path);
   void key(const std::string& window, const std::string& keysym, unsigned state = 0);
 
   // A screenshot of the whole screen (ImageMagick's `import`); false when it is not installed

@@ -1,0 +1,246 @@
+// The Modify tab: showing a 300-page source the first time, rebuilding the grid after one page
+// is struck, and merging three real PDFs next to mutool and qpdf doing the same.
+//
+// Needs a display (the grid is real Tk widgets): run under Xvfb. The 300-page source is the
+// first 300 pages of the R reference manual when r-doc-pdf is installed, otherwise 300 built
+// text pages. The merge uses three R manuals (r-doc-pdf), or the files named by
+// QUOREL_MERGE_PDFS (colon-separated).
+
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+#include "app/merge.h"
+#include "core/page_copy.h"
+#include "core/pdf_builder.h"
+#include "platform/scripted_dialogs.h"
+#include "tk/interp.h"
+#include "ui/frame.h"
+#include "ui/window.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kManuals = "/usr/share/R/doc/manual";
+
+// The benchmark's files, removed at exit.
+const testpdf::TempDir& bench_dir() {
+  static testpdf::TempDir dir;
+  return dir;
+}
+
+// The tab in a window of its own, built once for the whole run (and never torn down: the
+// process ends with it).
+struct Bench {
+  const testpdf::TempDir& dir = bench_dir();
+  std::unique_ptr<tk::Interp> interp;
+  ui::Window root;
+  ui::Frame frame;
+  platform::ScriptedDialogs dialogs;
+  std::unique_ptr<ModifyTab> tab;
+  std::string error;
+};
+
+Bench* bench() {
+  static Bench* b = [] {
+    auto* b = new Bench;
+    try {
+      tk::init_process("quorel_bench");
+      b->interp = std::make_unique<tk::Interp>();
+      b->root = ui::Window(*b->interp);
+      b->root.set_geometry(1300, 850);
+      b->frame = ui::Frame(b->root, {});
+      b->frame.pack({"-fill", "both", "-expand", "1"});
+      b->tab = std::make_unique<ModifyTab>(
+          b->frame, [] { return quorel::get_translations("fr"); }, b->dialogs,
+          [] { return bench_dir().path().string(); });
+      b->interp->update();
+    } catch (const std::exception& e) {
+      b->error = e.what();
+    }
+    return b;
+  }();
+  return b;
+}
+
+// A 300-page PDF file: real pages when the R manual is there.
+std::string long_source() {
+  static std::string path = [] {
+    const fs::path out = bench()->dir / "long.pdf";
+    const fs::path refman = kManuals / "fullrefman.pdf";
+    std::error_code ec;
+    if (fs::is_regular_file(refman, ec)) {
+      quorel::PageSource src{refman, nullptr, {}};
+      for (int i = 0; i < 300; ++i) src.pages_to_keep.insert(i);
+      testpdf::write_file(out, quorel::copy_pages_to_new_document({src}, 2));
+      std::fprintf(stderr, "300-page source: the first 300 pages of %s\n", refman.c_str());
+    } else {
+      std::vector<testpdf::Page> pages;
+      for (int i = 0; i < 300; ++i) {
+        std::vector<std::string> lines;
+        for (int l = 0; l < 30; ++l)
+          lines.push_back("Line " + std::to_string(l) + " of page " + std::to_string(i + 1));
+        pages.push_back(testpdf::text_page(lines));
+      }
+      testpdf::write_file(out, testpdf::build_pdf(pages));
+      std::fprintf(stderr, "300-page source: built text pages\n");
+    }
+    return out.string();
+  }();
+  return path;
+}
+
+bool ready(benchmark::State& state) {
+  if (!bench()->error.empty()) {
+    state.SkipWithError(("no Tk: " + bench()->error).c_str());
+    return false;
+  }
+  return true;
+}
+
+void show_long_source(ModifyTab& tab) {
+  tab._clear();
+  bench()->dialogs.open_files_answers.push_back({long_source()});
+  tab._add_files();
+}
+
+// Adding the 300-page source to an empty tab: every thumbnail rendered, 1200 widgets made.
+// This is also what every rebuild cost when nothing was kept between rebuilds.
+void BM_FirstDisplay300(benchmark::State& state) {
+  if (!ready(state)) return;
+  ModifyTab& tab = *bench()->tab;
+  for (auto _ : state) {
+    state.PauseTiming();
+    tab._clear();  // empties the cache too
+    bench()->interp->update();
+    state.ResumeTiming();
+    show_long_source(tab);
+    bench()->interp->update();  // layout and drawing, as the user waits for them
+  }
+  state.counters["cards"] = static_cast<double>(tab._cards.size());
+}
+
+// One page struck, then the rebuild: nothing rendered, the cards after the struck one
+// reconfigured.
+void BM_StrikeOnePage300(benchmark::State& state) {
+  if (!ready(state)) return;
+  ModifyTab& tab = *bench()->tab;
+  show_long_source(tab);
+  long renders = 0;
+  for (auto _ : state) {
+    // Struck page 150 comes back between rounds (rendered once more, outside the timing).
+    state.PauseTiming();
+    tab.sources[0].pages_to_keep.insert(150);
+    tab._refresh_display();
+    bench()->interp->update();
+    const long before = tab._thumbnails.renders();
+    state.ResumeTiming();
+    tab._remove_page(0, 150);
+    bench()->interp->update();
+    renders += tab._thumbnails.renders() - before;
+  }
+  state.counters["cards"] = static_cast<double>(tab._cards.size());
+  state.counters["renders"] = static_cast<double>(renders);
+}
+
+// The three PDFs of the merge.
+std::vector<std::string> merge_inputs() {
+  std::vector<std::string> out;
+  if (const char* env = std::getenv("QUOREL_MERGE_PDFS")) {
+    std::stringstream list(env);
+    for (std::string p; std::getline(list, p, ':');)
+      if (!p.empty()) out.push_back(p);
+    return out;
+  }
+  for (const char* name : {"R-exts.pdf", "R-intro.pdf", "R-admin.pdf"}) {
+    std::error_code ec;
+    if (fs::is_regular_file(kManuals / name, ec)) out.push_back((kManuals / name).string());
+  }
+  return out;
+}
+
+bool merge_ready(benchmark::State& state, const std::vector<std::string>& inputs) {
+  if (inputs.size() < 2) {
+    state.SkipWithError("no PDFs to merge: install r-doc-pdf or set QUOREL_MERGE_PDFS");
+    return false;
+  }
+  return true;
+}
+
+void count_output(benchmark::State& state, const fs::path& out) {
+  std::error_code ec;
+  state.counters["KB"] = static_cast<double>(fs::file_size(out, ec)) / 1024.0;
+  try {
+    state.counters["pages"] = pdf::Document::open_file(out).page_count();
+  } catch (const std::exception&) {
+    state.counters["pages"] = -1;
+  }
+}
+
+// The Merge button: every page of the three files, read, copied and written.
+void BM_MergeThree(benchmark::State& state) {
+  const auto inputs = merge_inputs();
+  if (!ready(state) || !merge_ready(state, inputs)) return;
+  ModifyTab& tab = *bench()->tab;
+  tab._clear();
+  bench()->dialogs.open_files_answers.push_back(inputs);
+  tab._add_files();
+  const fs::path out = bench()->dir / "merged.pdf";
+  for (auto _ : state) {
+    bench()->dialogs.save_file_answers.push_back(out.string());
+    tab._run_merge();
+  }
+  if (!bench()->dialogs.of_kind(platform::ScriptedDialogs::Kind::error).empty())
+    state.SkipWithError("the merge failed");
+  count_output(state, out);
+}
+
+bool run(std::vector<std::string> argv) {
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The same pages merged by the command-line tools (process start included).
+void BM_MergeThreeMutool(benchmark::State& state) {
+  const auto inputs = merge_inputs();
+  if (!merge_ready(state, inputs)) return;
+  const fs::path out = bench()->dir / "mutool.pdf";
+  std::vector<std::string> argv{"mutool", "merge", "-o", out.string()};
+  argv.insert(argv.end(), inputs.begin(), inputs.end());
+  for (auto _ : state)
+    if (!run(argv)) state.SkipWithError("mutool failed");
+  count_output(state, out);
+}
+
+void BM_MergeThreeQpdf(benchmark::State& state) {
+  const auto inputs = merge_inputs();
+  if (!merge_ready(state, inputs)) return;
+  const fs::path out = bench()->dir / "qpdf.pdf";
+  std::vector<std::string> argv{"qpdf", "--empty", "--pages"};
+  argv.insert(argv.end(), inputs.begin(), inputs.end());
+  argv.insert(argv.end(), {"--", out.string()});
+  for (auto _ : state)
+    if (!run(argv)) state.SkipWithError("qpdf failed");
+  count_output(state, out);
+}
+
+BENCHMARK(BM_FirstDisplay300)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StrikeOnePage300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeThree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeThreeMutool)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MergeThreeQpdf)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,121 @@
+#pragma once
+// ModifyTab: the Modify tab. It collects PDF files (the sources), shows every kept page of each
+// as a thumbnail, strikes single pages, removes sources or clears the list, and merges the kept
+// pages of all sources into a new file.
+//
+// `sources` and `listbox` are index-aligned: entry i of the list box names source i, and every
+// operation that adds, removes or clears changes both at the same index. The thumbnail grid is
+// rebuilt from `sources` after every change (`_refresh_display`); the thumbnails come from a
+// cache and the widgets of the last rebuild are reused, so a rebuild renders only pages it has
+// not shown before and reconfigures only the cards that changed.
+//
+// Contract: built once on the UI thread inside the Modify tab's frame; the frame, the
+// interpreter and the dialogs outlive it. Its commands report their failures in dialogs and
+// never throw; `_refresh_display` leaves a source that cannot be shown out of the grid
+// silently.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/thumbnail_cache.h"
+#include "core/page_copy.h"
+#include "core/translations.h"
+#include "pdf/document.h"
+#include "platform/dialogs.h"
+#include "tk/photo.h"
+#include "ui/button.h"
+#include "ui/frame.h"
+#include "ui/label.h"
+#include "ui/listbox.h"
+#include "ui/scrollable_frame.h"
+
+// Thumbnails are drawn at this many pixels per point, five cards to a row.
+inline constexpr double THUMB_SCALE = 0.28;
+inline constexpr int THUMB_COLUMNS = 5;
+
+class ModifyTab {
+ public:
+  // One PDF of the tab.
+  struct Source {
+    // The file as the dialog gave it; none for a document handed over from the editor.
+    std::optional<std::string> path;
+    std::set<int> pages_to_keep;  // 0-based page indices still kept
+    // The whole document in memory, for a document handed over from the editor.
+    std::shared_ptr<const pdf::Bytes> data;
+    bool from_edit = false;
+  };
+
+  // `initial_dir` gives the folder the file dialogs open in (the main window's start folder);
+  // without it they open in the user's home folder.
+  ModifyTab(ui::Frame& parent, std::function<quorel::TextTable()> get_translations,
+            platform::Dialogs& dialogs, std::function<std::string()> initial_dir = {});
+  ModifyTab(const ModifyTab&) = delete;
+  ModifyTab& operator=(const ModifyTab&) = delete;
+
+  // Commands of the buttons.
+  void _add_files();
+  void _remove();
+  void _clear();
+  // The "✕" of a thumbnail card: strikes page `page_idx` (its index in its document) of
+  // source `src_idx`; no effect for a page that is not kept or a source that does not exist.
+  void _remove_page(int src_idx, int page_idx);
+  // Writes the kept pages of every source, source after source, into a new file.
+  void _run_merge();
+  // The sources that keep pages, in list order, each read into memory: from `data` for a
+  // document from the editor, otherwise from its file (for `quorel::copy_pages_to_new_document`,
+  // as the merge and the hand-over need). `objects`, when given, receives a rough count of
+  // the objects the kept pages bring. Throws pdf::Error naming the source that cannot be read.
+  std::vector<quorel::PageSource> _kept_page_sources(int* objects = nullptr) const;
+
+  // Rebuilds the thumbnail area from `sources` (or shows the empty-state text).
+  void _refresh_display();
+  // Relabels the tab from the current text table and rebuilds the grid.
+  void update_language();
+  std::string _get_initial_dir() const;
+
+  ui::Frame& parent;
+  std::function<quorel::TextTable()> get_t;
+  platform::Dialogs& dialogs;
+  std::function<std::string()> initial_dir;
+
+  std::vector<Source> sources;
+  ui::Frame left_frame, right_frame;
+  ui::Label lbl_heading;
+  ui::Button btn_add, btn_remove, btn_clear, btn_merge;
+  ui::Listbox listbox;
+  ui::ScrollableFrame content_frame;
+
+  // What the grid shows now. A rebuild reuses these widgets in order and drops the rest.
+  struct Card {
+    int src_idx = 0;  // what its "✕" strikes
+    int page_idx = 0;
+    ui::Frame frame;
+    ui::Label image;
+    ui::Label count;  // "k/n"
+    ui::Button strike;
+    // What it shows, so that a rebuild only touches what changed.
+    int row = -1, column = -1;
+    std::string image_name, count_text;
+  };
+  std::vector<std::shared_ptr<tk::Photo>> _all_images;
+  std::vector<ui::Label> _headers;
+  std::vector<Card> _cards;
+  ui::Label _placeholder;
+  ThumbnailCache _thumbnails;
+
+ private:
+  void _build_ui();
+  void _show_placeholder();
+  void _clear_content();
+  // Shows one source at grid row `row` with the headers and cards from index `headers` and
+  // `cards` on (both advanced); returns the rows it took (0 when it shows nothing).
+  int _show_source(int src_idx, int row, size_t& cards, size_t& headers);
+  // The header or card at place i of the grid, made when the last rebuild had fewer.
+  ui::Label& _header(size_t i);
+  Card& _card(size_t i);
+  std::string text(const std::string& key, const std::string& fallback) const;
+};

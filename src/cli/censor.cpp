@@ -1,0 +1,98 @@
+// quorel-cli censor: every occurrence of words becomes a censure box, burned in as at save.
+#include "cli/commands.h"
+#include "cli/io.h"
+#include "cli/word_match.h"
+#include "core/words.h"
+
+namespace cli {
+
+namespace {
+
+const char* const HELP = R"TEXT(Usage: quorel-cli censor [-i] -o OUT IN WORD ...
+
+Blacks out every occurrence of each WORD in IN and writes the result to OUT. The
+words of a page are the runs of characters between spaces on each text line, as the
+editor's censor mode finds them; punctuation at either end is not compared, so
+"secret" also censors "secret," and "(secret)" (the punctuation goes with it).
+
+Each occurrence becomes a black censure box over the word, applied as the editor's
+save applies it: the text under the box is removed from the file, not only covered,
+and every page is checked for a character left under a box (the job fails, and OUT
+is not written, when one is). Only the pages are censored: bookmarks, metadata and
+form fields keep their text. Prints the number of boxes of each page that has any,
+then the total.
+
+Options:
+  -o, --output OUT        the file to write; it may be IN itself
+  -i, --ignore-case       compare letters regardless of case
+  --no-compress-images    leave pictures stored uncompressed as they are
+  -h, --help              show this help
+
+A WORD that begins with '-' is given after '--':  quorel-cli censor -o out.pdf in.pdf -- -x
+)TEXT";
+
+constexpr OptionSpec OPTIONS[] = {
+    {"output", 'o', true}, {"ignore-case", 'i', false}, {"no-compress-images", 0, false}};
+
+std::string boxes(size_t n) {
+  return std::to_string(n) + (n == 1 ? " box" : " boxes");
+}
+
+}  // namespace
+
+int run_censor(std::span<const std::string> args) {
+  auto parsed = parse_or_help(args, OPTIONS, HELP);
+  if (!parsed) return 0;
+  const std::string out = output_path(*parsed);
+  const auto& pos = parsed->positional;
+  if (pos.empty()) throw UsageError("no input file given");
+  if (pos.size() < 2) throw UsageError("no WORD given");
+  const std::vector<std::string> words(pos.begin() + 1, pos.end());
+  const WordMatcher matcher(words, parsed->has("ignore-case"));
+
+  InputPdf input = open_input(pos[0]);
+  const int pages = input.doc.page_count();
+  quorel::AnnotationList records;
+  std::vector<size_t> per_page(static_cast<size_t>(pages), 0);
+  std::vector<size_t> per_word(words.size(), 0);
+  for (int p = 0; p < pages; ++p) {
+    std::vector<quorel::Word> found;
+    try {
+      found = quorel::get_page_words(input.doc, p);
+    } catch (const pdf::Error& e) {
+      throw JobError(input.path + ": page " + std::to_string(p + 1) + ": " + e.what());
+    }
+    for (const quorel::Word& w : found) {
+      int which = matcher.match(w.text);
+      if (which < 0) continue;
+      ++per_word[static_cast<size_t>(which)];
+      ++per_page[static_cast<size_t>(p)];
+      // The word's own box in points: the same box the censor mode makes at zoom 1, without
+      // the rounding to whole canvas pixels.
+      records.push_back(
+          quorel::create_censure_annotation(p, w.x0, w.y0, [&](quorel::Annotation& a) {
+            a.width = w.x1 - w.x0;
+            a.height = w.y1 - w.y0;
+          }));
+    }
+  }
+
+  burn_to_file(input, records, out, !parsed->has("no-compress-images"));
+
+  for (size_t i = 0; i < words.size(); ++i)
+    if (per_word[i] == 0) warn("'" + words[i] + "' was not found");
+  std::string report;
+  size_t pages_with_boxes = 0;
+  for (int p = 0; p < pages; ++p) {
+    if (per_page[static_cast<size_t>(p)] == 0) continue;
+    ++pages_with_boxes;
+    report +=
+        "page " + std::to_string(p + 1) + ": " + boxes(per_page[static_cast<size_t>(p)]) + "\n";
+  }
+  report += "total: " + boxes(records.size()) + " on " + std::to_string(pages_with_boxes) +
+            (pages_with_boxes == 1 ? " page\n" : " pages\n");
+  print(report);
+  return 0;
+}
+
+}  // namespace cli

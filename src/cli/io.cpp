@@ -1,0 +1,80 @@
+#include "cli/io.h"
+
+#include <cstdio>
+#include <system_error>
+
+#include "cli/args.h"
+#include "core/atomic_write.h"
+#include "core/burn.h"
+
+namespace cli {
+
+namespace {
+
+std::string& name_slot() {
+  static std::string name = "quorel-cli";
+  return name;
+}
+
+}  // namespace
+
+InputPdf open_input(const std::string& path) {
+  std::shared_ptr<const pdf::Bytes> bytes;
+  try {
+    bytes = std::make_shared<const pdf::Bytes>(pdf::read_file(path));
+  } catch (const pdf::Error& e) {
+    throw JobError(e.what());  // already names the file and the system's reason
+  }
+  try {
+    pdf::Document doc = pdf::Document::open_bytes(bytes);
+    return InputPdf{path, std::move(bytes), std::move(doc)};
+  } catch (const pdf::Error& e) {
+    throw JobError("cannot open " + path + ": " + e.what());
+  }
+}
+
+void write_output(const std::string& path, const pdf::Bytes& bytes) {
+  try {
+    quorel::atomic_write(path, bytes);
+  } catch (const std::system_error& e) {
+    throw JobError(e.what());
+  }
+}
+
+void burn_to_file(const InputPdf& input, const quorel::AnnotationList& records,
+                  const std::string& output, bool compress_images) {
+  quorel::BurnReport report;
+  pdf::Bytes bytes;
+  try {
+    bytes = quorel::burn_document(input.bytes, records, {compress_images}, &report);
+  } catch (const quorel::BurnError& e) {
+    throw JobError(input.path + ": " + e.what());
+  }
+  for (const auto& skipped : report.skipped_pictures)
+    warn("page " + std::to_string(skipped.page + 1) + ": picture " + skipped.image_path +
+         " left out: " + skipped.reason);
+  write_output(output, bytes);
+}
+
+void set_command_name(const std::string& name) {
+  name_slot() = "quorel-cli " + name;
+}
+const std::string& command_name() {
+  return name_slot();
+}
+
+void warn(const std::string& text) {
+  std::fprintf(stderr, "%s: warning: %s\n", command_name().c_str(), text.c_str());
+}
+
+void print(const std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+    throw JobError("cannot write to the standard output");
+}
+
+void flush_output() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    throw JobError("cannot write to the standard output");
+}
+
+}  // namespace cli

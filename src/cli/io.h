@@ -1,0 +1,43 @@
+#pragma once
+// Reading the input PDF, writing the output file, and the lines the program prints.
+//
+// Every function here throws JobError with a message that names the file and the reason.
+
+#include <memory>
+#include <string>
+
+#include "core/annotations.h"
+#include "pdf/document.h"
+
+namespace cli {
+
+// An input PDF read once into memory and opened from there: the file itself is never written
+// through it, so the output may replace it.
+struct InputPdf {
+  std::string path;
+  std::shared_ptr<const pdf::Bytes> bytes;
+  pdf::Document doc;
+};
+
+// Throws JobError for a file that cannot be read, is damaged, or needs a password.
+InputPdf open_input(const std::string& path);
+
+// Replaces `path` with `bytes` all at once (the old file stays whole on any failure).
+void write_output(const std::string& path, const pdf::Bytes& bytes);
+
+// Burns `records` into a fresh copy of `input` as the editor's save does and writes the result
+// to `output`. Pictures that could not be drawn are named on the standard error.
+void burn_to_file(const InputPdf& input, const quorel::AnnotationList& records,
+                  const std::string& output, bool compress_images);
+
+// The name of the subcommand that runs, for messages ("quorel-cli censor: ...").
+void set_command_name(const std::string& name);
+const std::string& command_name();
+// "quorel-cli NAME: warning: TEXT" on the standard error.
+void warn(const std::string& text);
+
+// Writes text to the standard output; throws JobError when the output cannot take it.
+void print(const std::string& text);
+void flush_output();
+
+}  // namespace cli

@@ -1,0 +1,504 @@
+// quorel-cli run as users run it: a separate process, its exit status, its output and its files.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/pdf_builder.h"
+#include "core/words.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const fs::path& path) {
+  pdf::Bytes b = pdf::read_file(path);
+  return std::string(b.begin(), b.end());
+}
+
+// Runs `program` (searched in PATH unless it holds a '/') in `cwd` with stdout and stderr
+// going to files of a folder of its own.
+Result run_program(const std::string& program, const std::vector<std::string>& args,
+                   const fs::path& cwd = {}) {
+  testpdf::TempDir logs;
+  const std::string out = (logs / "out").string(), err = (logs / "err").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  Result run;
+  if (posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.out = slurp(out);
+    run.err = slurp(err);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  return run;
+}
+
+Result cli(const std::vector<std::string>& args, const fs::path& cwd = {}) {
+  return run_program(QUOREL_CLI_PATH, args, cwd);
+}
+
+// Pages named by their only text, e.g. "A1", "A2".
+void named_pages(const fs::path& path, const std::string& prefix, int count) {
+  std::vector<testpdf::Page> pages;
+  for (int i = 1; i <= count; ++i)
+    pages.push_back(testpdf::text_page({prefix + std::to_string(i)}));
+  testpdf::write_file(path, testpdf::build_pdf(pages));
+}
+
+std::vector<std::vector<std::string>> words_of(const fs::path& path) {
+  pdf::Document doc = pdf::Document::open_file(path);
+  std::vector<std::vector<std::string>> pages;
+  for (int p = 0; p < doc.page_count(); ++p) {
+    pages.emplace_back();
+    for (const auto& w : quorel::get_page_words(doc, p)) pages.back().push_back(w.text);
+  }
+  return pages;
+}
+
+std::vector<std::string> first_words(const fs::path& path) {
+  std::vector<std::string> out;
+  for (const auto& page : words_of(path)) out.push_back(page.empty() ? "" : page[0]);
+  return out;
+}
+
+void expect_sound_pdf(const fs::path& path) {
+  Result check = run_program("qpdf", {"--check", path.string()});
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+}
+
+std::set<std::string> folder_listing(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(CliMerge, TakesChosenPagesAscendingFileAfterFile) {
+  testpdf::TempDir dir;
+  named_pages(dir / "A.pdf", "A", 3);
+  named_pages(dir / "B.pdf", "B", 2);
+  struct Case {
+    std::vector<std::string> sources;
+    std::vector<std::string> pages;
+  };
+  const Case cases[] = {
+      {{"A.pdf:3,1", "B.pdf"}, {"A1", "A3", "B1", "B2"}},
+      {{"A.pdf:2-"}, {"A2", "A3"}},
+      {{"A.pdf:2,2,1-2"}, {"A1", "A2"}},
+      {{"B.pdf", "A.pdf:1", "B.pdf:2"}, {"B1", "B2", "A1", "B2"}},
+      {{"A.pdf:"}, {"A1", "A2", "A3"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"merge", "-o", "out.pdf"};
+    args.insert(args.end(), c.sources.begin(), c.sources.end());
+    Result r = cli(args, dir.path());
+    ASSERT_EQ(r.status, 0) << c.sources[0] << ": " << r.err;
+    EXPECT_EQ(first_words(dir / "out.pdf"), c.pages) << c.sources[0];
+  }
+  expect_sound_pdf(dir / "out.pdf");
+}
+
+TEST(CliMerge, PathsWithColonsStillWork) {
+  testpdf::TempDir dir;
+  fs::create_directory(dir / "d:1");
+  named_pages(dir / "d:1" / "a:b.pdf", "X", 2);
+  named_pages(dir / "scan:2", "S", 3);  // a name that ends in a page list
+  Result r = cli({"merge", "-o", "out.pdf", "d:1/a:b.pdf", "scan:2:", "d:1/a:b.pdf:2"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(first_words(dir / "out.pdf"),
+            (std::vector<std::string>{"X1", "X2", "S1", "S2", "S3", "X2"}));
+  // Without the closing ':' the suffix is a page list; the message says how to name the file.
+  r = cli({"merge", "-o", "out2.pdf", "scan:2"}, dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_THAT(r.err, HasSubstr("write scan:2:"));
+}
+
+TEST(CliMerge, BadPagesFailAndLeaveTheOutputAlone) {
+  testpdf::TempDir dir;
+  named_pages(dir / "A.pdf", "A", 3);
+  testpdf::write_file(dir / "out.pdf", {'o', 'l', 'd'});
+  struct Case {
+    std::string source;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"A.pdf:4", 1, "A.pdf: page 4 is not in the document (3 pages)"},
+      {"A.pdf:2-9", 1, "page 9 is not in the document"},
+      {"A.pdf:0", 2, "pages count from 1"},
+      {"A.pdf:3-1", 2, "runs backwards"},
+      {"A.pdf:99999999999", 2, "too large"},
+  };
+  for (const Case& c : cases) {
+    Result r = cli({"merge", "-o", "out.pdf", c.source}, dir.path());
+    EXPECT_EQ(r.status, c.status) << c.source;
+    EXPECT_THAT(r.err, HasSubstr(c.message)) << c.source;
+    EXPECT_EQ(slurp(dir / "out.pdf"), "old") << c.source;
+  }
+  EXPECT_EQ(folder_listing(dir.path()), (std::set<std::string>{"A.pdf", "out.pdf"}));
+}
+
+// Every input is read whole before the output replaces anything, so writing over an input works.
+TEST(CliMerge, OutputMayBeAnInput) {
+  testpdf::TempDir dir;
+  named_pages(dir / "A.pdf", "A", 3);
+  named_pages(dir / "B.pdf", "B", 2);
+  Result r = cli({"merge", "-o", "A.pdf", "A.pdf:2", "B.pdf", "A.pdf:1"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(first_words(dir / "A.pdf"), (std::vector<std::string>{"A2", "B1", "B2", "A1"}));
+  expect_sound_pdf(dir / "A.pdf");
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(CliCensor, RemovesWholeWordsAndCountsBoxesPerPage) {
+  testpdf::TempDir dir;
+  testpdf::write_file(
+      dir / "in.pdf",
+      testpdf::build_pdf(
+          {testpdf::text_page({"Secret plan, (secret).", "secretary keeps SECRET files"}),
+           testpdf::text_page({"nothing here"}), testpdf::text_page({"secret secret"})}));
+  Result r = cli({"censor", "-o", "out.pdf", "in.pdf", "secret"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "page 1: 1 box\npage 3: 2 boxes\ntotal: 3 boxes on 2 pages\n");
+  auto words = words_of(dir / "out.pdf");
+  EXPECT_THAT(words[0], ElementsAre("Secret", "plan,", "secretary", "keeps", "SECRET", "files"));
+  EXPECT_THAT(words[1], ElementsAre("nothing", "here"));
+  EXPECT_TRUE(words[2].empty());
+  expect_sound_pdf(dir / "out.pdf");
+
+  // Any case, several words, and the input itself as the output.
+  r = cli({"censor", "-i", "--output=in.pdf", "in.pdf", "SECRET", "files", "absent"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "page 1: 4 boxes\npage 3: 2 boxes\ntotal: 6 boxes on 2 pages\n");
+  EXPECT_THAT(r.err, HasSubstr("warning: 'absent' was not found"));
+  words = words_of(dir / "in.pdf");
+  EXPECT_THAT(words[0], ElementsAre("plan,", "secretary", "keeps"));
+  expect_sound_pdf(dir / "in.pdf");
+}
+
+TEST(CliCensor, WordsThatCannotMatchAreRefused) {
+  testpdf::TempDir dir;
+  testpdf::write_file(dir / "in.pdf", testpdf::build_pdf({testpdf::text_page({"two words"})}));
+  for (const std::string word : {"two words", "", "bad\xff"}) {
+    Result r = cli({"censor", "-o", "out.pdf", "in.pdf", word}, dir.path());
+    EXPECT_EQ(r.status, 2) << word;
+    EXPECT_FALSE(fs::exists(dir / "out.pdf")) << word;
+  }
+  // A WORD beginning with '-' comes after "--".
+  Result r = cli({"censor", "-o", "out.pdf", "in.pdf", "--", "-x"}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(CliNumber, StampsEveryPageAtTheChosenCorner) {
+  testpdf::TempDir dir;
+  testpdf::write_file(dir / "in.pdf", testpdf::build_pdf({testpdf::text_page({"one"}),
+                                                          testpdf::text_page({"two"}, 400, 500)}));
+  struct Case {
+    std::vector<std::string> option;
+    double x0, y0;  // top-left corner of the number on the 612 x 792 page
+  };
+  const Case cases[] = {
+      {{}, 30, 762},
+      {{"--position", "bottom-right"}, 542, 762},
+      {{"--position=top-left"}, 30, 39.35},
+      {{"-p", "top_right"}, 542, 39.35},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"number", "-o", "out.pdf", "in.pdf"};
+    args.insert(args.end(), c.option.begin(), c.option.end());
+    Result r = cli(args, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    pdf::Document doc = pdf::Document::open_file(dir / "out.pdf");
+    for (int page = 0; page < 2; ++page) {
+      auto words = quorel::get_page_words(doc, page);
+      ASSERT_EQ(words.size(), 2u);
+      const auto& n = words[1];
+      EXPECT_EQ(n.text, std::to_string(page + 1) + "/2");
+      // The second page (400 x 500) gets the position from its own size.
+      double x = page == 0 ? c.x0 : (c.x0 > 100 ? 400 - 70 : 30);
+      double y = page == 0 ? c.y0 : (c.y0 > 100 ? 500 - 30 : 39.35);
+      EXPECT_NEAR(n.x0, x, 0.5) << page;
+      double baseline = y + 11 * 0.85;
+      EXPECT_LT(n.y0, baseline);
+      EXPECT_GT(n.y1, baseline);
+    }
+  }
+  expect_sound_pdf(dir / "out.pdf");
+  Result r = cli({"number", "-o", "out2.pdf", "in.pdf", "--position", "middle"}, dir.path());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.err, HasSubstr("unknown position 'middle'"));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(CliBurn, BurnsRecordsAsTheSaveDoes) {
+  testpdf::TempDir dir;
+  testpdf::write_file(dir / "in.pdf", testpdf::build_pdf({testpdf::text_page({"keep hide"}),
+                                                          testpdf::text_page({"second"})}));
+  // The censure box covers "hide" (12-point Helvetica at baseline 72, x from about 101 to 124).
+  testpdf::write_file(dir / "objects.json", [] {
+    std::string s = R"([
+      {"type":"shape","shape":"rectangle","is_redaction":true,"page":0,"x":99,"y":60,
+       "width":30,"height":16},
+      {"type":"text","page":1,"x":200,"y":300,"text":"Stamped","font":"helvb","fontsize":20,
+       "color":"#FF0000"},
+      {"type":"image","page":1,"x":10,"y":10,"image_path":"missing.png"},
+      {"type":"unknown","page":0}
+    ])";
+    return pdf::Bytes(s.begin(), s.end());
+  }());
+  Result r = cli({"burn", "-o", "out.pdf", "in.pdf", "objects.json"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("warning: page 2: picture missing.png left out"));
+  auto words = words_of(dir / "out.pdf");
+  EXPECT_THAT(words[0], ElementsAre("keep"));
+  EXPECT_THAT(words[1], ElementsAre("second", "Stamped"));
+  expect_sound_pdf(dir / "out.pdf");
+}
+
+TEST(CliBurn, BadRecordsFailAndLeaveTheOutputAlone) {
+  testpdf::TempDir dir;
+  testpdf::write_file(dir / "in.pdf", testpdf::build_pdf({testpdf::text_page({"text"})}));
+  testpdf::write_file(dir / "out.pdf", {'o', 'l', 'd'});
+  struct Case {
+    std::string json;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"[{\"type\":\"text\",", "objects.json"},
+      {"{\"type\":\"text\"}", "objects.json"},
+      {"[{\"type\":\"text\",\"page\":\"one\"}]", "record 0"},
+      {"[{\"type\":\"text\"},{\"type\":\"shape\",\"is_redaction\":true,\"page\":1}]",
+       "record 1: page 1 is not in the document (1 page, counted from 0)"},
+  };
+  for (const Case& c : cases) {
+    testpdf::write_file(dir / "objects.json", pdf::Bytes(c.json.begin(), c.json.end()));
+    Result r = cli({"burn", "-o", "out.pdf", "in.pdf", "objects.json"}, dir.path());
+    EXPECT_EQ(r.status, 1) << c.json;
+    EXPECT_THAT(r.err, HasSubstr(c.message)) << c.json;
+    EXPECT_EQ(slurp(dir / "out.pdf"), "old") << c.json;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(CliWords, PrintsOneJsonObjectPerWord) {
+  testpdf::TempDir dir;
+  testpdf::write_file(dir / "in.pdf",
+                      testpdf::build_pdf({testpdf::text_page({"Hello world"}),
+                                          testpdf::text_page({"Éditeur « été »"})}));
+  Result all = cli({"words", "in.pdf"}, dir.path());
+  ASSERT_EQ(all.status, 0) << all.err;
+  std::vector<nlohmann::json> lines;
+  size_t start = 0;
+  for (size_t nl; (nl = all.out.find('\n', start)) != std::string::npos; start = nl + 1)
+    lines.push_back(nlohmann::json::parse(all.out.substr(start, nl - start)));
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0]["page"], 0);
+  EXPECT_EQ(lines[0]["text"], "Hello");
+  EXPECT_NEAR(lines[0]["x0"].get<double>(), 72, 0.01);
+  EXPECT_LT(lines[0]["y0"].get<double>(), 72);  // above the baseline, page points y down
+  EXPECT_GT(lines[0]["y1"].get<double>(), 72);
+  EXPECT_EQ(lines[2]["page"], 1);
+  EXPECT_EQ(lines[2]["text"], "Éditeur");
+  const auto first = nlohmann::ordered_json::parse(all.out.substr(0, all.out.find('\n')));
+  std::vector<std::string> keys;
+  for (const auto& [k, v] : first.items()) keys.push_back(k);
+  EXPECT_THAT(keys, ElementsAre("page", "x0", "y0", "x1", "y1", "text"));
+
+  // --page counts from 1; the output's "page" from 0.
+  Result second = cli({"words", "in.pdf", "--page", "2"}, dir.path());
+  ASSERT_EQ(second.status, 0);
+  EXPECT_EQ(second.out, all.out.substr(all.out.find("{\"page\":1")));
+  EXPECT_EQ(cli({"words", "in.pdf", "--page", "3"}, dir.path()).status, 1);
+  EXPECT_EQ(cli({"words", "in.pdf", "--page", "0"}, dir.path()).status, 2);
+  EXPECT_EQ(cli({"words", "in.pdf", "--page", "1x"}, dir.path()).status, 2);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+// Damaged, password-protected, missing and non-file inputs: every command says what went wrong,
+// exits 1 and writes nothing.
+TEST(CliErrors, BadInputsFailCleanlyInEveryCommand) {
+  testpdf::TempDir dir;
+  pdf::Bytes good = testpdf::build_pdf({testpdf::text_page({"text"})});
+  testpdf::write_file(dir / "good.pdf", good);
+  testpdf::write_file(dir / "noise.pdf", pdf::Bytes(3000, 0x5a));
+  testpdf::write_file(dir / "cut.pdf", pdf::Bytes(good.begin(), good.begin() + good.size() / 3));
+  testpdf::write_file(dir / "locked.pdf", testpdf::encrypt(good, "user", "owner"));
+  testpdf::write_file(dir / "objects.json", {'[', ']'});
+  fs::create_directory(dir / "folder.pdf");
+  testpdf::write_file(dir / "out.pdf", {'o', 'l', 'd'});
+  const std::set<std::string> before = folder_listing(dir.path());
+
+  struct Input {
+    std::string file;
+    std::string message;
+  };
+  const Input inputs[] = {
+      {"missing.pdf", "cannot open missing.pdf: No such file or directory"},
+      {"noise.pdf", "cannot open noise.pdf"},
+      {"cut.pdf", "cannot open cut.pdf"},
+      {"locked.pdf", "password"},
+      {"folder.pdf", "folder.pdf"},
+  };
+  for (const Input& in : inputs) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"merge", "-o", "out.pdf", "good.pdf", in.file},
+        {"censor", "-o", "out.pdf", in.file, "text"},
+        {"number", "-o", "out.pdf", in.file},
+        {"burn", "-o", "out.pdf", in.file, "objects.json"},
+        {"words", in.file},
+    };
+    for (const auto& args : commands) {
+      Result r = cli(args, dir.path());
+      EXPECT_EQ(r.status, 1) << args[0] << " " << in.file << ": " << r.err;
+      EXPECT_THAT(r.err, HasSubstr("quorel-cli " + args[0] + ": ")) << args[0];
+      EXPECT_THAT(r.err, HasSubstr(in.message)) << args[0] << " " << in.file;
+      EXPECT_EQ(r.out, "") << args[0];
+    }
+  }
+  EXPECT_EQ(slurp(dir / "out.pdf"), "old");
+  EXPECT_EQ(folder_listing(dir.path()), before);  // no temporary file left behind
+}
+
+TEST(CliErrors, UnwritableOutputsFailWithTheReason) {
+  testpdf::TempDir dir;
+  named_pages(dir / "in.pdf", "P", 1);
+  fs::create_directory(dir / "taken");
+  struct Case {
+    std::string output;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no/such/folder/out.pdf", "cannot write no/such/folder/out.pdf: No such file"},
+      {"taken", "cannot write taken: Is a directory"},
+      {"in.pdf/out.pdf", "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    Result r = cli({"number", "-o", c.output, "in.pdf"}, dir.path());
+    EXPECT_EQ(r.status, 1) << c.output;
+    EXPECT_THAT(r.err, HasSubstr(c.message)) << c.output;
+  }
+  EXPECT_EQ(folder_listing(dir.path()), (std::set<std::string>{"in.pdf", "taken"}));
+}
+
+TEST(CliErrors, WrongCommandLinesExitWithTwo) {
+  testpdf::TempDir dir;
+  named_pages(dir / "in.pdf", "P", 1);
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{}, "no command given"},
+      {{"split"}, "unknown command 'split'"},
+      {{"--frobnicate"}, "unknown option '--frobnicate'"},
+      {{"merge", "in.pdf"}, "no output file given (-o OUT)"},
+      {{"merge", "-o"}, "option -o needs a value"},
+      {{"merge", "-o", "a.pdf", "-o", "b.pdf", "in.pdf"}, "given twice"},
+      {{"censor", "-o", "out.pdf", "in.pdf", "--fast", "x"}, "unknown option '--fast'"},
+      {{"censor", "-o", "out.pdf", "in.pdf"}, "no WORD given"},
+      {{"number", "-o", "out.pdf"}, "no input file given"},
+      {{"burn", "-o", "out.pdf", "in.pdf"}, "no OBJECTS.json given"},
+      {{"words", "in.pdf", "extra"}, "unexpected argument 'extra'"},
+      {{"words", "-i", "in.pdf"}, "unknown option '-i'"},
+  };
+  for (const Case& c : cases) {
+    Result r = cli(c.args, dir.path());
+    EXPECT_EQ(r.status, 2) << c.message;
+    EXPECT_THAT(r.err, HasSubstr(c.message));
+    EXPECT_THAT(r.err, HasSubstr("--help"));
+  }
+  EXPECT_EQ(folder_listing(dir.path()), (std::set<std::string>{"in.pdf"}));
+}
+
+TEST(CliHelp, EveryCommandHasIts) {
+  Result r = cli({"--help"});
+  EXPECT_EQ(r.status, 0);
+  for (const std::string name : {"merge", "censor", "number", "burn", "words"}) {
+    EXPECT_THAT(r.out, HasSubstr("  " + name + " "));
+    // Help wins over everything else on the line.
+    Result sub = cli({name, "--bogus", "-h"});
+    EXPECT_EQ(sub.status, 0) << name;
+    EXPECT_THAT(sub.out, HasSubstr("Usage: quorel-cli " + name)) << name;
+    EXPECT_EQ(sub.err, "") << name;
+  }
+  EXPECT_THAT(cli({"--version"}).out, HasSubstr("quorel-cli "));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Faults of the core that the command line shows on real manuals; enable once the core is mended.
+
+// Censoring the last word of a text object moved the next text object by the offset that preceded
+// the word (MuPDF 1.21's content filter keeps that offset pending across ET/BT).
+TEST(CliCoreFaults, DISABLED_CensorKeepsTheFollowingTextInPlace) {
+  testpdf::TempDir dir;
+  const std::string content =
+      "BT /F1 12 Tf 72 700 Td (Hello) Tj 30 -20 Td (Target) Tj ET\n"
+      "BT /F1 12 Tf 72 600 Td (After) Tj ET\n";
+  const std::string header = "%%MediaBox 0 0 612 792\n%%Font F1 Helvetica\n";
+  const std::string text = header + content;
+  testpdf::write_file(dir / "page.txt", pdf::Bytes(text.begin(), text.end()));
+  ASSERT_EQ(run_program("mutool",
+                        {"create", "-o", (dir / "in.pdf").string(), (dir / "page.txt").string()})
+                .status,
+            0);
+  Result r = cli({"censor", "-o", "out.pdf", "in.pdf", "Target"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  pdf::Document doc = pdf::Document::open_file(dir / "out.pdf");
+  auto words = quorel::get_page_words(doc, 0);
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(words[1].text, "After");
+  EXPECT_NEAR(words[1].x0, 72, 0.5);  // was 102
+}
+
+// A document whose pages link to the next page (navigation links, 50 pages and more) could not be
+// copied: grafting followed the chain of links page after page until MuPDF's exception stack
+// overflowed ("exception stack overflow!"). The R reference manual is such a document.
+TEST(CliCoreFaults, DISABLED_MergeCopiesLongChainsOfLinkedPages) {
+  testpdf::TempDir dir;
+  std::vector<testpdf::Page> pages;
+  for (int i = 0; i < 200; ++i) {
+    pages.push_back(testpdf::text_page({"P" + std::to_string(i + 1)}));
+    if (i + 1 < 200) pages.back().links.push_back({72, 60, 200, 80, i + 1});
+  }
+  testpdf::write_file(dir / "in.pdf", testpdf::build_pdf(pages));
+  Result r = cli({"merge", "-o", "out.pdf", "in.pdf"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(pdf::Document::open_file(dir / "out.pdf").page_count(), 200);
+}

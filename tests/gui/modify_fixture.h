@@ -1,0 +1,74 @@
+#pragma once
+// What the Modify tab's tests share: the app started on the Modify tab, small PDFs made on the
+// spot (page i of a file with prefix "A" holds the one word "A<i+1>"), and reads of the grid.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/merge.h"
+#include "core/pdf_builder.h"
+#include "harness.h"
+
+namespace gui_test {
+
+class ModifyTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    GuiTest::SetUp();
+    write_prefs(R"({"default_tab": "merge"})");
+  }
+
+  ModifyTab& tab() {
+    if (!app) start_app();
+    return *app->merge_tab;
+  }
+
+  // Bytes of a PDF whose pages hold the words prefix+"1" … prefix+N.
+  static pdf::Bytes named_pages(const std::string& prefix, int pages) {
+    std::vector<testpdf::Page> list;
+    for (int i = 1; i <= pages; ++i)
+      list.push_back(testpdf::text_page({prefix + std::to_string(i)}));
+    return testpdf::build_pdf(list);
+  }
+  // Such a PDF written as `name` in the test's folder; returns its path.
+  std::string pdf_file(const std::string& name, const std::string& prefix, int pages) {
+    testpdf::write_file(dir / name, named_pages(prefix, pages));
+    return (dir / name).string();
+  }
+  // Adds files through the add command, the dialog answering `paths`.
+  void add(const std::vector<std::string>& paths) {
+    dialogs.open_files_answers.push_back(paths);
+    tab()._add_files();
+  }
+
+  // `grid info` of a widget, as option → value.
+  std::map<std::string, std::string> grid_info(const ui::Widget& w) {
+    std::map<std::string, std::string> out;
+    auto words = interp->call_list({"grid", "info", w.geometry_path()});
+    for (size_t i = 0; i + 1 < words.size(); i += 2) out[words[i]] = words[i + 1];
+    return out;
+  }
+  int grid_row(const ui::Widget& w) { return std::stoi(grid_info(w).at("-row")); }
+
+  std::vector<std::string> headers() {
+    std::vector<std::string> out;
+    for (const ui::Label& h : tab()._headers) out.push_back(h.text());
+    return out;
+  }
+  // "k/n" of every card, in grid order.
+  std::vector<std::string> card_labels() {
+    std::vector<std::string> out;
+    for (const ModifyTab::Card& c : tab()._cards) out.push_back(c.count.text());
+    return out;
+  }
+  // Widgets inside the scrolled area, as Tk sees them.
+  int content_children() {
+    return static_cast<int>(
+        interp->call_list({"winfo", "children", tab().content_frame.path()}).size());
+  }
+
+  testpdf::TempDir dir;
+};
+
+}  // namespace gui_test

@@ -1,0 +1,271 @@
+// The Modify tab: layout, adding, the thumbnail grid, striking, removing, clearing, the
+// language, and the thumbnail cache.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "core/theme.h"
+#include "modify_fixture.h"
+#include "pdf/render.h"
+
+namespace gui_test {
+namespace {
+
+using Kind = platform::ScriptedDialogs::Kind;
+using Strings = std::vector<std::string>;
+
+constexpr const char* kPlaceholderFr =
+    "+ Ajouter PDF\n\nSupprimer des pages\n\n→ Ajoutez des PDF puis supprimez les pages "
+    "inutiles avec ✕.";
+
+TEST_F(ModifyTest, LayoutAndEmptyState) {
+  ModifyTab& t = tab();
+  EXPECT_EQ(t.lbl_heading.text(), "📄 MODIFIER");
+  EXPECT_EQ(t.btn_add.text(), "+ Ajouter PDF");
+  EXPECT_EQ(t.btn_remove.text(), "- Retirer");
+  EXPECT_EQ(t.btn_clear.text(), "Tout effacer");
+  EXPECT_EQ(t.btn_merge.text(), "FUSIONNER");
+  EXPECT_EQ(t.btn_remove.fg_color(), quorel::color("danger"));
+  EXPECT_EQ(t.btn_merge.fg_color(), quorel::color("success"));
+  EXPECT_EQ(t.left_frame.width(), 220);
+  EXPECT_EQ(option(t.listbox, "-selectmode"), "multiple");
+  EXPECT_EQ(option(t.listbox, "-width"), "22");
+  EXPECT_EQ(option(t.listbox, "-background"), quorel::color("bg_dark"));
+  // The list box sits left of the scrolled area, which takes the rest of the width.
+  EXPECT_GT(t.content_frame.width(), 400);
+  EXPECT_LT(tk::to_int(interp->call({"winfo", "rootx", t.listbox.path()})),
+            tk::to_int(interp->call({"winfo", "rootx", t.content_frame.geometry_path()})));
+
+  // Only the empty-state text.
+  EXPECT_EQ(content_children(), 1);
+  ASSERT_TRUE(t._placeholder);
+  EXPECT_EQ(t._placeholder.text(), kPlaceholderFr);
+  auto info = grid_info(t._placeholder);
+  EXPECT_EQ(info["-row"], "0");
+  EXPECT_EQ(info["-padx"], "20");
+  EXPECT_EQ(info["-pady"], "50");
+
+  // A cancelled add dialog adds nothing and shows the same.
+  dialogs.open_files_answers.push_back({});
+  click_button(t.btn_add.path());
+  pump();
+  ASSERT_EQ(dialogs.of_kind(Kind::open_files).size(), 1u);
+  EXPECT_EQ(dialogs.of_kind(Kind::open_files)[0].file_options.filetypes.at(0).patterns, "*.pdf");
+  EXPECT_EQ(dialogs.of_kind(Kind::open_files)[0].file_options.initial_dir, home.string());
+  EXPECT_TRUE(t.sources.empty());
+  EXPECT_EQ(content_children(), 1);
+  EXPECT_EQ(t._placeholder.text(), kPlaceholderFr);
+}
+
+TEST_F(ModifyTest, AddingReportsEachUnreadableFileAndSkipsDuplicates) {
+  const std::string a = pdf_file("a.pdf", "A", 2);
+  const std::string b = pdf_file("b [x] $HOME.pdf", "B", 3);
+  testpdf::write_file(dir / "damaged.pdf", pdf::Bytes{'%', 'P', 'D', 'F', '-', '1', '.', '4'});
+  testpdf::write_file(dir / "locked.pdf", testpdf::encrypt(named_pages("L", 1), "user", "owner"));
+  const std::string damaged = (dir / "damaged.pdf").string();
+  const std::string locked = (dir / "locked.pdf").string();
+
+  add({a, damaged, b});
+  ModifyTab& t = tab();
+  auto errors = dialogs.of_kind(Kind::error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].title, "Erreur");
+  EXPECT_EQ(errors[0].message.rfind("Impossible d'ouvrir le PDF.\n", 0), 0u) << errors[0].message;
+  EXPECT_GT(errors[0].message.size(), std::string("Impossible d'ouvrir le PDF.\n").size());
+  EXPECT_EQ(t.listbox.items(), (Strings{"a.pdf", "b [x] $HOME.pdf"}));
+  ASSERT_EQ(t.sources.size(), 2u);
+  EXPECT_EQ(t.sources[1].path, b);
+  EXPECT_EQ(t.sources[1].pages_to_keep, (std::set<int>{0, 1, 2}));
+  EXPECT_EQ(headers(), (Strings{"a.pdf (2/2)", "b [x] $HOME.pdf (3/3)"}));
+  EXPECT_EQ(quorel::load_preferences().last_directory(), dir.path().string());
+
+  // Paths already in the list are skipped; a password-protected file is one more error.
+  add({b, locked, a, (dir / "missing.pdf").string()});
+  errors = dialogs.of_kind(Kind::error);
+  ASSERT_EQ(errors.size(), 3u);
+  EXPECT_NE(errors[1].message.find("password"), std::string::npos) << errors[1].message;
+  EXPECT_NE(errors[2].message.find("missing.pdf"), std::string::npos) << errors[2].message;
+  EXPECT_EQ(t.listbox.items(), (Strings{"a.pdf", "b [x] $HOME.pdf"}));
+  EXPECT_EQ(t.sources.size(), 2u);
+}
+
+TEST_F(ModifyTest, GridPlacesHeadersAndFiveCardsPerRow) {
+  add({pdf_file("long.pdf", "L", 12), pdf_file("next.pdf", "N", 2)});
+  ModifyTab& t = tab();
+  ASSERT_EQ(t._headers.size(), 2u);
+  ASSERT_EQ(t._cards.size(), 14u);
+  auto first = grid_info(t._headers[0]);
+  EXPECT_EQ(first["-row"], "0");
+  EXPECT_EQ(first["-columnspan"], "5");
+  EXPECT_EQ(first["-pady"], "5");
+  // 12 kept pages: a header row and three card rows of 5, 5 and 2.
+  for (int k = 0; k < 12; ++k) {
+    SCOPED_TRACE(k);
+    auto info = grid_info(t._cards[static_cast<size_t>(k)].frame);
+    EXPECT_EQ(info["-row"], std::to_string(1 + k / 5));
+    EXPECT_EQ(info["-column"], std::to_string(k % 5));
+    EXPECT_EQ(info["-sticky"], "nw");
+    EXPECT_EQ(t._cards[static_cast<size_t>(k)].count.text(), std::to_string(k + 1) + "/12");
+  }
+  // The next source starts in the row after them, with more room above.
+  auto second = grid_info(t._headers[1]);
+  EXPECT_EQ(second["-row"], "4");
+  EXPECT_EQ(second["-pady"], "15 5");
+  EXPECT_EQ(grid_row(t._cards[12].frame), 5);
+  EXPECT_EQ(t._all_images.size(), 14u);
+
+  // A thumbnail is the page at 0.28 pixels per point.
+  const tk::Photo& thumb = *t._all_images[0];
+  EXPECT_EQ(thumb.width(), pdf::rendered_extent(612, THUMB_SCALE));
+  EXPECT_EQ(thumb.height(), pdf::rendered_extent(792, THUMB_SCALE));
+  EXPECT_EQ(option(t._cards[0].image, "-image"), thumb.name());
+  EXPECT_EQ(option(t._cards[0].image, "-background"), quorel::color("bg_section"));
+  pump();
+  // Five cards are wider than the default window leaves them: the first column, which takes
+  // the spare width, must not be the one crushed.
+  EXPECT_EQ(t._cards[0].frame.width(), t._cards[1].frame.width());
+  EXPECT_EQ(t._cards[0].strike.text(), "✕");
+  EXPECT_EQ(t._cards[0].strike.width(), 28);
+  EXPECT_EQ(t._cards[0].strike.height(), 28);
+}
+
+TEST_F(ModifyTest, StrikingCountsCardsAmongTheKeptPages) {
+  add({pdf_file("eight.pdf", "P", 8), pdf_file("two.pdf", "T", 2)});
+  ModifyTab& t = tab();
+  t._remove_page(0, 1);
+  ASSERT_EQ(card_labels().size(), 9u);
+  EXPECT_EQ(headers(), (Strings{"eight.pdf (7/8)", "two.pdf (2/2)"}));
+
+  // Card 3/7 shows page index 3 (page 1 is struck).
+  const ModifyTab::Card* third = nullptr;
+  for (const auto& c : t._cards)
+    if (c.count.text() == "3/7") third = &c;
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->page_idx, 3);
+  click_button(third->strike.path());
+  pump();
+  EXPECT_EQ(t.sources[0].pages_to_keep, (std::set<int>{0, 2, 4, 5, 6, 7}));
+  EXPECT_EQ(card_labels(), (Strings{"1/6", "2/6", "3/6", "4/6", "5/6", "6/6", "1/2", "2/2"}));
+  EXPECT_EQ(headers(), (Strings{"eight.pdf (6/8)", "two.pdf (2/2)"}));
+
+  // A page not kept, or a source that is not there: nothing changes.
+  t._remove_page(0, 3);
+  t._remove_page(7, 0);
+  EXPECT_EQ(t.sources[0].pages_to_keep.size(), 6u);
+
+  // Striking every page of a source removes its header and cards, not its list entry.
+  for (int p : {0, 2, 4, 5, 6, 7}) t._remove_page(0, p);
+  EXPECT_EQ(headers(), (Strings{"two.pdf (2/2)"}));
+  EXPECT_EQ(grid_row(t._headers[0]), 0);
+  EXPECT_EQ(card_labels(), (Strings{"1/2", "2/2"}));
+  EXPECT_EQ(t.listbox.items(), (Strings{"eight.pdf", "two.pdf"}));
+  EXPECT_EQ(t.sources.size(), 2u);
+
+  // The last card goes with the press of its own button (the path is copied: the button's
+  // own string goes with it).
+  click_button(std::string(t._cards.back().strike.path()));
+  pump();
+  EXPECT_EQ(card_labels(), (Strings{"1/1"}));
+  EXPECT_EQ(t.sources[1].pages_to_keep, (std::set<int>{0}));
+}
+
+TEST_F(ModifyTest, RemoveDeletesTheSelectedSourcesAndClearEmptiesAll) {
+  std::vector<std::string> paths;
+  for (const char* n : {"s0", "s1", "s2", "s3", "s4"})
+    paths.push_back(pdf_file(std::string(n) + ".pdf", n, 1));
+  add(paths);
+  ModifyTab& t = tab();
+
+  // Nothing selected: only a rebuild.
+  click_button(t.btn_remove.path());
+  EXPECT_EQ(t.sources.size(), 5u);
+  EXPECT_EQ(headers().size(), 5u);
+
+  t.listbox.select(1);
+  t.listbox.select(3);
+  click_button(t.btn_remove.path());
+  EXPECT_EQ(t.listbox.items(), (Strings{"s0.pdf", "s2.pdf", "s4.pdf"}));
+  ASSERT_EQ(t.sources.size(), 3u);
+  EXPECT_EQ(t.sources[1].path, paths[2]);
+  EXPECT_EQ(headers(), (Strings{"s0.pdf (1/1)", "s2.pdf (1/1)", "s4.pdf (1/1)"}));
+  // The cards strike pages of the sources at their new places.
+  t._cards[1].strike.invoke();
+  EXPECT_TRUE(t.sources[1].pages_to_keep.empty());
+  EXPECT_EQ(t.sources[2].pages_to_keep.size(), 1u);
+
+  click_button(t.btn_clear.path());
+  EXPECT_EQ(t.listbox.size(), 0);
+  EXPECT_TRUE(t.sources.empty());
+  EXPECT_EQ(content_children(), 1);
+  EXPECT_EQ(t._placeholder.text(), kPlaceholderFr);
+  EXPECT_TRUE(t._all_images.empty());
+  EXPECT_EQ(t._thumbnails.size(), 0u);
+}
+
+TEST_F(ModifyTest, LanguageChangeRelabelsTheTabAndEditorHeaders) {
+  ModifyTab& t = tab();
+  auto bytes = std::make_shared<const pdf::Bytes>(named_pages("E", 3));
+  t.sources.push_back({std::nullopt, {0, 1, 2}, bytes, true});
+  t.listbox.append("Document éditeur");
+  t._refresh_display();
+  EXPECT_EQ(headers(), (Strings{"Document éditeur (3/3)"}));
+
+  app->lang = "en";
+  t.update_language();
+  EXPECT_EQ(t.lbl_heading.text(), "📄 MODIFY");
+  EXPECT_EQ(t.btn_add.text(), "+ Add PDF");
+  EXPECT_EQ(t.btn_remove.text(), "- Remove");
+  EXPECT_EQ(t.btn_clear.text(), "Clear all");
+  EXPECT_EQ(t.btn_merge.text(), "MERGE");
+  EXPECT_EQ(headers(), (Strings{"Document from editor (3/3)"}));
+  EXPECT_EQ(t.listbox.items(), (Strings{"Document éditeur"}));
+
+  t._clear();
+  EXPECT_EQ(t._placeholder.text(),
+            "+ Add PDF\n\nDelete pages\n\n→ Add PDFs then remove unwanted pages with ✕.");
+}
+
+TEST_F(ModifyTest, ThumbnailsAreRenderedOncePerFileVersion) {
+  const std::string a = pdf_file("a.pdf", "A", 6);
+  const std::string b = pdf_file("b.pdf", "B", 2);
+  add({a, b});
+  ModifyTab& t = tab();
+  EXPECT_EQ(t._thumbnails.renders(), 8);
+  // Striking and relabelling render nothing again; the struck page's photo is let go.
+  t._remove_page(0, 2);
+  t.update_language();
+  EXPECT_EQ(t._thumbnails.renders(), 8);
+  EXPECT_EQ(t._thumbnails.size(), 7u);
+
+  // A file replaced on the disk shows its new content at the next rebuild.
+  testpdf::write_file(a, named_pages("Z", 4));
+  t._remove_page(1, 0);
+  EXPECT_EQ(headers(), (Strings{"a.pdf (5/4)", "b.pdf (1/2)"}));  // kept pages 4, 5 are gone
+  EXPECT_EQ(t._cards.size(), 4u);  // pages 0, 1, 3 of a render, 4 fails; b's page 2
+  EXPECT_EQ(t._thumbnails.renders(), 11);
+  EXPECT_EQ(grid_row(t._headers[1]), 2);  // after the row the three cards took
+
+  // A deleted file leaves the grid silently and stays in the list; the next source takes
+  // its place.
+  std::filesystem::remove(a);
+  t._refresh_display();
+  EXPECT_EQ(headers(), (Strings{"b.pdf (1/2)"}));
+  EXPECT_EQ(grid_row(t._headers[0]), 0);
+  EXPECT_EQ(t.listbox.items(), (Strings{"a.pdf", "b.pdf"}));
+  EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
+}
+
+// For looking at the tab: QUOREL_SCREENSHOT=/path/shot.png.
+TEST_F(ModifyTest, Screenshot) {
+  const char* out = std::getenv("QUOREL_SCREENSHOT");
+  if (!out) GTEST_SKIP() << "set QUOREL_SCREENSHOT to a PNG path";
+  add({pdf_file("rapport annuel.pdf", "R", 7), pdf_file("annexe.pdf", "X", 3)});
+  tab()._remove_page(0, 1);
+  pump(10);
+  EXPECT_TRUE(screenshot(out));
+}
+
+}  // namespace
+}  // namespace gui_test
