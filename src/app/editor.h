@@ -318,9 +318,21 @@ class PDFEditorV10 {
   ui::CheckBox float_chk_filled;
 
   // --- Selection display and property panels (selection.cpp) ---------------------------------
+  // Pure views of the state: they read the selection, the records and the canvas, and change
+  // neither the records nor the history.
+  // Dashed frames around the selected objects; for one shape or image the eight resize
+  // handles, for one shape also the rotation handle. Then places the floating toolbar.
   void update_selection_box();
+  // Shows the floating toolbar over a single selected object that is drawn, filled by its
+  // kind and kept inside the visible canvas; hidden otherwise and during a gesture.
   void update_floating_toolbar();
+  // Enables the sidebar controls by document and selection and shows the selected object's
+  // properties; writes the zoom label.
   void update_ui_state();
+  // The record with `id`, or null; the pointer is valid until `annotations` changes.
+  const quorel::Annotation* _find_annotation(const std::string& id) const;
+  // The object's box on the canvas (all items tagged "annot_<id>"); none when it is not drawn.
+  std::optional<tk::BBox> _object_box(const std::string& id) const;
 
   // --- Pointer gestures (pointer.cpp) --------------------------------------------------------
   void on_mouse_down(const tk::Event& event);
@@ -329,6 +341,29 @@ class PDFEditorV10 {
   void on_double_click(const tk::Event& event);
 
   // --- Object commands and undo history (commands.cpp) ---------------------------------------
+  // Every command is one transaction: precondition, one undo snapshot, the change, the
+  // selection, one rebuild of the view. None throws, except from the toolkit itself.
+  //
+  // Pushes a copy of `annotations` onto the undo history (at most `max_undo` kept; none when it
+  // is 0 or less), empties the redo history and marks the document modified. Called by every
+  // edit before it changes the list, also by the pointer gestures, censoring and numbering.
+  void _save_undo_state();
+  // The keyboard operations return Flow::stop when they consume the key. Each leaves the key
+  // to a focused text field (app::text_field_has_focus) and then changes nothing.
+  // Undo: back to the newest snapshot, selection cleared; proceeds when there is none.
+  tk::Flow undo(const tk::Event& event = {});
+  // Redo: forward to the newest undone state, selection kept; proceeds when there is none.
+  tk::Flow redo(const tk::Event& event = {});
+  // Delete key: deletes the selection; never consumes the key.
+  tk::Flow on_key_delete(const tk::Event& event = {});
+  // Copies the selected records to the object clipboard (kept when nothing is selected);
+  // consumes the key unless a text field has the focus.
+  tk::Flow copy_annotations(const tk::Event& event = {});
+  // Pastes copies of the clipboard on the target page, 15 points right and down from the
+  // copied records, and selects them; consumes the key when it pasted.
+  tk::Flow paste_annotations(const tk::Event& event = {});
+  // The page that new and pasted objects go to, from the target page chooser's text.
+  int _target_page() const;
   void add_text_object();
   void add_shape_object(const std::string& kind);  // "rectangle", "circle", "triangle", "line"
   void add_censure_object();
