@@ -366,6 +366,7 @@ class PDFEditorV10 {
   // `err_save_failed` with its reason and leaves the old file, the path, the modified flag and
   // the title as they were. Never throws.
   bool save_pdf_edit(bool force_save_as = false);
+  void _end_save_loading();
 
  private:
   bool closing_ = false;  // the close prompt is up

@@ -38,6 +38,15 @@ quorel::AnnotationList without_empty_pictures(const quorel::AnnotationList& reco
 
 }  // namespace
 
+// A save that started while the page view was still drawn in batches (which it does not cancel)
+// leaves the panel up for them; otherwise the panel goes.
+void PDFEditorV10::_end_save_loading() {
+  if (state._render_batch_job)
+    _show_loading();
+  else
+    _hide_loading();
+}
+
 bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
   if (!state.doc) return false;
 
@@ -70,11 +79,11 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
     quorel::atomic_write(destination, bytes);
     written = std::make_shared<const pdf::Bytes>(std::move(bytes));
   } catch (const std::exception& e) {
-    _hide_loading();
+    _end_save_loading();
     _show_error("err_save_failed", "Échec de l'enregistrement.", e.what());
     return false;
   } catch (...) {
-    _hide_loading();
+    _end_save_loading();
     _show_error("err_save_failed", "Échec de l'enregistrement.");
     return false;
   }
@@ -82,7 +91,7 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
   state._last_saved_bytes = std::move(written);
   state.current_file_path = destination;
   _set_document_modified(false);
-  _hide_loading();
+  _end_save_loading();
   quorel::save_preferences(
       {{"last_directory", std::filesystem::path(destination).parent_path().string()}});
   dialogs.show_info(text("success", "Succès"), text("save_success", "Fichier sauvegardé !"));
