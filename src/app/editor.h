@@ -128,6 +128,11 @@ struct EditorState {
   std::vector<int> selected_word_items;
   std::map<int, std::string> word_rect_to_text;
   std::map<int, int> word_rect_to_page;
+
+  // Saving (saving.cpp).
+  // The whole file as the last successful save wrote it; null until a save of the document
+  // that is open now (opening and the hand-over reset it).
+  std::shared_ptr<const pdf::Bytes> _last_saved_bytes;
 };
 
 class PDFEditorV10 {
@@ -189,8 +194,20 @@ class PDFEditorV10 {
   void build_modify_tab();  // merge_tab on tab_merge
   std::shared_ptr<ModifyTab> merge_tab;
 
-  // --- Keyboard shortcuts (keybindings.cpp; stand-in in stubs.cpp) ---------------------------
+  // --- Keyboard shortcuts (keybindings.cpp) -------------------------------------------------
   void install_shortcuts();  // apply_keybindings
+  // The application-wide bindings (Ctrl+Z, Ctrl+Y on "all") by sequence; the main window's
+  // own bindings live with `root`.
+  std::map<std::string, tk::Binding> _app_bindings;
+  // The keyboard object commands the shortcuts call (their area is commands.cpp). Until that
+  // area declares them itself, these declarations and the no-op stand-ins in stubs.cpp hold
+  // their place: when commands.cpp defines them, delete both here and in stubs.cpp.
+  // Each returns Flow::stop when it consumed the key.
+  tk::Flow undo(const tk::Event& event = {});
+  tk::Flow redo(const tk::Event& event = {});
+  tk::Flow on_key_delete(const tk::Event& event = {});
+  tk::Flow copy_annotations(const tk::Event& event = {});
+  tk::Flow paste_annotations(const tk::Event& event = {});
 
   // --- Settings dialog and language switching (settings.cpp; stand-in in stubs.cpp) ---------
   void open_settings();
@@ -386,8 +403,12 @@ class PDFEditorV10 {
 
   // --- Saving into the PDF (saving.cpp) ------------------------------------------------------
   // Saves the document (asking for a destination with `force_save_as` or without a path);
-  // true when it was written.
-  bool save_pdf_edit(bool force_save_as);
+  // true when it was written. The records are burned into a fresh copy of the bytes the
+  // document was opened from, and the file is replaced whole or not at all: a failure shows
+  // `err_save_failed` with its reason and leaves the old file, the path, the modified flag and
+  // the title as they were. Never throws.
+  bool save_pdf_edit(bool force_save_as = false);
+  void _end_save_loading();
 
  private:
   bool closing_ = false;  // the close prompt is up

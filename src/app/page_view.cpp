@@ -88,6 +88,7 @@ void PDFEditorV10::_set_document(pdf::Document doc) {
   _hide_loading();
   state._page_cache.clear();
   state.doc = std::move(doc);
+  state._last_saved_bytes.reset();  // a new document has not been saved yet
   state.total_pages = pages;
   state._page_sizes = read_page_sizes(*state.doc, pages);
   state._page_sizes_of = state.doc->bytes();
