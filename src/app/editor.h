@@ -199,15 +199,6 @@ class PDFEditorV10 {
   // The application-wide bindings (Ctrl+Z, Ctrl+Y on "all") by sequence; the main window's
   // own bindings live with `root`.
   std::map<std::string, tk::Binding> _app_bindings;
-  // The keyboard object commands the shortcuts call (their area is commands.cpp). Until that
-  // area declares them itself, these declarations and the no-op stand-ins in stubs.cpp hold
-  // their place: when commands.cpp defines them, delete both here and in stubs.cpp.
-  // Each returns Flow::stop when it consumed the key.
-  tk::Flow undo(const tk::Event& event = {});
-  tk::Flow redo(const tk::Event& event = {});
-  tk::Flow on_key_delete(const tk::Event& event = {});
-  tk::Flow copy_annotations(const tk::Event& event = {});
-  tk::Flow paste_annotations(const tk::Event& event = {});
 
   // --- Settings dialog and language switching (settings.cpp; stand-in in stubs.cpp) ---------
   void open_settings();
