@@ -200,10 +200,24 @@ class PDFEditorV10 {
   // own bindings live with `root`.
   std::map<std::string, tk::Binding> _app_bindings;
 
-  // --- Settings dialog and language switching (settings.cpp; stand-in in stubs.cpp) ---------
+  // --- Settings dialog and language switching (settings.cpp) --------------------------------
+  // Opens the settings dialog, or gives the focus to the one already open. Not modal.
   void open_settings();
-  ui::Toplevel _settings_win;
+  // The language combo's command (also for the entry already shown): sets `lang`, relabels
+  // the interface and rebuilds the dialog in the new language. The language is stored at close.
+  void _on_settings_lang_change(const std::string& choice);
+  // Relabels the title, the tabs (the tab shown stays shown, no hand-over), the Modify tab and
+  // the edit tab from the table of `lang`; the page-number position goes back to bottom left.
+  void apply_language();
+  // Opens the maker's web page; tests replace it. Empty: `platform::open_url`.
+  std::function<bool(const std::string&)> _open_url;
+  ui::Toplevel _settings_win;  // holds nothing, or a dialog the window manager may have closed
   ui::ComboBox _settings_lang_combo;
+  // The dialog's other widgets, rebuilt with it.
+  ui::Label _settings_heading, _settings_lang_label, _settings_copyright, _settings_by;
+  ui::Frame _settings_lang_row, _settings_compress_row, _settings_credit, _settings_link_row;
+  ui::CheckBox _settings_chk_compress;
+  ui::Button _settings_link, _settings_btn_close;
 
   // --- Hand-over between the tabs (handover.cpp; stand-in in stubs.cpp) ----------------------
   void _on_tab_changed(const std::string& selected_tab);

@@ -3,6 +3,4 @@
 
 #include "app/editor.h"
 
-void PDFEditorV10::open_settings() {}
-
 void PDFEditorV10::_on_tab_changed(const std::string&) {}

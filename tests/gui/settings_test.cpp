@@ -1,0 +1,211 @@
+// The settings dialog and the live language switch: one dialog at most, the whole interface
+// relabelled with the shown tab kept and no hand-over, the position chooser reset, the censor
+// and section labels following their flags, the compression choice stored at once, the
+// language stored only at close, and the link.
+
+#include <gtest/gtest.h>
+
+#include "app/merge.h"
+#include "core/config.h"
+#include "harness.h"
+#include "modify_fixture.h"
+
+namespace gui_test {
+namespace {
+
+class SettingsTest : public ModifyTest {
+ protected:
+  PDFEditorV10& start(const std::string& prefs) {
+    write_prefs(prefs);
+    return start_app();
+  }
+  // The toplevel windows other than the main window.
+  int dialogs_open() {
+    int n = 0;
+    for (const std::string& w : interp->call_list({"winfo", "children", "."}))
+      if (interp->call({"winfo", "class", w}) == "Toplevel") ++n;
+    return n;
+  }
+  std::string stored_language() {
+    return quorel::load_preferences().values.value("language", std::string());
+  }
+};
+
+TEST_F(SettingsTest, OneDialogAtMostTransientAndNotModal) {
+  PDFEditorV10& a = start(R"({"language": "fr"})");
+  click_button(a.btn_settings.path());
+  pump();
+  ASSERT_TRUE(a._settings_win.exists());
+  const std::string first = a._settings_win.path();
+  click_button(a.btn_settings.path());
+  pump();
+  EXPECT_EQ(dialogs_open(), 1);
+  EXPECT_EQ(a._settings_win.path(), first);
+  EXPECT_EQ(a._settings_win.title(), "Paramètres");
+  EXPECT_EQ(a._settings_heading.text(), "Paramètres");
+  EXPECT_EQ(a._settings_lang_label.text(), "Langue :");
+  EXPECT_EQ(interp->call({"wm", "transient", first}), ".");
+  EXPECT_EQ(interp->call({"grab", "current"}), "");
+  EXPECT_EQ(interp->call_list({"wm", "geometry", first})[0].substr(0, 7), "420x380");
+  EXPECT_EQ(a._settings_lang_combo.values(), (std::vector<std::string>{"Français", "English"}));
+  EXPECT_EQ(a._settings_btn_close.text(), "Fermer");
+
+  // Closed by the window manager, it opens anew.
+  interp->call({"destroy", first});
+  pump();
+  click_button(a.btn_settings.path());
+  pump();
+  EXPECT_EQ(dialogs_open(), 1);
+  EXPECT_TRUE(a._settings_win.exists());
+  // Its Close button closes it.
+  click_button(a._settings_btn_close.path());
+  pump();
+  EXPECT_EQ(dialogs_open(), 0);
+}
+
+TEST_F(SettingsTest, EnglishWhileTheModifyTabIsShownRelabelsEverythingAndKeepsTheTab) {
+  PDFEditorV10& a = start(R"({"language": "fr", "default_tab": "merge"})");
+  const std::string source = pdf_file("a.pdf", "A", 2);
+  add({source});
+  a.open_settings();
+  pump();
+  a._settings_lang_combo.pick("English");
+  pump();
+
+  const quorel::TextTable en = quorel::get_translations("en");
+  EXPECT_EQ(a.lang, "en");
+  EXPECT_EQ(a.root.title(), en.at("title"));
+  EXPECT_EQ(a.tabview.names(), (std::vector<std::string>{"📄 MODIFY", "🎨 EDITOR STUDIO"}));
+  EXPECT_EQ(a.tabview.get(), "📄 MODIFY");
+  EXPECT_EQ(a.tab_names.merge, "📄 MODIFY");
+  EXPECT_EQ(a.tab_names.edit, "🎨 EDITOR STUDIO");
+  // No hand-over: the Modify tab still holds the file it was given.
+  ASSERT_EQ(tab().sources.size(), 1u);
+  EXPECT_EQ(tab().sources[0].path, source);
+  EXPECT_FALSE(a.state.doc);
+  EXPECT_EQ(tab().lbl_heading.text(), en.at("tab_merge"));
+  EXPECT_EQ(tab().btn_add.text(), en.at("add_pdf"));
+  EXPECT_EQ(tab().btn_merge.text(), en.at("merge"));
+
+  const std::pair<const ui::Button*, const char*> keyed[] = {
+      {&a.btn_open, "open_pdf"},
+      {&a.btn_save, "save"},
+      {&a.btn_save_as, "save_as"},
+      {&a.btn_add_text, "add_text"},
+      {&a.btn_add_censure, "add_censure"},
+      {&a.btn_select_mode, "censure_select"},
+      {&a.btn_add_rect, "rect"},
+      {&a.btn_add_circle, "circle"},
+      {&a.btn_add_triangle, "triangle"},
+      {&a.btn_add_line, "line"},
+      {&a.btn_add_image, "add_image"},
+      {&a.btn_color, "color"},
+      {&a.btn_delete_obj, "delete"},
+      {&a.btn_bring_front, "bring_front"},
+      {&a.btn_send_back, "send_back"},
+      {&a.float_btn_color, "color"},
+      {&a.btn_add_page_numbers, "add_page_numbers"}};
+  for (const auto& [button, key] : keyed) EXPECT_EQ(button->text(), en.at(key)) << key;
+  EXPECT_EQ(a.btn_toggle_add.text(), "▼ ADD");
+  EXPECT_EQ(a.btn_toggle_shapes.text(), "▶ Shapes");
+  EXPECT_EQ(a.btn_toggle_prop.text(), "▶ PROPERTIES");
+  EXPECT_EQ(a.lbl_target_page.text(), en.at("target_page"));
+  EXPECT_EQ(a.lbl_thickness_title.text(), en.at("thickness"));
+  EXPECT_EQ(a.lbl_page_numbers.text(), "Page numbers:");
+  EXPECT_EQ(a.chk_filled.text(), en.at("filled"));
+  EXPECT_EQ(a.float_chk_filled.text(), en.at("filled"));
+  EXPECT_EQ(a.lbl_zoom.text(), "100%");
+
+  // The dialog came back in English, showing the choice.
+  EXPECT_EQ(dialogs_open(), 1);
+  EXPECT_EQ(a._settings_win.title(), "Settings");
+  EXPECT_EQ(a._settings_lang_combo.get(), "English");
+  EXPECT_EQ(a._settings_chk_compress.text(), "Compress on save");
+  EXPECT_EQ(a._settings_btn_close.text(), "Close");
+
+  // The file learns the language at close only.
+  EXPECT_EQ(stored_language(), "fr");
+  a._do_close();
+  EXPECT_EQ(stored_language(), "en");
+}
+
+TEST_F(SettingsTest, RelabellingFollowsTheFlagsAndResetsThePosition) {
+  PDFEditorV10& a = start(R"({"language": "fr", "default_tab": "edit"})");
+  a.page_num_combo.set("haut droite");
+  a.state.is_text_mode = true;
+  a.toggle_shapes_section();
+  a.open_settings();
+  a._settings_lang_combo.pick("English");
+  EXPECT_EQ(a.tabview.get(), "🎨 EDITOR STUDIO");
+  EXPECT_EQ(a.btn_select_mode.text(), "🚫 Mode Active");
+  EXPECT_EQ(a.btn_toggle_shapes.text(), "▼ Shapes");
+  EXPECT_EQ(a.page_num_pos_var(), "bottom left");
+  EXPECT_EQ(a.page_num_combo.values(),
+            (std::vector<std::string>{"bottom left", "bottom right", "top left", "top right"}));
+
+  // The language already active: everything set again, the position reset, the dialog rebuilt.
+  const std::string dialog = a._settings_win.path();
+  a.page_num_combo.set("top right");
+  a.state.is_text_mode = false;
+  a._settings_lang_combo.pick("English");
+  EXPECT_EQ(a.lang, "en");
+  EXPECT_EQ(a.btn_select_mode.text(), "🚫 Censor by selection");
+  EXPECT_EQ(a.page_num_pos_var(), "bottom left");
+  EXPECT_NE(a._settings_win.path(), dialog);
+  EXPECT_EQ(dialogs_open(), 1);
+
+  // And back to French.
+  a._settings_lang_combo.pick("Français");
+  EXPECT_EQ(a.lang, "fr");
+  EXPECT_EQ(a.btn_open.text(), "📂 Ouvrir PDF");
+  EXPECT_EQ(a.tabview.get(), "🎨 ÉDITEUR STUDIO");
+  EXPECT_EQ(a._settings_lang_combo.get(), "Français");
+}
+
+TEST_F(SettingsTest, CompressionIsStoredAtOnceAndShownAtTheNextOpening) {
+  PDFEditorV10& a = start(R"({"language": "fr"})");
+  a.open_settings();
+  EXPECT_TRUE(a._settings_chk_compress.get());  // no stored value: true
+  a._settings_chk_compress.toggle();
+  EXPECT_FALSE(quorel::load_preferences().compress_on_save());
+  EXPECT_EQ(read_prefs()->find("\"compress_on_save\": false") != std::string::npos, true);
+  click_button(a._settings_btn_close.path());
+  pump();
+  a.open_settings();
+  EXPECT_FALSE(a._settings_chk_compress.get());
+  a._settings_chk_compress.toggle();
+  EXPECT_TRUE(quorel::load_preferences().compress_on_save());
+}
+
+TEST_F(SettingsTest, TheComboShowsTheLanguageInUse) {
+  struct Case {
+    const char* stored;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"fr", "Français"}, Case{"en", "English"}, Case{"de", "English"}}) {
+    SCOPED_TRACE(c.stored);
+    PDFEditorV10& a = start(std::string(R"({"language": ")") + c.stored + R"("})");
+    a.open_settings();
+    EXPECT_EQ(a._settings_lang_combo.get(), c.shown);
+    EXPECT_EQ(a.lang, c.stored);
+  }
+}
+
+TEST_F(SettingsTest, TheLinkShowsTheDomainAndOpensTheAddress) {
+  PDFEditorV10& a = start(R"({"language": "en"})");
+  std::vector<std::string> opened;
+  a._open_url = [&opened](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  };
+  a.open_settings();
+  pump();
+  EXPECT_EQ(a._settings_link.text(), "quorel.example");
+  EXPECT_EQ(a._settings_by.text(), "By ");
+  EXPECT_EQ(a._settings_link.cget("-cursor"), "hand2");
+  click_button(a._settings_link.path());
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://quorel.example"}));
+}
+
+}  // namespace
+}  // namespace gui_test
