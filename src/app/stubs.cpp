@@ -6,5 +6,3 @@
 void PDFEditorV10::install_shortcuts() {}
 
 void PDFEditorV10::open_settings() {}
-
-void PDFEditorV10::_on_tab_changed(const std::string&) {}
