@@ -24,7 +24,7 @@ void PDFEditorV10::_hand_over_to_editor(const std::string& edit_label) {
   // Back from the Modify tab without a change there: handing the editor its own copy back
   // would only drop its objects, its history and its file.
   if (_modify_holds_handed_copy()) return;
-  auto [doc, bytes] = merge_tab->get_filtered_document();
+  std::optional<pdf::Document> doc = merge_tab->get_filtered_document().first;
   if (!doc) return;
   if (state.doc && state._document_modified) {
     const quorel::TextTable t = get_t();
@@ -37,6 +37,11 @@ void PDFEditorV10::_hand_over_to_editor(const std::string& edit_label) {
       // The editor keeps its work; selecting from here starts no hand-over.
       tabview.set(edit_label);
       return;
+    }
+    // The save may have rewritten one of the Modify tab's files: build from what is on disk now.
+    if (answer == platform::Answer::yes) {
+      doc = merge_tab->get_filtered_document().first;
+      if (!doc) return;
     }
   }
   _load_document_from_modify(std::move(*doc));
