@@ -105,10 +105,6 @@ struct EditorState {
   // Shell (shell.cpp).
   bool _document_modified = false;
 
-  // Saving (saving.cpp): the document as the last save wrote it; null when it has not been
-  // saved since it was opened.
-  std::shared_ptr<const pdf::Bytes> _last_saved_bytes;
-
   // Selection (selection.cpp).
   std::vector<std::string> selected_annot_ids;
 
@@ -129,6 +125,11 @@ struct EditorState {
   std::vector<int> selected_word_items;
   std::map<int, std::string> word_rect_to_text;
   std::map<int, int> word_rect_to_page;
+
+  // Saving (saving.cpp).
+  // The whole file as the last successful save wrote it; null until a save of the document
+  // that is open now (opening and the hand-over reset it).
+  std::shared_ptr<const pdf::Bytes> _last_saved_bytes;
 };
 
 class PDFEditorV10 {
