@@ -53,9 +53,10 @@ class HandoverTest : public ModifyTest {
     pump();
   }
   // An unsaved object on page 1, with its undo step.
-  void add_unsaved_object() {
+  void add_unsaved_object(const std::string& text = "Nouveau texte") {
     app->state.undo_stack.push_back(app->state.annotations);
-    app->state.annotations.push_back(quorel::create_text_annotation(0));
+    app->state.annotations.push_back(
+        quorel::create_text_annotation(0, 300, 400, [&](quorel::Annotation& r) { r.text = text; }));
     app->_set_document_modified(true);
     app->update_view();
   }
@@ -256,6 +257,55 @@ TEST_F(HandoverTest, AfterASaveTheModifyTabGetsWhatWasSaved) {
   EXPECT_EQ(messages(), 0u);
   // The editor's open document is untouched.
   EXPECT_EQ(page_words(*a.state.doc), (Strings{"E1", "E2"}));
+}
+
+// Until the saving area is in the build, its stand-in saves nothing and shows nothing; a real
+// save that fails shows its error.
+#define SKIP_WITHOUT_SAVING(saved)                      \
+  if (!(saved) && dialogs.of_kind(Kind::error).empty()) \
+  GTEST_SKIP() << "no saving in this build yet"
+
+TEST_F(HandoverTest, YesSavesTheObjectsThenHandsOver) {
+  PDFEditorV10& a = start();
+  to_editor();
+  const std::string path = pdf_file("e.pdf", "E", 3);
+  open_in_editor(path);
+  add_unsaved_object("Stamped");
+  to_modify();
+  tab()._remove_page(0, 0);
+  dialogs.question_answers.push_back(platform::Answer::yes);
+
+  to_editor();
+  ASSERT_EQ(dialogs.of_kind(Kind::question).size(), 1u);
+  SKIP_WITHOUT_SAVING(!a.state._document_modified);
+  EXPECT_TRUE(dialogs.of_kind(Kind::save_file).empty());  // saved to its own file
+  EXPECT_EQ(quorel::get_page_words(pdf::Document::open_file(path), 0).back().text, "Stamped");
+  // Then handed over: the pages the Modify tab keeps, without a file.
+  EXPECT_EQ(page_words(*a.state.doc), (Strings{"E2", "E3"}));
+  EXPECT_TRUE(a.state.annotations.empty());
+  EXPECT_FALSE(a.state.current_file_path);
+  EXPECT_EQ(a.root.title(), title_text());
+}
+
+TEST_F(HandoverTest, AfterARealSaveTheModifyTabShowsTheObjects) {
+  PDFEditorV10& a = start();
+  to_editor();
+  open_in_editor(pdf_file("e.pdf", "E", 2));
+  add_unsaved_object("Stamped");
+  const bool saved = a.save_pdf_edit(false);
+  SKIP_WITHOUT_SAVING(saved);
+  ASSERT_TRUE(saved);
+
+  to_modify();
+  ASSERT_EQ(tab().sources.size(), 1u);
+  std::vector<quorel::Word> words =
+      quorel::get_page_words(pdf::Document::open_bytes(tab().sources[0].data), 0);
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(words.back().text, "Stamped");
+  // The round trip still keeps the editor's objects and file.
+  to_editor();
+  EXPECT_EQ(a.state.annotations.size(), 1u);
+  EXPECT_TRUE(a.state.current_file_path);
 }
 
 TEST_F(HandoverTest, SavedBytesThatCannotBeReadKeepTheModifyList) {
