@@ -9,8 +9,6 @@
 //   edit_tab.cpp    the edit tab's widgets, their wiring, the section toggles
 //   selection.cpp, pointer.cpp, commands.cpp, censor.cpp, numbering.cpp, saving.cpp,
 //   settings.cpp, handover.cpp   (the other areas of the editor)
-//   stubs.cpp       no-op stand-ins for members whose area has no file yet; an area's author
-//                   deletes its stand-ins when defining the members in the area's own file
 // Below, the members come in one block per area, in that order.
 //
 // Contract: constructed on the UI thread with a live interpreter and a dialogs provider, both
@@ -190,7 +188,7 @@ class PDFEditorV10 {
 
   EditorState state;
 
-  // --- Modify tab (merge.cpp; stand-in in stubs.cpp) -----------------------------------------
+  // --- Modify tab (merge.cpp) ---------------------------------------------------------------
   void build_modify_tab();  // merge_tab on tab_merge
   std::shared_ptr<ModifyTab> merge_tab;
 
@@ -219,8 +217,31 @@ class PDFEditorV10 {
   ui::CheckBox _settings_chk_compress;
   ui::Button _settings_link, _settings_btn_close;
 
-  // --- Hand-over between the tabs (handover.cpp; stand-in in stubs.cpp) ----------------------
+  // --- Hand-over between the tabs (handover.cpp) ---------------------------------------------
+  // The tab view's command, run when the user picks a tab (`selected_tab` empty: the tab
+  // shown). Entering the editor installs the Modify tab's kept pages, unless the Modify tab
+  // holds unchanged what the editor handed it; unsaved changes are asked about first.
+  // Entering the Modify tab hands it the editor's document as last saved. Never throws.
   void _on_tab_changed(const std::string& selected_tab);
+  // Makes `doc` the editor's document with no file, no objects, no history, not modified,
+  // page 1 targeted. A failure shows `err_pdf_corrupt`. Never throws.
+  void _load_document_from_modify(pdf::Document doc);
+  // What the editor last handed to the Modify tab: the bytes it was made from (the open
+  // document's or the last saved ones), the copy the Modify tab's source holds, and its page
+  // count. Weak: the hand-over keeps nothing alive.
+  struct HandedOver {
+    std::weak_ptr<const pdf::Bytes> from;
+    std::weak_ptr<const pdf::Bytes> copy;
+    int pages = 0;
+  };
+  std::optional<HandedOver> _handed_over;
+  // True when the Modify tab holds exactly the editor's copy, all its pages kept.
+  bool _modify_holds_handed_copy() const;
+  // The bytes that stand for the editor's document: the last saved ones, or the open ones.
+  std::shared_ptr<const pdf::Bytes> _handover_source_bytes() const;
+  // The two directions of `_on_tab_changed`; `edit_label` is the editor tab's label.
+  void _hand_over_to_editor(const std::string& edit_label);
+  void _hand_over_to_modify();
 
   // --- Page view (page_view.cpp) -------------------------------------------------------------
   // Asks for a PDF file and opens it. A file that cannot be opened (damaged, protected by a

@@ -19,6 +19,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/thumbnail_cache.h"
@@ -70,6 +71,18 @@ class ModifyTab {
   // as the merge and the hand-over need). `objects`, when given, receives a rough count of
   // the objects the kept pages bring. Throws pdf::Error naming the source that cannot be read.
   std::vector<quorel::PageSource> _kept_page_sources(int* objects = nullptr) const;
+
+  // Hand-over with the editor (merge_handover.cpp).
+  // The kept pages of every source, source after source, as a new document opened from its
+  // hand-over copy, with that copy; none and none when no source keeps a page or when the
+  // document cannot be built (a source gone or damaged). Never throws, shows nothing.
+  std::pair<std::optional<pdf::Document>, std::shared_ptr<const pdf::Bytes>> get_filtered_document()
+      const;
+  // Replaces the whole source list by one source holding a copy of `doc` (nothing for null),
+  // named by the `doc_from_editor` text. The caller keeps `doc`. A failure shows the
+  // `err_pdf_corrupt` error dialog; one before the copy is made leaves the list as it was.
+  // True when the list now holds the copy. Never throws.
+  bool load_document_from_edit(const pdf::Document* doc);
 
   // Rebuilds the thumbnail area from `sources` (or shows the empty-state text).
   void _refresh_display();

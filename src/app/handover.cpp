@@ -1,0 +1,113 @@
+// The hand-over of the document between the two tabs, the editor's side: picking a tab
+// installs the Modify tab's kept pages in the editor, or hands the editor's document over to
+// the Modify tab.
+
+#include "app/editor.h"
+#include "app/merge.h"
+
+void PDFEditorV10::_on_tab_changed(const std::string& selected_tab) {
+  try {
+    const std::string label = selected_tab.empty() ? tabview.get() : selected_tab;
+    const quorel::TextTable t = get_t();
+    if (label == quorel::tr(t, "tab_edit")) {
+      _hand_over_to_editor(label);
+    } else if (label == quorel::tr(t, "tab_merge")) {
+      _hand_over_to_modify();
+    }
+  } catch (const std::exception& e) {
+    _show_error("err_pdf_corrupt", "Fichier PDF corrompu ou invalide.", e.what());
+  }
+}
+
+void PDFEditorV10::_hand_over_to_editor(const std::string& edit_label) {
+  if (!merge_tab) return;
+  // Back from the Modify tab without a change there: handing the editor its own copy back
+  // would only drop its objects, its history and its file.
+  if (_modify_holds_handed_copy()) return;
+  std::optional<pdf::Document> doc = merge_tab->get_filtered_document().first;
+  if (!doc) return;
+  if (state.doc && state._document_modified) {
+    const quorel::TextTable t = get_t();
+    const platform::Answer answer = dialogs.ask_yes_no_cancel(
+        quorel::tr(t, "save_changes", "Enregistrer les modifications ?"),
+        quorel::tr(t, "unsaved_changes",
+                   "Ce document comporte des modifications non enregistrées."));
+    if (answer == platform::Answer::cancel ||
+        (answer == platform::Answer::yes && !save_pdf_edit(false))) {
+      // The editor keeps its work; selecting from here starts no hand-over.
+      tabview.set(edit_label);
+      return;
+    }
+    // The save may have rewritten one of the Modify tab's files: build from what is on disk now.
+    if (answer == platform::Answer::yes) {
+      doc = merge_tab->get_filtered_document().first;
+      if (!doc) return;
+    }
+  }
+  _load_document_from_modify(std::move(*doc));
+}
+
+void PDFEditorV10::_hand_over_to_modify() {
+  if (!state.doc || !merge_tab) return;
+  const std::shared_ptr<const pdf::Bytes> from = _handover_source_bytes();
+  // The Modify tab already shows this very document, untouched: a new copy would only make
+  // it render every thumbnail again.
+  if (_handed_over && _handed_over->from.lock() == from && _modify_holds_handed_copy()) return;
+  // The open document stays as it was opened (a save burns into a copy), so what a save wrote
+  // is handed over instead: the objects travel drawn into its pages.
+  std::optional<pdf::Document> saved;
+  const pdf::Document* doc = &*state.doc;
+  if (from != state.doc->bytes()) {
+    try {
+      saved.emplace(pdf::Document::open_bytes(from));
+    } catch (const std::exception& e) {
+      _show_error("err_pdf_corrupt", "Fichier PDF corrompu ou invalide.", e.what());
+      return;
+    }
+    doc = &*saved;
+  }
+  if (!merge_tab->load_document_from_edit(doc)) return;
+  const ModifyTab::Source& source = merge_tab->sources.front();
+  _handed_over = HandedOver{from, source.data, static_cast<int>(source.pages_to_keep.size())};
+}
+
+bool PDFEditorV10::_modify_holds_handed_copy() const {
+  if (!_handed_over || !merge_tab) return false;
+  const std::vector<ModifyTab::Source>& sources = merge_tab->sources;
+  if (sources.size() != 1) return false;
+  const ModifyTab::Source& s = sources.front();
+  if (!s.from_edit || !s.data || s.data != _handed_over->copy.lock()) return false;
+  // Every page still kept: the set holds only indices of the copy, so its size tells.
+  return static_cast<int>(s.pages_to_keep.size()) == _handed_over->pages;
+}
+
+std::shared_ptr<const pdf::Bytes> PDFEditorV10::_handover_source_bytes() const {
+  if (state._last_saved_bytes) return state._last_saved_bytes;
+  return state.doc ? state.doc->bytes() : nullptr;
+}
+
+void PDFEditorV10::_load_document_from_modify(pdf::Document doc) {
+  try {
+    // Cancels a pending batch before the old document goes, empties the page image cache,
+    // hides the loading panel; throws before changing anything when `doc` has no page count.
+    _set_document(std::move(doc));
+    state.current_page = 0;
+    state.current_file_path.reset();
+    state._last_saved_bytes.reset();
+    state.annotations.clear();
+    state.selected_annot_ids.clear();
+    state.undo_stack.clear();
+    state.redo_stack.clear();
+    _set_document_modified(false);
+    std::vector<std::string> pages;
+    pages.reserve(static_cast<size_t>(state.total_pages));
+    for (int i = 1; i <= state.total_pages; ++i) pages.push_back(std::to_string(i));
+    page_combo.set_values(pages);
+    page_combo.set_state(ui::State::normal);
+    page_combo.set("1");
+    _update_title();
+    update_view();
+  } catch (const std::exception& e) {
+    _show_error("err_pdf_corrupt", "Fichier PDF corrompu ou invalide.", e.what());
+  }
+}

@@ -1,0 +1,328 @@
+// The hand-over between the tabs, driven through the tab bar's buttons: the Modify tab's kept
+// pages become the editor's document, the editor's document becomes the Modify tab's source,
+// a round trip without changes keeps the editor's work, unsaved changes are asked about, and
+// failures leave both sides as they were.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "core/annotations.h"
+#include "core/words.h"
+#include "modify_fixture.h"
+
+namespace gui_test {
+namespace {
+
+using Kind = platform::ScriptedDialogs::Kind;
+using Strings = std::vector<std::string>;
+
+// The first word of every page.
+Strings page_words(const pdf::Document& doc) {
+  Strings out;
+  for (int p = 0; p < doc.page_count(); ++p) {
+    std::vector<quorel::Word> words = quorel::get_page_words(doc, p);
+    out.push_back(words.empty() ? "" : words.front().text);
+  }
+  return out;
+}
+
+Strings page_words(const std::shared_ptr<const pdf::Bytes>& bytes) {
+  return page_words(pdf::Document::open_bytes(bytes));
+}
+
+class HandoverTest : public ModifyTest {
+ protected:
+  PDFEditorV10& start(const std::string& lang = "fr") {
+    write_prefs(R"({"default_tab": "merge", "language": ")" + lang + R"("})");
+    return start_app();
+  }
+  // Picks a tab through its button in the tab bar, as the user does.
+  void pick(const std::string& label) {
+    click_button(app->tabview.button_path(label));
+    pump();
+  }
+  void to_editor() { pick(app->tab_names.edit); }
+  void to_modify() { pick(app->tab_names.merge); }
+
+  // Opens a file in the editor through its Open button (from the editor tab).
+  void open_in_editor(const std::string& path) {
+    dialogs.open_file_answers.push_back(path);
+    click_button(app->btn_open.path());
+    pump();
+  }
+  // An unsaved object on page 1, with its undo step.
+  void add_unsaved_object(const std::string& text = "Nouveau texte") {
+    app->state.undo_stack.push_back(app->state.annotations);
+    app->state.annotations.push_back(
+        quorel::create_text_annotation(0, 300, 400, [&](quorel::Annotation& r) { r.text = text; }));
+    app->_set_document_modified(true);
+    app->update_view();
+  }
+
+  // What the editor holds, to compare before and after a switch.
+  struct Snapshot {
+    const pdf::Bytes* bytes = nullptr;
+    size_t annotations = 0, undo = 0;
+    std::optional<std::string> path;
+    std::string title;
+    bool modified = false;
+    bool operator==(const Snapshot&) const = default;
+  };
+  Snapshot snapshot() const {
+    const EditorState& s = app->state;
+    return {s.doc ? s.doc->bytes().get() : nullptr,
+            s.annotations.size(),
+            s.undo_stack.size(),
+            s.current_file_path,
+            app->root.title(),
+            s._document_modified};
+  }
+
+  std::string title_text() { return app->text("title"); }
+  // Message boxes and questions shown so far (file dialogs aside).
+  size_t messages() const {
+    size_t n = 0;
+    for (Kind k : {Kind::error, Kind::warning, Kind::info, Kind::question})
+      n += dialogs.of_kind(k).size();
+    return n;
+  }
+};
+
+TEST_F(HandoverTest, KeptPagesOfEveryFileBecomeTheEditorsDocument) {
+  PDFEditorV10& a = start();
+  add({pdf_file("a.pdf", "A", 3), pdf_file("b.pdf", "B", 2)});
+  tab()._remove_page(0, 1);
+  a.change_zoom(0.25);
+
+  to_editor();
+  EXPECT_EQ(a.tabview.get(), a.tab_names.edit);
+  ASSERT_TRUE(a.state.doc);
+  EXPECT_EQ(page_words(*a.state.doc), (Strings{"A1", "A3", "B1", "B2"}));
+  EXPECT_EQ(a.state.total_pages, 4);
+  EXPECT_EQ(a.state.current_page, 0);
+  EXPECT_EQ(a.page_combo.values(), (Strings{"1", "2", "3", "4"}));
+  EXPECT_EQ(a.page_combo.get(), "1");
+  EXPECT_EQ(state_of(a.page_combo), "normal");
+  EXPECT_FALSE(a.state.current_file_path);
+  EXPECT_FALSE(a.state._document_modified);
+  EXPECT_EQ(a.root.title(), title_text());
+  EXPECT_DOUBLE_EQ(a.state.zoom_level, 1.25);
+  EXPECT_EQ(messages(), 0u);
+  // The Modify tab keeps its files.
+  EXPECT_EQ(tab().sources.size(), 2u);
+}
+
+TEST_F(HandoverTest, NothingToHandOverLeavesTheEditorAsItWas) {
+  PDFEditorV10& a = start();
+  // The first switch with no document in the editor leaves the Modify tab alone.
+  to_editor();
+  to_modify();
+  EXPECT_TRUE(tab().sources.empty());
+  EXPECT_EQ(tab().listbox.size(), 0);
+
+  to_editor();
+  open_in_editor(pdf_file("e.pdf", "E", 2));
+  add_unsaved_object();
+  const Snapshot before = snapshot();
+  ASSERT_TRUE(before.bytes);
+
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;
+  };
+  const Case cases[] = {
+      {"no source", [this] { tab()._clear(); }},
+      {"every page struck",
+       [this] {
+         tab()._clear();
+         add({pdf_file("s.pdf", "S", 2)});
+         tab()._remove_page(0, 0);
+         tab()._remove_page(0, 1);
+       }},
+      {"file deleted from the disk",
+       [this] {
+         tab()._clear();
+         add({pdf_file("gone.pdf", "G", 2)});
+         std::filesystem::remove(dir / "gone.pdf");
+       }},
+      {"file damaged on the disk",
+       [this] {
+         tab()._clear();
+         add({pdf_file("bad.pdf", "D", 2)});
+         testpdf::write_file(dir / "bad.pdf", pdf::Bytes{'%', 'P', 'D', 'F', '-', 'x'});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    to_modify();
+    c.prepare();
+    dialogs.shown.clear();
+    to_editor();
+    EXPECT_EQ(a.tabview.get(), a.tab_names.edit);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(messages(), 0u);  // no prompt, no message
+  }
+}
+
+TEST_F(HandoverTest, RoundTripWithoutChangesKeepsTheEditorsWork) {
+  start();
+  to_editor();
+  const std::string path = pdf_file("e.pdf", "E", 3);
+  open_in_editor(path);
+  add_unsaved_object();
+  const Snapshot before = snapshot();
+  EXPECT_EQ(before.title, title_text() + " - e.pdf *");
+
+  to_modify();
+  ASSERT_EQ(tab().sources.size(), 1u);
+  const ModifyTab::Source& s = tab().sources[0];
+  EXPECT_TRUE(s.from_edit);
+  EXPECT_FALSE(s.path);
+  EXPECT_EQ(s.pages_to_keep, (std::set<int>{0, 1, 2}));
+  ASSERT_TRUE(s.data);
+  // The objects are not saved, so they do not travel.
+  EXPECT_EQ(page_words(s.data), (Strings{"E1", "E2", "E3"}));
+  EXPECT_EQ(tab().listbox.items(), Strings{"Document éditeur"});
+  const pdf::Bytes* handed = s.data.get();
+
+  to_editor();
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_TRUE(dialogs.of_kind(Kind::question).empty());
+
+  // Back again: the Modify tab already holds this document and keeps its copy.
+  to_modify();
+  ASSERT_EQ(tab().sources.size(), 1u);
+  EXPECT_EQ(tab().sources[0].data.get(), handed);
+  to_editor();
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(HandoverTest, ReplacingUnsavedWorkAsksFirst) {
+  struct Case {
+    const char* name;
+    platform::Answer answer;
+    bool replaced;
+  };
+  // Yes saves first; the document has no file and the save dialog is cancelled, so nothing
+  // is saved and nothing is replaced.
+  const Case cases[] = {{"yes, save cancelled", platform::Answer::yes, false},
+                        {"no", platform::Answer::no, true},
+                        {"cancel", platform::Answer::cancel, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PDFEditorV10& a = start();
+    add({pdf_file("a.pdf", "A", 3)});
+    to_editor();  // the editor's document has no file now
+    add_unsaved_object();
+    const Snapshot before = snapshot();
+    to_modify();
+    tab()._remove_page(0, 0);
+    dialogs.shown.clear();
+    dialogs.question_answers.push_back(c.answer);
+
+    to_editor();
+    auto questions = dialogs.of_kind(Kind::question);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].title, "Enregistrer les modifications ?");
+    EXPECT_EQ(questions[0].message, "Ce document comporte des modifications non enregistrées.");
+    EXPECT_EQ(a.tabview.get(), a.tab_names.edit);
+    EXPECT_TRUE(a.tab_edit->viewable());
+    if (c.replaced) {
+      EXPECT_EQ(page_words(*a.state.doc), (Strings{"A2", "A3"}));
+      EXPECT_TRUE(a.state.annotations.empty());
+      EXPECT_TRUE(a.state.undo_stack.empty());
+      EXPECT_EQ(a.root.title(), title_text());
+    } else {
+      EXPECT_EQ(snapshot(), before);
+      EXPECT_EQ(a.page_combo.values(), (Strings{"1", "2", "3"}));
+    }
+    app.reset();
+    dialogs = platform::ScriptedDialogs();
+  }
+}
+
+TEST_F(HandoverTest, AfterASaveTheModifyTabGetsWhatWasSaved) {
+  PDFEditorV10& a = start("en");
+  to_editor();
+  open_in_editor(pdf_file("e.pdf", "E", 2));
+  // What a save wrote: the same pages with the objects drawn in.
+  a.state._last_saved_bytes = std::make_shared<const pdf::Bytes>(named_pages("Saved", 2));
+
+  to_modify();
+  ASSERT_EQ(tab().sources.size(), 1u);
+  EXPECT_EQ(page_words(tab().sources[0].data), (Strings{"Saved1", "Saved2"}));
+  EXPECT_EQ(tab().listbox.items(), Strings{"Document from editor"});
+  EXPECT_EQ(messages(), 0u);
+  // The editor's open document is untouched.
+  EXPECT_EQ(page_words(*a.state.doc), (Strings{"E1", "E2"}));
+}
+
+// Until the saving area is in the build, its stand-in saves nothing and shows nothing; a real
+// save that fails shows its error.
+#define SKIP_WITHOUT_SAVING(saved)                      \
+  if (!(saved) && dialogs.of_kind(Kind::error).empty()) \
+  GTEST_SKIP() << "no saving in this build yet"
+
+TEST_F(HandoverTest, YesSavesTheObjectsThenHandsOver) {
+  PDFEditorV10& a = start();
+  to_editor();
+  const std::string path = pdf_file("e.pdf", "E", 3);
+  open_in_editor(path);
+  add_unsaved_object("Stamped");
+  to_modify();
+  tab()._remove_page(0, 0);
+  dialogs.question_answers.push_back(platform::Answer::yes);
+
+  to_editor();
+  ASSERT_EQ(dialogs.of_kind(Kind::question).size(), 1u);
+  SKIP_WITHOUT_SAVING(!a.state._document_modified);
+  EXPECT_TRUE(dialogs.of_kind(Kind::save_file).empty());  // saved to its own file
+  EXPECT_EQ(quorel::get_page_words(pdf::Document::open_file(path), 0).back().text, "Stamped");
+  // Then handed over: the pages the Modify tab keeps, without a file.
+  EXPECT_EQ(page_words(*a.state.doc), (Strings{"E2", "E3"}));
+  EXPECT_TRUE(a.state.annotations.empty());
+  EXPECT_FALSE(a.state.current_file_path);
+  EXPECT_EQ(a.root.title(), title_text());
+}
+
+TEST_F(HandoverTest, AfterARealSaveTheModifyTabShowsTheObjects) {
+  PDFEditorV10& a = start();
+  to_editor();
+  open_in_editor(pdf_file("e.pdf", "E", 2));
+  add_unsaved_object("Stamped");
+  const bool saved = a.save_pdf_edit(false);
+  SKIP_WITHOUT_SAVING(saved);
+  ASSERT_TRUE(saved);
+
+  to_modify();
+  ASSERT_EQ(tab().sources.size(), 1u);
+  std::vector<quorel::Word> words =
+      quorel::get_page_words(pdf::Document::open_bytes(tab().sources[0].data), 0);
+  ASSERT_FALSE(words.empty());
+  EXPECT_EQ(words.back().text, "Stamped");
+  // The round trip still keeps the editor's objects and file.
+  to_editor();
+  EXPECT_EQ(a.state.annotations.size(), 1u);
+  EXPECT_TRUE(a.state.current_file_path);
+}
+
+TEST_F(HandoverTest, SavedBytesThatCannotBeReadKeepTheModifyList) {
+  PDFEditorV10& a = start();
+  add({pdf_file("m.pdf", "M", 2)});
+  to_editor();  // the editor now holds M's pages
+  a.state._last_saved_bytes = std::make_shared<const pdf::Bytes>(pdf::Bytes{'n', 'o', 'p', 'e'});
+  to_modify();
+  auto errors = dialogs.of_kind(Kind::error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].title, "Erreur");
+  EXPECT_EQ(errors[0].message.rfind("Fichier PDF corrompu ou invalide.\n", 0), 0u);
+  EXPECT_GT(errors[0].message.size(), std::string("Fichier PDF corrompu ou invalide.\n").size());
+  ASSERT_EQ(tab().sources.size(), 1u);
+  EXPECT_EQ(tab().sources[0].path, (dir / "m.pdf").string());
+  EXPECT_EQ(tab().listbox.items(), Strings{"m.pdf"});
+}
+
+}  // namespace
+}  // namespace gui_test
