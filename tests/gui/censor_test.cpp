@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 
 #include "core/burn.h"
 #include "core/theme.h"
@@ -227,6 +229,19 @@ TEST_F(CensorTest, CensoringOneWordOfATightParagraphRemovesOnlyThatWord) {
                                          "words", "stand", "in",    "the",    "middle", "words",
                                          "stand", "below", "the",   "target", "line"};
   EXPECT_EQ(got, want);
+
+  // Another reader agrees: the word is gone and its neighbours are whole.
+  testpdf::write_file(dir / "saved.pdf", saved);
+  const std::string cmd = "pdftotext -layout '" + (dir / "saved.pdf").string() + "' -";
+  std::string text;
+  if (FILE* pipe = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) text.append(buf, n);
+    ASSERT_EQ(pclose(pipe), 0) << cmd;
+  }
+  EXPECT_EQ(text.find("Target"), std::string::npos) << text;
+  for (const auto& l : {"words stand above the target line", "below the target line", "middle"})
+    EXPECT_NE(text.find(l), std::string::npos) << l << " in\n" << text;
 }
 
 }  // namespace

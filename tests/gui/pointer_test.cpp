@@ -86,13 +86,14 @@ TEST_F(PointerTest, APressSelectsWhatLiesWithinTenPixelsTopmostFirst) {
   EXPECT_EQ(rec(a.id), a);
   EXPECT_TRUE(app_.root.title().ends_with(" *"));
 
-  // Where the outlines of A and B cross, B (drawn later) is on top.
-  click_at(200, 150);
-  EXPECT_EQ(app_.state.selected_annot_ids, Ids{b.id});
-
   // Away from every object: nothing hit, the selection goes, no undo step.
   click_at(400, 500);
   EXPECT_TRUE(app_.state.selected_annot_ids.empty());
+  EXPECT_EQ(app_.state.undo_stack.size(), 1u);
+
+  // Where A and B overlap, B (drawn later) is on top.
+  click_at(175, 175);
+  EXPECT_EQ(app_.state.selected_annot_ids, Ids{b.id});
   EXPECT_EQ(app_.state.undo_stack.size(), 2u);
 }
 
@@ -124,6 +125,7 @@ TEST_F(PointerTest, ADragAtZoomOneAndAHalfMovesEverySelectedObjectByPoints) {
   auto [x0, y0] = win(from.x, from.y);
   press(cv, x0, y0, tk::kShift);
   EXPECT_EQ(app_.state.undo_stack.size(), 1u);
+  EXPECT_EQ(app_.floating_toolbar.manager(), "");  // three selected: no toolbar
   motion(cv, x0 + 30, y0, tk::kShift | 0x100);
   EXPECT_TRUE(app_.state.drag_data.has_moved);
   for (const Annotation& before : {tri, turned, text}) {
@@ -135,6 +137,21 @@ TEST_F(PointerTest, ADragAtZoomOneAndAHalfMovesEverySelectedObjectByPoints) {
   EXPECT_FALSE(app_.state.drag_data.item);
   EXPECT_FALSE(app_.state.drag_data.has_moved);
   EXPECT_EQ(app_.state.undo_stack.size(), 1u);
+}
+
+TEST_F(PointerTest, TheFloatingToolbarHidesDuringAMoveAndComesBackAtTheRelease) {
+  Annotation s = square(200, 200);
+  PDFEditorV10& app_ = start({s});
+  const quorel::Point from = centre("annot_" + s.id);
+  const std::string cv = app_.canvas.path();
+  auto [x0, y0] = win(from.x, from.y - 50);  // on the top edge
+  press(cv, x0, y0);
+  EXPECT_EQ(app_.floating_toolbar.manager(), "place");
+  motion(cv, x0 + 10, y0 + 10);
+  EXPECT_EQ(app_.floating_toolbar.manager(), "");
+  release(cv, x0 + 10, y0 + 10);
+  EXPECT_EQ(app_.floating_toolbar.manager(), "place");
+  EXPECT_EQ(rec(s.id).x, 210);
 }
 
 TEST_F(PointerTest, HandlesResizeOneObjectNeverBelowTenPoints) {
