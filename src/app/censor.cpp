@@ -1,7 +1,7 @@
 // Censor by text selection: the mode switch, the invisible word layer over the pages, the
 // sweep that highlights and collects words, and the censure boxes made from them.
 
-#include <cmath>
+#include <algorithm>
 
 #include "app/editor.h"
 #include "core/theme.h"
