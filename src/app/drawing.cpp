@@ -28,12 +28,13 @@ std::vector<double> flat(const std::vector<quorel::Point>& points) {
 void PDFEditorV10::draw_text_annotation(const quorel::Annotation& a, double ox, double oy) {
   const double zoom = state.zoom_level;
   // A size in pixels: the text covers on the canvas what it will cover in the saved page.
-  const quorel::TkFontSpec font = quorel::text_font(a, zoom);
+  const quorel::TkFontSpec spec = quorel::text_font(a, zoom);
+  const tk::Arg font = tk::list({std::string(spec.family), spec.size, std::string(spec.style)});
   canvas.ops().create_text(
       a.x * zoom + ox, a.y * zoom + oy, a.text,
-      {"-fill", a.color, "-font",
-       tk::list({std::string(font.family), font.size, std::string(font.style)}), "-anchor", "nw",
-       "-tags", object_tags(a)});
+      {"-fill", a.color, "-font", font, "-anchor", "nw", "-tags", object_tags(a)});
+  state._tk_resources.font(interp, font);
+  state._tk_resources.color(interp, a.color);
 }
 
 void PDFEditorV10::draw_shape_annotation(const quorel::Annotation& a, double ox, double oy) {
@@ -55,8 +56,9 @@ void PDFEditorV10::draw_shape_annotation(const quorel::Annotation& a, double ox,
       c.create_line(flat(g.points), {"-fill", a.color, "-width", width, "-tags", object_tags(a)});
       break;
     case quorel::ShapeItem::none:
-      break;
+      return;
   }
+  state._tk_resources.color(interp, a.color);
 }
 
 void PDFEditorV10::draw_image_annotation(const quorel::Annotation& a, double ox, double oy) {
@@ -70,6 +72,8 @@ void PDFEditorV10::draw_image_annotation(const quorel::Annotation& a, double ox,
     case app::PictureCache::Status::unreadable:
       c.create_rectangle(r.x, r.y, r.x + r.w, r.y + r.h,
                          {"-outline", "#888", "-fill", "#333", "-tags", object_tags(a)});
+      state._tk_resources.color(interp, "#888");
+      state._tk_resources.color(interp, "#333");
       break;
     case app::PictureCache::Status::picture:
       state._annot_images.push_back(picture.photo);

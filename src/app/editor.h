@@ -26,6 +26,7 @@
 
 #include "app/page_cache.h"
 #include "app/picture_cache.h"
+#include "app/resource_keeper.h"
 #include "app/word_cache.h"
 #include "core/annotations.h"
 #include "core/config.h"
@@ -98,6 +99,8 @@ struct EditorState {
   // document; `_page_sizes_of` tells which document they belong to.
   std::vector<std::optional<quorel::PageSize>> _page_sizes;
   std::weak_ptr<const pdf::Bytes> _page_sizes_of;
+  // Fonts and colours of the drawing kept allocated from one rebuild to the next.
+  app::ResourceKeeper _tk_resources;
 
   // Drawing the records (drawing.cpp).
   std::vector<std::shared_ptr<tk::Photo>> _annot_images;  // pictures of the last drawing
@@ -127,6 +130,11 @@ struct EditorState {
   std::map<int, std::string> word_rect_to_text;
   std::map<int, int> word_rect_to_page;
   app::WordCache _word_cache;  // the words of the open document's pages, read once
+
+  // Saving (saving.cpp).
+  // The whole file as the last successful save wrote it; null until a save of the document
+  // that is open now (opening and the hand-over reset it).
+  std::shared_ptr<const pdf::Bytes> _last_saved_bytes;
 };
 
 class PDFEditorV10 {
@@ -188,8 +196,11 @@ class PDFEditorV10 {
   void build_modify_tab();  // merge_tab on tab_merge
   std::shared_ptr<ModifyTab> merge_tab;
 
-  // --- Keyboard shortcuts (keybindings.cpp; stand-in in stubs.cpp) ---------------------------
+  // --- Keyboard shortcuts (keybindings.cpp) -------------------------------------------------
   void install_shortcuts();  // apply_keybindings
+  // The application-wide bindings (Ctrl+Z, Ctrl+Y on "all") by sequence; the main window's
+  // own bindings live with `root`.
+  std::map<std::string, tk::Binding> _app_bindings;
 
   // --- Settings dialog and language switching (settings.cpp; stand-in in stubs.cpp) ---------
   void open_settings();
@@ -236,8 +247,12 @@ class PDFEditorV10 {
   const std::vector<std::optional<quorel::PageSize>>& _document_page_sizes();
   // Cancels a pending batch; true when one was pending.
   bool _cancel_render_batch();
-  // Draws page `page` (its image, its label, its objects) at `pos`.
-  void _draw_page(int page, const quorel::PagePos& pos);
+  // Draws pages [first, end) of `layout_data`, each with its records.
+  void _draw_pages(int first, int end, const LayoutData& layout_data);
+  // Draws page `page` (its image, its label, then `records`, its objects in list order) at
+  // `pos`.
+  void _draw_page(int page, const quorel::PagePos& pos,
+                  const std::vector<const quorel::Annotation*>& records);
   // The end of a rendering pass: selection display, word layer, control states.
   void _finish_render_pass();
 
@@ -313,9 +328,21 @@ class PDFEditorV10 {
   ui::CheckBox float_chk_filled;
 
   // --- Selection display and property panels (selection.cpp) ---------------------------------
+  // Pure views of the state: they read the selection, the records and the canvas, and change
+  // neither the records nor the history.
+  // Dashed frames around the selected objects; for one shape or image the eight resize
+  // handles, for one shape also the rotation handle. Then places the floating toolbar.
   void update_selection_box();
+  // Shows the floating toolbar over a single selected object that is drawn, filled by its
+  // kind and kept inside the visible canvas; hidden otherwise and during a gesture.
   void update_floating_toolbar();
+  // Enables the sidebar controls by document and selection and shows the selected object's
+  // properties; writes the zoom label.
   void update_ui_state();
+  // The record with `id`, or null; the pointer is valid until `annotations` changes.
+  const quorel::Annotation* _find_annotation(const std::string& id) const;
+  // The object's box on the canvas (all items tagged "annot_<id>"); none when it is not drawn.
+  std::optional<tk::BBox> _object_box(const std::string& id) const;
 
   // --- Pointer gestures (pointer.cpp) --------------------------------------------------------
   void on_mouse_down(const tk::Event& event);
@@ -340,6 +367,29 @@ class PDFEditorV10 {
   std::string _edit_field_annot;  // id of the text it edits
 
   // --- Object commands and undo history (commands.cpp) ---------------------------------------
+  // Every command is one transaction: precondition, one undo snapshot, the change, the
+  // selection, one rebuild of the view. None throws, except from the toolkit itself.
+  //
+  // Pushes a copy of `annotations` onto the undo history (at most `max_undo` kept; none when it
+  // is 0 or less), empties the redo history and marks the document modified. Called by every
+  // edit before it changes the list, also by the pointer gestures, censoring and numbering.
+  void _save_undo_state();
+  // The keyboard operations return Flow::stop when they consume the key. Each leaves the key
+  // to a focused text field (app::text_field_has_focus) and then changes nothing.
+  // Undo: back to the newest snapshot, selection cleared; proceeds when there is none.
+  tk::Flow undo(const tk::Event& event = {});
+  // Redo: forward to the newest undone state, selection kept; proceeds when there is none.
+  tk::Flow redo(const tk::Event& event = {});
+  // Delete key: deletes the selection; never consumes the key.
+  tk::Flow on_key_delete(const tk::Event& event = {});
+  // Copies the selected records to the object clipboard (kept when nothing is selected);
+  // consumes the key unless a text field has the focus.
+  tk::Flow copy_annotations(const tk::Event& event = {});
+  // Pastes copies of the clipboard on the target page, 15 points right and down from the
+  // copied records, and selects them; consumes the key when it pasted.
+  tk::Flow paste_annotations(const tk::Event& event = {});
+  // The page that new and pasted objects go to, from the target page chooser's text.
+  int _target_page() const;
   void add_text_object();
   void add_shape_object(const std::string& kind);  // "rectangle", "circle", "triangle", "line"
   void add_censure_object();
@@ -363,16 +413,18 @@ class PDFEditorV10 {
   // collected (otherwise the ordinary release runs).
   void _text_mode_press(const tk::Event& event);
   bool _text_mode_release();
-  // Stand-in until the undo history lands: pushes a snapshot and marks the document modified.
-  void _save_undo_state();
 
   // --- Page numbering (numbering.cpp) --------------------------------------------------------
   void add_page_numbers();
 
   // --- Saving into the PDF (saving.cpp) ------------------------------------------------------
   // Saves the document (asking for a destination with `force_save_as` or without a path);
-  // true when it was written.
-  bool save_pdf_edit(bool force_save_as);
+  // true when it was written. The records are burned into a fresh copy of the bytes the
+  // document was opened from, and the file is replaced whole or not at all: a failure shows
+  // `err_save_failed` with its reason and leaves the old file, the path, the modified flag and
+  // the title as they were. Never throws.
+  bool save_pdf_edit(bool force_save_as = false);
+  void _end_save_loading();
 
  private:
   bool closing_ = false;  // the close prompt is up

@@ -88,6 +88,7 @@ void PDFEditorV10::_set_document(pdf::Document doc) {
   _hide_loading();
   state._page_cache.clear();
   state.doc = std::move(doc);
+  state._last_saved_bytes.reset();  // a new document has not been saved yet
   state.total_pages = pages;
   state._page_sizes = read_page_sizes(*state.doc, pages);
   state._page_sizes_of = state.doc->bytes();
@@ -120,6 +121,7 @@ void PDFEditorV10::update_view() {
   c.remove("all");
   state._annot_images.clear();
   state._picture_cache.begin_pass();
+  state._tk_resources.begin_pass();
   if (!state.doc) return;
   const bool cancelled = _cancel_render_batch();
 
@@ -157,9 +159,18 @@ void PDFEditorV10::update_view() {
 }
 
 void PDFEditorV10::_render_all_pages_sync(const std::shared_ptr<const LayoutData>& layout_data) {
-  for (size_t p = 0; p < layout_data->size(); ++p)
-    _draw_page(static_cast<int>(p), (*layout_data)[p]);
+  _draw_pages(0, static_cast<int>(layout_data->size()), *layout_data);
   _finish_render_pass();
+}
+
+void PDFEditorV10::_draw_pages(int first, int end, const LayoutData& layout_data) {
+  // The records of each page, in list order, found in one walk over the list.
+  std::vector<std::vector<const quorel::Annotation*>> on_page(static_cast<size_t>(end - first));
+  for (const quorel::Annotation& a : state.annotations) {
+    if (a.page >= first && a.page < end) on_page[static_cast<size_t>(a.page - first)].push_back(&a);
+  }
+  for (int p = first; p < end; ++p)
+    _draw_page(p, layout_data[static_cast<size_t>(p)], on_page[static_cast<size_t>(p - first)]);
 }
 
 void PDFEditorV10::_render_pages_batch(int start_index,
@@ -168,7 +179,7 @@ void PDFEditorV10::_render_pages_batch(int start_index,
   const int total = static_cast<int>(layout_data->size());
   const int end = quorel::batch_end(start_index, total);
   try {
-    for (int p = start_index; p < end; ++p) _draw_page(p, (*layout_data)[static_cast<size_t>(p)]);
+    _draw_pages(start_index, end, *layout_data);
   } catch (...) {
     // The chain ends here: no panel may stay up over a view that will not be finished.
     _hide_loading();
@@ -197,10 +208,13 @@ std::shared_ptr<tk::Photo> PDFEditorV10::_get_cached_page_image(int page_index) 
   return state._page_cache.get(interp, *state.doc, page_index, state.zoom_level);
 }
 
-void PDFEditorV10::_draw_page(int page, const quorel::PagePos& pos) {
+void PDFEditorV10::_draw_page(int page, const quorel::PagePos& pos,
+                              const std::vector<const quorel::Annotation*>& records) {
   const auto& sizes = _document_page_sizes();
   // A page whose size cannot be read has no place on the canvas.
   if (static_cast<size_t>(page) >= sizes.size() || !sizes[static_cast<size_t>(page)]) return;
+  // A layout table older than the document (a document set without a rebuild) draws nothing.
+  if (static_cast<size_t>(page) >= state.tk_images.size()) return;
   tk::Canvas c = canvas.ops();
   const std::string page_tag = "page_" + std::to_string(page);
   if (std::shared_ptr<tk::Photo> photo = _get_cached_page_image(page)) {
@@ -211,19 +225,23 @@ void PDFEditorV10::_draw_page(int page, const quorel::PagePos& pos) {
     // and its objects reachable.
     c.create_rectangle(pos.x, pos.y, pos.x + pos.width, pos.y + pos.height,
                        {"-fill", kFailedPageFill, "-outline", "", "-tags", tk::list({page_tag})});
+    state._tk_resources.color(interp, kFailedPageFill);
   }
   const quorel::Point label = quorel::page_label_position(pos);
+  const std::string label_color = quorel::color("text", "white");
+  const tk::Arg label_font = tk::list({"Arial", 12, "bold"});
   c.create_text(label.x, label.y, quorel::page_label_text(page, state.total_pages),
-                {"-fill", quorel::color("text", "white"), "-font", tk::list({"Arial", 12, "bold"}),
-                 "-tags", tk::list({"page_label_" + std::to_string(page)})});
-  for (const quorel::Annotation& a : state.annotations) {
-    if (a.page != page) continue;
-    if (a.type == "text") {
-      draw_text_annotation(a, pos.x, pos.y);
-    } else if (a.type == "shape") {
-      draw_shape_annotation(a, pos.x, pos.y);
-    } else if (a.type == "image") {
-      draw_image_annotation(a, pos.x, pos.y);
+                {"-fill", label_color, "-font", label_font, "-tags",
+                 tk::list({"page_label_" + std::to_string(page)})});
+  state._tk_resources.font(interp, label_font);
+  state._tk_resources.color(interp, label_color);
+  for (const quorel::Annotation* a : records) {
+    if (a->type == "text") {
+      draw_text_annotation(*a, pos.x, pos.y);
+    } else if (a->type == "shape") {
+      draw_shape_annotation(*a, pos.x, pos.y);
+    } else if (a->type == "image") {
+      draw_image_annotation(*a, pos.x, pos.y);
     }
   }
 }

@@ -1,8 +1,99 @@
-// Saving into the PDF: stand-in until the area is written (this whole file is replaced).
+// Saving into the PDF: the destination, the burn into a fresh copy of the document's bytes, and
+// the all-or-nothing replacement of the file.
+
+#include <filesystem>
+#include <system_error>
 
 #include "app/editor.h"
+#include "core/atomic_write.h"
+#include "core/burn.h"
+#include "core/config.h"
 
-// No saving yet: a save that does not exist is a save that did not happen.
-bool PDFEditorV10::save_pdf_edit(bool) {
-  return false;
+namespace {
+
+// The burn leaves out every picture it cannot draw. One whose file is gone is dropped without
+// a word, as the canvas drops it; one whose file is there but cannot be read would silently
+// vanish from the saved page, so that save fails with the reason instead.
+void check_pictures(const quorel::BurnReport& report) {
+  for (const auto& skipped : report.skipped_pictures) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(skipped.image_path, ec)) continue;
+    throw quorel::BurnError("page " + std::to_string(skipped.page + 1) + ": " + skipped.reason);
+  }
+}
+
+// The records worth a picture check: a picture with an empty box draws nothing on the canvas
+// either, whatever its file holds.
+quorel::AnnotationList without_empty_pictures(const quorel::AnnotationList& records) {
+  quorel::AnnotationList out;
+  out.reserve(records.size());
+  for (const quorel::Annotation& a : records) {
+    if (a.type == "image" && !a.is_redaction &&
+        (quorel::image_width(a) == 0 || quorel::image_height(a) == 0))
+      continue;
+    out.push_back(a);
+  }
+  return out;
+}
+
+}  // namespace
+
+// A save that started while the page view was still drawn in batches (which it does not cancel)
+// leaves the panel up for them; otherwise the panel goes.
+void PDFEditorV10::_end_save_loading() {
+  if (state._render_batch_job)
+    _show_loading();
+  else
+    _hide_loading();
+}
+
+bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
+  if (!state.doc) return false;
+
+  // The document lives in memory, so saving over the file it was opened from is a plain save.
+  std::string destination;
+  if (!force_save_as && state.current_file_path && !state.current_file_path->empty()) {
+    destination = *state.current_file_path;
+  } else {
+    std::optional<std::string> answer = dialogs.save_file({.title = "",
+                                                           .initial_dir = get_initial_dir(),
+                                                           .filetypes = {{"PDF", "*.pdf"}},
+                                                           .default_extension = ".pdf",
+                                                           .initial_file = ""});
+    if (!answer || answer->empty()) return false;
+    destination = *answer;
+  }
+
+  std::shared_ptr<const pdf::Bytes> written;
+  try {
+    _show_loading(text("save", "Enregistrement..."));
+    // Read at every save: the settings dialog may have changed it since the last one.
+    const bool compress = quorel::load_preferences().compress_on_save();
+    quorel::BurnReport report;
+    // A fresh copy of the pristine bytes at every save: each object reaches the file once,
+    // and a failure part-way leaves nothing half-burned behind.
+    pdf::Bytes bytes =
+        quorel::burn_document(state.doc->bytes(), without_empty_pictures(state.annotations),
+                              {.compress_images = compress}, &report);
+    check_pictures(report);
+    quorel::atomic_write(destination, bytes);
+    written = std::make_shared<const pdf::Bytes>(std::move(bytes));
+  } catch (const std::exception& e) {
+    _end_save_loading();
+    _show_error("err_save_failed", "Échec de l'enregistrement.", e.what());
+    return false;
+  } catch (...) {
+    _end_save_loading();
+    _show_error("err_save_failed", "Échec de l'enregistrement.");
+    return false;
+  }
+
+  state._last_saved_bytes = std::move(written);
+  state.current_file_path = destination;
+  _set_document_modified(false);
+  _end_save_loading();
+  quorel::save_preferences(
+      {{"last_directory", std::filesystem::path(destination).parent_path().string()}});
+  dialogs.show_info(text("success", "Succès"), text("save_success", "Fichier sauvegardé !"));
+  return true;
 }

@@ -1,25 +1,228 @@
-// Selection display and property panels: stand-ins until the area is written (this whole file
-// is replaced). The control states that need only the document and the zoom are set already,
-// so that the page view's own controls work.
+// The selection display and the property panels: dashed frames and handles on the canvas, the
+// floating toolbar over a single selected object, and the sidebar controls' states and values.
+// Pure views of the editor state: they read the selection and the records, change neither.
+
+#include <cmath>
+#include <cstdio>
 
 #include "app/editor.h"
+#include "core/canvas_geometry.h"
+#include "core/constants.h"
 #include "core/page_layout.h"
+#include "core/theme.h"
+
+namespace {
+
+using ui::State;
+
+// A size or thickness as the panels show it: "24", "2.5".
+std::string number_text(double v) {
+  char buf[64];
+  if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15) {
+    std::snprintf(buf, sizeof buf, "%.0f", v);
+  } else {
+    std::snprintf(buf, sizeof buf, "%g", v);
+  }
+  return buf;
+}
+
+std::string image_size_text(const quorel::Annotation& a) {
+  return number_text(std::trunc(quorel::image_width(a))) + "×" +
+         number_text(std::trunc(quorel::image_height(a)));
+}
+
+std::string font_display_name(const quorel::Annotation& a) {
+  return std::string(quorel::display_name_for_font_key(a.font));
+}
+
+void enable(std::initializer_list<ui::Button*> buttons, bool on) {
+  for (ui::Button* b : buttons) b->set_state(on ? State::normal : State::disabled);
+}
+
+}  // namespace
+
+const quorel::Annotation* PDFEditorV10::_find_annotation(const std::string& id) const {
+  for (const quorel::Annotation& a : state.annotations)
+    if (a.id == id) return &a;
+  return nullptr;
+}
+
+std::optional<tk::BBox> PDFEditorV10::_object_box(const std::string& id) const {
+  return canvas.ops().bbox("annot_" + id);
+}
+
+namespace {
+
+quorel::Box to_box(const tk::BBox& b) {
+  return {b.x1, b.y1, b.x2, b.y2};
+}
+
+}  // namespace
+
+// ---- Selection display
 
 void PDFEditorV10::update_selection_box() {
+  tk::Canvas c = canvas.ops();
+  for (const char* tag : {"selection", "resize_handle", "rotation_handle"}) c.remove(tag);
+  const std::string accent = quorel::color("accent");
+  const bool single = state.selected_annot_ids.size() == 1;
+  for (const std::string& id : state.selected_annot_ids) {
+    const quorel::Annotation* record = _find_annotation(id);
+    std::optional<tk::BBox> found = _object_box(id);
+    if (!found) continue;
+    const quorel::Box box = to_box(*found);
+    c.create_rectangle(box.x1, box.y1, box.x2, box.y2,
+                       {"-outline", accent, "-width", 1, "-dash", tk::list({4, 4}), "-fill", "",
+                        "-tags", tk::list({"selection"})});
+    if (!record || !single || (record->type != "shape" && record->type != "image")) continue;
+    for (const quorel::ResizeHandle& h : quorel::resize_handles(box)) {
+      c.create_rectangle(h.square.x1, h.square.y1, h.square.x2, h.square.y2,
+                         {"-fill", "white", "-outline", accent, "-width", 1, "-tags",
+                          tk::list({"resize_handle", "handle_" + std::string(h.name)})});
+    }
+    if (record->type == "shape") {
+      const quorel::Box o = quorel::rotation_handle_oval(box);
+      c.create_oval(o.x1, o.y1, o.x2, o.y2,
+                    {"-fill", "white", "-outline", accent, "-width", 1, "-tags",
+                     tk::list({"rotation_handle"})});
+    }
+  }
   update_floating_toolbar();
 }
 
-void PDFEditorV10::update_floating_toolbar() {}
+// ---- Floating toolbar
+
+void PDFEditorV10::update_floating_toolbar() {
+  floating_toolbar.place_forget();
+  const bool moving = state.drag_data.item && state.drag_data.has_moved;
+  if (moving || state.resize_data.active || state.rotation_data.active) return;
+  if (state.annotations.empty() || state.selected_annot_ids.size() != 1) return;
+  const quorel::Annotation* record = _find_annotation(state.selected_annot_ids.front());
+  if (!record) return;
+  std::optional<tk::BBox> found = _object_box(record->id);
+  if (!found) return;
+  const quorel::Box box = to_box(*found);
+
+  // Filled before it is measured, so that its size is that of the controls it will show.
+  const bool is_text = record->type == "text";
+  const bool is_image = record->type == "image";
+  if (is_image) {
+    float_btn_color.set_state(State::disabled);
+    float_btn_color.set_fg_color("transparent");
+  } else {
+    float_btn_color.set_state(State::normal);
+    float_btn_color.set_fg_color(record->color);
+  }
+  if (is_text) {
+    float_shape_frame.pack_forget();
+    float_text_frame.pack(
+        {"-side", "left", "-padx", 3, "-before", float_btn_color.geometry_path()});
+    float_combo_font.set_state(State::readonly);
+    float_combo_font.set(font_display_name(*record));
+    enable({&float_btn_size_minus, &float_btn_size_plus}, true);
+    float_lbl_size.set_text(number_text(record->fontsize));
+  } else {
+    float_text_frame.pack_forget();
+    float_shape_frame.pack(
+        {"-side", "left", "-padx", 3, "-before", float_btn_color.geometry_path()});
+    enable({&float_btn_thick_minus, &float_btn_thick_plus}, !is_image);
+    if (is_image) {
+      float_lbl_thick.set_text("🖼");
+      float_chk_filled.set_state(State::disabled);  // its tick stays as it was
+    } else {
+      float_lbl_thick.set_text(number_text(record->thickness));
+      float_chk_filled.set_state(State::normal);
+      if (record->filled) {
+        float_chk_filled.select();
+      } else {
+        float_chk_filled.deselect();
+      }
+    }
+  }
+
+  tk::Canvas c = canvas.ops();
+  const double sx = c.canvasx(0), sy = c.canvasy(0);
+  interp.update_idletasks();
+  const quorel::Point p = quorel::floating_toolbar_position(
+      box, sx, sy, floating_toolbar.req_width(), floating_toolbar.req_height(), canvas.width(),
+      canvas.height());
+  floating_toolbar.place({"-x", static_cast<int>(p.x), "-y", static_cast<int>(p.y)});
+  floating_toolbar.lift();
+}
+
+// ---- Sidebar states
 
 void PDFEditorV10::update_ui_state() {
   lbl_zoom.set_text(quorel::zoom_label(state.zoom_level));
   const bool open = state.doc.has_value();
-  const ui::State s = open ? ui::State::normal : ui::State::disabled;
-  for (ui::Button* b : {&btn_add_censure, &btn_save, &btn_save_as, &btn_add_text, &btn_add_rect,
-                        &btn_add_circle, &btn_add_triangle, &btn_add_line, &btn_add_image,
-                        &btn_select_mode, &btn_zoom_in, &btn_zoom_out, &btn_add_page_numbers}) {
-    b->set_state(s);
+  enable({&btn_add_censure, &btn_save, &btn_save_as, &btn_add_text, &btn_add_rect, &btn_add_circle,
+          &btn_add_triangle, &btn_add_line, &btn_add_image, &btn_select_mode, &btn_zoom_in,
+          &btn_zoom_out, &btn_add_page_numbers},
+         open);
+  page_combo.set_state(open ? State::normal : State::disabled);
+  page_num_combo.set_state(open ? State::normal : State::disabled);
+
+  const std::vector<std::string>& selected = state.selected_annot_ids;
+  const quorel::Annotation* record = selected.size() == 1 ? _find_annotation(selected[0]) : nullptr;
+  const std::string kind = record ? record->type : "";
+  const bool known = kind == "text" || kind == "shape" || kind == "image";
+
+  // What holds for every case but one text, one shape and one image; those set their own below.
+  enable({&btn_delete_obj, &btn_bring_front, &btn_send_back}, !selected.empty());
+  btn_color.set_state(State::disabled);
+  btn_color.set_fg_color("transparent");
+  combo_font.set_state(State::disabled);
+  enable({&btn_size_minus, &btn_size_plus, &btn_thickness_minus, &btn_thickness_plus}, false);
+  chk_filled.set_state(State::disabled);
+  if (selected.empty() || !known) {
+    lbl_size.set_text("--");
+    lbl_thickness.set_text("--");
+    if (!selected.empty()) {
+      text_props_frame.pack_forget();
+      shape_props_frame.pack_forget();
+    }
+    return;
   }
-  page_combo.set_state(s);
-  page_num_combo.set_state(s);
+
+  const tk::Args group_options{"-fill", "x", "-pady", 5};
+  auto show_text_group = [&](bool on) {
+    if (!on) return text_props_frame.pack_forget();
+    tk::Args o = group_options;
+    o.insert(o.end(), {"-after", btn_color.geometry_path()});
+    text_props_frame.pack(o);
+  };
+  auto show_shape_group = [&](bool on) {
+    if (!on) return shape_props_frame.pack_forget();
+    tk::Args o = group_options;
+    o.insert(o.end(), {"-before", btn_delete_obj.geometry_path()});
+    shape_props_frame.pack(o);
+  };
+
+  if (kind == "text") {
+    btn_color.set_state(State::normal);
+    btn_color.set_fg_color(record->color);
+    show_text_group(true);
+    show_shape_group(false);
+    combo_font.set_state(State::readonly);
+    combo_font.set(font_display_name(*record));
+    enable({&btn_size_minus, &btn_size_plus}, true);
+    lbl_size.set_text(number_text(record->fontsize));
+  } else if (kind == "shape") {
+    btn_color.set_state(State::normal);
+    btn_color.set_fg_color(record->color);
+    show_text_group(false);
+    show_shape_group(true);
+    enable({&btn_thickness_minus, &btn_thickness_plus}, true);
+    chk_filled.set_state(State::normal);
+    lbl_thickness.set_text(number_text(record->thickness));
+    if (record->filled) {
+      chk_filled.select();
+    } else {
+      chk_filled.deselect();
+    }
+  } else {  // image: no colour of its own; the thickness label tells its size
+    show_text_group(false);
+    show_shape_group(true);
+    lbl_thickness.set_text(image_size_text(*record));
+  }
 }

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <functional>
 
-#include "core/burn.h"
 #include "core/theme.h"
 #include "core/words.h"
 #include "harness.h"
@@ -179,6 +178,31 @@ TEST_F(CensorTest, ASweepCollectsEachWordOnceInOneUndoStep) {
   sweep({"alpha"});
   EXPECT_EQ(censures().size(), 6u);
   EXPECT_EQ(a.state.undo_stack.size(), 2u);
+  // One undo per sweep.
+  a.undo();
+  EXPECT_EQ(censures().size(), 5u);
+  a.undo();
+  EXPECT_EQ(a.state.annotations, quorel::AnnotationList{earlier});
+}
+
+TEST_F(CensorTest, AddingAnObjectLeavesTheMode) {
+  PDFEditorV10& a = start();
+  for (auto add : std::vector<std::function<void()>>{[&] { a.add_text_object(); },
+                                                     [&] { a.add_shape_object("circle"); },
+                                                     [&] { a.add_censure_object(); }}) {
+    a.toggle_text_selection();
+    ASSERT_TRUE(a.state.is_text_mode);
+    add();
+    EXPECT_FALSE(a.state.is_text_mode);
+    EXPECT_EQ(a.btn_select_mode.fg_color(), "#555555");
+    EXPECT_EQ(a.btn_select_mode.text(), "🚫 Censure par sélection");
+    EXPECT_TRUE(word_items().empty());
+  }
+  // A click on a word then censors nothing.
+  const size_t boxes = censures().size();
+  auto [x, y] = centre_of("charlie");
+  click(a.canvas.path(), x, y);
+  EXPECT_EQ(censures().size(), boxes);
 }
 
 TEST_F(CensorTest, TheLayerFollowsTheZoomAndBoxesLandOnTheSamePlace) {
@@ -221,8 +245,10 @@ TEST_F(CensorTest, CensoringOneWordOfATightParagraphRemovesOnlyThatWord) {
   sweep({"Target"});
   ASSERT_EQ(censures().size(), 1u);
 
-  const pdf::Bytes saved = quorel::burn_document(*a.state.doc->bytes(), a.state.annotations);
-  pdf::Document out = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(saved));
+  // Saved as the user would, to another file.
+  dialogs.save_file_answers.push_back((dir / "saved.pdf").string());
+  ASSERT_TRUE(a.save_pdf_edit(true));
+  pdf::Document out = pdf::Document::open_file(dir / "saved.pdf");
   std::vector<std::string> got;
   for (const auto& w : quorel::get_page_words(out, 0)) got.push_back(w.text);
   const std::vector<std::string> want = {"words", "stand", "above", "the",    "target", "line",
@@ -231,7 +257,6 @@ TEST_F(CensorTest, CensoringOneWordOfATightParagraphRemovesOnlyThatWord) {
   EXPECT_EQ(got, want);
 
   // Another reader agrees: the word is gone and its neighbours are whole.
-  testpdf::write_file(dir / "saved.pdf", saved);
   const std::string cmd = "pdftotext -layout '" + (dir / "saved.pdf").string() + "' -";
   std::string text;
   if (FILE* pipe = popen(cmd.c_str(), "r")) {

@@ -209,6 +209,27 @@ TEST_F(DrawingTest, PicturesFollowTheirFiles) {
   EXPECT_EQ(holder.tags.at(1), "annot_" + pic.id);
 }
 
+// A resize changes a picture's size at every motion, a zoom every text's font: what the
+// rebuilds keep for the next one stays bounded.
+TEST_F(DrawingTest, RebuildsKeepOnlyWhatTheLastDrawingsUsed) {
+  start();
+  write_picture(*interp, dir / "pic.png", 50, 50, "#FF0000");
+  auto pic = quorel::create_image_annotation(0, 0, 0, (dir / "pic.png").string());
+  auto text = quorel::create_text_annotation(0);
+  for (int step = 0; step < 30; ++step) {
+    pic.width = 100 + step;
+    text.fontsize = 10 + step;
+    text.color = step % 2 ? "#112233" : "#445566";
+    show({pic, text});
+  }
+  EXPECT_EQ(app->state._picture_cache.decodes(), 30u);
+  EXPECT_LE(app->state._picture_cache.size(), 2u);
+  EXPECT_EQ(app->state._annot_images.size(), 1u);
+  // Two passes of: the label font and colour, the text's font and colour.
+  EXPECT_LE(app->state._tk_resources.size(), 8u);
+  EXPECT_EQ(interp->call({"image", "width", opt(only(pic), "-image")}), "129");
+}
+
 TEST_F(DrawingTest, PicturesThatCannotBeShownGetThePlaceholder) {
   start();
   write_picture(*interp, dir / "ok.png", 10, 10, "#FF0000");

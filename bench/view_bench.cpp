@@ -1,0 +1,263 @@
+// The page view's hot path: one rebuild of a document whose pages are all cached (a drag
+// rebuilds at every pointer motion), and one page rendered into the page image cache next to
+// MuPDF's bare rendering of the same page.
+//
+// Needs a display: uses DISPLAY, or starts a private Xvfb when it is unset. Runs the real
+// editor window with a temporary HOME and scripted dialogs.
+//   ./build/quorel_bench --benchmark_filter='View|PageIntoCache|PageBare'
+
+#include <benchmark/benchmark.h>
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "app/editor.h"
+#include "core/pdf_builder.h"
+#include "pdf/render.h"
+#include "platform/scripted_dialogs.h"
+#include "tk/interp.h"
+
+extern char** environ;
+
+namespace {
+
+// A private X server for the time of the run, when there is no display.
+struct PrivateDisplay {
+  pid_t pid = 0;
+  PrivateDisplay() {
+    const char* shown = std::getenv("DISPLAY");
+    if (shown && *shown) return;
+    for (int n = 150; n < 200; ++n) {
+      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+      if (std::filesystem::exists(socket) || std::filesystem::exists(lock)) continue;
+      std::string display = ":" + std::to_string(n);
+      char prog[] = "Xvfb";
+      char screen[] = "-screen";
+      char zero[] = "0";
+      char size[] = "1600x1000x24";
+      char nolisten[] = "-nolisten";
+      char tcp[] = "tcp";
+      char* argv[] = {prog, display.data(), screen, zero, size, nolisten, tcp, nullptr};
+      if (posix_spawnp(&pid, prog, nullptr, nullptr, argv, environ) != 0) {
+        pid = 0;
+        return;
+      }
+      for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      setenv("DISPLAY", display.c_str(), 1);
+      return;
+    }
+  }
+  ~PrivateDisplay() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+// The editor window, built once for the whole run.
+struct Editor {
+  PrivateDisplay display;
+  testpdf::TempDir home;
+  std::unique_ptr<tk::Interp> interp;
+  platform::ScriptedDialogs dialogs;
+  std::unique_ptr<PDFEditorV10> app;
+
+  Editor() {
+    setenv("HOME", home.path().c_str(), 1);
+    unsetenv("LOCALAPPDATA");
+    tk::init_process(nullptr);
+    interp = std::make_unique<tk::Interp>();
+    app = std::make_unique<PDFEditorV10>(*interp, dialogs);
+    interp->update();
+  }
+  ~Editor() {
+    app.reset();
+    interp.reset();
+  }
+
+  // Opens `path` and waits until every page is drawn (and so cached).
+  void open(const std::filesystem::path& path) {
+    dialogs.open_file_answers.push_back(path.string());
+    app->open_pdf_edit();
+    while (app->state._render_batch_job) interp->do_one_event(true);
+    interp->update();
+  }
+};
+
+Editor& editor() {
+  static Editor e;
+  return e;
+}
+
+// A document of `pages` text pages, written once per size.
+std::filesystem::path text_document(int pages) {
+  const auto path = editor().home / ("doc" + std::to_string(pages) + ".pdf");
+  if (!std::filesystem::exists(path)) {
+    std::vector<testpdf::Page> specs;
+    for (int i = 0; i < pages; ++i) {
+      std::vector<std::string> lines;
+      for (int l = 0; l < 30; ++l)
+        lines.push_back("Line " + std::to_string(l) + " of page " + std::to_string(i + 1) +
+                        ": the quick brown fox jumps over the lazy dog");
+      specs.push_back(testpdf::text_page(lines));
+    }
+    testpdf::write_file(path, testpdf::build_pdf(specs));
+  }
+  return path;
+}
+
+// Twenty objects on each page: texts, every shape, censure boxes and pictures.
+quorel::AnnotationList objects(int pages, const std::string& picture) {
+  quorel::AnnotationList list;
+  for (int p = 0; p < pages; ++p) {
+    for (int i = 0; i < 20; ++i) {
+      const double x = 40 + (i % 4) * 130;
+      const double y = 60 + (i / 4) * 140;
+      switch (i % 10) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+          list.push_back(quorel::create_text_annotation(p, x, y));
+          break;
+        case 4:
+          list.push_back(quorel::create_shape_annotation(p, "rectangle", x, y,
+                                                         [](auto& r) { r.rotation = 30; }));
+          break;
+        case 5:
+          list.push_back(quorel::create_shape_annotation(p, "circle", x, y));
+          break;
+        case 6:
+          list.push_back(quorel::create_shape_annotation(p, "triangle", x, y));
+          break;
+        case 7:
+          list.push_back(quorel::create_shape_annotation(p, "line", x, y));
+          break;
+        case 8:
+          list.push_back(quorel::create_censure_annotation(p, x, y));
+          break;
+        default:
+          list.push_back(quorel::create_image_annotation(p, x, y, picture, 120, 80));
+          break;
+      }
+    }
+  }
+  return list;
+}
+
+void prepare(int pages) {
+  Editor& e = editor();
+  const auto picture = e.home / "picture.png";
+  if (!std::filesystem::exists(picture)) {
+    std::string img = e.interp->call({"image", "create", "photo", "-width", 640, "-height", 480});
+    e.interp->call({img, "put", "#7B1FA2", "-to", 0, 0, 640, 480});
+    e.interp->call({img, "write", tk::Arg::path(picture.string()), "-format", "png"});
+    e.interp->call({"image", "delete", img});
+  }
+  e.open(text_document(pages));
+  e.app->state.annotations = objects(pages, picture.string());
+  e.app->update_view();
+  e.interp->update();
+}
+
+// One rebuild of the whole view from cached pages, as at every motion of a drag.
+void BM_UpdateViewCached(benchmark::State& state) {
+  const int pages = static_cast<int>(state.range(0));
+  prepare(pages);
+  Editor& e = editor();
+  for (auto _ : state) e.app->update_view();
+  if (e.app->state._render_batch_job) state.SkipWithError("the rebuild went to batches");
+  state.counters["items"] = static_cast<double>(e.app->canvas.ops().find_all().size());
+}
+
+// The same with the event loop turning between rebuilds, as in a real drag: Tk redraws the
+// canvas and runs its idle work (the photos' display copies must survive it).
+void BM_UpdateViewCachedAndRedraw(benchmark::State& state) {
+  const int pages = static_cast<int>(state.range(0));
+  prepare(pages);
+  Editor& e = editor();
+  for (auto _ : state) {
+    e.app->update_view();
+    e.interp->update();
+  }
+}
+
+// The benchmark's real document (as in render_bench), or 20 built text pages.
+std::filesystem::path render_document() {
+  for (const char* p : {"/usr/share/doc/libtasn1-doc/libtasn1.pdf",
+                        "/usr/share/doc/shared-mime-info/shared-mime-info-spec.pdf"}) {
+    if (std::filesystem::exists(p)) return p;
+  }
+  return text_document(20);
+}
+
+// One page rendered into the page image cache: MuPDF's pixmap put into a Tk photo.
+void BM_RenderPageIntoCache(benchmark::State& state) {
+  Editor& e = editor();
+  static bool opened = false;
+  if (!opened) {
+    e.open(render_document());
+    opened = true;
+  }
+  e.app->state.zoom_level = 1.0;
+  const int pages = std::min(e.app->state.total_pages, 20);
+  int page = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    e.app->state._page_cache.clear();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(e.app->_get_cached_page_image(page));
+    page = (page + 1) % pages;
+  }
+}
+
+// MuPDF alone on the same pages: load the page, render it, drop both.
+void BM_RenderPageBare(benchmark::State& state) {
+  Editor& e = editor();
+  const pdf::Document doc = pdf::Document::open_file(render_document());
+  fz_context* c = pdf::ctx();
+  const int pages = std::min(doc.page_count(), 20);
+  int page = 0;
+  for (auto _ : state) {
+    fz_page* p = fz_load_page(c, &doc.raw()->super, page);
+    fz_pixmap* pix = fz_new_pixmap_from_page(c, p, fz_scale(1, 1), fz_device_rgb(c), 0);
+    benchmark::DoNotOptimize(pix->samples);
+    fz_drop_pixmap(c, pix);
+    fz_drop_page(c, p);
+    page = (page + 1) % pages;
+  }
+  (void)e;
+}
+
+// The Tk side of filling the cache: a rendered page put into a new photo (/0), and made
+// displayable as well (/1), which is what showing it on the canvas costs the first time.
+void BM_PhotoFromPixmap(benchmark::State& state) {
+  Editor& e = editor();
+  const pdf::Document doc = pdf::Document::open_file(render_document());
+  const pdf::Pixmap pix = pdf::render_page(doc, 0, 1.0);
+  for (auto _ : state) {
+    tk::Photo photo(*e.interp, pix.samples(), pix.width(), pix.height(), pix.stride());
+    if (state.range(0)) photo.keep_displayable();
+  }
+}
+
+BENCHMARK(BM_UpdateViewCached)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateViewCachedAndRedraw)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderPageIntoCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderPageBare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhotoFromPixmap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// The keyboard shortcuts: one table, installed once on the main window at start-up.
+//
+// Ctrl+Z and Ctrl+Y are bound application-wide (Tk's "all" tag: every widget of every window,
+// the settings dialog included); the other keys on the main window only, so they fire for a
+// key pressed in any of its widgets and not in other windows. Letters are the lower-case
+// keys: Ctrl+Shift+Z is not a shortcut.
+//
+// A key reaches a widget's own bindings first (a text field inserts or deletes), then the main
+// window's shortcut, then the application-wide one; a handler that returns Flow::stop (Tcl's
+// `break`) ends it there. The object shortcuts (Delete, Ctrl+Z/Y/C/V) leave the editor alone
+// and the key to the field while a text field has the focus.
+//
+// Contract: the editor outlives the bindings (it owns them). Handlers never throw into Tcl:
+// the interpreter's trampolines turn an exception into a background error.
+
+#include <string>
+#include <vector>
+
+#include "tk/interp.h"
+
+class PDFEditorV10;
+
+namespace app {
+
+struct KeyBinding {
+  std::string sequence;         // Tk event sequence, e.g. "<Control-z>"
+  tk::EventFn handler;          // Flow::stop consumes the key
+  std::string description_key;  // text key of the shortcut's description
+  bool application_wide = false;
+};
+
+// The shortcut table of `editor`, in order: Delete, Ctrl+Z, Ctrl+Y, Ctrl+S, Ctrl+O, Ctrl+C,
+// Ctrl+V.
+std::vector<KeyBinding> get_keybindings(PDFEditorV10& editor);
+
+// Installs every entry of the table, replacing earlier bindings of the same sequences.
+void apply_keybindings(PDFEditorV10& editor);
+
+// Whether the widget holding the keyboard focus is a single-line text field: a plain or a
+// themed entry, a spin box, or a combo box that can be typed into. Never throws.
+bool text_field_has_focus(tk::Interp& interp) noexcept;
+
+}  // namespace app

@@ -1,0 +1,286 @@
+// Saving from the editor: the destination rule, the file read back, repeated saves, the
+// compression preference read at save time, pictures that are gone or unreadable, failures that
+// leave everything as it was, and the close prompt's Yes.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <regex>
+
+#include "harness.h"
+#include "saved_pdf.h"
+#include "view_helpers.h"
+
+namespace gui_test {
+namespace {
+
+using Kind = platform::ScriptedDialogs::Kind;
+
+class SavingTest : public GuiTest {
+ protected:
+  // The editor with `doc.pdf` open: one page with the line "Alpha Secret Omega".
+  PDFEditorV10& start_with_document() {
+    PDFEditorV10& a = start_app();
+    testpdf::write_file(doc_path(),
+                        testpdf::build_pdf({testpdf::text_page({"Alpha Secret Omega"})}));
+    dialogs.open_file_answers.push_back(doc_path().string());
+    a.open_pdf_edit();
+    EXPECT_TRUE(a.state.doc);
+    dialogs.shown.clear();
+    return a;
+  }
+  std::filesystem::path doc_path() const { return dir / "doc.pdf"; }
+
+  // A censure box over `word` of page 0 of the open document.
+  quorel::Annotation censure_over(const std::string& word) {
+    for (const quorel::Word& w : quorel::get_page_words(*app->state.doc, 0)) {
+      if (w.text != word) continue;
+      return quorel::create_censure_annotation(0, w.x0 - 1, w.y0 - 1, [&](quorel::Annotation& r) {
+        r.width = w.x1 - w.x0 + 2;
+        r.height = w.y1 - w.y0 + 2;
+      });
+    }
+    ADD_FAILURE() << "no word " << word;
+    return {};
+  }
+  quorel::Annotation text_at(double x, double y, const std::string& text) {
+    return quorel::create_text_annotation(0, x, y, [&](quorel::Annotation& r) { r.text = text; });
+  }
+  quorel::Annotation picture(const std::filesystem::path& path) {
+    return quorel::create_image_annotation(0, 300, 300, path.string(), 80, 60);
+  }
+  // Puts the records in the list as an edit would (modified document).
+  void edit(const quorel::AnnotationList& records) {
+    app->state.annotations = records;
+    app->_set_document_modified(true);
+    app->update_view();
+  }
+  bool loading_shown() const { return app->loading_overlay.manager() == "place"; }
+  std::vector<std::string> dir_listing() const {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  testpdf::TempDir dir;
+};
+
+TEST_F(SavingTest, SaveWritesOverTheOpenedFileWithoutDialogAndTwiceGivesEveryObjectOnce) {
+  PDFEditorV10& a = start_with_document();
+  edit({text_at(72, 200, "Ajouté"), censure_over("Secret"),
+        quorel::create_shape_annotation(0, "rectangle", 100, 300)});
+  ASSERT_EQ(a.root.title(), "Quorel : Texte + Formes - doc.pdf *");
+
+  click_button(a.btn_save.path());
+
+  EXPECT_TRUE(dialogs.of_kind(Kind::save_file).empty());
+  EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
+  auto info = dialogs.of_kind(Kind::info);
+  ASSERT_EQ(info.size(), 1u);
+  EXPECT_EQ(info[0].title, "Succès");
+  EXPECT_EQ(info[0].message, "Fichier sauvegardé !");
+  EXPECT_FALSE(loading_shown());
+  EXPECT_FALSE(a.state._document_modified);
+  EXPECT_EQ(a.root.title(), "Quorel : Texte + Formes - doc.pdf");
+  EXPECT_EQ(a.state.current_file_path, doc_path().string());
+  EXPECT_NE(read_prefs().value_or("").find(dir.path().string()), std::string::npos);
+  // The objects stay editable overlays.
+  EXPECT_EQ(a.state.annotations.size(), 3u);
+
+  const std::string first = file_bytes(doc_path());
+  ASSERT_TRUE(a.state._last_saved_bytes);
+  EXPECT_EQ(std::string(a.state._last_saved_bytes->begin(), a.state._last_saved_bytes->end()),
+            first);
+  std::vector<std::string> words = words_of(doc_path());
+  EXPECT_EQ(words, (std::vector<std::string>{"Alpha", "Omega", "Ajouté"}));
+  if (auto text = pdftotext(doc_path())) {
+    EXPECT_EQ(text->find("Secret"), std::string::npos) << *text;
+    EXPECT_NE(text->find("Alpha"), std::string::npos) << *text;
+    EXPECT_NE(text->find("Ajouté"), std::string::npos) << *text;
+  }
+  if (auto ok = qpdf_accepts(doc_path())) {
+    EXPECT_TRUE(*ok);
+  }
+
+  // A second save starts again from the bytes first opened: the same objects, once each.
+  EXPECT_TRUE(a.save_pdf_edit(false));
+  EXPECT_EQ(words_of(doc_path()), words);
+  EXPECT_EQ(file_bytes(doc_path()).size(), first.size());
+  EXPECT_EQ(dialogs.of_kind(Kind::info).size(), 2u);
+  EXPECT_EQ(dir_listing(), std::vector<std::string>{"doc.pdf"});
+}
+
+TEST_F(SavingTest, DestinationRule) {
+  PDFEditorV10& a = start_app();
+  // No document: nothing asked, nothing written.
+  EXPECT_FALSE(a.save_pdf_edit(false));
+  EXPECT_FALSE(a.save_pdf_edit(true));
+  EXPECT_TRUE(dialogs.shown.empty());
+
+  app.reset();
+  start_with_document();
+  const std::string before = file_bytes(doc_path());
+  // Save as, cancelled: only the dialog, which opens in the last folder with the PDF filter.
+  EXPECT_FALSE(app->save_pdf_edit(true));
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  const platform::FileDialogOptions& opts = dialogs.shown[0].file_options;
+  EXPECT_EQ(dialogs.shown[0].kind, Kind::save_file);
+  EXPECT_EQ(opts.default_extension, ".pdf");
+  ASSERT_EQ(opts.filetypes.size(), 1u);
+  EXPECT_EQ(opts.filetypes[0].label, "PDF");
+  EXPECT_EQ(opts.filetypes[0].patterns, "*.pdf");
+  EXPECT_EQ(opts.initial_dir, dir.path().string());
+  EXPECT_FALSE(loading_shown());
+  EXPECT_EQ(file_bytes(doc_path()), before);
+  EXPECT_EQ(app->state.current_file_path, doc_path().string());
+
+  // Save as a new file: written there, which becomes the document's file.
+  std::filesystem::path other = dir / "sub" / "copie.pdf";
+  std::filesystem::create_directories(other.parent_path());
+  dialogs.save_file_answers.push_back(other.string());
+  EXPECT_TRUE(app->save_pdf_edit(true));
+  EXPECT_EQ(words_of(other), (std::vector<std::string>{"Alpha", "Secret", "Omega"}));
+  EXPECT_EQ(app->state.current_file_path, other.string());
+  EXPECT_EQ(app->root.title(), "Quorel : Texte + Formes - copie.pdf");
+  EXPECT_EQ(quorel::load_preferences().values["last_directory"], other.parent_path().string());
+  EXPECT_EQ(file_bytes(doc_path()), before);
+
+  // A document without a path asks like Save as.
+  app->state.current_file_path.reset();
+  dialogs.shown.clear();
+  EXPECT_FALSE(app->save_pdf_edit(false));
+  EXPECT_EQ(dialogs.of_kind(Kind::save_file).size(), 1u);
+  EXPECT_EQ(dialogs.shown.size(), 1u);
+}
+
+TEST_F(SavingTest, CompressionPreferenceIsReadAtEverySave) {
+  PDFEditorV10& a = start_with_document();
+  write_picture(*interp, dir / "pic.png", 40, 30, "#00FF00");
+  edit({picture(dir / "pic.png")});
+  const std::regex dict(R"(<<((?:(?!>>\s*stream)[\s\S])*)>>\s*stream)");
+  for (bool compress : {true, false, true}) {
+    SCOPED_TRACE(compress);
+    // Changed behind the running editor, as the settings dialog does.
+    write_prefs(std::string(R"({"compress_on_save": )") + (compress ? "true" : "false") + "}");
+    ASSERT_TRUE(a.save_pdf_edit(false));
+    const std::string file = file_bytes(doc_path());
+    int images = 0;
+    for (std::sregex_iterator it(file.begin(), file.end(), dict), end; it != end; ++it) {
+      const std::string d = (*it)[1];
+      const bool deflated = d.find("/FlateDecode") != std::string::npos;
+      if (d.find("/Subtype/Image") != std::string::npos) {
+        ++images;
+        EXPECT_EQ(deflated, compress) << d;
+      } else {
+        EXPECT_TRUE(deflated) << d;
+      }
+    }
+    EXPECT_EQ(images, 1);
+  }
+}
+
+TEST_F(SavingTest, MissingPictureIsSkippedAndTheSaveSucceeds) {
+  PDFEditorV10& a = start_with_document();
+  write_picture(*interp, dir / "gone.png", 20, 20, "#FF0000");
+  quorel::Annotation pic = picture(dir / "gone.png");
+  pic.color.clear();  // pictures need no colour
+  edit({pic, text_at(72, 300, "Reste")});
+  std::filesystem::remove(dir / "gone.png");
+  EXPECT_TRUE(a.save_pdf_edit(false));
+  EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
+  EXPECT_EQ(dialogs.of_kind(Kind::info).size(), 1u);
+  EXPECT_EQ(count_of(words_of(doc_path()), "Reste"), 1);
+}
+
+TEST_F(SavingTest, FailedSaveLeavesTheFileThePathTheFlagAndTheTitle) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;  // makes the next save fail
+    bool save_as;
+    std::string destination;
+    const char* reason;  // part of the error dialog's message
+  };
+  std::vector<Case> cases = {
+      {"picture that cannot be read",
+       [this] {
+         testpdf::write_file(dir / "bad.png", pdf::Bytes{'n', 'o', 't', ' ', 'p', 'n', 'g'});
+         edit({text_at(72, 300, "Jamais"), picture(dir / "bad.png")});
+       },
+       false, "", "bad.png"},
+      {"folder that does not exist", [this] { edit({text_at(72, 300, "Jamais")}); }, true,
+       (dir / "absent" / "x.pdf").string(), "absent"},
+      {"destination under a file", [this] { edit({text_at(72, 300, "Jamais")}); }, true,
+       (dir / "doc.pdf" / "x.pdf").string(), "Not a directory"},
+  };
+  if (geteuid() != 0) {  // root writes into read-only folders
+    cases.push_back({"read-only folder",
+                     [this] {
+                       edit({text_at(72, 300, "Jamais")});
+                       std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
+                                                    std::filesystem::perm_options::remove);
+                     },
+                     false, "", "Permission denied"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start_with_document();
+    c.arrange();
+    const std::string before = file_bytes(doc_path());
+    const std::vector<std::string> listing = dir_listing();
+    const std::string title = app->root.title();
+    if (c.save_as) dialogs.save_file_answers.push_back(c.destination);
+
+    EXPECT_FALSE(app->save_pdf_edit(c.save_as));
+
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+    auto errors = dialogs.of_kind(Kind::error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].title, "Erreur");
+    EXPECT_EQ(errors[0].message.rfind("Échec de l'enregistrement.\n", 0), 0u) << errors[0].message;
+    EXPECT_NE(errors[0].message.find(c.reason), std::string::npos) << errors[0].message;
+    EXPECT_TRUE(dialogs.of_kind(Kind::info).empty());
+    EXPECT_FALSE(loading_shown());
+    EXPECT_EQ(file_bytes(doc_path()), before);
+    EXPECT_EQ(dir_listing(), listing);  // no temporary file left behind
+    EXPECT_EQ(app->state.current_file_path, doc_path().string());
+    EXPECT_TRUE(app->state._document_modified);
+    EXPECT_EQ(app->root.title(), title);
+    EXPECT_FALSE(app->state._last_saved_bytes);
+    app.reset();
+    std::filesystem::remove_all(dir / "absent");
+  }
+}
+
+TEST_F(SavingTest, CloseYesClosesOnlyAfterASuccessfulSave) {
+  PDFEditorV10& a = start_with_document();
+  testpdf::write_file(dir / "bad.png", pdf::Bytes{'x'});
+  edit({text_at(72, 300, "Fin"), picture(dir / "bad.png")});
+
+  // The save fails: its error is shown and the window stays open with its changes.
+  dialogs.question_answers.push_back(platform::Answer::yes);
+  a._on_close();
+  EXPECT_FALSE(a.closed());
+  EXPECT_EQ(dialogs.of_kind(Kind::error).size(), 1u);
+  EXPECT_TRUE(a.state._document_modified);
+
+  // Without a path, a cancelled save dialog keeps it open too.
+  a.state.current_file_path.reset();
+  dialogs.question_answers.push_back(platform::Answer::yes);
+  a._on_close();
+  EXPECT_FALSE(a.closed());
+  EXPECT_EQ(dialogs.of_kind(Kind::save_file).size(), 1u);
+
+  // A save that succeeds closes the window.
+  a.state.annotations.pop_back();
+  dialogs.question_answers.push_back(platform::Answer::yes);
+  dialogs.save_file_answers.push_back(doc_path().string());
+  a._on_close();
+  EXPECT_TRUE(a.closed());
+  EXPECT_EQ(count_of(words_of(doc_path()), "Fin"), 1);
+}
+
+}  // namespace
+}  // namespace gui_test

@@ -1,0 +1,278 @@
+// The selection display and the property panels: frames, handles and the rotation handle; the
+// floating toolbar's contents and position (also clamped at the canvas's edges, hidden during
+// a gesture); the sidebar's states for each kind of selection.
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "commands_fixture.h"
+#include "core/theme.h"
+
+namespace gui_test {
+namespace {
+
+class SelectionTest : public EditorTest {
+ protected:
+  bool packed(const ui::Widget& w) const { return w.manager() == "pack"; }
+  bool toolbar_shown() const { return app->floating_toolbar.manager() == "place"; }
+  // The toolbar's place in the canvas pane.
+  std::pair<int, int> toolbar_xy() const {
+    std::vector<std::string> info =
+        interp->call_list({"place", "info", app->floating_toolbar.geometry_path()});
+    std::map<std::string, std::string> m;
+    for (size_t i = 0; i + 1 < info.size(); i += 2) m[info[i]] = info[i + 1];
+    return {std::stoi(m["-x"]), std::stoi(m["-y"])};
+  }
+  tk::BBox box_of(const std::string& id) const { return *app->canvas.ops().bbox("annot_" + id); }
+  std::vector<CanvasItem> frames() const { return items(app->canvas.ops(), "selection"); }
+  std::vector<CanvasItem> handles() const { return items(app->canvas.ops(), "resize_handle"); }
+  std::vector<CanvasItem> rotation() const { return items(app->canvas.ops(), "rotation_handle"); }
+  std::string dash(const CanvasItem& i) const {
+    return app->canvas.ops().itemcget(tk::Canvas::id(i.id), "-dash");
+  }
+  void expect_frame_on(const CanvasItem& f, const tk::BBox& b) const {
+    EXPECT_EQ(f.coords, (std::vector<double>{b.x1, b.y1, b.x2, b.y2}));
+    EXPECT_EQ(f.outline, quorel::color("accent"));
+    EXPECT_EQ(f.fill, "");
+    EXPECT_EQ(dash(f), "4 4");
+  }
+};
+
+TEST_F(SelectionTest, OneTextHasAFrameNoHandlesAndTheTextToolbar) {
+  PDFEditorV10& a = start();
+  a.add_text_object();
+  pump();
+  const quorel::Annotation& t = a.state.annotations[0];
+  ASSERT_EQ(frames().size(), 1u);
+  expect_frame_on(frames()[0], box_of(t.id));
+  EXPECT_TRUE(handles().empty());
+  EXPECT_TRUE(rotation().empty());
+
+  ASSERT_TRUE(toolbar_shown());
+  EXPECT_TRUE(packed(a.float_text_frame));
+  EXPECT_FALSE(packed(a.float_shape_frame));
+  EXPECT_EQ(a.float_lbl_size.text(), "24");
+  EXPECT_EQ(a.float_combo_font.get(), "Arial");
+  EXPECT_NE(state_of(a.float_combo_font), "disabled");
+  EXPECT_TRUE(a.float_btn_size_plus.enabled());
+  EXPECT_TRUE(a.float_btn_color.enabled());
+  EXPECT_EQ(a.float_btn_color.fg_color(), "#FF0000");
+
+  EXPECT_TRUE(a.btn_color.enabled());
+  EXPECT_EQ(a.btn_color.fg_color(), "#FF0000");
+  EXPECT_TRUE(packed(a.text_props_frame));
+  EXPECT_FALSE(packed(a.shape_props_frame));
+  EXPECT_EQ(a.lbl_size.text(), "24");
+  EXPECT_EQ(a.combo_font.get(), "Arial");
+  EXPECT_NE(state_of(a.combo_font), "disabled");
+  for (ui::Button* b : {&a.btn_size_minus, &a.btn_size_plus, &a.btn_delete_obj, &a.btn_bring_front,
+                        &a.btn_send_back})
+    EXPECT_TRUE(b->enabled()) << b->text();
+
+  a.change_font_family("Times Italique");
+  a.change_font_size(2);
+  pump();
+  EXPECT_EQ(a.float_combo_font.get(), "Times Italique");
+  EXPECT_EQ(a.combo_font.get(), "Times Italique");
+  EXPECT_EQ(a.float_lbl_size.text(), "26");
+}
+
+TEST_F(SelectionTest, ShapesAndCensureBoxesHaveHandlesAndTheRotationHandle) {
+  PDFEditorV10& a = start();
+  for (bool censure : {false, true}) {
+    SCOPED_TRACE(censure ? "censure box" : "shape");
+    if (censure) {
+      a.add_censure_object();
+    } else {
+      a.add_shape_object("rectangle");
+    }
+    pump();
+    const quorel::Annotation& s = a.state.annotations.back();
+    const tk::BBox b = box_of(s.id);
+    ASSERT_EQ(frames().size(), 1u);
+    expect_frame_on(frames()[0], b);
+    const double xm = (b.x1 + b.x2) / 2, ym = (b.y1 + b.y2) / 2;
+    const std::vector<std::pair<std::string, std::pair<double, double>>> want = {
+        {"nw", {b.x1, b.y1}}, {"n", {xm, b.y1}}, {"ne", {b.x2, b.y1}}, {"e", {b.x2, ym}},
+        {"se", {b.x2, b.y2}}, {"s", {xm, b.y2}}, {"sw", {b.x1, b.y2}}, {"w", {b.x1, ym}}};
+    auto hs = handles();
+    ASSERT_EQ(hs.size(), 8u);
+    for (size_t i = 0; i < 8; ++i) {
+      const auto [hx, hy] = want[i].second;
+      EXPECT_EQ(hs[i].tags, (std::vector<std::string>{"resize_handle", "handle_" + want[i].first}));
+      EXPECT_EQ(hs[i].coords, (std::vector<double>{hx - 6, hy - 6, hx + 6, hy + 6}));
+      EXPECT_EQ(hs[i].fill, "white");
+    }
+    auto r = rotation();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].type, "oval");
+    EXPECT_EQ(r[0].coords, (std::vector<double>{xm - 8, b.y1 - 22 - 8, xm + 8, b.y1 - 22 + 8}));
+
+    ASSERT_TRUE(toolbar_shown());
+    EXPECT_FALSE(packed(a.float_text_frame));
+    EXPECT_TRUE(packed(a.float_shape_frame));
+    EXPECT_EQ(a.float_btn_color.fg_color(), censure ? "#000000" : "#0000FF");
+    EXPECT_EQ(a.float_lbl_thick.text(), censure ? "0" : "2");
+    EXPECT_EQ(a.float_chk_filled.get(), censure);
+    EXPECT_TRUE(a.float_btn_thick_minus.enabled());
+    EXPECT_NE(state_of(a.float_chk_filled), "disabled");
+
+    EXPECT_EQ(a.btn_color.fg_color(), censure ? "#000000" : "#0000FF");
+    EXPECT_FALSE(packed(a.text_props_frame));
+    EXPECT_TRUE(packed(a.shape_props_frame));
+    EXPECT_EQ(a.lbl_thickness.text(), censure ? "0" : "2");
+    EXPECT_EQ(a.chk_filled.get(), censure);
+    EXPECT_TRUE(a.btn_thickness_plus.enabled());
+  }
+  // The fill toggle shows on both check boxes.
+  a.toggle_filled();
+  pump();
+  EXPECT_FALSE(a.chk_filled.get());
+  EXPECT_FALSE(a.float_chk_filled.get());
+}
+
+TEST_F(SelectionTest, OneImageHasHandlesButNoColourOrRotation) {
+  PDFEditorV10& a = start();
+  const auto file = dir / "pic.png";
+  write_picture(*interp, file, 400, 300, "#22aa44");
+  dialogs.open_file_answers.push_back(file.string());
+  a.add_image_object();
+  pump();
+  EXPECT_EQ(frames().size(), 1u);
+  EXPECT_EQ(handles().size(), 8u);
+  EXPECT_TRUE(rotation().empty());
+  ASSERT_TRUE(toolbar_shown());
+  EXPECT_FALSE(a.float_btn_color.enabled());
+  EXPECT_EQ(a.float_btn_color.fg_color(), "transparent");
+  EXPECT_EQ(a.float_lbl_thick.text(), "🖼");
+  EXPECT_FALSE(a.float_btn_thick_plus.enabled());
+  EXPECT_EQ(state_of(a.float_chk_filled), "disabled");
+  EXPECT_FALSE(a.btn_color.enabled());
+  EXPECT_EQ(a.btn_color.fg_color(), "transparent");
+  EXPECT_TRUE(packed(a.shape_props_frame));
+  EXPECT_EQ(a.lbl_thickness.text(), "200×150");
+  EXPECT_EQ(a.lbl_thickness_title.text(), a.get_t().at("thickness"));
+  EXPECT_FALSE(a.btn_thickness_minus.enabled());
+  EXPECT_EQ(state_of(a.chk_filled), "disabled");
+
+  // Its file gone: no frame, no toolbar, but the sidebar still tells its size.
+  std::filesystem::remove(file);
+  a.update_view();
+  pump();
+  EXPECT_TRUE(frames().empty());
+  EXPECT_FALSE(toolbar_shown());
+  EXPECT_EQ(a.lbl_thickness.text(), "200×150");
+}
+
+TEST_F(SelectionTest, TwoObjectsHaveTwoFramesAndOnlyTheGroupCommands) {
+  PDFEditorV10& a = start();
+  auto t = quorel::create_text_annotation(0), s = quorel::create_shape_annotation(0, "circle");
+  show({t, s}, {s.id, t.id});
+  EXPECT_EQ(frames().size(), 2u);
+  EXPECT_TRUE(handles().empty());
+  EXPECT_TRUE(rotation().empty());
+  EXPECT_FALSE(toolbar_shown());
+  for (ui::Button* b : {&a.btn_delete_obj, &a.btn_bring_front, &a.btn_send_back})
+    EXPECT_TRUE(b->enabled());
+  for (ui::Button* b : {&a.btn_color, &a.btn_size_minus, &a.btn_size_plus, &a.btn_thickness_minus,
+                        &a.btn_thickness_plus})
+    EXPECT_FALSE(b->enabled());
+  EXPECT_EQ(state_of(a.combo_font), "disabled");
+  EXPECT_FALSE(packed(a.text_props_frame));
+  EXPECT_FALSE(packed(a.shape_props_frame));
+  EXPECT_EQ(a.lbl_size.text(), "--");
+  EXPECT_EQ(a.lbl_thickness.text(), "--");
+
+  // Nothing selected: everything off, the groups as they were.
+  show({t, s}, {});
+  EXPECT_TRUE(frames().empty());
+  EXPECT_FALSE(toolbar_shown());
+  for (ui::Button* b : {&a.btn_delete_obj, &a.btn_bring_front, &a.btn_color})
+    EXPECT_FALSE(b->enabled());
+  EXPECT_FALSE(packed(a.shape_props_frame));
+}
+
+TEST_F(SelectionTest, ToolbarSitsAboveTheObjectAndStaysInsideTheCanvas) {
+  PDFEditorV10& a = start();
+  auto s = quorel::create_shape_annotation(0, "rectangle", 300, 300);
+  show({s}, {s.id});
+  ASSERT_TRUE(toolbar_shown());
+  const int tw = a.floating_toolbar.req_width(), th = a.floating_toolbar.req_height();
+  tk::BBox b = box_of(s.id);
+  auto [x, y] = toolbar_xy();
+  EXPECT_EQ(x, static_cast<int>((b.x1 + b.x2) / 2 - tw / 2.0));
+  EXPECT_EQ(y, static_cast<int>(b.y1 - th - 8));
+
+  // At the page's top-left corner: no room above or to the left.
+  auto corner = quorel::create_shape_annotation(0, "rectangle", 0, 0, [](auto& r) {
+    r.width = 10;
+    r.height = 10;
+  });
+  show({corner}, {corner.id});
+  ASSERT_TRUE(toolbar_shown());
+  EXPECT_EQ(toolbar_xy(), (std::pair<int, int>{5, 5}));
+
+  // Scrolled down: the toolbar follows the object.
+  show({s}, {s.id});
+  const tk::BBox region = *a.canvas.ops().scrollregion();
+  a.on_v_scroll({"moveto", std::to_string(60 / (region.y2 - region.y1))});
+  pump();
+  const double sy = a.canvas.ops().canvasy(0);
+  ASSERT_GT(sy, 0);
+  EXPECT_EQ(toolbar_xy().second, static_cast<int>(b.y1 - sy - th - 8));
+
+  // Hidden while a move is under way, back at the release's rebuild.
+  a.state.drag_data.item = 1;
+  a.state.drag_data.has_moved = true;
+  a.update_view();
+  pump();
+  EXPECT_FALSE(toolbar_shown());
+  EXPECT_EQ(frames().size(), 1u);
+  a.state.drag_data = {};
+  a.state.resize_data.active = true;
+  a.update_floating_toolbar();
+  EXPECT_FALSE(toolbar_shown());
+  a.state.resize_data.active = false;
+  a.update_floating_toolbar();
+  EXPECT_TRUE(toolbar_shown());
+}
+
+TEST_F(SelectionTest, ControlsFollowTheDocument) {
+  PDFEditorV10& a = start_app();
+  a.update_ui_state();
+  for (ui::Button* b : {&a.btn_add_text, &a.btn_add_image, &a.btn_save, &a.btn_zoom_in})
+    EXPECT_FALSE(b->enabled());
+  EXPECT_EQ(state_of(a.page_combo), "disabled");
+  dialogs.open_file_answers.push_back(write_pages(dir / "doc.pdf", 1).string());
+  a.open_pdf_edit();
+  pump();
+  for (ui::Button* b : {&a.btn_add_text, &a.btn_add_image, &a.btn_save, &a.btn_zoom_in,
+                        &a.btn_add_censure, &a.btn_select_mode, &a.btn_add_page_numbers})
+    EXPECT_TRUE(b->enabled());
+  EXPECT_EQ(state_of(a.page_combo), "normal");
+  EXPECT_EQ(state_of(a.page_num_combo), "normal");
+}
+
+// Run by hand to look at the selection display:
+//   quorel_gui_tests --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_Screenshots'
+// writes selected-text.png, selected-shape.png and selected-image.png to the current folder.
+TEST_F(SelectionTest, DISABLED_Screenshots) {
+  PDFEditorV10& a = start();
+  if (!a.prop_section_expanded) a.toggle_prop_section();
+  const auto file = dir / "pic.png";
+  write_picture(*interp, file, 400, 300, "#22aa44");
+  auto t = quorel::create_text_annotation(0, 60, 80);
+  auto s = quorel::create_shape_annotation(0, "triangle", 250, 200);
+  auto i = quorel::create_image_annotation(0, 80, 400, file.string(), 200, 150);
+  for (const auto& [name, id] :
+       {std::pair{"selected-text.png", t.id}, std::pair{"selected-shape.png", s.id},
+        std::pair{"selected-image.png", i.id}}) {
+    show({t, s, i}, {id});
+    pump(10);
+    EXPECT_TRUE(screenshot(name));
+  }
+}
+
+}  // namespace
+}  // namespace gui_test
