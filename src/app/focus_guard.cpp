@@ -1,23 +1,18 @@
 #include "app/focus_guard.h"
 
-#include <array>
-#include <string_view>
-
 #include "tk/interp.h"
 
 namespace app {
 
 bool text_field_has_focus(tk::Interp& interp) noexcept {
-  // Tk classes of the widgets that take typed text on one line; an editable combo box is
-  // typed into like an entry.
-  static constexpr std::array<std::string_view, 5> kTextClasses{"Entry", "TEntry", "TCombobox",
-                                                                "Spinbox", "TSpinbox"};
   try {
-    const std::string focus = interp.call({"focus"});
-    if (focus.empty()) return false;
-    const std::string cls = interp.call({"winfo", "class", focus});
-    for (std::string_view c : kTextClasses)
-      if (cls == c) return true;
+    const std::string w = interp.call({"focus"});
+    if (w.empty()) return false;
+    const std::string cls = interp.call({"winfo", "class", w});
+    if (cls == "Entry" || cls == "TEntry" || cls == "Spinbox" || cls == "TSpinbox") return true;
+    // A combo box one can type into holds a text field; a read-only one is a pure chooser.
+    if (cls == "TCombobox")
+      return interp.call({w, "instate", tk::list({"!readonly", "!disabled"})}) == "1";
   } catch (...) {
     // The focus window vanished between the two calls.
   }

@@ -9,7 +9,8 @@ class Interp;
 namespace app {
 
 // Whether the widget with the keyboard focus is a text entry field (a plain or themed entry,
-// the field of a combo box, a spin box). False when nothing of this application has the focus.
+// an editable combo box, a spin box; a read-only combo box is a pure chooser). False when
+// nothing of this application has the focus.
 // Never throws: a focus that cannot be read counts as no text field.
 bool text_field_has_focus(tk::Interp& interp) noexcept;
 

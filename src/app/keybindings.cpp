@@ -51,21 +51,6 @@ void apply_keybindings(PDFEditorV10& editor) {
   }
 }
 
-bool text_field_has_focus(tk::Interp& interp) noexcept {
-  try {
-    const std::string w = interp.call({"focus"});
-    if (w.empty()) return false;
-    const std::string cls = interp.call({"winfo", "class", w});
-    if (cls == "Entry" || cls == "TEntry" || cls == "Spinbox" || cls == "TSpinbox") return true;
-    // A combo box one can type into holds a text field; a read-only one is a pure chooser.
-    if (cls == "TCombobox")
-      return interp.call({w, "instate", tk::list({"!readonly", "!disabled"})}) == "1";
-    return false;
-  } catch (...) {
-    return false;
-  }
-}
-
 }  // namespace app
 
 void PDFEditorV10::install_shortcuts() {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/focus_guard.h"
 #include "tk/interp.h"
 
 class PDFEditorV10;
@@ -36,9 +37,5 @@ std::vector<KeyBinding> get_keybindings(PDFEditorV10& editor);
 
 // Installs every entry of the table, replacing earlier bindings of the same sequences.
 void apply_keybindings(PDFEditorV10& editor);
-
-// Whether the widget holding the keyboard focus is a single-line text field: a plain or a
-// themed entry, a spin box, or a combo box that can be typed into. Never throws.
-bool text_field_has_focus(tk::Interp& interp) noexcept;
 
 }  // namespace app
