@@ -25,6 +25,7 @@
 #include "app/page_cache.h"
 #include "app/picture_cache.h"
 #include "app/resource_keeper.h"
+#include "app/word_cache.h"
 #include "core/annotations.h"
 #include "core/config.h"
 #include "core/page_layout.h"
@@ -126,6 +127,7 @@ struct EditorState {
   std::vector<int> selected_word_items;
   std::map<int, std::string> word_rect_to_text;
   std::map<int, int> word_rect_to_page;
+  app::WordCache _word_cache;  // the words of the open document's pages, read once
 
   // Saving (saving.cpp).
   // The whole file as the last successful save wrote it; null until a save of the document
@@ -382,6 +384,22 @@ class PDFEditorV10 {
   void on_mouse_drag(const tk::Event& event);
   void on_mouse_up(const tk::Event& event);
   void on_double_click(const tk::Event& event);
+  // The pointer of `event` in canvas pixels (scroll offsets applied).
+  quorel::Point _canvas_point(const tk::Event& event) const;
+  // The object under (cx, cy): the topmost "movable" item within HIT_HALF_SIZE pixels and the
+  // id from its "annot_" tag; none when there is none.
+  struct ObjectHit {
+    int item = 0;
+    std::string annot_id;
+  };
+  std::optional<ObjectHit> _find_object_at(double cx, double cy) const;
+  // Removes the in-place text field without storing anything (Escape); the page view calls it
+  // before every rebuild, which would otherwise leave the field alive off the canvas with the
+  // keyboard focus. Never throws.
+  void _close_edit_field() noexcept;
+  void _confirm_edit_field();
+  ui::Entry _edit_field;          // the in-place text field while it is open
+  std::string _edit_field_annot;  // id of the text it edits
 
   // --- Object commands and undo history (commands.cpp) ---------------------------------------
   // Every command is one transaction: precondition, one undo snapshot, the change, the
@@ -423,6 +441,13 @@ class PDFEditorV10 {
   // --- Censor by text selection (censor.cpp) -------------------------------------------------
   void toggle_text_selection();
   void _build_selectable_word_layer();
+  void select_word_under_cursor(const tk::Event& event);
+  void censor_selected_text();
+  // The pointer handlers while the mode is on: a press starts a new sweep (highlights
+  // cleared), motion extends it; the release censors and reports true when words were
+  // collected (otherwise the ordinary release runs).
+  void _text_mode_press(const tk::Event& event);
+  bool _text_mode_release();
 
   // --- Page numbering (numbering.cpp) --------------------------------------------------------
   void add_page_numbers();

@@ -116,6 +116,7 @@ bool PDFEditorV10::_cancel_render_batch() {
 }
 
 void PDFEditorV10::update_view() {
+  _close_edit_field();  // its window item goes with the rest; the text stays as it was
   tk::Canvas c = canvas.ops();
   c.remove("all");
   state._annot_images.clear();

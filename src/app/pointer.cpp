@@ -1,11 +1,275 @@
-// Pointer gestures: stand-ins until the area is written (this whole file is replaced).
+// Pointer gestures on the page view: a press selects (Shift adds or removes), a drag moves the
+// selection, drags on the handles resize or rotate one object, and a double-click on a text
+// opens a field for its text. Records change in points; the view is rebuilt, never patched.
+
+#include <algorithm>
+#include <cctype>
 
 #include "app/editor.h"
+#include "core/canvas_geometry.h"
+#include "core/constants.h"
+#include "core/gestures.h"
 
-void PDFEditorV10::on_mouse_down(const tk::Event&) {}
+namespace {
 
-void PDFEditorV10::on_mouse_drag(const tk::Event&) {}
+quorel::Annotation* find_record(quorel::AnnotationList& records, const std::string& id) {
+  auto it = std::find_if(records.begin(), records.end(),
+                         [&](const quorel::Annotation& a) { return a.id == id; });
+  return it == records.end() ? nullptr : &*it;
+}
 
-void PDFEditorV10::on_mouse_up(const tk::Event&) {}
+bool has_tag(const std::vector<std::string>& tags, const char* tag) {
+  return std::find(tags.begin(), tags.end(), tag) != tags.end();
+}
 
-void PDFEditorV10::on_double_click(const tk::Event&) {}
+std::vector<int> items_in(const tk::Canvas& c, const quorel::Box& b) {
+  return c.find_overlapping(b.x1, b.y1, b.x2, b.y2);
+}
+
+std::optional<quorel::Box> object_box(const tk::Canvas& c, const std::string& id) {
+  std::optional<tk::BBox> b = c.bbox("annot_" + id);
+  if (!b) return std::nullopt;
+  return quorel::Box{b->x1, b->y1, b->x2, b->y2};
+}
+
+bool blank(const std::string& text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](unsigned char ch) { return std::isspace(ch) != 0; });
+}
+
+}  // namespace
+
+quorel::Point PDFEditorV10::_canvas_point(const tk::Event& event) const {
+  tk::Canvas c = canvas.ops();
+  return {c.canvasx(event.x), c.canvasy(event.y)};
+}
+
+std::optional<PDFEditorV10::ObjectHit> PDFEditorV10::_find_object_at(double cx, double cy) const {
+  tk::Canvas c = canvas.ops();
+  std::vector<int> found = items_in(c, quorel::hit_square(cx, cy, quorel::HIT_HALF_SIZE));
+  for (auto it = found.rbegin(); it != found.rend(); ++it) {
+    std::vector<std::string> tags = c.gettags(tk::Canvas::id(*it));
+    if (!has_tag(tags, "movable")) continue;
+    std::optional<std::string> id = quorel::tag_suffix(tags, "annot_");
+    if (!id) return std::nullopt;
+    return ObjectHit{*it, *id};
+  }
+  return std::nullopt;
+}
+
+// ---- Press
+
+void PDFEditorV10::on_mouse_down(const tk::Event& event) {
+  if (state.is_text_mode) {
+    _text_mode_press(event);
+    return;
+  }
+  const quorel::Point p = _canvas_point(event);
+  tk::Canvas c = canvas.ops();
+  auto& selected = state.selected_annot_ids;
+
+  // Handles before objects: the selection display lies on top of every object.
+  for (int item : items_in(c, quorel::hit_square(p.x, p.y, quorel::HIT_HALF_SIZE))) {
+    if (!has_tag(c.gettags(tk::Canvas::id(item)), "rotation_handle")) continue;
+    if (selected.size() != 1) break;
+    quorel::Annotation* rec = find_record(state.annotations, selected[0]);
+    std::optional<quorel::Box> box = object_box(c, selected[0]);
+    if (!rec || rec->type != "shape" || !box) break;
+    const double start_rotation = rec->rotation;
+    _save_undo_state();
+    state.rotation_data = {.active = true,
+                           .annot_id = selected[0],
+                           .start_angle = quorel::pointer_angle(quorel::box_centre(*box), p),
+                           .start_rotation = start_rotation};
+    return;
+  }
+
+  for (int item : items_in(c, quorel::hit_square(p.x, p.y, quorel::RESIZE_HIT_HALF_SIZE))) {
+    std::vector<std::string> tags = c.gettags(tk::Canvas::id(item));
+    if (!has_tag(tags, "resize_handle")) continue;
+    std::optional<std::string> handle = quorel::tag_suffix(tags, "handle_");
+    if (!handle || selected.size() != 1) break;
+    quorel::Annotation* rec = find_record(state.annotations, selected[0]);
+    if (!rec) break;
+    const quorel::ResizeOrigin o = quorel::resize_origin(*rec);
+    _save_undo_state();
+    state.resize_data = {.active = true,
+                         .handle = *handle,
+                         .annot_id = selected[0],
+                         .start_x = p.x,
+                         .start_y = p.y,
+                         .orig_x = o.x,
+                         .orig_y = o.y,
+                         .orig_w = o.w,
+                         .orig_h = o.h};
+    return;
+  }
+
+  std::optional<ObjectHit> hit = _find_object_at(p.x, p.y);
+  if (!hit) {
+    selected.clear();
+    update_selection_box();
+    update_ui_state();
+    return;
+  }
+  if (event.state & tk::kShift) {
+    auto it = std::find(selected.begin(), selected.end(), hit->annot_id);
+    if (it != selected.end()) {
+      selected.erase(it);
+    } else {
+      selected.push_back(hit->annot_id);
+    }
+  } else {
+    selected = {hit->annot_id};
+  }
+  // Taken even when nothing moves: a plain click is one step of the history.
+  _save_undo_state();
+  DragData& d = state.drag_data;
+  d.item = hit->item;
+  d.annot_id = hit->annot_id;
+  d.x = p.x;
+  d.y = p.y;
+  d.has_moved = false;
+  d.start_positions.clear();
+  for (const std::string& id : selected) {
+    if (const quorel::Annotation* rec = find_record(state.annotations, id))
+      d.start_positions[id] = {rec->x, rec->y};
+  }
+  update_selection_box();
+  update_ui_state();
+}
+
+// ---- Motion
+
+void PDFEditorV10::on_mouse_drag(const tk::Event& event) {
+  if (state.is_text_mode) {
+    select_word_under_cursor(event);
+    return;
+  }
+  const quorel::Point p = _canvas_point(event);
+
+  if (RotationData& r = state.rotation_data; r.active) {
+    quorel::Annotation* rec = r.annot_id ? find_record(state.annotations, *r.annot_id) : nullptr;
+    std::optional<quorel::Box> box =
+        r.annot_id ? object_box(canvas.ops(), *r.annot_id) : std::nullopt;
+    if (rec && box) {
+      const double angle = quorel::pointer_angle(quorel::box_centre(*box), p);
+      rec->rotation = quorel::rotated_angle(r.start_rotation, r.start_angle, angle);
+      update_view();
+    }
+    return;
+  }
+
+  if (ResizeData& r = state.resize_data; r.active) {
+    quorel::Annotation* rec = r.annot_id ? find_record(state.annotations, *r.annot_id) : nullptr;
+    if (rec && (rec->type == "shape" || rec->type == "image")) {
+      const quorel::Point d =
+          quorel::pointer_displacement(r.start_x, r.start_y, p.x, p.y, state.zoom_level);
+      const quorel::ResizeOrigin origin{r.orig_x, r.orig_y, r.orig_w, r.orig_h};
+      quorel::apply_resize(*rec, quorel::resized_box(r.handle.value_or(""), origin, d.x, d.y));
+      update_view();
+    }
+    return;
+  }
+
+  DragData& d = state.drag_data;
+  if (!d.item || !d.annot_id) return;
+  d.has_moved = true;
+  const quorel::Point delta = quorel::pointer_displacement(d.x, d.y, p.x, p.y, state.zoom_level);
+  for (const auto& [id, start] : d.start_positions) {
+    if (quorel::Annotation* rec = find_record(state.annotations, id)) {
+      rec->x = start.x + delta.x;
+      rec->y = start.y + delta.y;
+    }
+  }
+  update_view();
+}
+
+// ---- Release
+
+void PDFEditorV10::on_mouse_up(const tk::Event&) {
+  if (state.is_text_mode && _text_mode_release()) return;
+  if (RotationData& r = state.rotation_data; r.active) {
+    r.active = false;
+    r.annot_id.reset();
+    update_selection_box();
+    return;
+  }
+  if (ResizeData& r = state.resize_data; r.active) {
+    r.active = false;
+    r.handle.reset();
+    r.annot_id.reset();
+    update_view();
+    return;
+  }
+  DragData& d = state.drag_data;
+  d.item.reset();
+  d.annot_id.reset();
+  d.x = 0;
+  d.y = 0;
+  d.has_moved = false;
+  update_selection_box();
+}
+
+// ---- In-place text editing
+
+void PDFEditorV10::on_double_click(const tk::Event& event) {
+  const quorel::Point p = _canvas_point(event);
+  std::optional<ObjectHit> hit = _find_object_at(p.x, p.y);
+  if (!hit || state.selected_annot_ids.size() != 1) return;
+  const quorel::Annotation* rec = find_record(state.annotations, hit->annot_id);
+  if (!rec || rec->type != "text") return;
+  tk::Canvas c = canvas.ops();
+  const std::vector<double> anchor = c.coords(tk::Canvas::id(hit->item));
+  if (anchor.size() < 2) return;
+
+  _close_edit_field();  // at most one field
+  const ui::Font font{.family = "Arial",
+                      .size = -quorel::tk_font_pixel_size(rec->fontsize, state.zoom_level)};
+  ui::EntryOptions options{.text = rec->text,
+                           .font = font,
+                           .fg_color = "#2B2B2B",
+                           .text_color = rec->color,
+                           .insert_color = "white",
+                           .select_color = "#0078D7"};
+  try {
+    _edit_field = ui::Entry(canvas, options);
+  } catch (const tk::Error&) {
+    // A colour Tk does not know: the field still opens, in its default text colour.
+    options.text_color.clear();
+    _edit_field = ui::Entry(canvas, options);
+  }
+  _edit_field_annot = hit->annot_id;
+  _edit_field.bind("<Return>", [this](const tk::Event&) {
+    _confirm_edit_field();
+    return tk::Flow::stop;
+  });
+  _edit_field.bind("<Escape>", [this](const tk::Event&) {
+    _close_edit_field();
+    return tk::Flow::stop;
+  });
+  c.create_window(anchor[0], anchor[1], _edit_field.geometry_path(),
+                  {"-anchor", "nw", "-tags", "edit_window"});
+  _edit_field.select_all();
+  _edit_field.focus(true);
+}
+
+void PDFEditorV10::_confirm_edit_field() {
+  const std::string typed = _edit_field.get();
+  const std::string id = _edit_field_annot;
+  _close_edit_field();
+  if (!blank(typed) && find_record(state.annotations, id)) {
+    _save_undo_state();
+    // Looked up again: the snapshot copies the list but does not move it.
+    find_record(state.annotations, id)->text = typed;
+  }
+  update_view();
+}
+
+void PDFEditorV10::_close_edit_field() noexcept {
+  if (!_edit_field) return;
+  interp.try_call({canvas.path(), "delete", "edit_window"});
+  // Tk hands the focus back to the main window, where the keyboard commands are bound.
+  _edit_field.destroy();
+  _edit_field_annot.clear();
+}

@@ -1,0 +1,273 @@
+// Censor mode: the switch, the word layer at the current zoom, sweeping with the pointer, the
+// censure boxes made in one undo step, and an end-to-end check that a censored word is gone
+// from the written file while its tightly set neighbours stay.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "core/theme.h"
+#include "core/words.h"
+#include "harness.h"
+#include "view_helpers.h"
+
+namespace gui_test {
+namespace {
+
+const std::vector<std::string> kLine = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot"};
+
+class CensorTest : public GuiTest {
+ protected:
+  // One page with one line of six words at 12-point Helvetica (and a second page without
+  // text), opened at `zoom`.
+  PDFEditorV10& start(double zoom = 1.0) {
+    std::string line;
+    for (const auto& w : kLine) line += (line.empty() ? "" : " ") + w;
+    testpdf::Page words_page{.texts = {{.x = 72, .y = 100, .text = line}}};
+    testpdf::Page empty_page{};
+    return start_with({words_page, empty_page}, zoom);
+  }
+  PDFEditorV10& start_with(const std::vector<testpdf::Page>& pages, double zoom) {
+    write_prefs(R"({"zoom_level": )" + std::to_string(zoom) + "}");
+    PDFEditorV10& a = start_app();
+    testpdf::write_file(dir / "doc.pdf", testpdf::build_pdf(pages));
+    dialogs.open_file_answers.push_back((dir / "doc.pdf").string());
+    a.open_pdf_edit();
+    settle(*interp, a);
+    return a;
+  }
+  // The words of page 0 as the library gives them, in points.
+  std::vector<quorel::Word> page_words() { return quorel::get_page_words(*app->state.doc, 0); }
+  quorel::Word word(const std::string& text) {
+    for (const quorel::Word& w : page_words())
+      if (w.text == text) return w;
+    ADD_FAILURE() << "no word " << text;
+    return {};
+  }
+  // Window coordinates of the point (px, py) of page 0, given in points.
+  std::pair<int, int> at(double px, double py) {
+    tk::Canvas c = app->canvas.ops();
+    const quorel::PagePos& pos = app->state.page_positions.at(0);
+    const double z = app->state.zoom_level;
+    return {static_cast<int>(std::lround(pos.x + px * z - c.canvasx(0))),
+            static_cast<int>(std::lround(pos.y + py * z - c.canvasy(0)))};
+  }
+  std::pair<int, int> centre_of(const std::string& text) {
+    const quorel::Word w = word(text);
+    return at((w.x0 + w.x1) / 2, (w.y0 + w.y1) / 2);
+  }
+  // A press-drag-release through the centres of `words`, in order.
+  void sweep(const std::vector<std::string>& words) {
+    const std::string cv = app->canvas.path();
+    auto [x, y] = centre_of(words.front());
+    press(cv, x, y);
+    for (const auto& w : words) {
+      auto [wx, wy] = centre_of(w);
+      motion(cv, wx, wy);
+    }
+    auto [ex, ey] = centre_of(words.back());
+    release(cv, ex, ey);
+  }
+  std::vector<quorel::Annotation> censures() const {
+    std::vector<quorel::Annotation> out;
+    for (const auto& a : app->state.annotations)
+      if (a.is_redaction) out.push_back(a);
+    return out;
+  }
+  std::vector<CanvasItem> word_items() { return items(app->canvas.ops(), "selectable_word"); }
+
+  testpdf::TempDir dir;
+};
+
+TEST_F(CensorTest, SwitchingTheModeOnAndOff) {
+  PDFEditorV10& a = start();
+  auto text = quorel::create_text_annotation(0);
+  a.state.annotations = {text};
+  a.state.selected_annot_ids = {text.id};
+  a.update_view();
+
+  click_button(a.btn_select_mode.path());
+  EXPECT_TRUE(a.state.is_text_mode);
+  EXPECT_EQ(a.btn_select_mode.fg_color(), quorel::color("danger"));
+  EXPECT_EQ(a.btn_select_mode.text(), "🚫 Mode Actif");
+  EXPECT_EQ(a.canvas.cget("-cursor"), "xterm");
+  EXPECT_TRUE(a.state.selected_annot_ids.empty());
+  // One invisible rectangle per word of the page with text, in the library's order, on top.
+  auto layer = word_items();
+  ASSERT_EQ(layer.size(), kLine.size());
+  for (size_t i = 0; i < layer.size(); ++i) {
+    EXPECT_EQ(layer[i].type, "rectangle");
+    EXPECT_EQ(layer[i].fill, "");
+    EXPECT_EQ(layer[i].outline, "");
+    EXPECT_EQ(layer[i].tags, std::vector<std::string>{"selectable_word"});
+    EXPECT_EQ(a.state.word_rect_to_text.at(layer[i].id), kLine[i]);
+    EXPECT_EQ(a.state.word_rect_to_page.at(layer[i].id), 0);
+  }
+  EXPECT_EQ(items(a.canvas.ops()).back().id, layer.back().id);
+  EXPECT_TRUE(a.state.undo_stack.empty());
+
+  click_button(a.btn_select_mode.path());
+  EXPECT_FALSE(a.state.is_text_mode);
+  EXPECT_EQ(a.btn_select_mode.fg_color(), "#555555");
+  EXPECT_EQ(a.btn_select_mode.text(), "🚫 Censure par sélection");
+  EXPECT_EQ(a.canvas.cget("-cursor"), "");
+  EXPECT_TRUE(word_items().empty());
+  EXPECT_FALSE(items(a.canvas.ops(), "annot_" + text.id).empty());  // the view was rebuilt
+}
+
+TEST_F(CensorTest, AClickOnAWordCensorsItAndAClickBesideNothing) {
+  PDFEditorV10& a = start();
+  a.toggle_text_selection();
+  const std::string cv = a.canvas.path();
+
+  // Between the lines of nothing: no box, no undo step, no modification.
+  auto [ex, ey] = at(300, 300);
+  click(cv, ex, ey);
+  EXPECT_TRUE(a.state.annotations.empty());
+  EXPECT_TRUE(a.state.undo_stack.empty());
+
+  auto [x, y] = centre_of("charlie");
+  press(cv, x, y);
+  // Highlighted while the button is held.
+  auto lit = word_items();
+  auto n = std::count_if(lit.begin(), lit.end(), [](auto& i) { return i.fill == "#0078D7"; });
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(a.canvas.ops().itemcget(tk::Canvas::id(a.state.selected_word_items.at(0)), "-stipple"),
+            "gray50");
+  release(cv, x, y);
+
+  auto boxes = censures();
+  ASSERT_EQ(boxes.size(), 1u);
+  const quorel::Word w = word("charlie");
+  // Whole pixels around the word at zoom 1: within a pixel of its box on every side.
+  EXPECT_NEAR(boxes[0].x, w.x0, 1.0);
+  EXPECT_NEAR(boxes[0].y, w.y0, 1.0);
+  EXPECT_NEAR(boxes[0].x + *boxes[0].width, w.x1, 1.0);
+  EXPECT_NEAR(boxes[0].y + *boxes[0].height, w.y1, 1.0);
+  EXPECT_EQ(boxes[0].page, 0);
+  EXPECT_EQ(a.state.undo_stack.size(), 1u);
+  EXPECT_TRUE(a.state.selected_annot_ids.empty());
+  EXPECT_TRUE(a.state.selected_word_items.empty());
+  // The view was rebuilt with the box, and the layer built anew over it, unlit.
+  EXPECT_FALSE(items(a.canvas.ops(), "annot_" + boxes[0].id).empty());
+  lit = word_items();
+  ASSERT_EQ(lit.size(), kLine.size());
+  for (auto& i : lit) EXPECT_EQ(i.fill, "");
+}
+
+TEST_F(CensorTest, ASweepCollectsEachWordOnceInOneUndoStep) {
+  PDFEditorV10& a = start();
+  auto earlier = quorel::create_shape_annotation(0, "rectangle", 300, 400);
+  a.state.annotations = {earlier};
+  a.toggle_text_selection();
+
+  // Back and forth over five words: each collected once, in the order first reached.
+  sweep({"bravo", "charlie", "delta", "charlie", "bravo", "delta", "echo", "foxtrot"});
+  auto boxes = censures();
+  ASSERT_EQ(boxes.size(), 5u);
+  EXPECT_EQ(a.state.annotations.front(), earlier);  // new boxes come after existing objects
+  const std::vector<std::string> order = {"bravo", "charlie", "delta", "echo", "foxtrot"};
+  for (size_t i = 0; i < order.size(); ++i) EXPECT_NEAR(boxes[i].x, word(order[i]).x0, 1.0);
+  ASSERT_EQ(a.state.undo_stack.size(), 1u);
+  EXPECT_EQ(a.state.undo_stack.back(), quorel::AnnotationList{earlier});
+
+  // A second sweep starts from no highlight: only its own word is collected.
+  sweep({"alpha"});
+  EXPECT_EQ(censures().size(), 6u);
+  EXPECT_EQ(a.state.undo_stack.size(), 2u);
+  // One undo per sweep.
+  a.undo();
+  EXPECT_EQ(censures().size(), 5u);
+  a.undo();
+  EXPECT_EQ(a.state.annotations, quorel::AnnotationList{earlier});
+}
+
+TEST_F(CensorTest, AddingAnObjectLeavesTheMode) {
+  PDFEditorV10& a = start();
+  for (auto add : std::vector<std::function<void()>>{[&] { a.add_text_object(); },
+                                                     [&] { a.add_shape_object("circle"); },
+                                                     [&] { a.add_censure_object(); }}) {
+    a.toggle_text_selection();
+    ASSERT_TRUE(a.state.is_text_mode);
+    add();
+    EXPECT_FALSE(a.state.is_text_mode);
+    EXPECT_EQ(a.btn_select_mode.fg_color(), "#555555");
+    EXPECT_EQ(a.btn_select_mode.text(), "🚫 Censure par sélection");
+    EXPECT_TRUE(word_items().empty());
+  }
+  // A click on a word then censors nothing.
+  const size_t boxes = censures().size();
+  auto [x, y] = centre_of("charlie");
+  click(a.canvas.path(), x, y);
+  EXPECT_EQ(censures().size(), boxes);
+}
+
+TEST_F(CensorTest, TheLayerFollowsTheZoomAndBoxesLandOnTheSamePlace) {
+  PDFEditorV10& a = start(1.0);
+  a.toggle_text_selection();
+  sweep({"delta"});
+  const quorel::Annotation at_one = censures().at(0);
+
+  a.change_zoom(0.5);
+  settle(*interp, a);
+  ASSERT_DOUBLE_EQ(a.state.zoom_level, 1.5);
+  ASSERT_TRUE(a.state.is_text_mode);
+  // The rebuilt layer lies over the words at the new zoom.
+  auto layer = word_items();
+  ASSERT_EQ(layer.size(), kLine.size());
+  const quorel::PagePos& pos = a.state.page_positions.at(0);
+  const quorel::Word d = word("delta");
+  EXPECT_NEAR(layer[3].coords[0], pos.x + d.x0 * 1.5, 1e-6);
+  EXPECT_NEAR(layer[3].coords[3], pos.y + d.y1 * 1.5, 1e-6);
+
+  sweep({"delta"});
+  const quorel::Annotation at_one_half = censures().at(1);
+  for (auto [got, want] : {std::pair{at_one_half.x, at_one.x},
+                           {at_one_half.y, at_one.y},
+                           {*at_one_half.width, *at_one.width},
+                           {*at_one_half.height, *at_one.height}})
+    EXPECT_NEAR(got, want, 1.0);
+}
+
+TEST_F(CensorTest, CensoringOneWordOfATightParagraphRemovesOnlyThatWord) {
+  // 12-point Times, lines 11 points apart: the word boxes of neighbouring lines overlap.
+  const std::vector<std::string> lines = {"words stand above the target line",
+                                          "words stand Target in the middle",
+                                          "words stand below the target line"};
+  testpdf::Page page;
+  for (size_t i = 0; i < lines.size(); ++i)
+    page.texts.push_back({.x = 72, .y = 100.0 + 11.0 * i, .text = lines[i], .font = "Times-Roman"});
+  PDFEditorV10& a = start_with({page}, 1.0);
+  a.toggle_text_selection();
+  sweep({"Target"});
+  ASSERT_EQ(censures().size(), 1u);
+
+  // Saved as the user would, to another file.
+  dialogs.save_file_answers.push_back((dir / "saved.pdf").string());
+  ASSERT_TRUE(a.save_pdf_edit(true));
+  pdf::Document out = pdf::Document::open_file(dir / "saved.pdf");
+  std::vector<std::string> got;
+  for (const auto& w : quorel::get_page_words(out, 0)) got.push_back(w.text);
+  const std::vector<std::string> want = {"words", "stand", "above", "the",    "target", "line",
+                                         "words", "stand", "in",    "the",    "middle", "words",
+                                         "stand", "below", "the",   "target", "line"};
+  EXPECT_EQ(got, want);
+
+  // Another reader agrees: the word is gone and its neighbours are whole.
+  const std::string cmd = "pdftotext -layout '" + (dir / "saved.pdf").string() + "' -";
+  std::string text;
+  if (FILE* pipe = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) text.append(buf, n);
+    ASSERT_EQ(pclose(pipe), 0) << cmd;
+  }
+  EXPECT_EQ(text.find("Target"), std::string::npos) << text;
+  for (const auto& l : {"words stand above the target line", "below the target line", "middle"})
+    EXPECT_NE(text.find(l), std::string::npos) << l << " in\n" << text;
+}
+
+}  // namespace
+}  // namespace gui_test

@@ -1,0 +1,218 @@
+// Pointer gestures on the page view: selecting by a press (Shift adds and removes), moving the
+// selection, resizing by a handle and rotating by the rotation handle, each in one undo step.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "harness.h"
+#include "view_helpers.h"
+
+namespace gui_test {
+namespace {
+
+using quorel::Annotation;
+
+class PointerTest : public GuiTest {
+ protected:
+  PDFEditorV10& start(const quorel::AnnotationList& records, double zoom = 1.0) {
+    write_prefs(R"({"zoom_level": )" + std::to_string(zoom) + "}");
+    PDFEditorV10& a = start_app();
+    dialogs.open_file_answers.push_back(write_pages(dir / "doc.pdf", 2).string());
+    a.open_pdf_edit();
+    a.state.annotations = records;
+    a.update_view();
+    settle(*interp, a);
+    return a;
+  }
+  // A 100 × 100 rectangle without fill at (x, y) points on page 0.
+  static Annotation square(double x, double y, double rotation = 0) {
+    return quorel::create_shape_annotation(0, "rectangle", x, y, [&](Annotation& r) {
+      r.width = 100;
+      r.height = 100;
+      r.filled = false;
+      r.rotation = rotation;
+    });
+  }
+  // Window coordinates of canvas point (cx, cy).
+  std::pair<int, int> win(double cx, double cy) {
+    tk::Canvas c = app->canvas.ops();
+    return {static_cast<int>(std::lround(cx - c.canvasx(0))),
+            static_cast<int>(std::lround(cy - c.canvasy(0)))};
+  }
+  // Window coordinates of point (px, py) of page 0, given in points.
+  std::pair<int, int> at(double px, double py) {
+    const quorel::PagePos& pos = app->state.page_positions.at(0);
+    return win(pos.x + px * app->state.zoom_level, pos.y + py * app->state.zoom_level);
+  }
+  // The centre of the items carrying `tag`, in canvas pixels.
+  quorel::Point centre(const std::string& tag) {
+    auto b = app->canvas.ops().bbox(tag);
+    EXPECT_TRUE(b) << tag;
+    return b ? quorel::Point{(b->x1 + b->x2) / 2, (b->y1 + b->y2) / 2} : quorel::Point{};
+  }
+  // Press at canvas point `from`, one motion to `to`, release there.
+  void drag(quorel::Point from, quorel::Point to, unsigned state = 0) {
+    const std::string cv = app->canvas.path();
+    auto [x0, y0] = win(from.x, from.y);
+    auto [x1, y1] = win(to.x, to.y);
+    press(cv, x0, y0, state);
+    motion(cv, x1, y1, state | 0x100);
+    release(cv, x1, y1, state | 0x100);
+  }
+  void click_at(double px, double py, unsigned state = 0) {
+    auto [x, y] = at(px, py);
+    click(app->canvas.path(), x, y, state);
+  }
+  const Annotation& rec(const std::string& id) {
+    for (const auto& r : app->state.annotations)
+      if (r.id == id) return r;
+    throw std::runtime_error("no record " + id);
+  }
+  using Ids = std::vector<std::string>;
+
+  testpdf::TempDir dir;
+};
+
+TEST_F(PointerTest, APressSelectsWhatLiesWithinTenPixelsTopmostFirst) {
+  Annotation a = square(100, 100), b = square(150, 150);
+  PDFEditorV10& app_ = start({a, b});
+
+  // 8 pixels left of A's outline: A alone, one undo step, nothing moved, the title marked.
+  click_at(92, 120);
+  EXPECT_EQ(app_.state.selected_annot_ids, Ids{a.id});
+  EXPECT_EQ(app_.state.undo_stack.size(), 1u);
+  EXPECT_EQ(rec(a.id), a);
+  EXPECT_TRUE(app_.root.title().ends_with(" *"));
+
+  // Away from every object: nothing hit, the selection goes, no undo step.
+  click_at(400, 500);
+  EXPECT_TRUE(app_.state.selected_annot_ids.empty());
+  EXPECT_EQ(app_.state.undo_stack.size(), 1u);
+
+  // Where A and B overlap, B (drawn later) is on top.
+  click_at(175, 175);
+  EXPECT_EQ(app_.state.selected_annot_ids, Ids{b.id});
+  EXPECT_EQ(app_.state.undo_stack.size(), 2u);
+}
+
+TEST_F(PointerTest, ShiftAddsAndRemovesAPlainPressKeepsOne) {
+  Annotation a = square(100, 100), b = square(300, 100), c = square(100, 300);
+  PDFEditorV10& app_ = start({a, b, c});
+  click_at(100, 150);
+  click_at(300, 150, tk::kShift);
+  click_at(100, 350, tk::kShift);
+  EXPECT_EQ(app_.state.selected_annot_ids, (Ids{a.id, b.id, c.id}));
+  click_at(300, 150, tk::kShift);
+  EXPECT_EQ(app_.state.selected_annot_ids, (Ids{a.id, c.id}));
+  click_at(100, 350);
+  EXPECT_EQ(app_.state.selected_annot_ids, Ids{c.id});
+}
+
+TEST_F(PointerTest, ADragAtZoomOneAndAHalfMovesEverySelectedObjectByPoints) {
+  Annotation tri = quorel::create_shape_annotation(0, "triangle", 100, 100,
+                                                   [](Annotation& r) { r.filled = true; });
+  Annotation turned = square(300, 100, 30);
+  Annotation text = quorel::create_text_annotation(1, 60, 60);
+  PDFEditorV10& app_ = start({tri, turned, text}, 1.5);
+  app_.state.selected_annot_ids = {tri.id, text.id};
+  app_.update_view();
+
+  // The Shift press that adds the last member starts the move of the whole group.
+  const quorel::Point from = centre("annot_" + turned.id);
+  const std::string cv = app_.canvas.path();
+  auto [x0, y0] = win(from.x, from.y);
+  press(cv, x0, y0, tk::kShift);
+  EXPECT_EQ(app_.state.undo_stack.size(), 1u);
+  EXPECT_EQ(app_.floating_toolbar.manager(), "");  // three selected: no toolbar
+  motion(cv, x0 + 30, y0, tk::kShift | 0x100);
+  EXPECT_TRUE(app_.state.drag_data.has_moved);
+  for (const Annotation& before : {tri, turned, text}) {
+    EXPECT_NEAR(rec(before.id).x, before.x + 20, 1e-9) << before.type;
+    EXPECT_NEAR(rec(before.id).y, before.y, 1e-9);
+    EXPECT_EQ(rec(before.id).page, before.page);
+  }
+  release(cv, x0 + 30, y0, tk::kShift | 0x100);
+  EXPECT_FALSE(app_.state.drag_data.item);
+  EXPECT_FALSE(app_.state.drag_data.has_moved);
+  EXPECT_EQ(app_.state.undo_stack.size(), 1u);
+}
+
+TEST_F(PointerTest, TheFloatingToolbarHidesDuringAMoveAndComesBackAtTheRelease) {
+  Annotation s = square(200, 200);
+  PDFEditorV10& app_ = start({s});
+  const quorel::Point from = centre("annot_" + s.id);
+  const std::string cv = app_.canvas.path();
+  auto [x0, y0] = win(from.x, from.y - 50);  // on the top edge
+  press(cv, x0, y0);
+  EXPECT_EQ(app_.floating_toolbar.manager(), "place");
+  motion(cv, x0 + 10, y0 + 10);
+  EXPECT_EQ(app_.floating_toolbar.manager(), "");
+  release(cv, x0 + 10, y0 + 10);
+  EXPECT_EQ(app_.floating_toolbar.manager(), "place");
+  EXPECT_EQ(rec(s.id).x, 210);
+}
+
+TEST_F(PointerTest, HandlesResizeOneObjectNeverBelowTenPoints) {
+  struct Case {
+    std::string handle;
+    double dx, dy;  // pixels at zoom 1
+    double x, y, w, h;
+  };
+  const std::vector<Case> cases = {
+      {"se", 50, 20, 100, 100, 150, 120},
+      {"w", 120, 0, 190, 100, 10, 100},
+      {"n", 0, 300, 100, 190, 100, 10},
+  };
+  Annotation sized = square(100, 100);
+  sized.width.reset();
+  sized.height.reset();
+  sized.size = 100;
+  PDFEditorV10& app_ = start({});
+  for (const Annotation& base : {square(100, 100), sized}) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.handle + (base.size ? " (size only)" : ""));
+      app_.state.annotations = {base};
+      app_.state.selected_annot_ids = {base.id};
+      app_.state.undo_stack.clear();
+      app_.update_view();
+      const quorel::Point h = centre("handle_" + k.handle);
+      drag(h, {h.x + k.dx, h.y + k.dy});
+      const Annotation& r = rec(base.id);
+      EXPECT_NEAR(r.x, k.x, 1e-9);
+      EXPECT_NEAR(r.y, k.y, 1e-9);
+      EXPECT_NEAR(r.width.value_or(-1), k.w, 1e-9);
+      EXPECT_NEAR(r.height.value_or(-1), k.h, 1e-9);
+      EXPECT_FALSE(r.size);
+      EXPECT_EQ(app_.state.undo_stack.size(), 1u);
+      EXPECT_FALSE(app_.state.resize_data.active);
+    }
+  }
+}
+
+TEST_F(PointerTest, TheRotationHandleTurnsClockwiseIntoZeroToThreeSixty) {
+  PDFEditorV10& app_ = start({});
+  struct Case {
+    double start_rotation;
+    double turn;  // degrees, clockwise on screen, from straight up
+    double want;
+  };
+  for (const Case& k : {Case{0, 90, 90}, Case{30, -60, 330}}) {
+    SCOPED_TRACE(k.start_rotation);
+    Annotation s = square(150, 150, k.start_rotation);
+    app_.state.annotations = {s};
+    app_.state.selected_annot_ids = {s.id};
+    app_.update_view();
+    const quorel::Point c = centre("annot_" + s.id);
+    const quorel::Point h = centre("rotation_handle");
+    ASSERT_NEAR(h.x, c.x, 1.0);  // straight above the centre
+    const double r = 80, a = (-90 + k.turn) * std::numbers::pi / 180;
+    drag(h, {c.x + r * std::cos(a), c.y + r * std::sin(a)});
+    EXPECT_NEAR(rec(s.id).rotation, k.want, 1.0);
+    EXPECT_FALSE(app_.state.rotation_data.active);
+  }
+}
+
+}  // namespace
+}  // namespace gui_test
