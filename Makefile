@@ -1,6 +1,9 @@
 # The README's two commands: `make run` and `make test`.
 BUILD_DIR ?= build
-JOBS ?= $(shell nproc)
+# One compile job per core, but no more than one per GiB of memory available now: a C++ job
+# with the MuPDF headers takes up to half a GiB, and several builds may share the machine.
+JOBS ?= $(shell n=$$(nproc); m=$$(awk '/MemAvailable/ {print int($$2 / 1048576)}' /proc/meminfo); \
+	[ "$$m" -lt 1 ] && m=1; [ "$$m" -lt "$$n" ] && n=$$m; echo $$n)
 CMAKE_FLAGS ?=
 
 .PHONY: all build run test deps configure clean test-asan bench bench-cli fuzz-build fuzz
