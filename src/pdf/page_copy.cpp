@@ -13,12 +13,21 @@ namespace {
 // page, whose /Parent leads to the page tree and every other page. So, in the source
 // (which is ours to change):
 //  1. each copied page's dictionary is cut down to what the page needs (inherited entries
-//     written into it, /Parent removed) and its /Annots filtered: a link whose target page
-//     is not copied goes; a kept internal link gets an explicit destination;
+//     written into it, /Parent removed) and its /Annots filtered and taken out of it: a
+//     link whose target page is not copied goes; a kept internal link gets an explicit
+//     destination;
 //  2. the pages that are not copied are replaced by null objects, so that nothing can
 //     reach them;
-//  3. each copied page object is grafted whole with the source's one graft map: every
-//     reference to a copied page, from any annotation, maps to that page's copy.
+//  3. every copied page object, now without annotations, is grafted with the source's one
+//     graft map;
+//  4. then each page's filtered /Annots is grafted with the same map and put into the
+//     page's copy: every reference to a copied page, from any annotation, is already in the
+//     map and becomes a reference to that page's copy.
+// Grafting recurses, one MuPDF exception frame per level. Were the annotations grafted with
+// their pages, a link would graft its target page, whose links graft the next page, and so
+// on: a document whose pages link to the next (navigation links) would run out of
+// exception stack after some fifty pages. Grafted after every page, an annotation never
+// grafts a page object.
 //
 // The steps below run inside fz_try, so they use MuPDF calls and plain arrays only.
 
@@ -34,7 +43,9 @@ struct Plan {
   int* page_of_obj;    // first source page index of each object number, or -1 [xref_len]
   char* kept;          // 1 for pages that go into the new file, by canonical index [page_count]
   char* seen;          // scratch flags [page_count]
+  pdf_obj** annots;    // filtered /Annots of each copied page, owned, or null [page_count]
   int* graft_num;      // source object grafted for each wanted entry [wanted_count]
+  int* copy_num;       // object number of each wanted entry's copy in dst [wanted_count]
 };
 
 constexpr int kMaxDestDepth = 8;
@@ -132,15 +143,14 @@ int keep_link(fz_context* c, const Plan* plan, pdf_obj* annot) {
   return 1;
 }
 
-void filter_annots(fz_context* c, const Plan* plan, pdf_obj* page) {
+// Takes the annotations of source page `index` out of its dictionary `page` into
+// plan->annots, keeping those that stay.
+void take_annots(fz_context* c, Plan* plan, int index, pdf_obj* page) {
   pdf_obj* annots = pdf_dict_get(c, page, PDF_NAME(Annots));
-  if (!pdf_is_array(c, annots)) {
-    pdf_dict_del(c, page, PDF_NAME(Annots));
-    return;
-  }
-  int n = pdf_array_len(c, annots);
-  pdf_obj* kept = pdf_new_array(c, plan->src, n > 0 ? n : 1);
-  fz_try(c) {
+  if (pdf_is_array(c, annots)) {
+    int n = pdf_array_len(c, annots);
+    pdf_obj* kept = pdf_new_array(c, plan->src, n > 0 ? n : 1);
+    plan->annots[index] = kept;  // dropped with the plan, whatever happens below
     for (int i = 0; i < n; ++i) {
       pdf_obj* annot = pdf_array_get(c, annots, i);
       if (!pdf_is_dict(c, annot)) continue;
@@ -149,14 +159,8 @@ void filter_annots(fz_context* c, const Plan* plan, pdf_obj* page) {
         continue;
       pdf_array_push(c, kept, annot);
     }
-    pdf_dict_put(c, page, PDF_NAME(Annots), kept);
   }
-  fz_always(c) {
-    pdf_drop_obj(c, kept);
-  }
-  fz_catch(c) {
-    fz_rethrow(c);
-  }
+  pdf_dict_del(c, page, PDF_NAME(Annots));
 }
 
 // What a copied page keeps of its dictionary.
@@ -164,7 +168,7 @@ int page_key_kept(fz_context* c, pdf_obj* key) {
   static pdf_obj* const keys[] = {PDF_NAME(Type),     PDF_NAME(Contents), PDF_NAME(Resources),
                                   PDF_NAME(MediaBox), PDF_NAME(CropBox),  PDF_NAME(BleedBox),
                                   PDF_NAME(TrimBox),  PDF_NAME(ArtBox),   PDF_NAME(Rotate),
-                                  PDF_NAME(UserUnit), PDF_NAME(Group),    PDF_NAME(Annots)};
+                                  PDF_NAME(UserUnit), PDF_NAME(Group)};
   for (pdf_obj* k : keys)
     if (pdf_name_eq(c, key, k)) return 1;
   return 0;
@@ -203,7 +207,7 @@ void prepare_source(fz_context* c, Plan* plan) {
     if (!plan->page_num[page])
       fz_throw(c, FZ_ERROR_GENERIC, "page %d is missing from the damaged file",
                plan->wanted[k] + 1);
-    filter_annots(c, plan, page_dict(c, plan, page));
+    take_annots(c, plan, page, page_dict(c, plan, page));
   }
   for (int i = 0; i < plan->page_count; ++i) plan->seen[i] = 0;
   for (int k = 0; k < plan->wanted_count; ++k) {
@@ -246,11 +250,33 @@ void graft_pages(fz_context* c, const Plan* plan, pdf_graft_map* map) {
     fz_var(copy);
     fz_try(c) {
       copy = pdf_graft_mapped_object(c, map, ref);
+      plan->copy_num[k] = pdf_to_num(c, copy);
       pdf_insert_page(c, plan->dst, -1, copy);
     }
     fz_always(c) {
       pdf_drop_obj(c, copy);
       pdf_drop_obj(c, ref);
+    }
+    fz_catch(c) {
+      fz_rethrow(c);
+    }
+  }
+}
+
+// Runs once every page is grafted (see the top of the file).
+void graft_annots(fz_context* c, const Plan* plan, pdf_graft_map* map) {
+  for (int k = 0; k < plan->wanted_count; ++k) {
+    pdf_obj* annots = plan->annots[canonical(plan, plan->wanted[k])];
+    if (!annots) continue;
+    pdf_obj* copy = pdf_graft_mapped_object(c, map, annots);
+    fz_var(copy);
+    fz_try(c) {
+      pdf_obj* page = pdf_load_object(c, plan->dst, plan->copy_num[k]);
+      pdf_drop_obj(c, page);  // the xref keeps it
+      pdf_dict_put(c, page, PDF_NAME(Annots), copy);
+    }
+    fz_always(c) {
+      pdf_drop_obj(c, copy);
     }
     fz_catch(c) {
       fz_rethrow(c);
@@ -282,7 +308,9 @@ void copy_selection(fz_context* c, pdf_document* dst, PageSelection& sel) {
   std::vector<int> page_of_obj(static_cast<size_t>(xref_len));
   std::vector<char> kept(static_cast<size_t>(page_count));
   std::vector<char> seen(static_cast<size_t>(page_count));
+  std::vector<pdf_obj*> annots(static_cast<size_t>(page_count));
   std::vector<int> graft_num(sel.pages.size());
+  std::vector<int> copy_num(sel.pages.size());
   Plan plan{src,
             dst,
             page_count,
@@ -294,7 +322,9 @@ void copy_selection(fz_context* c, pdf_document* dst, PageSelection& sel) {
             page_of_obj.data(),
             kept.data(),
             seen.data(),
-            graft_num.data()};
+            annots.data(),
+            graft_num.data(),
+            copy_num.data()};
   pdf_graft_map* map = nullptr;
   fz_var(map);
   fz_try(c) {
@@ -302,9 +332,11 @@ void copy_selection(fz_context* c, pdf_document* dst, PageSelection& sel) {
     prepare_source(c, &plan);
     map = pdf_new_graft_map(c, dst);
     graft_pages(c, &plan, map);
+    graft_annots(c, &plan, map);
   }
   fz_always(c) {
     pdf_drop_graft_map(c, map);
+    for (int i = 0; i < page_count; ++i) pdf_drop_obj(c, plan.annots[i]);
   }
   fz_catch(c) {
     err = caught_message();

@@ -490,7 +490,7 @@ TEST(CliCoreFaults, DISABLED_CensorKeepsTheFollowingTextInPlace) {
 // A document whose pages link to the next page (navigation links, 50 pages and more) could not be
 // copied: grafting followed the chain of links page after page until MuPDF's exception stack
 // overflowed ("exception stack overflow!"). The R reference manual is such a document.
-TEST(CliCoreFaults, DISABLED_MergeCopiesLongChainsOfLinkedPages) {
+TEST(CliCoreFaults, MergeCopiesLongChainsOfLinkedPages) {
   testpdf::TempDir dir;
   std::vector<testpdf::Page> pages;
   for (int i = 0; i < 200; ++i) {

@@ -13,6 +13,7 @@ namespace {
 
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::IsEmpty;
 using testing::UnorderedElementsAre;
 
 std::shared_ptr<const pdf::Bytes> share(pdf::Bytes bytes) {
@@ -174,6 +175,34 @@ TEST(PageCopy, AnnotationsDoNotDragTheRestOfTheSourceAlong) {
     EXPECT_LT(pdf_xref_len(c, copy.raw()), 20);
     EXPECT_LT(out.size(), src->size() / 10);
   }
+}
+
+TEST(PageCopy, LongChainsOfLinkedPagesCopy) {
+  // Each page links to the next, as navigation links do: copying a page must not follow its
+  // links into the next page and so on down the chain.
+  constexpr int kPages = 300;
+  std::vector<testpdf::Page> pages;
+  for (int i = 0; i < kPages; ++i) {
+    pages.push_back(testpdf::text_page({"P" + std::to_string(i + 1)}));
+    if (i + 1 < kPages)
+      pages.back().links.push_back({.x0 = 72, .y0 = 60, .x1 = 200, .y1 = 80, .target_page = i + 1});
+  }
+  auto src = share(testpdf::build_pdf(pages));
+  quorel::PageSource all_but_151{{}, src, {}};
+  for (int i = 0; i < kPages; ++i)
+    if (i != 150) all_but_151.pages_to_keep.insert(i);
+
+  auto doc = pdf::Document::open_bytes(share(quorel::copy_pages_to_new_document({all_but_151}, 4)));
+  ASSERT_EQ(doc.page_count(), kPages - 1);
+  auto words = first_words(doc);
+  EXPECT_EQ(words[149], "P150");
+  EXPECT_EQ(words[150], "P152");
+  EXPECT_THAT(links_of(doc, 0), ElementsAre("page 2"));
+  EXPECT_THAT(links_of(doc, 148), ElementsAre("page 150"));
+  EXPECT_THAT(links_of(doc, 149), IsEmpty());  // to the page left out
+  EXPECT_THAT(links_of(doc, 150), ElementsAre("page 152"));
+  EXPECT_THAT(links_of(doc, kPages - 3), ElementsAre("page " + std::to_string(kPages - 1)));
+  EXPECT_THAT(links_of(doc, kPages - 2), IsEmpty());
 }
 
 TEST(PageCopy, SamePageTwiceGivesTwoPages) {
