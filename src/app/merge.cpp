@@ -92,7 +92,7 @@ void ModifyTab::_build_ui() {
                                       .text_color = "white",
                                       .select_mode = "multiple"});
   listbox.grid({"-row", 0, "-column", 0, "-sticky", "ns", "-padx", tk::list({0, 10}), "-pady", 10});
-  content_frame = ui::ScrollableFrame(right_frame, {.fg_color = "transparent"});
+  content_frame = ui::ScrollableFrame(right_frame, {.fg_color = "transparent", .horizontal = true});
   content_frame.grid({"-row", 0, "-column", 1, "-sticky", "nsew", "-pady", 10});
   content_frame.grid_columnconfigure(0, {"-weight", 1});
 }
@@ -143,7 +143,7 @@ void ModifyTab::_refresh_display() {
   _headers.resize(headers);
   // Column 0 takes the spare width, and when five cards do not fit it is also the column Tk
   // would shrink: its card would be crushed and its "✕" hidden. A floor keeps it whole (the
-  // row then overflows on the right, like any content too wide for its window).
+  // row then overflows on the right, where the sideways scroll bar reaches it).
   int widest = 0;
   for (const auto& photo : _all_images) widest = std::max(widest, photo->width());
   const int card = _all_images.empty() ? 0 : std::max(widest, 28) + 2 * 5 + 2 * 1 + 2 * 6;

@@ -13,8 +13,12 @@ namespace {
 
 // Outer paths of the live scrollable frames → their canvas; the wheel bindings on "all" serve
 // them all and exist while one does.
+struct Route {
+  std::string canvas;
+  bool horizontal = false;
+};
 struct WheelRouter {
-  std::map<std::string, std::string> frames;
+  std::map<std::string, Route> frames;
   std::vector<tk::Binding> bindings;
 };
 WheelRouter& router() {
@@ -22,23 +26,25 @@ WheelRouter& router() {
   return r;
 }
 
-void scroll_under(tk::Interp& interp, const std::string& widget, int direction) {
-  const std::string* best = nullptr;
+void scroll_under(tk::Interp& interp, const std::string& widget, int direction, bool sideways) {
+  const Route* best = nullptr;
   size_t best_len = 0;
-  for (const auto& [outer, canvas] : router().frames) {
+  for (const auto& [outer, route] : router().frames) {
     bool inside = widget == outer || widget.rfind(outer + ".", 0) == 0;
     if (inside && outer.size() > best_len) {
-      best = &canvas;
+      best = &route;
       best_len = outer.size();
     }
   }
   if (!best) return;
-  auto view = interp.call_list({*best, "yview"});
+  // Shift+wheel goes sideways only where there is a sideways view; elsewhere it stays vertical.
+  const char* axis = sideways && best->horizontal ? "xview" : "yview";
+  auto view = interp.call_list({best->canvas, axis});
   if (view.size() == 2 && tk::to_double(view[0]) <= 0.0 && tk::to_double(view[1]) >= 1.0) return;
-  interp.call({*best, "yview", "scroll", direction, "units"});
+  interp.call({best->canvas, axis, "scroll", direction, "units"});
 }
 
-void add_route(tk::Interp& interp, const std::string& outer, const std::string& canvas) {
+void add_route(tk::Interp& interp, const std::string& outer, Route route) {
   WheelRouter& r = router();
   if (r.frames.empty()) {
     tk::Interp* ip = &interp;
@@ -46,7 +52,7 @@ void add_route(tk::Interp& interp, const std::string& outer, const std::string& 
       return [ip, sign](const tk::Event& e) {
         if (e.state & tk::kControl) return tk::Flow::proceed;  // Control+wheel is the zoom
         int direction = sign != 0 ? sign : (e.delta > 0 ? -1 : 1);
-        scroll_under(*ip, e.widget, direction);
+        scroll_under(*ip, e.widget, direction, (e.state & tk::kShift) != 0);
         return tk::Flow::proceed;
       };
     };
@@ -54,7 +60,7 @@ void add_route(tk::Interp& interp, const std::string& outer, const std::string& 
     r.bindings.push_back(interp.bind("all", "<Button-5>", handler(1)));
     r.bindings.push_back(interp.bind("all", "<MouseWheel>", handler(0)));
   }
-  r.frames[outer] = canvas;
+  r.frames[outer] = std::move(route);
 }
 
 void remove_route(const std::string& outer) {
@@ -71,11 +77,14 @@ struct ScrollableFrame::ScrollCore : Widget::Core {
   ~ScrollCore() override {
     remove_route(outer);
     bar = Scrollbar();
+    xbar = Scrollbar();
   }
   ScrollableFrameOptions opts;
   std::string canvas;
+  std::string holder;  // with `horizontal`: the canvas window, holding the content
   std::string window_item;
   Scrollbar bar;
+  Scrollbar xbar;
 
   void restyle() override {
     std::string bg = resolve_color(opts.fg_color, detail::frame_role(*interp, parent), *this);
@@ -84,6 +93,7 @@ struct ScrollableFrame::ScrollCore : Widget::Core {
     interp->call({outer, "configure", "-background", bg, "-highlightthickness", opts.border_width,
                   "-highlightbackground", border, "-highlightcolor", border});
     interp->call({canvas, "configure", "-background", bg});
+    if (!holder.empty()) interp->call({holder, "configure", "-background", bg});
     interp->call({path, "configure", "-background", bg});
   }
 };
@@ -98,13 +108,27 @@ ScrollableFrame::ScrollableFrame(const Widget& parent, const ScrollableFrameOpti
   ensure_styles(interp());
   ScrollCore& c = core();
   c.canvas = c.outer + ".canvas";
-  c.path = c.canvas + ".content";
   interp().call({"frame", c.outer, "-borderwidth", 0});
   interp().call({"canvas", c.canvas, "-width", o.width, "-height", o.height, "-borderwidth", 0,
-                 "-highlightthickness", 0, "-yscrollincrement", 20});
-  interp().call({"frame", c.path, "-borderwidth", 0});
+                 "-highlightthickness", 0, "-yscrollincrement", 20, "-xscrollincrement", 20});
+  if (o.horizontal) {
+    // A fixed item width would hide the content's own growth (no <Configure> when only its
+    // requested width changes). The holder instead asks for the wider of the visible width
+    // (its column's floor) and the content's request, and the canvas item follows it.
+    c.holder = c.canvas + ".holder";
+    c.path = c.holder + ".content";
+    interp().call({"frame", c.holder, "-borderwidth", 0});
+    interp().call({"frame", c.path, "-borderwidth", 0});
+    interp().call({"grid", c.path, "-row", 0, "-column", 0, "-sticky", "nsew"});
+    interp().call({"grid", "columnconfigure", c.holder, 0, "-weight", 1});
+    interp().call({"grid", "rowconfigure", c.holder, 0, "-weight", 1});
+  } else {
+    c.path = c.canvas + ".content";
+    interp().call({"frame", c.path, "-borderwidth", 0});
+  }
+  const std::string& item = c.holder.empty() ? c.path : c.holder;
   c.window_item =
-      interp().call({c.canvas, "create", "window", 0, 0, "-window", c.path, "-anchor", "nw"});
+      interp().call({c.canvas, "create", "window", 0, 0, "-window", item, "-anchor", "nw"});
   c.restyle();
 
   // The scroll bar is a child of the outer window, outside the scrolled content: for the
@@ -116,6 +140,13 @@ ScrollableFrame::ScrollableFrame(const Widget& parent, const ScrollableFrameOpti
                                             .button_color = o.scrollbar_button_color,
                                             .button_hover_color = o.scrollbar_button_hover_color,
                                             .command = nullptr});
+  if (o.horizontal) {
+    c.xbar = Scrollbar(*this, ScrollbarOptions{.orientation = Orientation::horizontal,
+                                               .fg_color = "transparent",
+                                               .button_color = o.scrollbar_button_color,
+                                               .button_hover_color = o.scrollbar_button_hover_color,
+                                               .command = nullptr});
+  }
   c.path = content;
   ScrollCore* cp = &c;
   c.bar.set_command([cp](const std::vector<std::string>& args) {
@@ -126,6 +157,15 @@ ScrollableFrame::ScrollableFrame(const Widget& parent, const ScrollableFrameOpti
   interp().call({c.canvas, "configure", "-yscrollcommand", c.bar.set_script()});
   interp().call({"grid", c.canvas, "-row", 0, "-column", 0, "-sticky", "nsew"});
   interp().call({"grid", c.bar.path(), "-row", 0, "-column", 1, "-sticky", "ns"});
+  if (o.horizontal) {
+    c.xbar.set_command([cp](const std::vector<std::string>& args) {
+      tk::Args words{cp->canvas, "xview"};
+      words.insert(words.end(), args.begin(), args.end());
+      cp->interp->call(words);
+    });
+    interp().call({c.canvas, "configure", "-xscrollcommand", c.xbar.set_script()});
+    interp().call({"grid", c.xbar.path(), "-row", 1, "-column", 0, "-sticky", "ew"});
+  }
   interp().call({"grid", "columnconfigure", c.outer, 0, "-weight", 1});
   interp().call({"grid", "rowconfigure", c.outer, 0, "-weight", 1});
 
@@ -141,10 +181,13 @@ ScrollableFrame::ScrollableFrame(const Widget& parent, const ScrollableFrameOpti
       });
   core_->bindings["canvas<Configure>"] =
       interp().bind(c.canvas, "<Configure>", [cp](const tk::Event& e) {
-        cp->interp->call({cp->canvas, "itemconfigure", cp->window_item, "-width", e.width});
+        if (cp->holder.empty())
+          cp->interp->call({cp->canvas, "itemconfigure", cp->window_item, "-width", e.width});
+        else
+          cp->interp->call({"grid", "columnconfigure", cp->holder, 0, "-minsize", e.width});
         return tk::Flow::proceed;
       });
-  add_route(interp(), c.outer, c.canvas);
+  add_route(interp(), c.outer, Route{c.canvas, o.horizontal});
 }
 
 std::pair<double, double> ScrollableFrame::yview() const {
@@ -154,6 +197,15 @@ std::pair<double, double> ScrollableFrame::yview() const {
 
 void ScrollableFrame::yview_moveto(double fraction) {
   interp().call({core().canvas, "yview", "moveto", fraction});
+}
+
+std::pair<double, double> ScrollableFrame::xview() const {
+  auto v = interp().call_list({core().canvas, "xview"});
+  return {tk::to_double(v.at(0)), tk::to_double(v.at(1))};
+}
+
+void ScrollableFrame::xview_moveto(double fraction) {
+  interp().call({core().canvas, "xview", "moveto", fraction});
 }
 
 std::string ScrollableFrame::canvas_path() const {

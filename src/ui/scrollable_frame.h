@@ -3,6 +3,9 @@
 // created with the ScrollableFrame as their parent and land in the scrolled content; the
 // content is as wide as the visible area. The mouse wheel over the content scrolls it (when
 // there is more content than room).
+// With `horizontal`, a second bar below lets a content wider than the visible area be scrolled
+// sideways (also Shift+wheel): the content is then as wide as the visible area or as it asks,
+// whichever is wider.
 
 #include "ui/widget.h"
 
@@ -17,6 +20,7 @@ struct ScrollableFrameOptions {
   int corner_radius = 0;
   int border_width = 0;
   Color border_color{};
+  bool horizontal = false;  // also scroll sideways, with a bar below the content
 };
 
 class ScrollableFrame : public Widget {
@@ -26,6 +30,9 @@ class ScrollableFrame : public Widget {
   // The visible fractions of the content.
   std::pair<double, double> yview() const;
   void yview_moveto(double fraction);
+  // The same sideways; without `horizontal` the view is always the whole width.
+  std::pair<double, double> xview() const;
+  void xview_moveto(double fraction);
   // The canvas that scrolls the content.
   std::string canvas_path() const;
 

@@ -131,6 +131,29 @@ TEST_F(ModifyTest, GridPlacesHeadersAndFiveCardsPerRow) {
   EXPECT_EQ(t._cards[0].strike.height(), 28);
 }
 
+TEST_F(ModifyTest, TheFifthCardOfARowCanBeScrolledIntoView) {
+  add({pdf_file("seven.pdf", "S", 7)});
+  ModifyTab& t = tab();
+  pump(5);
+  ASSERT_EQ(interp->call({"wm", "geometry", "."}).substr(0, 8), "1300x850");
+  ASSERT_EQ(t._cards.size(), 7u);
+  const std::string canvas = t.content_frame.canvas_path();
+  const std::string strike = t._cards[4].strike.path();
+  auto x_of = [&](const std::string& w) { return tk::to_int(interp->call({"winfo", "rootx", w})); };
+  auto width_of = [&](const std::string& w) {
+    return tk::to_int(interp->call({"winfo", "width", w}));
+  };
+  const int left = x_of(canvas), right = left + width_of(canvas);
+  // Five cards do not fit: the fifth "✕" starts out past the right edge.
+  EXPECT_GT(x_of(strike) + width_of(strike), right);
+  t.content_frame.xview_moveto(1.0);
+  pump();
+  EXPECT_GE(x_of(strike), left);
+  EXPECT_LE(x_of(strike) + width_of(strike), right);
+  // The first column keeps its floor while scrolled.
+  EXPECT_EQ(t._cards[0].frame.width(), t._cards[4].frame.width());
+}
+
 TEST_F(ModifyTest, StrikingCountsCardsAmongTheKeptPages) {
   add({pdf_file("eight.pdf", "P", 8), pdf_file("two.pdf", "T", 2)});
   ModifyTab& t = tab();

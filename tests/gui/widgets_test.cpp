@@ -192,6 +192,44 @@ TEST_F(WidgetsTest, ScrollableFrameScrollsItsContentWithTheWheel) {
   EXPECT_DOUBLE_EQ(scroll.yview().first, 0.0);
 }
 
+TEST_F(WidgetsTest, ScrollableFrameScrollsSidewaysOnlyWhenTheContentIsWider) {
+  ui::ScrollableFrame scroll(
+      root, {.width = 200, .height = 100, .fg_color = "transparent", .horizontal = true});
+  scroll.pack({});
+  const std::string canvas = scroll.canvas_path();
+  auto x_of = [&](const std::string& w) { return tk::to_int(interp->call({"winfo", "rootx", w})); };
+  auto width_of = [&](const std::string& w) {
+    return tk::to_int(interp->call({"winfo", "width", w}));
+  };
+  std::vector<ui::Label> cells;
+  cells.emplace_back(scroll, ui::LabelOptions{.text = "A", .width = 150});
+  cells.back().pack({"-side", "left"});
+  pump();
+  // Narrower than the view: nothing to scroll, and the content still spans the view.
+  scroll.xview_moveto(1.0);
+  interp->generate(cells[0].path(), "<Button-5>", {"-state", 1});
+  pump();
+  EXPECT_EQ(scroll.xview(), (std::pair<double, double>{0.0, 1.0}));
+  EXPECT_EQ(width_of(scroll.path()), width_of(canvas));
+
+  // Growing past the view makes the right part reachable, by the view and by Shift+wheel.
+  cells.emplace_back(scroll, ui::LabelOptions{.text = "B", .width = 150});
+  cells.back().pack({"-side", "left"});
+  pump();
+  EXPECT_DOUBLE_EQ(scroll.xview().first, 0.0);
+  EXPECT_LT(scroll.xview().second, 1.0);
+  EXPECT_GT(x_of(cells[1].path()) + width_of(cells[1].path()), x_of(canvas) + width_of(canvas));
+  scroll.xview_moveto(1.0);
+  pump();
+  EXPECT_DOUBLE_EQ(scroll.xview().second, 1.0);
+  EXPECT_EQ(x_of(cells[1].path()) + width_of(cells[1].path()), x_of(canvas) + width_of(canvas));
+  scroll.xview_moveto(0.0);
+  interp->generate(cells[0].path(), "<Button-5>", {"-state", 1});
+  pump();
+  EXPECT_GT(scroll.xview().first, 0.0);
+  EXPECT_DOUBLE_EQ(scroll.yview().first, 0.0);
+}
+
 TEST_F(WidgetsTest, EntryIsAPlainTextField) {
   ui::Entry entry(root, {.text = "Nouveau texte",
                          .fg_color = "#2B2B2B",
