@@ -60,7 +60,7 @@ double ms_since(Clock::time_point t0) {
 
 // The editor window, built for one run and torn down after it (its page cache is large).
 struct BigEditor {
-  bench::PrivateDisplay display;
+  bench::PrivateDisplay& display = bench::private_display();
   testpdf::TempDir home;
   std::unique_ptr<tk::Interp> interp;
   platform::ScriptedDialogs dialogs;

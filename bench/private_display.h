@@ -3,6 +3,10 @@
 // first free display number from 150 up, DISPLAY pointing at it, stopped at destruction.
 // Nothing happens when DISPLAY is already set. Never throws; `pid` stays 0 when Xvfb could
 // not be started (Tk then reports the missing display).
+//
+// Use the one of the process, `private_display()`: Tk keeps its connection to a display after
+// its interpreter is deleted, and a server stopped under it kills the process at the next
+// event.
 
 #include <signal.h>
 #include <spawn.h>
@@ -56,5 +60,12 @@ struct PrivateDisplay {
   PrivateDisplay(const PrivateDisplay&) = delete;
   PrivateDisplay& operator=(const PrivateDisplay&) = delete;
 };
+
+// The process's display, started on first use and stopped at exit (after the statics built
+// after it, such as an editor built once for the whole run).
+inline PrivateDisplay& private_display() {
+  static PrivateDisplay display;
+  return display;
+}
 
 }  // namespace bench

@@ -26,7 +26,7 @@ namespace {
 
 // The editor window, built once for the whole run.
 struct Editor {
-  bench::PrivateDisplay display;
+  bench::PrivateDisplay& display = bench::private_display();
   testpdf::TempDir home;
   std::unique_ptr<tk::Interp> interp;
   platform::ScriptedDialogs dialogs;
