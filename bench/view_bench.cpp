@@ -9,67 +9,24 @@
 #include <benchmark/benchmark.h>
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "app/editor.h"
 #include "core/pdf_builder.h"
 #include "pdf/render.h"
 #include "platform/scripted_dialogs.h"
+#include "private_display.h"
 #include "tk/interp.h"
-
-extern char** environ;
 
 namespace {
 
-// A private X server for the time of the run, when there is no display.
-struct PrivateDisplay {
-  pid_t pid = 0;
-  PrivateDisplay() {
-    const char* shown = std::getenv("DISPLAY");
-    if (shown && *shown) return;
-    for (int n = 150; n < 200; ++n) {
-      const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-      const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-      if (std::filesystem::exists(socket) || std::filesystem::exists(lock)) continue;
-      std::string display = ":" + std::to_string(n);
-      char prog[] = "Xvfb";
-      char screen[] = "-screen";
-      char zero[] = "0";
-      char size[] = "1600x1000x24";
-      char nolisten[] = "-nolisten";
-      char tcp[] = "tcp";
-      char* argv[] = {prog, display.data(), screen, zero, size, nolisten, tcp, nullptr};
-      if (posix_spawnp(&pid, prog, nullptr, nullptr, argv, environ) != 0) {
-        pid = 0;
-        return;
-      }
-      for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      setenv("DISPLAY", display.c_str(), 1);
-      return;
-    }
-  }
-  ~PrivateDisplay() {
-    if (pid > 0) {
-      kill(pid, SIGTERM);
-      waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
 // The editor window, built once for the whole run.
 struct Editor {
-  PrivateDisplay display;
+  bench::PrivateDisplay& display = bench::private_display();
   testpdf::TempDir home;
   std::unique_ptr<tk::Interp> interp;
   platform::ScriptedDialogs dialogs;

@@ -1,0 +1,154 @@
+// A big real document in the editor: the R reference manual (r-doc-pdf, about 2400 pages)
+// opened in the real window, timed from the open command to the first batch drawn and shown,
+// and to the last batch drawn; the process's peak memory after the whole view is drawn; and a
+// save with one text object to a temporary file.
+//
+// Needs a display: uses DISPLAY, or starts a private Xvfb when it is unset. Skips when
+// r-doc-pdf is not installed (or QUOREL_BIG_PDF names another file). The peak memory is the
+// process's, reset just before the editor is built: run this benchmark on its own.
+//   ./build/quorel_bench --benchmark_filter=BigDocument
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/editor.h"
+#include "core/pdf_builder.h"
+#include "platform/scripted_dialogs.h"
+#include "private_display.h"
+#include "tk/interp.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+fs::path big_document() {
+  if (const char* named = std::getenv("QUOREL_BIG_PDF"); named && *named) return named;
+  for (const char* p :
+       {"/usr/share/R/doc/manual/fullrefman.pdf", "/usr/share/R/doc/manual/refman.pdf"}) {
+    std::error_code ec;
+    if (fs::is_regular_file(p, ec)) return p;
+  }
+  return {};
+}
+
+// A field of /proc/<pid>/status in MiB ("VmHWM", "VmRSS"); 0 when it cannot be read.
+double status_mib(const std::string& pid, const std::string& field) {
+  std::ifstream in("/proc/" + pid + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(field + ":", 0) == 0)
+      return std::strtod(line.c_str() + field.size() + 1, nullptr) / 1024.0;
+  }
+  return 0;
+}
+
+// Forgets the process's peak so far (Linux 4.0 and later): VmHWM restarts from VmRSS.
+void reset_peak() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double ms_since(Clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// The editor window, built for one run and torn down after it (its page cache is large).
+struct BigEditor {
+  bench::PrivateDisplay& display = bench::private_display();
+  testpdf::TempDir home;
+  std::unique_ptr<tk::Interp> interp;
+  platform::ScriptedDialogs dialogs;
+  std::unique_ptr<PDFEditorV10> app;
+
+  BigEditor() {
+    setenv("HOME", home.path().c_str(), 1);
+    unsetenv("LOCALAPPDATA");
+    tk::init_process("quorel_bench");
+    interp = std::make_unique<tk::Interp>();
+    app = std::make_unique<PDFEditorV10>(*interp, dialogs);
+    interp->update();
+  }
+  ~BigEditor() {
+    app.reset();
+    interp.reset();
+  }
+};
+
+// The open command to the first page on screen, and to the whole view drawn. One iteration:
+// a second open of the same file would find nothing cached anyway, but the memory would not
+// come back down between runs.
+void BM_BigDocumentOpen(benchmark::State& state) {
+  const fs::path path = big_document();
+  if (path.empty()) {
+    state.SkipWithError("no big PDF: install r-doc-pdf or set QUOREL_BIG_PDF");
+    return;
+  }
+  reset_peak();
+  BigEditor e;
+  const double rss_before = status_mib("self", "VmRSS");
+  double first_ms = 0, open_call_ms = 0, all_ms = 0, save_ms = 0;
+  int batches = 0;
+  for (auto _ : state) {
+    e.dialogs.open_file_answers.push_back(path.string());
+    const Clock::time_point t0 = Clock::now();
+    e.app->open_pdf_edit();
+    open_call_ms = ms_since(t0);
+    if (!e.app->state.doc) {
+      state.SkipWithError("the editor could not open the file");
+      return;
+    }
+    // The first batch has drawn page 1 once its photo is placed; the idle redraw shows it.
+    while (e.app->state._render_batch_job && !e.app->state.tk_images.at(0))
+      e.interp->do_one_event(true);
+    e.interp->update();
+    first_ms = ms_since(t0);
+    std::optional<tk::TimerId> seen = e.app->state._render_batch_job;
+    while (e.app->state._render_batch_job) {
+      e.interp->do_one_event(true);
+      if (e.app->state._render_batch_job != seen) {
+        seen = e.app->state._render_batch_job;
+        ++batches;
+      }
+    }
+    e.interp->update();
+    all_ms = ms_since(t0);
+    state.SetIterationTime(all_ms / 1000.0);
+  }
+
+  const double peak_view = status_mib("self", "VmHWM");
+
+  // One text object, then a save to a temporary file (burn and atomic write of every page).
+  e.app->state.annotations = {quorel::create_text_annotation(
+      0, 100, 100, [](quorel::Annotation& r) { r.text = "Big document"; })};
+  e.app->_set_document_modified(true);
+  const fs::path out = e.home / "saved.pdf";
+  e.dialogs.save_file_answers.push_back(out.string());
+  const Clock::time_point s0 = Clock::now();
+  const bool saved = e.app->save_pdf_edit(true);
+  save_ms = ms_since(s0);
+  if (!saved) state.SkipWithError("the save failed");
+
+  state.counters["pages"] = e.app->state.total_pages;
+  state.counters["batches"] = batches + 1;
+  state.counters["open_call_ms"] = open_call_ms;
+  state.counters["first_page_ms"] = first_ms;
+  state.counters["all_batches_ms"] = all_ms;
+  state.counters["save_ms"] = save_ms;
+  state.counters["saved_MiB"] = saved ? static_cast<double>(fs::file_size(out)) / 1048576.0 : 0;
+  state.counters["rss_start_MiB"] = rss_before;
+  state.counters["peak_view_MiB"] = peak_view;
+  state.counters["peak_after_save_MiB"] = status_mib("self", "VmHWM");
+  // The photos' display copies live in the X server: its peak too, when it is ours.
+  if (e.display.pid > 0)
+    state.counters["xvfb_peak_MiB"] = status_mib(std::to_string(e.display.pid), "VmHWM");
+}
+
+BENCHMARK(BM_BigDocumentOpen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
