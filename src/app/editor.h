@@ -184,6 +184,10 @@ class PDFEditorV10 {
     std::string merge;
     std::string edit;
   } tab_names;
+  // The tab labels of table `t`, always two different ones: a language file may give both
+  // tabs the same text, and the tab view tells its tabs apart by label, so the editor's then
+  // gets a blank after it.
+  static TabNames _tab_names_for(const quorel::TextTable& t);
   ui::TabView tabview;
   ui::Frame* tab_merge = nullptr;  // owned by tabview
   ui::Frame* tab_edit = nullptr;

@@ -143,9 +143,10 @@ void PDFEditorV10::update_floating_toolbar() {
   tk::Canvas c = canvas.ops();
   const double sx = c.canvasx(0), sy = c.canvasy(0);
   interp.update_idletasks();
+  // Shapes show the rotation handle just above their box; the toolbar goes above it.
   const quorel::Point p = quorel::floating_toolbar_position(
       box, sx, sy, floating_toolbar.req_width(), floating_toolbar.req_height(), canvas.width(),
-      canvas.height());
+      canvas.height(), record->type == "shape");
   floating_toolbar.place({"-x", static_cast<int>(p.x), "-y", static_cast<int>(p.y)});
   floating_toolbar.lift();
 }

@@ -157,19 +157,16 @@ void PDFEditorV10::apply_language() {
 
   // Tabs: the program's renaming and showing run no hand-over.
   const bool merge_shown = tabview.get() == tab_names.merge;
-  const TabNames renamed{tr("tab_merge"), tr("tab_edit")};
-  // Two tabs cannot share a label (a language file could give them one): then they keep theirs.
-  if (renamed.merge != renamed.edit) {
-    if (renamed.merge == tab_names.edit && renamed.edit != tab_names.edit) {
-      // The labels swap places: the editor tab steps aside first.
-      const std::string aside = tab_names.edit + "\x01";
-      tabview.rename(tab_names.edit, aside);
-      tab_names.edit = aside;
-    }
-    tabview.rename(tab_names.merge, renamed.merge);
-    tabview.rename(tab_names.edit, renamed.edit);
-    tab_names = renamed;
+  const TabNames renamed = _tab_names_for(t);
+  if (renamed.merge == tab_names.edit && renamed.edit != tab_names.edit) {
+    // The labels swap places: the editor tab steps aside first.
+    const std::string aside = tab_names.edit + "\x01";
+    tabview.rename(tab_names.edit, aside);
+    tab_names.edit = aside;
   }
+  tabview.rename(tab_names.merge, renamed.merge);
+  tabview.rename(tab_names.edit, renamed.edit);
+  tab_names = renamed;
   tabview.set(merge_shown ? tab_names.merge : tab_names.edit);
 
   if (merge_tab) merge_tab->update_language();

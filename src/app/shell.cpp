@@ -55,7 +55,7 @@ PDFEditorV10::PDFEditorV10(tk::Interp& interp_, platform::Dialogs& dialogs_)
   btn_settings.grid({"-row", 0, "-column", 1, "-padx", 5, "-pady", 5});
 
   // 10-13: the tab view; selecting from here runs no hand-over.
-  tab_names = {quorel::tr(t, "tab_merge"), quorel::tr(t, "tab_edit")};
+  tab_names = _tab_names_for(t);
   tabview =
       ui::TabView(root, {.command = [this](const std::string& name) { _on_tab_changed(name); }});
   tabview.pack({"-fill", "both", "-expand", "1", "-padx", 20, "-pady", tk::list({10, 20})});
@@ -81,6 +81,12 @@ PDFEditorV10::~PDFEditorV10() {
 
 void PDFEditorV10::run() {
   interp.main_loop();
+}
+
+PDFEditorV10::TabNames PDFEditorV10::_tab_names_for(const quorel::TextTable& t) {
+  TabNames names{quorel::tr(t, "tab_merge"), quorel::tr(t, "tab_edit")};
+  if (names.edit == names.merge) names.edit += " ";
+  return names;
 }
 
 std::string PDFEditorV10::text(const std::string& key, const std::string& fallback) const {

@@ -81,9 +81,12 @@ Box rotation_handle_oval(const Box& b) {
 
 Point floating_toolbar_position(const Box& box, double scroll_x, double scroll_y,
                                 double toolbar_width, double toolbar_height, double canvas_width,
-                                double canvas_height) {
+                                double canvas_height, bool above_rotation_handle) {
   const double ax = (box.x1 + box.x2) / 2 - scroll_x;
-  const double ay = box.y1 - scroll_y;
+  // The handle's centre is only ROTATION_HANDLE_OFFSET above the box: a toolbar over the box
+  // itself would cover it.
+  const double top = above_rotation_handle ? rotation_handle_oval(box).y1 : box.y1;
+  const double ay = top - scroll_y;
   const double px = ax - toolbar_width / 2;
   const double py = ay - toolbar_height - TOOLBAR_MARGIN;
   // max(lower, min(p, upper)) rather than std::clamp: the upper bound may be below the lower.

@@ -82,9 +82,11 @@ Box rotation_handle_oval(const Box& box);
 // corner): centred over the object's box and TOOLBAR_MARGIN above it, then clamped to at least
 // TOOLBAR_INSET and at most (canvas size − toolbar size − TOOLBAR_INSET) on each axis; when the
 // canvas is too small, the lower bound wins. (scroll_x, scroll_y) is the canvas coordinate of
-// the visible area's top-left corner.
+// the visible area's top-left corner. With `above_rotation_handle` (a shape, which shows the
+// rotation handle) the toolbar stands TOOLBAR_MARGIN above the handle's circle instead, so
+// that it leaves the handle free.
 Point floating_toolbar_position(const Box& box, double scroll_x, double scroll_y,
                                 double toolbar_width, double toolbar_height, double canvas_width,
-                                double canvas_height);
+                                double canvas_height, bool above_rotation_handle = false);
 
 }  // namespace quorel

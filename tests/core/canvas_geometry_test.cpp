@@ -139,4 +139,10 @@ TEST(CanvasGeometry, FloatingToolbarIsCentredAboveAndClamped) {
     EXPECT_EQ(p.x, c.at.x) << c.name;
     EXPECT_EQ(p.y, c.at.y) << c.name;
   }
+  // Over a shape the toolbar leaves the rotation handle free: its bottom is TOOLBAR_MARGIN
+  // above the handle's circle (box top − offset − radius); the clamping is the same.
+  const Box shape{300, 400, 500, 450};
+  EXPECT_EQ(floating_toolbar_position(shape, 0, 0, 200, 40, 1000, 800, true).y, 322);
+  EXPECT_EQ(floating_toolbar_position(shape, 0, 0, 200, 40, 1000, 800, true).x, 300);
+  EXPECT_EQ(floating_toolbar_position({300, 30, 500, 80}, 0, 0, 200, 40, 1000, 800, true).y, 5);
 }

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "harness.h"
 #include "pdf/render.h"
@@ -59,7 +60,7 @@ TEST_F(EditingJobTest, OpenPlaceEveryKindSaveWithCtrlSAndReadItBack) {
           });
   }
   ASSERT_FALSE(censure.id.empty());
-  const quorel::AnnotationList records = {
+  const quorel::AnnotationList wanted = {
       quorel::create_text_annotation(0, 300, 150,
                                      [](quorel::Annotation& r) { r.text = "Bonjour"; }),
       shape("rectangle", 80, 250, 100, 60, "#0000FF", true),
@@ -69,8 +70,29 @@ TEST_F(EditingJobTest, OpenPlaceEveryKindSaveWithCtrlSAndReadItBack) {
       quorel::create_image_annotation(0, 300, 400, png.string(), 120, 80),
       censure,
   };
-  a.state.annotations = records;
-  a._set_document_modified(true);
+  // Each object comes from its sidebar command; its place, size and style are then set on the
+  // record, as the gestures and the property panels would.
+  dialogs.open_file_answers.push_back(png.string());
+  const std::function<void()> commands[] = {
+      [&] { a.add_text_object(); },          [&] { a.add_shape_object("rectangle"); },
+      [&] { a.add_shape_object("circle"); }, [&] { a.add_shape_object("triangle"); },
+      [&] { a.add_shape_object("line"); },   [&] { a.add_image_object(); },
+      [&] { a.add_censure_object(); },
+  };
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    commands[i]();
+    ASSERT_EQ(a.state.annotations.size(), i + 1);
+    quorel::Annotation& made = a.state.annotations.back();
+    ASSERT_EQ(made.type, wanted[i].type);
+    ASSERT_EQ(made.shape, wanted[i].shape);
+    ASSERT_EQ(made.is_redaction, wanted[i].is_redaction);
+    const std::string id = made.id;
+    made = wanted[i];
+    made.id = id;
+  }
+  const quorel::AnnotationList records = a.state.annotations;
+  EXPECT_TRUE(a.state._document_modified);
+  a.state.selected_annot_ids.clear();
   a.update_view();
   settle(*interp, a);
 

@@ -98,11 +98,17 @@ TEST_F(NumberingTest, EachPageTakesItsOwnSizeAndAnUnknownTextMeansBottomRight) {
   ASSERT_EQ(top.size(), 2u);
   EXPECT_DOUBLE_EQ(top[1].x, 230);
   EXPECT_NEAR(top[1].y, 39.35, 1e-9);
-  // Two presses, two sets, two steps: the first snapshot is the empty list, the second the
-  // first set alone.
+  // Two presses, two sets, two steps: one undo removes the whole second set, the next the
+  // first, from the list and from the canvas.
   ASSERT_EQ(a.state.undo_stack.size(), 2u);
-  EXPECT_TRUE(a.state.undo_stack[0].empty());
-  EXPECT_EQ(a.state.undo_stack[1], typed);
+  ASSERT_EQ(a.undo(), tk::Flow::stop);
+  EXPECT_EQ(a.state.annotations, typed);
+  for (const quorel::Annotation& r : top)
+    EXPECT_TRUE(items(a.canvas.ops(), "annot_" + r.id).empty());
+  ASSERT_EQ(a.undo(), tk::Flow::stop);
+  EXPECT_TRUE(a.state.annotations.empty());
+  EXPECT_TRUE(items(a.canvas.ops(), "movable").empty());
+  EXPECT_EQ(a.undo(), tk::Flow::proceed);
 }
 
 TEST_F(NumberingTest, AfterSwitchingToEnglishTheEnglishLabelsCount) {

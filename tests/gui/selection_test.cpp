@@ -202,7 +202,22 @@ TEST_F(SelectionTest, ToolbarSitsAboveTheObjectAndStaysInsideTheCanvas) {
   tk::BBox b = box_of(s.id);
   auto [x, y] = toolbar_xy();
   EXPECT_EQ(x, static_cast<int>((b.x1 + b.x2) / 2 - tw / 2.0));
-  EXPECT_EQ(y, static_cast<int>(b.y1 - th - 8));
+  // Over a shape it stands 8 pixels above the rotation handle's circle and leaves it free.
+  EXPECT_EQ(y, static_cast<int>(b.y1 - 22 - 8 - th - 8));
+  ASSERT_EQ(rotation().size(), 1u);
+  const std::vector<double>& o = rotation()[0].coords;
+  const double sx0 = a.canvas.ops().canvasx(0), sy0 = a.canvas.ops().canvasy(0);
+  const bool overlaps =
+      x < o[2] - sx0 && o[0] - sx0 < x + tw && y < o[3] - sy0 && o[1] - sy0 < y + th;
+  EXPECT_FALSE(overlaps) << "toolbar " << x << "," << y << " " << tw << "x" << th;
+
+  // Over a text, which has no rotation handle, 8 pixels above its box.
+  auto t = quorel::create_text_annotation(0, 300, 300);
+  show({t}, {t.id});
+  ASSERT_TRUE(toolbar_shown());
+  const tk::BBox tb = box_of(t.id);
+  EXPECT_EQ(toolbar_xy().second,
+            static_cast<int>(tb.y1 - sy0 - a.floating_toolbar.req_height() - 8));
 
   // At the page's top-left corner: no room above or to the left.
   auto corner = quorel::create_shape_annotation(0, "rectangle", 0, 0, [](auto& r) {
@@ -220,7 +235,7 @@ TEST_F(SelectionTest, ToolbarSitsAboveTheObjectAndStaysInsideTheCanvas) {
   pump();
   const double sy = a.canvas.ops().canvasy(0);
   ASSERT_GT(sy, 0);
-  EXPECT_EQ(toolbar_xy().second, static_cast<int>(b.y1 - sy - th - 8));
+  EXPECT_EQ(toolbar_xy().second, static_cast<int>(b.y1 - sy - 30 - th - 8));
 
   // Hidden while a move is under way, back at the release's rebuild.
   a.state.drag_data.item = 1;

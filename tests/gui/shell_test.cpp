@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "core/theme.h"
 #include "harness.h"
 #include "ui/appearance.h"
@@ -61,6 +63,26 @@ TEST_F(ShellTest, DefaultTabPicksTheShownTab) {
     EXPECT_EQ(a.tab_merge->viewable(), !c.edit);
     app.reset();
   }
+}
+
+TEST_F(ShellTest, ALanguageFileGivingBothTabsOneLabelStillGivesTwoTabs) {
+  std::ofstream(home / "lang" / "fr.json") << R"({"tab_merge": "Pages", "tab_edit": "Pages"})";
+  write_prefs(R"({"language": "fr", "default_tab": "edit"})");
+  PDFEditorV10& a = start_app();
+  const std::vector<std::string> twin_labels{"Pages", "Pages "};
+  EXPECT_EQ(a.tabview.names(), twin_labels);
+  EXPECT_EQ(a.tabview.get(), "Pages ");
+  EXPECT_TRUE(a.tab_edit->viewable());
+  EXPECT_FALSE(a.tab_merge->viewable());
+
+  // A live switch away and back relabels both tabs each time; the editor's stays shown.
+  a.open_settings();
+  a._settings_lang_combo.pick("English");
+  EXPECT_EQ(a.tabview.names(), (std::vector<std::string>{"📄 MODIFY", "🎨 EDITOR STUDIO"}));
+  a._settings_lang_combo.pick("Français");
+  EXPECT_EQ(a.tabview.names(), twin_labels);
+  EXPECT_EQ(a.tabview.get(), a.tab_names.edit);
+  EXPECT_TRUE(a.tab_edit->viewable());
 }
 
 TEST_F(ShellTest, TitleFollowsLanguagePathAndMark) {

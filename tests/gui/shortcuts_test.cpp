@@ -1,7 +1,10 @@
 // The keyboard shortcuts: the table, where each sequence is bound, Ctrl+S and Ctrl+O from the
-// keyboard, the lower-case letters, and the focus guard's idea of a text field.
+// keyboard, the lower-case letters, the focus guard's idea of a text field, and the object
+// shortcuts pressed in the settings dialog, in a text field and on the Modify tab.
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "app/keybindings.h"
 #include "harness.h"
@@ -17,6 +20,16 @@ class ShortcutsTest : public GuiTest {
  protected:
   std::string bound(const std::string& tag, const std::string& sequence) {
     return interp->call({"bind", tag, sequence});
+  }
+  // The app with a document of three pages open and one text added (and selected) through
+  // its command.
+  PDFEditorV10& start_editing() {
+    PDFEditorV10& a = start_app();
+    dialogs.open_file_answers.push_back(write_pages(dir / "doc.pdf", 3).string());
+    a.open_pdf_edit();
+    a.add_text_object();
+    pump();
+    return a;
   }
   testpdf::TempDir dir;
 };
@@ -131,6 +144,76 @@ TEST_F(ShortcutsTest, TextFieldsAreRecognisedByTheFocusGuard) {
   interp->call({"focus", "-force", ".typed"});
   interp->update();
   EXPECT_TRUE(app::text_field_has_focus(*interp));
+}
+
+TEST_F(ShortcutsTest, InTheSettingsDialogCtrlZUndoesTheEditorAndCtrlCDoesNothing) {
+  PDFEditorV10& a = start_editing();
+  ASSERT_EQ(a.state.annotations.size(), 1u);
+  a.open_settings();
+  pump();
+  const std::string settings = a._settings_win.path();
+
+  key(settings, "c", tk::kControl);
+  EXPECT_TRUE(a.state.clipboard_annotations.empty()) << "Ctrl+C belongs to the main window";
+  key(settings, "z", tk::kControl);
+  EXPECT_TRUE(a.state.annotations.empty()) << "Ctrl+Z reaches the editor from any window";
+  EXPECT_TRUE(items(a.canvas.ops(), "movable").empty());
+  key(settings, "y", tk::kControl);
+  EXPECT_EQ(a.state.annotations.size(), 1u);
+
+  // The same Ctrl+C on the main window copies.
+  a.state.selected_annot_ids = {a.state.annotations[0].id};
+  key(a.canvas.path(), "c", tk::kControl);
+  EXPECT_EQ(a.state.clipboard_annotations, a.state.annotations);
+}
+
+TEST_F(ShortcutsTest, DeleteInAFocusedTextFieldDeletesNoObject) {
+  PDFEditorV10& a = start_editing();
+  ui::Entry entry(a.sidebar);
+  entry.pack();
+  pump();
+  const quorel::AnnotationList before = a.state.annotations;
+  ASSERT_EQ(a.state.selected_annot_ids.size(), 1u);
+  struct Case {
+    std::string widget;
+    std::function<void(const std::string&)> set;
+    std::function<std::string()> get;
+  };
+  for (const Case& c :
+       {Case{a.page_combo.path(), [&](auto& s) { a.page_combo.set(s); },
+             [&] { return a.page_combo.get(); }},
+        Case{entry.path(), [&](auto& s) { entry.set(s); }, [&] { return entry.get(); }}}) {
+    SCOPED_TRACE(c.widget);
+    c.set("23");
+    interp->call({c.widget, "icursor", 0});
+    key(c.widget, "Delete");
+    EXPECT_EQ(c.get(), "3") << "the field gets its Delete";
+    EXPECT_EQ(a.state.annotations, before);
+    EXPECT_EQ(a.state.selected_annot_ids.size(), 1u);
+  }
+  // Away from the fields the key deletes the selection.
+  key(a.canvas.path(), "Delete");
+  EXPECT_TRUE(a.state.annotations.empty());
+}
+
+TEST_F(ShortcutsTest, CtrlVOnTheModifyTabPastesOntoTheEditorsTargetPage) {
+  PDFEditorV10& a = start_editing();
+  const quorel::Annotation copied = a.state.annotations[0];
+  key(a.canvas.path(), "c", tk::kControl);
+  a.page_combo.set("3");
+  a.tabview.set(a.tab_names.merge);
+  interp->update();
+  const size_t snapshots = a.state.undo_stack.size();
+  key(a.tab_merge->path(), "v", tk::kControl);
+  ASSERT_EQ(a.state.annotations.size(), 2u);
+  const quorel::Annotation& pasted = a.state.annotations[1];
+  EXPECT_EQ(pasted.page, 2);
+  EXPECT_DOUBLE_EQ(pasted.x, copied.x + 15);
+  EXPECT_DOUBLE_EQ(pasted.y, copied.y + 15);
+  EXPECT_NE(pasted.id, copied.id);
+  EXPECT_EQ(a.state.selected_annot_ids, std::vector<std::string>{pasted.id});
+  EXPECT_EQ(a.state.undo_stack.size(), snapshots + 1);
+  EXPECT_EQ(a.tabview.get(), a.tab_names.merge);
 }
 
 }  // namespace
