@@ -205,7 +205,7 @@ TEST_F(SelectionTest, ToolbarSitsAboveTheObjectAndStaysInsideTheCanvas) {
   // Over a shape it stands 8 pixels above the rotation handle's circle and leaves it free.
   EXPECT_EQ(y, static_cast<int>(b.y1 - 22 - 8 - th - 8));
   ASSERT_EQ(rotation().size(), 1u);
-  const std::vector<double>& o = rotation()[0].coords;
+  const std::vector<double> o = rotation()[0].coords;  // a copy: rotation() returns a temporary
   const double sx0 = a.canvas.ops().canvasx(0), sy0 = a.canvas.ops().canvasy(0);
   const bool overlaps =
       x < o[2] - sx0 && o[0] - sx0 < x + tw && y < o[3] - sy0 && o[1] - sy0 < y + th;
