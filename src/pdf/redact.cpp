@@ -1,9 +1,12 @@
 #include "pdf/redact.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "pdf/handles.h"
+#include "pdf/redact_anchor.h"
+#include "pdf/redact_check.h"
 
 namespace pdf {
 
@@ -13,7 +16,8 @@ namespace {
 struct FilterState {
   const Rect* boxes = nullptr;
   size_t count = 0;
-  fz_matrix page_ctm = fz_identity;  // PDF user space → page points
+  const BoxSet* glyph_boxes = nullptr;  // the same boxes, for the many glyphs
+  fz_matrix page_ctm = fz_identity;     // PDF user space → page points
 };
 
 bool touches_any(const FilterState* st, const fz_rect& r) {
@@ -27,10 +31,7 @@ bool touches_any(const FilterState* st, const fz_rect& r) {
 int text_filter(fz_context*, void* opaque, int*, int, fz_matrix trm, fz_matrix ctm, fz_rect bbox) {
   const auto* st = static_cast<const FilterState*>(opaque);
   fz_rect r = fz_transform_rect(bbox, fz_concat(fz_concat(trm, ctm), st->page_ctm));
-  double cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2;
-  for (size_t i = 0; i < st->count; ++i)
-    if (st->boxes[i].contains(cx, cy)) return 1;
-  return 0;
+  return st->glyph_boxes->contains((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2) ? 1 : 0;
 }
 
 // A copy of `image` with every pixel that touches a box cleared, its soft mask likewise.
@@ -99,13 +100,6 @@ fz_image* image_filter(fz_context* c, void* opaque, fz_matrix ctm, const char* n
   return redacted_copy(c, image, to_page, st);
 }
 
-fz_matrix page_transform(fz_context* c, pdf_page* page) {
-  fz_rect mediabox;
-  fz_matrix m = fz_identity;
-  pdf_page_transform(c, page, &mediabox, &m);
-  return m;
-}
-
 // Removes link and FreeText annotations that touch a box, with the targets and texts they hold
 // (a structure tree may still refer to the dictionary). C calls only.
 void remove_touching_annotations(fz_context* c, pdf_obj* page_obj, const FilterState* st) {
@@ -122,17 +116,6 @@ void remove_touching_annotations(fz_context* c, pdf_obj* page_obj, const FilterS
     for (const char* k : keys) pdf_dict_dels(c, a, k);
     pdf_array_delete(c, annots, i);
   }
-}
-
-bool is_blank(int ch) {
-  return ch == ' ' || ch == 0xA0 || ch == '\t' || ch == '\n' || ch == '\r' ||
-         (ch >= 0x2000 && ch <= 0x200B) || ch == 0x3000;
-}
-
-std::string utf8(int ch) {
-  char buf[8];
-  int n = fz_runetochar(buf, ch);
-  return std::string(buf, static_cast<size_t>(n));
 }
 
 }  // namespace
@@ -184,16 +167,35 @@ void redact_page(Document& doc, int page, const std::vector<Rect>& boxes) {
 
   fz_context* c = ctx();
   pdf_document* d = doc.raw();
-  pdf_page* p = nullptr;
-  fz_var(p);
+  const BoxSet exact(areas, 0);
   FilterState st;
   st.boxes = areas.data();
   st.count = areas.size();
+  st.glyph_boxes = &exact;
   FilterState* stp = &st;
   std::string err;
+
+  // Annotations first, so that the page read before filtering differs from the page read after
+  // only by what the content filter did.
   fz_try(c) {
+    pdf_obj* page_obj = pdf_lookup_page_obj(c, d, page);
+    fz_rect mediabox;
+    pdf_page_obj_transform(c, page_obj, &mediabox, &stp->page_ctm);
+    remove_touching_annotations(c, page_obj, stp);
+  }
+  fz_catch(c) {
+    err = caught_message();
+  }
+  if (!err.empty()) throw Error("redaction failed: " + err);
+  std::vector<PageChar> before = page_chars(doc, page);
+
+  pdf_page* p = nullptr;
+  fz_var(p);
+  Anchoring anchoring;
+  Anchoring* anchored = &anchoring;
+  fz_try(c) {
+    anchor_text_objects(c, d, pdf_lookup_page_obj(c, d, page), anchored);
     p = pdf_load_page(c, d, page);
-    stp->page_ctm = page_transform(c, p);
     pdf_filter_options opts;
     memset(&opts, 0, sizeof opts);
     opts.opaque = stp;
@@ -203,39 +205,22 @@ void redact_page(Document& doc, int page, const std::vector<Rect>& boxes) {
     opts.instance_forms = 1;  // a form placed elsewhere, or on another page, keeps its content
     opts.sanitize = 1;
     pdf_filter_page_contents(c, d, p, &opts);
-    pdf_obj* page_obj = p->obj;
-    fz_drop_page(c, &p->super);
-    p = nullptr;
-    remove_touching_annotations(c, page_obj, stp);
   }
   fz_always(c) {
     if (p) fz_drop_page(c, &p->super);
+    restore_anchored_forms(c, d, anchored);
   }
   fz_catch(c) {
     err = caught_message();
   }
   if (!err.empty()) throw Error("redaction failed: " + err);
 
-  // What a reader would still extract under the boxes (white space carries nothing, and text
-  // extraction may add a space where a word was taken out).
-  std::string left;
-  int count = 0;
-  for (const PageChar& ch : page_chars(doc, page)) {
-    if (is_blank(ch.c)) continue;
-    double cx = (ch.box.x0 + ch.box.x1) / 2, cy = (ch.box.y0 + ch.box.y1) / 2;
-    for (const Rect& b : areas) {
-      // A hair inside the box, so that rounding cannot make a removed glyph's neighbour count.
-      Rect inner{b.x0 + 0.01, b.y0 + 0.01, b.x1 - 0.01, b.y1 - 0.01};
-      if (inner.contains(cx, cy)) {
-        ++count;
-        if (left.size() < 60) left += utf8(ch.c);
-        break;
-      }
-    }
-  }
-  if (count > 0)
-    throw Error(std::to_string(count) + " character" + (count > 1 ? "s" : "") +
-                " under a censure box could not be removed (\"" + left + "\")");
+  std::vector<PageChar> after = page_chars(doc, page);
+  // A hair inside the boxes, so that rounding cannot make a removed glyph's neighbour count.
+  check_removed(after, BoxSet(areas, -0.01));
+  // Around them, for the small difference between the glyph boxes the filter sees and the ones
+  // text extraction gives.
+  check_kept_in_place(before, after, BoxSet(areas, 0.5));
 }
 
 }  // namespace pdf

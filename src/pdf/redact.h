@@ -5,7 +5,8 @@
 // every glyph whose box merely touches the area, which takes letters from tightly set lines
 // above and below). Image pixels touching a box are painted over in the image data itself; link
 // and FreeText annotations touching a box are removed with their targets and texts. Vector art
-// under a box stays (the black box drawn later covers it).
+// under a box stays (the black box drawn later covers it). Everything outside the boxes stays
+// exactly where it was (redact_anchor.h says what MuPDF's filter alone would move).
 //
 // All functions throw pdf::Error on failure.
 
@@ -27,8 +28,9 @@ struct PageChar {
 std::vector<PageChar> page_chars(Document& doc, int page);
 
 // Removes the content under `boxes` (page points) from page `page`, then reads the page's text
-// again and throws Error, saying which characters are left, when a character whose box's centre
-// lies inside a box is still there. Does not draw the black boxes.
+// again and throws Error, with a description, when a character whose box's centre lies inside a
+// box is still there, or when a character outside the boxes was lost, changed or moved (by more
+// than 0.05 pt). Does not draw the black boxes.
 void redact_page(Document& doc, int page, const std::vector<Rect>& boxes);
 
 }  // namespace pdf

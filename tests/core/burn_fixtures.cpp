@@ -13,7 +13,7 @@ namespace burn_test {
 
 namespace fs = std::filesystem;
 
-pdf::Bytes make_pdf(const std::vector<FixturePage>& pages) {
+pdf::Bytes make_pdf(const std::vector<FixturePage>& pages, const std::string& form_content) {
   std::vector<std::string> objs;  // object i + 1
   auto add = [&](const std::string& body) {
     objs.push_back(body);
@@ -37,7 +37,7 @@ pdf::Bytes make_pdf(const std::vector<FixturePage>& pages) {
   int form =
       add(stream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Font << /F1 " +
                      ref(times) + " >> >>",
-                 "BT /F1 12 Tf 100 700 Td (FormText) Tj ET"));
+                 form_content));
   std::string kids;
   for (const auto& p : pages) {
     int contents = add(stream("", p.content));

@@ -23,7 +23,10 @@ struct FixturePage {
   std::vector<std::string> annots;  // annotation dictionaries, "<< … >>"
 };
 
-pdf::Bytes make_pdf(const std::vector<FixturePage>& pages);
+// The content of /Fm1 unless the one shown by default.
+inline const std::string FORM_CONTENT = "BT /F1 12 Tf 100 700 Td (FormText) Tj ET";
+pdf::Bytes make_pdf(const std::vector<FixturePage>& pages,
+                    const std::string& form_content = FORM_CONTENT);
 
 // Content operators showing `lines` in 12-point Times at x = 72, the first baseline at
 // `first_baseline` (PDF user space, y up), `leading` points apart.

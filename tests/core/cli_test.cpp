@@ -466,7 +466,7 @@ TEST(CliHelp, EveryCommandHasIts) {
 
 // Censoring the last word of a text object moved the next text object by the offset that preceded
 // the word (MuPDF 1.21's content filter keeps that offset pending across ET/BT).
-TEST(CliCoreFaults, DISABLED_CensorKeepsTheFollowingTextInPlace) {
+TEST(CliCoreFaults, CensorKeepsTheFollowingTextInPlace) {
   testpdf::TempDir dir;
   const std::string content =
       "BT /F1 12 Tf 72 700 Td (Hello) Tj 30 -20 Td (Target) Tj ET\n"
