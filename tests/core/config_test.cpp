@@ -146,6 +146,7 @@ TEST_F(Preferences, UnusableFilesGiveDefaultsAndAreReplacedByTheNextStore) {
       {"a JSON list", R"(["language", "en"])"},
       {"an empty file", ""},
       {"text that is not JSON", "language = en"},
+      {"truncated", R"({"language": "en", "zoom_m)"},
       {"JSON null", "null"},
       {"a JSON text", R"("en")"},
       {"trailing garbage", R"({"language": "en"} x)"},
