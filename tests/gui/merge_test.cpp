@@ -1,10 +1,15 @@
 // Merging the kept pages of the Modify tab's sources into a new file, checked by reading the
-// written file back.
+// written file back, and merges that fail without touching the destination's old file.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <optional>
 
 #include "core/words.h"
 #include "modify_fixture.h"
+#include "write_faults.h"
 
 namespace gui_test {
 namespace {
@@ -31,6 +36,56 @@ class MergeTest : public ModifyTest {
   void merge_to(const std::optional<std::string>& destination) {
     dialogs.save_file_answers.push_back(destination);
     click_button(tab().btn_merge.path());
+  }
+
+  // A merge of a.pdf (its second page struck) and b.pdf that must fail and leave everything as
+  // it was; `merged.pdf` holds an older merge.
+  struct FailingMerge {
+    const char* name;
+    std::function<void()> arrange;      // makes the merge fail
+    std::filesystem::path destination;  // the save dialog's answer
+    const char* reason;                 // part of the error dialog's message
+    // A folder that goes between the written temporary file and its rename.
+    std::filesystem::path removed_before_rename = {};
+  };
+  void expect_failed_merge(const FailingMerge& c) {
+    SCOPED_TRACE(c.name);
+    testpdf::write_file(dir / "merged.pdf", named_pages("OLD", 1));
+    tab()._clear();
+    add({pdf_file("a.pdf", "A", 3), pdf_file("b.pdf", "B", 2)});
+    tab()._remove_page(0, 1);
+    c.arrange();
+    Snapshot files = snapshot(dir.path());
+    std::vector<std::pair<std::optional<std::string>, std::set<int>>> sources;
+    for (const ModifyTab::Source& s : tab().sources) sources.push_back({s.path, s.pages_to_keep});
+    std::optional<BeforeRename> hook;
+    if (!c.removed_before_rename.empty()) {
+      hook.emplace(c.destination, [&] { std::filesystem::remove_all(c.removed_before_rename); });
+      const std::string gone = std::filesystem::relative(c.removed_before_rename, dir.path());
+      std::erase_if(files, [&](const auto& f) { return f.first.rfind(gone, 0) == 0; });
+    }
+    dialogs.shown.clear();
+
+    merge_to(c.destination.string());
+
+    if (hook) {
+      EXPECT_TRUE(hook->ran());
+    }
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+    const auto errors = dialogs.of_kind(Kind::error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].title, "Erreur");
+    EXPECT_EQ(errors[0].message.rfind("Échec de la fusion.\n", 0), 0u) << errors[0].message;
+    EXPECT_NE(errors[0].message.find(c.reason), std::string::npos) << errors[0].message;
+    EXPECT_TRUE(dialogs.of_kind(Kind::info).empty());
+    // The old file byte for byte, and no temporary file left behind.
+    EXPECT_EQ(differences(files, snapshot(dir.path())), "");
+    ASSERT_EQ(tab().sources.size(), sources.size());
+    for (size_t i = 0; i < sources.size(); ++i) {
+      EXPECT_EQ(tab().sources[i].path, sources[i].first);
+      EXPECT_EQ(tab().sources[i].pages_to_keep, sources[i].second);
+    }
   }
 };
 
@@ -146,6 +201,63 @@ TEST_F(MergeTest, AnUnreadableSourceFailsAfterTheFolderIsStoredAndWritesNothing)
     EXPECT_EQ(tab().sources.size(), 2u);
     // Nothing else was left in the folder.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out_dir), {}), 1);
+  }
+}
+
+TEST_F(MergeTest, AnUnwritableDestinationFailsAndLeavesTheOldFile) {
+  std::vector<FailingMerge> cases = {
+      {"destination that is a folder",
+       [this] { std::filesystem::create_directory(dir / "folder.pdf"); }, dir / "folder.pdf",
+       "Is a directory"},
+      {"folder that does not exist", [] {}, dir / "absent" / "merged.pdf",
+       "No such file or directory"},
+      {"destination under a file", [] {}, dir / "a.pdf" / "merged.pdf", "Not a directory"},
+      {"folder deleted once the temporary file is written",
+       [this] { testpdf::write_file(dir / "out" / "merged.pdf", named_pages("OLD", 1)); },
+       dir / "out" / "merged.pdf", "No such file or directory", dir / "out"},
+  };
+  if (geteuid() != 0) {  // root writes into read-only folders: see the read-only disk
+    cases.push_back({"read-only folder",
+                     [this] {
+                       std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
+                                                    std::filesystem::perm_options::remove);
+                     },
+                     dir / "merged.pdf", "Permission denied"});
+  }
+  for (const FailingMerge& c : cases) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      std::filesystem::remove_all(entry.path());
+    std::filesystem::create_directory(dir / "out");
+    expect_failed_merge(c);
+  }
+}
+
+// The failures that root's permissions cannot give, on a small disk of its own.
+TEST_F(MergeTest, AFullOrReadOnlyDiskFailsAndLeavesTheOldFile) {
+  const std::filesystem::path disk_dir = dir / "disk";
+  std::optional<SmallDisk> disk;
+  const pdf::Bytes old = named_pages("OLD", 1);
+  const std::vector<FailingMerge> cases = {
+      {"full disk",
+       [&] {
+         testpdf::write_file(disk_dir / "merged.pdf", old);
+         // A hundred pages to write where 8 KiB are left.
+         add({pdf_file("big.pdf", "Page", 100)});
+         disk->fill("filler", 8192);
+       },
+       disk_dir / "merged.pdf", "No space left on device"},
+      {"read-only disk",
+       [&] {
+         testpdf::write_file(disk_dir / "merged.pdf", old);
+         ASSERT_TRUE(disk->make_read_only());
+       },
+       disk_dir / "merged.pdf", "Read-only file system"},
+  };
+  for (const FailingMerge& c : cases) {
+    disk.reset();
+    disk.emplace(disk_dir, 64 * 1024);
+    if (!disk->mounted()) GTEST_SKIP() << disk->why_not();
+    expect_failed_merge(c);
   }
 }
 

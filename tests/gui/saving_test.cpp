@@ -1,15 +1,19 @@
 // Saving from the editor: the destination rule, the file read back, repeated saves, the
-// compression preference read at save time, pictures that are gone or unreadable, failures that
-// leave everything as it was, and the close prompt's Yes.
+// compression preference read at save time, pictures that are gone or unreadable, a file
+// deleted behind the editor, failures that leave everything as it was (on a full or read-only
+// disk too), and the close prompt's Yes.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
+#include <optional>
 #include <regex>
 
 #include "harness.h"
 #include "saved_pdf.h"
 #include "view_helpers.h"
+#include "write_faults.h"
 
 namespace gui_test {
 namespace {
@@ -18,17 +22,17 @@ using Kind = platform::ScriptedDialogs::Kind;
 
 class SavingTest : public GuiTest {
  protected:
-  // The editor with `doc.pdf` open: one page with the line "Alpha Secret Omega".
-  PDFEditorV10& start_with_document() {
+  // The editor with `path` open: one page with the line "Alpha Secret Omega".
+  PDFEditorV10& start_with_document(const std::filesystem::path& path) {
     PDFEditorV10& a = start_app();
-    testpdf::write_file(doc_path(),
-                        testpdf::build_pdf({testpdf::text_page({"Alpha Secret Omega"})}));
-    dialogs.open_file_answers.push_back(doc_path().string());
+    testpdf::write_file(path, testpdf::build_pdf({testpdf::text_page({"Alpha Secret Omega"})}));
+    dialogs.open_file_answers.push_back(path.string());
     a.open_pdf_edit();
     EXPECT_TRUE(a.state.doc);
     dialogs.shown.clear();
     return a;
   }
+  PDFEditorV10& start_with_document() { return start_with_document(doc_path()); }
   std::filesystem::path doc_path() const { return dir / "doc.pdf"; }
 
   // A censure box over `word` of page 0 of the open document.
@@ -62,6 +66,58 @@ class SavingTest : public GuiTest {
       out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
+  }
+
+  // A save that must fail and leave everything as it was.
+  struct FailingSave {
+    const char* name;
+    std::function<void()> arrange;  // run once the document is open: makes the next save fail
+    bool save_as;
+    std::string destination;              // the save dialog's answer
+    const char* reason;                   // part of the error dialog's message
+    std::filesystem::path document = {};  // opened from there; doc_path() when empty
+    // A folder that goes between the written temporary file and its rename.
+    std::filesystem::path removed_before_rename = {};
+  };
+  void expect_failed_save(const FailingSave& c) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path document = c.document.empty() ? doc_path() : c.document;
+    std::filesystem::create_directories(document.parent_path());
+    start_with_document(document);
+    c.arrange();
+    Snapshot files = snapshot(dir.path());
+    const std::string title = app->root.title();
+    if (c.save_as) dialogs.save_file_answers.push_back(c.destination);
+    std::optional<BeforeRename> hook;
+    if (!c.removed_before_rename.empty()) {
+      hook.emplace(c.save_as ? c.destination : document.string(),
+                   [&] { std::filesystem::remove_all(c.removed_before_rename); });
+      // The old file goes with its folder: what the save must leave is the rest.
+      const std::string gone = std::filesystem::relative(c.removed_before_rename, dir.path());
+      std::erase_if(files, [&](const auto& f) { return f.first.rfind(gone, 0) == 0; });
+    }
+
+    EXPECT_FALSE(app->save_pdf_edit(c.save_as));
+
+    if (hook) {
+      EXPECT_TRUE(hook->ran());
+    }
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
+    auto errors = dialogs.of_kind(Kind::error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].title, "Erreur");
+    EXPECT_EQ(errors[0].message.rfind("Échec de l'enregistrement.\n", 0), 0u) << errors[0].message;
+    EXPECT_NE(errors[0].message.find(c.reason), std::string::npos) << errors[0].message;
+    EXPECT_TRUE(dialogs.of_kind(Kind::info).empty());
+    EXPECT_FALSE(loading_shown());
+    // The old file byte for byte, and no temporary file left behind.
+    EXPECT_EQ(differences(files, snapshot(dir.path())), "");
+    EXPECT_EQ(app->state.current_file_path, document.string());
+    EXPECT_TRUE(app->state._document_modified);
+    EXPECT_EQ(app->root.title(), title);
+    EXPECT_FALSE(app->state._last_saved_bytes);
+    app.reset();
   }
 
   testpdf::TempDir dir;
@@ -195,14 +251,8 @@ TEST_F(SavingTest, MissingPictureIsSkippedAndTheSaveSucceeds) {
 }
 
 TEST_F(SavingTest, FailedSaveLeavesTheFileThePathTheFlagAndTheTitle) {
-  struct Case {
-    const char* name;
-    std::function<void()> arrange;  // makes the next save fail
-    bool save_as;
-    std::string destination;
-    const char* reason;  // part of the error dialog's message
-  };
-  std::vector<Case> cases = {
+  const std::filesystem::path elsewhere = dir / "gone" / "doc.pdf";
+  std::vector<FailingSave> cases = {
       {"picture that cannot be read",
        [this] {
          testpdf::write_file(dir / "bad.png", pdf::Bytes{'n', 'o', 't', ' ', 'p', 'n', 'g'});
@@ -213,8 +263,23 @@ TEST_F(SavingTest, FailedSaveLeavesTheFileThePathTheFlagAndTheTitle) {
        (dir / "absent" / "x.pdf").string(), "absent"},
       {"destination under a file", [this] { edit({text_at(72, 300, "Jamais")}); }, true,
        (dir / "doc.pdf" / "x.pdf").string(), "Not a directory"},
+      {"destination that is a folder",
+       [this] {
+         std::filesystem::create_directory(dir / "folder.pdf");
+         edit({text_at(72, 300, "Jamais")});
+       },
+       true, (dir / "folder.pdf").string(), "Is a directory"},
+      {"document's folder deleted before the save",
+       [&] {
+         edit({text_at(72, 300, "Jamais")});
+         std::filesystem::remove_all(elsewhere.parent_path());
+       },
+       false, "", "No such file or directory", elsewhere},
+      {"document's folder deleted once the temporary file is written",
+       [this] { edit({text_at(72, 300, "Jamais")}); }, false, "", "No such file or directory",
+       elsewhere, elsewhere.parent_path()},
   };
-  if (geteuid() != 0) {  // root writes into read-only folders
+  if (geteuid() != 0) {  // root writes into read-only folders: see the read-only disk
     cases.push_back({"read-only folder",
                      [this] {
                        edit({text_at(72, 300, "Jamais")});
@@ -223,35 +288,56 @@ TEST_F(SavingTest, FailedSaveLeavesTheFileThePathTheFlagAndTheTitle) {
                      },
                      false, "", "Permission denied"});
   }
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    start_with_document();
-    c.arrange();
-    const std::string before = file_bytes(doc_path());
-    const std::vector<std::string> listing = dir_listing();
-    const std::string title = app->root.title();
-    if (c.save_as) dialogs.save_file_answers.push_back(c.destination);
-
-    EXPECT_FALSE(app->save_pdf_edit(c.save_as));
-
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add);
-    auto errors = dialogs.of_kind(Kind::error);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].title, "Erreur");
-    EXPECT_EQ(errors[0].message.rfind("Échec de l'enregistrement.\n", 0), 0u) << errors[0].message;
-    EXPECT_NE(errors[0].message.find(c.reason), std::string::npos) << errors[0].message;
-    EXPECT_TRUE(dialogs.of_kind(Kind::info).empty());
-    EXPECT_FALSE(loading_shown());
-    EXPECT_EQ(file_bytes(doc_path()), before);
-    EXPECT_EQ(dir_listing(), listing);  // no temporary file left behind
-    EXPECT_EQ(app->state.current_file_path, doc_path().string());
-    EXPECT_TRUE(app->state._document_modified);
-    EXPECT_EQ(app->root.title(), title);
-    EXPECT_FALSE(app->state._last_saved_bytes);
-    app.reset();
-    std::filesystem::remove_all(dir / "absent");
+  for (const FailingSave& c : cases) {
+    expect_failed_save(c);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      std::filesystem::remove_all(entry.path());
   }
+}
+
+// The failures that root's permissions cannot give, on a small disk of its own.
+TEST_F(SavingTest, FailedSaveOnAFullOrReadOnlyDiskLeavesEverything) {
+  const std::filesystem::path disk_dir = dir / "disk";
+  std::optional<SmallDisk> disk;
+  // A picture stored raw: some 120 KB to write where 8 KiB are left.
+  write_prefs(R"({"compress_on_save": false})");
+  write_picture(*interp, dir / "big.png", 200, 200, "#3366FF");
+  const std::vector<FailingSave> cases = {
+      {"full disk",
+       [&] {
+         edit({text_at(72, 300, "Jamais"), picture(dir / "big.png")});
+         disk->fill("filler", 8192);
+       },
+       false, "", "No space left on device", disk_dir / "doc.pdf"},
+      {"read-only disk",
+       [&] {
+         edit({text_at(72, 300, "Jamais")});
+         ASSERT_TRUE(disk->make_read_only());
+       },
+       false, "", "Read-only file system", disk_dir / "doc.pdf"},
+  };
+  for (const FailingSave& c : cases) {
+    disk.reset();
+    disk.emplace(disk_dir, 64 * 1024);
+    if (!disk->mounted()) GTEST_SKIP() << disk->why_not();
+    expect_failed_save(c);
+  }
+}
+
+TEST_F(SavingTest, CtrlSWritesTheOpenedFileAnewWhenItWasDeletedMeanwhile) {
+  PDFEditorV10& a = start_with_document();
+  edit({text_at(72, 300, "Retour")});
+  std::filesystem::remove(doc_path());
+
+  key(a.canvas.path(), "s", tk::kControl);
+
+  EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
+  EXPECT_EQ(dialogs.of_kind(Kind::info).size(), 1u);
+  EXPECT_EQ(words_of(doc_path()), (std::vector<std::string>{"Alpha", "Secret", "Omega", "Retour"}));
+  EXPECT_EQ(a.state.current_file_path, doc_path().string());
+  EXPECT_FALSE(a.state._document_modified);
+  EXPECT_EQ(a.root.title(), "Quorel : Texte + Formes - doc.pdf");
+  EXPECT_EQ(dir_listing(), std::vector<std::string>{"doc.pdf"});
 }
 
 TEST_F(SavingTest, CloseYesClosesOnlyAfterASuccessfulSave) {
