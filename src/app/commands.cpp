@@ -114,15 +114,13 @@ void PDFEditorV10::add_image_object() {
   if (!path) return;
   try {
     const int page = _target_page();
-    // Reads the header only: a huge picture costs nothing here.
+    // The header gives the object's size; a huge picture is refused from it alone.
     const pdf::ImageSize pixels = pdf::read_image_size(*path);
     const quorel::ObjectSize size = quorel::image_object_size(pixels.width, pixels.height);
-    // A picture beyond what can be decoded would only ever show as a grey placeholder and fail
-    // at saving: refuse it now. A large JPEG passes (it is decoded at a reduced size).
-    if (static_cast<std::int64_t>(pixels.width) * pixels.height > pdf::kMaxImagePixels ||
-        pixels.width > pdf::kMaxImageSide || pixels.height > pdf::kMaxImageSide) {
-      (void)pdf::load_scaled_image(*path, size.width, size.height);
-    }
+    // A picture that cannot be decoded (beyond the limits, or a sound header over damaged
+    // pixel data) would only ever show as a grey placeholder and fail at saving: refuse it
+    // now. A large JPEG passes (it is decoded at a reduced size).
+    (void)pdf::load_scaled_image(*path, size.width, size.height);
     quorel::Annotation record =
         quorel::create_image_annotation(page, 50, 50, *path, size.width, size.height);
     _save_undo_state();

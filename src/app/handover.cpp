@@ -48,7 +48,9 @@ void PDFEditorV10::_hand_over_to_editor(const std::string& edit_label) {
 }
 
 void PDFEditorV10::_hand_over_to_modify() {
-  if (!state.doc || !merge_tab) return;
+  // A document without pages would replace the Modify tab's list by an entry with nothing in
+  // it: the list stays as it is.
+  if (!state.doc || !merge_tab || state.total_pages == 0) return;
   const std::shared_ptr<const pdf::Bytes> from = _handover_source_bytes();
   // The Modify tab already shows this very document, untouched: a new copy would only make
   // it render every thumbnail again.

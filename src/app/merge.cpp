@@ -250,6 +250,9 @@ void ModifyTab::_add_files() {
     if (known) continue;
     try {
       const int pages = pdf::Document::open_file(path).page_count();
+      // A file without pages could bring nothing to a merge, and its entry would show no
+      // thumbnail at all: it is refused like a file that cannot be opened.
+      if (pages == 0) throw pdf::Error("the document has no pages");
       Source source;
       source.path = path;
       for (int i = 0; i < pages; ++i) source.pages_to_keep.insert(i);
@@ -321,6 +324,11 @@ std::vector<quorel::PageSource> ModifyTab::_kept_page_sources(int* objects) cons
     try {
       const pdf::Document doc = pdf::Document::open_bytes(bytes);
       const int count = doc.page_count();
+      // The file may have changed since it was added: say which one lost a kept page.
+      const int last = *s.pages_to_keep.rbegin();
+      if (last >= count)
+        throw pdf::Error("page " + std::to_string(last + 1) + " is not in the document (" +
+                         std::to_string(count) + (count == 1 ? " page)" : " pages)"));
       if (objects && count > 0)
         estimate += pdf::object_count(doc) * (double(s.pages_to_keep.size()) / count);
     } catch (const pdf::Error& e) {

@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bad_files.h"
 #include "core/pdf_builder.h"
 #include "core/words.h"
 
@@ -392,6 +394,94 @@ TEST(CliErrors, BadInputsFailCleanlyInEveryCommand) {
   }
   EXPECT_EQ(slurp(dir / "out.pdf"), "old");
   EXPECT_EQ(folder_listing(dir.path()), before);  // no temporary file left behind
+}
+
+// The shared table of bad files in every command. A file refused fails with status 1, names the
+// file and the reason and writes nothing; a file the library repairs works as a sound one; a
+// sound file without pages is an empty document (alone it leaves the merge nothing to merge).
+TEST(CliErrors, EveryBadFileInEveryCommand) {
+  testpdf::TempDir dir;
+  named_pages(dir / "good.pdf", "G", 1);
+  testpdf::write_file(dir / "objects.json", {'[', ']'});
+  std::vector<testpdf::Page> pages{testpdf::text_page({"B1"}), testpdf::text_page({"B2"})};
+  std::vector<badfile::PdfCase> rows = badfile::damaged_pdfs(testpdf::build_pdf(pages), 2, "in");
+  rows.push_back({"huge page", "huge.pdf", badfile::huge_page(), badfile::Outcome::opens, 1, ""});
+  for (const badfile::PdfCase& c : rows) {
+    SCOPED_TRACE(c.name);
+    badfile::place(dir.path(), c);
+    const std::vector<std::vector<std::string>> commands = {
+        {"merge", "-o", "out.pdf", "good.pdf", c.file},
+        {"censor", "-o", "out.pdf", c.file, "B2"},
+        {"number", "-o", "out.pdf", c.file},
+        {"burn", "-o", "out.pdf", c.file, "objects.json"},
+        {"words", c.file},
+    };
+    for (const auto& args : commands) {
+      SCOPED_TRACE(args[0]);
+      testpdf::write_file(dir / "out.pdf", {'o', 'l', 'd'});
+      Result r = cli(args, dir.path());
+      if (c.outcome == badfile::Outcome::refused) {
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("quorel-cli " + args[0] + ": "));
+        EXPECT_THAT(r.err, HasSubstr(c.file));
+        EXPECT_THAT(r.err, HasSubstr(c.reason));
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(slurp(dir / "out.pdf"), "old");
+        continue;
+      }
+      ASSERT_EQ(r.status, 0) << r.err;
+      const int in_pages = c.outcome == badfile::Outcome::opens ? c.pages : 0;
+      if (args[0] == "words") {
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), in_pages) << r.out;
+        continue;
+      }
+      expect_sound_pdf(dir / "out.pdf");
+      const int written = pdf::Document::open_file(dir / "out.pdf").page_count();
+      EXPECT_EQ(written, args[0] == "merge" ? 1 + in_pages : in_pages);
+      if (args[0] == "censor") {
+        EXPECT_EQ(r.out, in_pages == 2 ? "page 2: 1 box\ntotal: 1 box on 1 page\n"
+                                       : "total: 0 boxes on 0 pages\n");
+      }
+    }
+    if (c.outcome == badfile::Outcome::empty) {
+      Result alone = cli({"merge", "-o", "out.pdf", c.file}, dir.path());
+      EXPECT_EQ(alone.status, 1);
+      EXPECT_THAT(alone.err, HasSubstr("no pages to merge"));
+    }
+  }
+}
+
+// Spaces, quotes, brackets, '$', ';' and non-ASCII letters in the names of inputs, outputs and
+// their folder: every command takes them as plain file names.
+TEST(CliErrors, OddPathsAreOnlyNames) {
+  testpdf::TempDir dir;
+  const std::string in = badfile::odd_path();
+  const std::string out = badfile::odd_path(" out.pdf");
+  const std::string objects = badfile::odd_path(" objects.json");
+  badfile::place(dir.path(), in,
+                 testpdf::build_pdf({testpdf::text_page({"B1"}), testpdf::text_page({"B2"})}));
+  badfile::place(dir.path(), objects, pdf::Bytes{'[', ']'});
+  const std::vector<std::vector<std::string>> commands = {
+      {"merge", "-o", out, in + ":2", in},
+      {"censor", "-o", out, in, "B1"},
+      {"number", "-o", out, in},
+      {"burn", "-o", out, in, objects},
+  };
+  const std::vector<std::vector<std::string>> words = {
+      {"B2", "B1", "B2"}, {"", "B2"}, {"B1", "B2"}, {"B1", "B2"}};
+  for (size_t i = 0; i < commands.size(); ++i) {
+    Result r = cli(commands[i], dir.path());
+    ASSERT_EQ(r.status, 0) << commands[i][0] << ": " << r.err;
+    EXPECT_EQ(first_words(dir / out), words[i]) << commands[i][0];
+  }
+  Result r = cli({"words", in, "--page", "2"}, dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("\"text\":\"B2\""));
+  // Nothing was split off the names.
+  EXPECT_EQ(folder_listing(dir.path()), std::set<std::string>{"dossier [x] $HOME; \"q\" 'é'"});
+  EXPECT_EQ(folder_listing(dir / "dossier [x] $HOME; \"q\" 'é'"),
+            (std::set<std::string>{"fichier été [1] $a;b.pdf", "fichier été [1] $a;b out.pdf",
+                                   "fichier été [1] $a;b objects.json"}));
 }
 
 TEST(CliErrors, UnwritableOutputsFailWithTheReason) {

@@ -1,0 +1,234 @@
+#include "core/bad_files.h"
+
+#include <zlib.h>
+
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <stdexcept>
+
+#include "core/pdf_builder.h"
+
+namespace badfile {
+
+namespace {
+
+std::string text_of(const pdf::Bytes& b) {
+  return std::string(b.begin(), b.end());
+}
+
+pdf::Bytes bytes_of(const std::string& s) {
+  return pdf::Bytes(s.begin(), s.end());
+}
+
+// The classic cross-reference table of a file written by MuPDF: from the "xref" keyword to
+// the "trailer" keyword.
+std::pair<size_t, size_t> xref_table(const std::string& pdf) {
+  const size_t start = pdf.rfind("\nxref\n");
+  const size_t end = pdf.find("trailer", start == std::string::npos ? 0 : start);
+  if (start == std::string::npos || end == std::string::npos)
+    throw std::runtime_error("no cross-reference table in the PDF");
+  return {start + 1, end};
+}
+
+void put_u32(pdf::Bytes& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<unsigned char>(v >> shift));
+}
+
+void png_chunk(pdf::Bytes& out, const char* type, const pdf::Bytes& data) {
+  put_u32(out, static_cast<std::uint32_t>(data.size()));
+  const size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  put_u32(out, static_cast<std::uint32_t>(
+                   crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+}
+
+pdf::Bytes png_start(int width, int height) {
+  pdf::Bytes out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  pdf::Bytes ihdr;
+  put_u32(ihdr, static_cast<std::uint32_t>(width));
+  put_u32(ihdr, static_cast<std::uint32_t>(height));
+  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, no filter, no interlace
+  png_chunk(out, "IHDR", ihdr);
+  return out;
+}
+
+pdf::Bytes deflate(const pdf::Bytes& raw) {
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  pdf::Bytes out(size);
+  if (compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9) != Z_OK)
+    throw std::runtime_error("zlib failed");
+  out.resize(size);
+  return out;
+}
+
+}  // namespace
+
+pdf::Bytes random_bytes(size_t count, unsigned seed) {
+  std::mt19937 gen(seed);
+  std::uniform_int_distribution<int> byte(0, 255);
+  pdf::Bytes out(count);
+  for (unsigned char& b : out) b = static_cast<unsigned char>(byte(gen));
+  return out;
+}
+
+pdf::Bytes truncated(const pdf::Bytes& bytes) {
+  return pdf::Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
+}
+
+pdf::Bytes with_wrong_xref_offsets(const pdf::Bytes& pdf) {
+  std::string s = text_of(pdf);
+  auto [start, end] = xref_table(s);
+  // Entries are "oooooooooo ggggg n" (20 bytes with the end of line).
+  for (size_t at = s.find(" n", start); at < end; at = s.find(" n", at + 2)) {
+    if (at < 16) continue;
+    const size_t offset_at = at - 16;
+    const long moved = std::stol(s.substr(offset_at, 10)) + 7;
+    const std::string field = std::to_string(moved);
+    s.replace(offset_at, 10, std::string(10 - field.size(), '0') + field);
+  }
+  return bytes_of(s);
+}
+
+pdf::Bytes with_garbage_xref(const pdf::Bytes& pdf) {
+  std::string s = text_of(pdf);
+  auto [start, end] = xref_table(s);
+  const pdf::Bytes noise = random_bytes(end - start, 7);
+  s.replace(start, end - start, std::string(noise.begin(), noise.end()));
+  return bytes_of(s);
+}
+
+pdf::Bytes garbage_xref_without_pages() {
+  std::string s =
+      "%PDF-1.4\n1 0 obj\n<< /Type /Catalog >>\nendobj\n"
+      "2 0 obj\n<< /Producer (test) >>\nendobj\n";
+  const size_t xref = s.size();
+  const pdf::Bytes noise = random_bytes(60, 11);
+  s += std::string(noise.begin(), noise.end());
+  s += "\ntrailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return bytes_of(s);
+}
+
+pdf::Bytes no_pages() {
+  return testpdf::build_pdf({});
+}
+
+pdf::Bytes huge_page(double width, double height) {
+  return testpdf::build_pdf({testpdf::text_page({"Huge"}, width, height)});
+}
+
+std::vector<PdfCase> damaged_pdfs(const pdf::Bytes& good, int pages, const std::string& stem) {
+  auto file = [&](const std::string& row) { return stem + "-" + row + ".pdf"; };
+  return {
+      {"empty file", file("empty"), pdf::Bytes{}, Outcome::refused, 0, ""},
+      {"random bytes", file("random"), random_bytes(4096), Outcome::refused, 0, ""},
+      {"truncated", file("truncated"), truncated(good), Outcome::refused, 0, ""},
+      {"wrong xref offsets", file("offsets"), with_wrong_xref_offsets(good), Outcome::opens, pages,
+       ""},
+      {"garbage xref", file("xref"), with_garbage_xref(good), Outcome::opens, pages, ""},
+      {"garbage xref, no page", file("nopage"), garbage_xref_without_pages(), Outcome::refused, 0,
+       "damaged"},
+      {"password", file("locked"), testpdf::encrypt(good, "secret", "owner"), Outcome::refused, 0,
+       "password"},
+      {"no pages", file("none"), no_pages(), Outcome::empty, 0, ""},
+      {"deleted", file("deleted"), std::nullopt, Outcome::refused, 0, "No such file or directory"},
+  };
+}
+
+std::string odd_path(const std::string& extension) {
+  return "dossier [x] $HOME; \"q\" 'é'/fichier été [1] $a;b" + extension;
+}
+
+pdf::Bytes png(int width, int height) {
+  pdf::Bytes out = png_start(width, height);
+  pdf::Bytes raw;
+  for (int y = 0; y < height; ++y) {
+    raw.push_back(0);  // no filter
+    for (int x = 0; x < width; ++x) raw.insert(raw.end(), {200, 40, 40});
+  }
+  png_chunk(out, "IDAT", deflate(raw));
+  png_chunk(out, "IEND", {});
+  return out;
+}
+
+pdf::Bytes png_header(int width, int height) {
+  pdf::Bytes out = png_start(width, height);
+  png_chunk(out, "IDAT", deflate(pdf::Bytes(16, 0)));
+  png_chunk(out, "IEND", {});
+  return out;
+}
+
+pdf::Bytes damaged_png() {
+  pdf::Bytes out = png_start(16, 16);
+  png_chunk(out, "IDAT", random_bytes(512, 3));
+  png_chunk(out, "IEND", {});
+  return out;
+}
+
+pdf::Bytes jpeg(int width, int height) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr jerr{};
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  unsigned char* data = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &data, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<unsigned char> row(static_cast<size_t>(width) * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      row[x * 3] = static_cast<unsigned char>(x * 255 / width);
+      row[x * 3 + 1] = static_cast<unsigned char>(y * 255 / height);
+      row[x * 3 + 2] = 90;
+    }
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  pdf::Bytes out(data, data + size);
+  jpeg_destroy_compress(&cinfo);
+  std::free(data);
+  return out;
+}
+
+pdf::Bytes jpeg_announcing(int width, int height) {
+  pdf::Bytes out = jpeg(16, 16);
+  for (size_t i = 2; i + 8 < out.size(); ++i) {
+    if (out[i] == 0xff && out[i + 1] == 0xc0) {
+      // Marker, length (2), precision (1), height (2), width (2).
+      out[i + 5] = static_cast<unsigned char>(height >> 8);
+      out[i + 6] = static_cast<unsigned char>(height);
+      out[i + 7] = static_cast<unsigned char>(width >> 8);
+      out[i + 8] = static_cast<unsigned char>(width);
+      return out;
+    }
+  }
+  throw std::runtime_error("no frame header in the JPEG");
+}
+
+pdf::Bytes damaged_jpeg() {
+  pdf::Bytes out{0xff, 0xd8, 0xff, 0xe0};
+  const pdf::Bytes noise = random_bytes(512, 5);
+  out.insert(out.end(), noise.begin(), noise.end());
+  return out;
+}
+
+std::filesystem::path place(const std::filesystem::path& dir, const std::string& file,
+                            const std::optional<pdf::Bytes>& bytes) {
+  const std::filesystem::path path = dir / file;
+  std::filesystem::create_directories(path.parent_path());
+  if (bytes) testpdf::write_file(path, *bytes);
+  return path;
+}
+
+}  // namespace badfile

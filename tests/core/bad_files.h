@@ -1,0 +1,82 @@
+#pragma once
+// Bad files for the tests of every entry point that reads outside input: damaged PDFs and
+// pictures made on the spot, deterministic (random bytes come from a fixed seed), and a path
+// full of characters that a shell or Tcl would interpret.
+//
+// Every maker returns the bytes of the file; `place` writes a row's file.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pdf/document.h"
+
+namespace badfile {
+
+// What opening a PDF should give.
+enum class Outcome {
+  refused,  // an error naming the reason
+  opens,    // a document with `pages` pages
+  empty,    // a sound document without pages
+};
+
+// One input of a table. `file` is relative to the test's folder and may hold folders.
+struct PdfCase {
+  std::string name;                 // for the test's trace
+  std::string file;                 // where the row's file goes
+  std::optional<pdf::Bytes> bytes;  // none: the file is missing (deleted after being chosen)
+  Outcome outcome = Outcome::refused;
+  int pages = 0;       // pages of a document that opens
+  std::string reason;  // a piece of the library's message for a refused file
+};
+
+// `count` pseudo-random bytes (every value occurs), the same for the same seed.
+pdf::Bytes random_bytes(size_t count, unsigned seed = 20240611);
+
+// The first half of a file (for a PDF: cut in the middle of an object).
+pdf::Bytes truncated(const pdf::Bytes& bytes);
+// `pdf` with every offset of its cross-reference table moved 7 bytes on (MuPDF repairs it).
+pdf::Bytes with_wrong_xref_offsets(const pdf::Bytes& pdf);
+// `pdf` with its cross-reference table overwritten by garbage of the same length.
+pdf::Bytes with_garbage_xref(const pdf::Bytes& pdf);
+// A catalog without a page tree behind a garbage cross-reference table: the repair finds no
+// page.
+pdf::Bytes garbage_xref_without_pages();
+// A sound PDF whose page tree is empty.
+pdf::Bytes no_pages();
+// One page of `width` × `height` points with a line of text.
+pdf::Bytes huge_page(double width = 20000, double height = 20000);
+
+// The rows every PDF entry point is tried with, made from `good` (a sound PDF of `pages`
+// pages, which the repaired rows keep) and written as `stem`-<row>.pdf: empty, random
+// bytes, truncated, wrong and garbage cross-reference tables, a repair without pages,
+// password-protected, no pages, deleted.
+std::vector<PdfCase> damaged_pdfs(const pdf::Bytes& good, int pages, const std::string& stem);
+
+// A path under a folder, both named with spaces, quotes, brackets, '$', ';' and non-ASCII
+// letters: it must stay a plain file name everywhere.
+std::string odd_path(const std::string& extension = ".pdf");
+
+// Pictures.
+// A sound RGB PNG of `width` × `height` pixels of one colour.
+pdf::Bytes png(int width, int height);
+// A PNG whose header announces `width` × `height` pixels, with one tiny data chunk.
+pdf::Bytes png_header(int width, int height);
+// A PNG whose signature, header and chunks are sound but whose pixel data is garbage.
+pdf::Bytes damaged_png();
+// A sound baseline JPEG of `width` × `height` pixels.
+pdf::Bytes jpeg(int width, int height);
+// A small JPEG whose frame header is rewritten to announce `width` × `height` pixels.
+pdf::Bytes jpeg_announcing(int width, int height);
+// A JPEG start marker, then garbage.
+pdf::Bytes damaged_jpeg();
+
+// Writes `bytes` to `dir`/`file`, making its folders; returns the full path.
+std::filesystem::path place(const std::filesystem::path& dir, const std::string& file,
+                            const std::optional<pdf::Bytes>& bytes);
+inline std::filesystem::path place(const std::filesystem::path& dir, const PdfCase& c) {
+  return place(dir, c.file, c.bytes);
+}
+
+}  // namespace badfile

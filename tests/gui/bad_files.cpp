@@ -1,0 +1,2 @@
+// The GUI tests make their bad files with the core tests' makers.
+#include "core/bad_files.cpp"

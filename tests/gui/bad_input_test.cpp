@@ -1,0 +1,467 @@
+// Bad files at every entry point of the window: opening in the editor, adding to the Modify
+// tab, merging a source that went bad, the hand-over both ways and adding a picture. Each
+// table runs the same damaged inputs and checks the dialog shown (kind, title, first line,
+// the library's reason) and that what the user had is still there; the files that should
+// work (repaired ones, a huge page, a path full of shell and Tcl characters) must work.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/bad_files.h"
+#include "core/constants.h"
+#include "core/words.h"
+#include "modify_fixture.h"
+#include "pdf/render.h"
+#include "view_helpers.h"
+
+namespace gui_test {
+namespace {
+
+using Kind = platform::ScriptedDialogs::Kind;
+using Shown = platform::ScriptedDialogs::Shown;
+using Strings = std::vector<std::string>;
+using badfile::Outcome;
+using badfile::PdfCase;
+
+std::string first_line(const std::string& message) {
+  return message.substr(0, message.find('\n'));
+}
+std::string details(const std::string& message) {
+  const size_t nl = message.find('\n');
+  return nl == std::string::npos ? std::string() : message.substr(nl + 1);
+}
+
+// What the library says of a file it refuses.
+std::string library_text(const std::filesystem::path& path) {
+  try {
+    pdf::Document::open_file(path);
+  } catch (const pdf::Error& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// The first word of every page.
+Strings page_words(const pdf::Document& doc) {
+  Strings out;
+  for (int p = 0; p < doc.page_count(); ++p) {
+    std::vector<quorel::Word> words = quorel::get_page_words(doc, p);
+    out.push_back(words.empty() ? "" : words.front().text);
+  }
+  return out;
+}
+
+class BadInputTest : public ModifyTest {
+ protected:
+  PDFEditorV10& start(const std::string& tab) {
+    write_prefs(R"({"default_tab": ")" + tab + R"(", "language": "en"})");
+    return start_app();
+  }
+  void pick(const std::string& label) {
+    click_button(app->tabview.button_path(label));
+    pump();
+  }
+  void to_editor() { pick(app->tab_names.edit); }
+  void to_modify() { pick(app->tab_names.merge); }
+  void open_in_editor(const std::filesystem::path& path) {
+    dialogs.open_file_answers.push_back(path.string());
+    click_button(app->btn_open.path());
+    pump();
+  }
+  void merge_to(const std::filesystem::path& destination) {
+    dialogs.save_file_answers.push_back(destination.string());
+    click_button(tab().btn_merge.path());
+  }
+  // An unsaved object on page 1, with its undo step.
+  void add_unsaved_object() {
+    app->state.undo_stack.push_back(app->state.annotations);
+    app->state.annotations.push_back(quorel::create_text_annotation(0, 300, 400));
+    app->_set_document_modified(true);
+    app->update_view();
+  }
+
+  // The message boxes and questions since the last `dialogs.shown.clear()`.
+  std::vector<Shown> messages() const {
+    std::vector<Shown> out;
+    for (const Shown& s : dialogs.shown)
+      if (s.kind != Kind::open_file && s.kind != Kind::open_files && s.kind != Kind::save_file)
+        out.push_back(s);
+    return out;
+  }
+  // Checks that exactly one message was shown, an error with `title` and `first`, and gives
+  // the lines after the first (empty when it was something else).
+  std::string one_error(const std::string& first, const std::string& title = "Error") const {
+    const std::vector<Shown> shown = messages();
+    EXPECT_EQ(shown.size(), 1u);
+    if (shown.size() != 1u) return "";
+    EXPECT_EQ(shown[0].kind, Kind::error);
+    EXPECT_EQ(shown[0].title, title);
+    EXPECT_EQ(first_line(shown[0].message), first) << shown[0].message;
+    return details(shown[0].message);
+  }
+
+  // The page items of the view (page images, or grey stand-ins), in page order.
+  std::vector<CanvasItem> page_items() const {
+    std::vector<CanvasItem> out;
+    for (CanvasItem& i : items(app->canvas.ops())) {
+      for (const std::string& t : i.tags) {
+        if (t.rfind("page_", 0) == 0 && t.find("_annot") == std::string::npos &&
+            t.rfind("page_label_", 0) != 0) {
+          out.push_back(i);
+          break;
+        }
+      }
+    }
+    return out;
+  }
+
+  // What the editor holds, to compare before and after.
+  struct Snapshot {
+    const pdf::Bytes* bytes = nullptr;
+    quorel::AnnotationList annotations;
+    size_t undo = 0;
+    std::optional<std::string> path;
+    std::string title;
+    bool modified = false;
+    size_t page_items = 0;
+    bool operator==(const Snapshot&) const = default;
+  };
+  Snapshot snapshot() const {
+    const EditorState& s = app->state;
+    return {s.doc ? s.doc->bytes().get() : nullptr,
+            s.annotations,
+            s.undo_stack.size(),
+            s.current_file_path,
+            app->root.title(),
+            s._document_modified,
+            page_items().size()};
+  }
+
+  // The damaged rows, made from a sound two-page file whose pages hold "B1" and "B2".
+  std::vector<PdfCase> damaged_rows() { return badfile::damaged_pdfs(named_pages("B", 2), 2, "b"); }
+  // Those, then the files that must open: a huge page and a path with shell and Tcl characters.
+  std::vector<PdfCase> every_row() {
+    std::vector<PdfCase> rows = damaged_rows();
+    rows.push_back({"huge page", "huge.pdf", badfile::huge_page(), Outcome::opens, 1, ""});
+    rows.push_back({"odd path", badfile::odd_path(), named_pages("B", 2), Outcome::opens, 2, ""});
+    return rows;
+  }
+};
+
+// The editor's Open: a file refused shows "Unable to open PDF." with the library's reason and
+// leaves the document, its objects, history, title and view as they were; a repaired file
+// shows its pages; a sound file without pages opens as an empty document.
+TEST_F(BadInputTest, OpeningInTheEditor) {
+  PDFEditorV10& a = start("edit");
+  const std::string keep = pdf_file("keep.pdf", "K", 3);
+  for (const PdfCase& c : every_row()) {
+    SCOPED_TRACE(c.name);
+    if (a.state.current_file_path != keep) {
+      open_in_editor(keep);
+      add_unsaved_object();
+    }
+    const Snapshot before = snapshot();
+    ASSERT_EQ(before.page_items, 3u);
+    const std::filesystem::path path = badfile::place(dir.path(), c);
+    dialogs.shown.clear();
+    open_in_editor(path);
+    switch (c.outcome) {
+      case Outcome::refused: {
+        const std::string reason = one_error("Unable to open PDF.");
+        EXPECT_EQ(reason, library_text(path));
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(items(a.canvas.ops(), "annot_" + a.state.annotations.at(0).id).size(), 1u);
+        break;
+      }
+      case Outcome::opens: {
+        EXPECT_TRUE(messages().empty());
+        EXPECT_EQ(a.state.current_file_path, path.string());
+        EXPECT_EQ(a.state.total_pages, c.pages);
+        EXPECT_TRUE(a.state.annotations.empty());
+        EXPECT_EQ(a.root.title(), "Quorel : Text + Shapes - " + path.filename().string());
+        const std::vector<CanvasItem> shown = page_items();
+        ASSERT_EQ(shown.size(), static_cast<size_t>(c.pages));
+        for (const CanvasItem& page : shown) EXPECT_EQ(page.type, "image") << "drawn, not grey";
+        if (c.pages == 2) {
+          EXPECT_EQ(page_words(*a.state.doc), (Strings{"B1", "B2"}));
+        }
+        break;
+      }
+      case Outcome::empty:
+        EXPECT_TRUE(messages().empty());
+        EXPECT_EQ(a.state.current_file_path, path.string());
+        EXPECT_EQ(a.state.total_pages, 0);
+        EXPECT_TRUE(page_items().empty());
+        EXPECT_TRUE(a.page_combo.values().empty());
+        break;
+    }
+  }
+}
+
+// A page of 20000 × 20000 points at zoom 4 would be 6.4 gigapixels: it is drawn reduced within
+// the renderer's budget (or as the grey stand-in), laid out at its full size, and the window
+// goes on handling events.
+TEST_F(BadInputTest, AHugePageAtZoomFourIsDrawnWithinThePixelBudget) {
+  PDFEditorV10& a = start("edit");
+  a.state.zoom_level = quorel::ZOOM_MAX;
+  testpdf::write_file(dir / "huge.pdf", badfile::huge_page());
+  dialogs.shown.clear();
+  open_in_editor(dir / "huge.pdf");
+  EXPECT_TRUE(messages().empty());
+  ASSERT_EQ(a.state.total_pages, 1);
+  EXPECT_EQ(a.state.page_positions.at(0).width, 80000);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(a.state.zoom_level);
+    const std::vector<CanvasItem> shown = page_items();
+    ASSERT_EQ(shown.size(), 1u);
+    if (shown[0].type == "image") {
+      const tk::Photo& photo = *a.state.tk_images.at(0);
+      EXPECT_LE(static_cast<std::int64_t>(photo.width()) * photo.height(), pdf::kMaxRenderPixels);
+      EXPECT_GT(photo.width(), 1000) << "reduced, not blank";
+    } else {
+      EXPECT_EQ(shown[0].type, "rectangle");
+      EXPECT_EQ(shown[0].fill, "#9E9E9E");
+    }
+    // Events still flow: a timer queued now fires, and the zoom buttons answer.
+    bool fired = false;
+    interp->after(0, [&] { fired = true; });
+    EXPECT_TRUE(run_until(*interp, [&] { return fired; }));
+    if (round == 0) click_button(a.btn_zoom_out.path());
+  }
+  EXPECT_DOUBLE_EQ(a.state.zoom_level, 3.8);
+  EXPECT_TRUE(background_errors.empty());
+}
+
+// The Modify tab's Add: each file refused shows "Unable to open PDF." with the reason and the
+// list stays as it was. A file without pages is refused too: it could add nothing to a merge,
+// and an entry without thumbnails would look like a fault.
+TEST_F(BadInputTest, AddingToTheModifyTab) {
+  start("merge");
+  const std::string a = pdf_file("a.pdf", "A", 2);
+  add({a});
+  for (const PdfCase& c : every_row()) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path path = badfile::place(dir.path(), c);
+    const std::string name = path.filename().string();
+    dialogs.shown.clear();
+    add({path.string()});
+    if (c.outcome == Outcome::opens) {
+      EXPECT_TRUE(messages().empty());
+      EXPECT_EQ(tab().listbox.items(), (Strings{"a.pdf", name}));
+      EXPECT_EQ(headers(), (Strings{"a.pdf (2/2)", name + " (" + std::to_string(c.pages) + "/" +
+                                                       std::to_string(c.pages) + ")"}));
+      ASSERT_EQ(tab().sources.size(), 2u);
+      EXPECT_EQ(tab().sources[1].path, path.string());
+      tab()._clear();
+      add({a});
+      continue;
+    }
+    const std::string reason = one_error("Unable to open PDF.");
+    if (c.outcome == Outcome::refused) {
+      EXPECT_EQ(reason, library_text(path));
+      EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    } else {
+      EXPECT_NE(reason.find("no page"), std::string::npos) << reason;
+    }
+    EXPECT_EQ(tab().listbox.items(), Strings{"a.pdf"});
+    ASSERT_EQ(tab().sources.size(), 1u);
+    EXPECT_EQ(headers(), Strings{"a.pdf (2/2)"});
+  }
+}
+
+// The merge reads every source again: one that went bad after being added fails the merge with
+// "Merge failed.", its name and the reason, and the destination keeps its older content. A
+// source repaired by the library still gives its pages. Paths full of shell and Tcl characters
+// work as sources and as the destination.
+TEST_F(BadInputTest, MergingASourceThatWentBad) {
+  start("merge");
+  const std::string a = pdf_file("a.pdf", "A", 2);
+  const pdf::Bytes b_sound = named_pages("B", 2);
+  const std::filesystem::path b = dir / "b.pdf";
+  testpdf::write_file(b, b_sound);
+  add({a, b.string()});
+  const std::filesystem::path out = dir / "out" / "merged.pdf";
+  std::filesystem::create_directories(out.parent_path());
+  const pdf::Bytes old = named_pages("OLD", 1);
+  for (const PdfCase& c : damaged_rows()) {
+    SCOPED_TRACE(c.name);
+    testpdf::write_file(out, old);
+    if (c.bytes) {
+      testpdf::write_file(b, *c.bytes);
+    } else {
+      std::filesystem::remove(b);
+    }
+    dialogs.shown.clear();
+    merge_to(out);
+    if (c.outcome == Outcome::opens) {
+      const std::vector<Shown> shown = messages();
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].kind, Kind::info);
+      EXPECT_EQ(shown[0].title, "Success");
+      EXPECT_EQ(shown[0].message, "Merge successful!");
+      EXPECT_EQ(page_words(pdf::Document::open_file(out)), (Strings{"A1", "A2", "B1", "B2"}));
+    } else {
+      const std::string reason = one_error("Merge failed.");
+      EXPECT_NE(reason.find("b.pdf"), std::string::npos) << reason;
+      EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+      EXPECT_TRUE(pdf::read_file(out) == old) << "the destination is untouched";
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.parent_path()), {}), 1);
+    }
+    ASSERT_EQ(tab().sources.size(), 2u);
+    EXPECT_EQ(tab().sources[1].pages_to_keep, (std::set<int>{0, 1}));
+    EXPECT_EQ(tab().listbox.items(), (Strings{"a.pdf", "b.pdf"}));
+    testpdf::write_file(b, b_sound);
+  }
+
+  const std::filesystem::path odd = badfile::place(dir.path(), badfile::odd_path(), b_sound);
+  const std::filesystem::path odd_out = dir / badfile::odd_path(" merged.pdf");
+  tab()._clear();
+  add({odd.string(), a});
+  dialogs.shown.clear();
+  merge_to(odd_out);
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0].kind, Kind::info);
+  EXPECT_EQ(page_words(pdf::Document::open_file(odd_out)), (Strings{"B1", "B2", "A1", "A2"}));
+}
+
+// Entering the editor builds the Modify tab's pages anew: when a source went bad, the editor
+// keeps its document and its unsaved work without a question or a message (there is nothing
+// the user could do about it there), and the Modify tab keeps its list. A source repaired by
+// the library hands its pages over.
+TEST_F(BadInputTest, HandingOverToTheEditorWhenASourceWentBad) {
+  PDFEditorV10& app_ = start("merge");
+  const std::string a = pdf_file("a.pdf", "A", 2);
+  const pdf::Bytes b_sound = named_pages("B", 2);
+  const std::filesystem::path b = dir / "b.pdf";
+  const std::string e = pdf_file("e.pdf", "E", 3);
+  for (const PdfCase& c : damaged_rows()) {
+    SCOPED_TRACE(c.name);
+    if (app_.state.current_file_path != e) {
+      to_editor();
+      open_in_editor(e);
+      add_unsaved_object();
+    }
+    const Snapshot before = snapshot();
+    to_modify();
+    tab()._clear();
+    testpdf::write_file(b, b_sound);
+    add({a, b.string()});
+    if (c.bytes) {
+      testpdf::write_file(b, *c.bytes);
+    } else {
+      std::filesystem::remove(b);
+    }
+    dialogs.shown.clear();
+    dialogs.question_answers.push_back(platform::Answer::no);  // for a hand-over that asks
+    to_editor();
+    EXPECT_EQ(app_.tabview.get(), app_.tab_names.edit);
+    if (c.outcome == Outcome::opens) {
+      ASSERT_EQ(messages().size(), 1u);
+      EXPECT_EQ(messages()[0].kind, Kind::question) << "the unsaved work is asked about";
+      ASSERT_TRUE(app_.state.doc);
+      EXPECT_EQ(page_words(*app_.state.doc), (Strings{"A1", "A2", "B1", "B2"}));
+      EXPECT_FALSE(app_.state.current_file_path);
+    } else {
+      EXPECT_TRUE(messages().empty());
+      EXPECT_EQ(snapshot(), before);
+    }
+    dialogs.question_answers.clear();
+    EXPECT_EQ(tab().listbox.items(), (Strings{"a.pdf", "b.pdf"}));
+    EXPECT_EQ(tab().sources.size(), 2u);
+  }
+}
+
+// Entering the Modify tab hands it the editor's document: whatever the editor could open goes
+// over with all its pages (a repaired file, a huge page, an odd path), and after a refused
+// open the document the editor kept goes over. A document without pages is not handed over:
+// it would replace the Modify tab's list by an entry with nothing in it.
+TEST_F(BadInputTest, HandingOverToTheModifyTab) {
+  PDFEditorV10& app_ = start("merge");
+  const std::string a = pdf_file("a.pdf", "A", 2);
+  for (const PdfCase& c : every_row()) {
+    SCOPED_TRACE(c.name);
+    to_modify();
+    tab()._clear();
+    add({a});
+    to_editor();  // the editor now shows a.pdf's pages
+    ASSERT_EQ(app_.state.total_pages, 2);
+    open_in_editor(badfile::place(dir.path(), c));
+    dialogs.shown.clear();
+    to_modify();
+    EXPECT_EQ(app_.tabview.get(), app_.tab_names.merge);
+    if (c.outcome == Outcome::empty) {
+      EXPECT_TRUE(messages().empty());
+      EXPECT_EQ(tab().listbox.items(), Strings{"a.pdf"});
+      EXPECT_EQ(headers(), Strings{"a.pdf (2/2)"});
+      continue;
+    }
+    const int pages = c.outcome == Outcome::opens ? c.pages : 2;
+    const std::string n = std::to_string(pages);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(tab().listbox.items(), Strings{"Document from editor"});
+    EXPECT_EQ(headers(), Strings{"Document from editor (" + n + "/" + n + ")"});
+    ASSERT_EQ(tab().sources.size(), 1u);
+    EXPECT_EQ(tab().sources[0].pages_to_keep.size(), static_cast<size_t>(pages));
+  }
+}
+
+// A picture that cannot be decoded shows "Unable to load image." with the reason and adds
+// nothing; one whose header reads but whose pixels do not is refused too (it would only ever
+// show as a grey box and fail the save). A picture the decoder can reduce (a JPEG announcing
+// 20000 × 20000 pixels), a truncated JPEG (decoded as far as it goes) and a path full of
+// shell and Tcl characters are added and drawn.
+TEST_F(BadInputTest, AddingAPicture) {
+  PDFEditorV10& a = start("edit");
+  open_in_editor(pdf_file("keep.pdf", "K", 2));
+  struct Row {
+    const char* name;
+    std::string file;
+    std::optional<pdf::Bytes> bytes;
+    bool added;
+    std::string reason;
+  };
+  const Row rows[] = {
+      {"empty file", "empty.png", pdf::Bytes{}, false, "unknown image file format"},
+      {"random bytes", "random.png", badfile::random_bytes(4096), false, ""},
+      {"huge PNG", "huge.png", badfile::png_header(20000, 20000), false, "too large"},
+      {"huge JPEG", "huge.jpg", badfile::jpeg_announcing(20000, 20000), true, ""},
+      {"damaged PNG", "damaged.png", badfile::damaged_png(), false, ""},
+      {"truncated PNG", "cut.png", badfile::truncated(badfile::png(300, 300)), false,
+       "premature end"},
+      {"damaged JPEG", "damaged.jpg", badfile::damaged_jpeg(), false, "jpeg"},
+      {"truncated JPEG", "cut.jpg", badfile::truncated(badfile::jpeg(300, 300)), true, ""},
+      {"deleted", "gone.png", std::nullopt, false, "No such file or directory"},
+      {"odd path", badfile::odd_path(".png"), badfile::png(40, 30), true, ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::filesystem::path path = badfile::place(dir.path(), r.file, r.bytes);
+    const Snapshot before = snapshot();
+    dialogs.shown.clear();
+    dialogs.open_file_answers.push_back(path.string());
+    a.add_image_object();
+    pump();
+    if (!r.added) {
+      const std::string reason = one_error("Unable to load image.");
+      EXPECT_FALSE(reason.empty());
+      EXPECT_NE(reason.find(r.reason), std::string::npos) << reason;
+      EXPECT_EQ(snapshot(), before);
+      continue;
+    }
+    EXPECT_TRUE(messages().empty());
+    ASSERT_EQ(a.state.annotations.size(), before.annotations.size() + 1);
+    const quorel::Annotation& added = a.state.annotations.back();
+    EXPECT_EQ(added.type, "image");
+    EXPECT_EQ(added.image_path, path.string());
+    const std::vector<CanvasItem> drawn = items(a.canvas.ops(), "annot_" + added.id);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].type, "image") << "the picture, not the grey box";
+    a.undo();
+    pump();
+  }
+}
+
+}  // namespace
+}  // namespace gui_test
