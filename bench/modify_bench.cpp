@@ -1,10 +1,10 @@
 // The Modify tab: showing a 300-page source the first time, rebuilding the grid after one page
 // is struck, and merging three real PDFs next to mutool and qpdf doing the same.
 //
-// Needs a display (the grid is real Tk widgets): run under Xvfb. The 300-page source is the
-// first 300 pages of the R reference manual when r-doc-pdf is installed, otherwise 300 built
-// text pages. The merge uses three R manuals (r-doc-pdf), or the files named by
-// QUOREL_MERGE_PDFS (colon-separated).
+// Needs a display (the grid is real Tk widgets): uses DISPLAY, or starts a private Xvfb when it
+// is unset. The 300-page source is the first 300 pages of the R reference manual when r-doc-pdf
+// is installed, otherwise 300 built text pages. The merge uses three R manuals (r-doc-pdf), or
+// the files named by QUOREL_MERGE_PDFS (colon-separated).
 
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -19,6 +19,7 @@
 #include "core/page_copy.h"
 #include "core/pdf_builder.h"
 #include "platform/scripted_dialogs.h"
+#include "private_display.h"
 #include "tk/interp.h"
 #include "ui/frame.h"
 #include "ui/window.h"
@@ -40,6 +41,7 @@ const testpdf::TempDir& bench_dir() {
 // The tab in a window of its own, built once for the whole run (and never torn down: the
 // process ends with it).
 struct Bench {
+  bench::PrivateDisplay& display = bench::private_display();
   const testpdf::TempDir& dir = bench_dir();
   std::unique_ptr<tk::Interp> interp;
   ui::Window root;
