@@ -46,7 +46,7 @@ clean:
 # FUZZ_SECONDS on a copy of its seed corpus, keeping crash inputs in build-fuzz/artifacts.
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := fuzz_preferences fuzz_language_file fuzz_annotation_json
+FUZZ_TARGETS := fuzz_preferences fuzz_language_file fuzz_annotation_json fuzz_burn
 # The targets write their input to files and store preferences (with fsync): a memory-backed
 # temporary folder keeps them fast. Each run gets its own, removed even after a crash.
 FUZZ_TMPDIR ?= $(if $(wildcard /dev/shm/.),/dev/shm,/tmp)
