@@ -58,12 +58,6 @@ class BadInputTest : public ModifyTest {
     write_prefs(R"({"default_tab": ")" + tab + R"(", "language": "en"})");
     return start_app();
   }
-  void pick(const std::string& label) {
-    click_button(app->tabview.button_path(label));
-    pump();
-  }
-  void to_editor() { pick(app->tab_names.edit); }
-  void to_modify() { pick(app->tab_names.merge); }
   void open_in_editor(const std::filesystem::path& path) {
     dialogs.open_file_answers.push_back(path.string());
     click_button(app->btn_open.path());
@@ -102,19 +96,7 @@ class BadInputTest : public ModifyTest {
   }
 
   // The page items of the view (page images, or grey stand-ins), in page order.
-  std::vector<CanvasItem> page_items() const {
-    std::vector<CanvasItem> out;
-    for (CanvasItem& i : items(app->canvas.ops())) {
-      for (const std::string& t : i.tags) {
-        if (t.rfind("page_", 0) == 0 && t.find("_annot") == std::string::npos &&
-            t.rfind("page_label_", 0) != 0) {
-          out.push_back(i);
-          break;
-        }
-      }
-    }
-    return out;
-  }
+  std::vector<CanvasItem> page_items() const { return page_items_of(items(app->canvas.ops())); }
 
   // What the editor holds, to compare before and after.
   struct Snapshot {

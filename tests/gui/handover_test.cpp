@@ -38,13 +38,6 @@ class HandoverTest : public ModifyTest {
     write_prefs(R"({"default_tab": "merge", "language": ")" + lang + R"("})");
     return start_app();
   }
-  // Picks a tab through its button in the tab bar, as the user does.
-  void pick(const std::string& label) {
-    click_button(app->tabview.button_path(label));
-    pump();
-  }
-  void to_editor() { pick(app->tab_names.edit); }
-  void to_modify() { pick(app->tab_names.merge); }
 
   // Opens a file in the editor through its Open button (from the editor tab).
   void open_in_editor(const std::string& path) {

@@ -36,6 +36,13 @@ class ModifyTest : public GuiTest {
     testpdf::write_file(dir / name, named_pages(prefix, pages));
     return (dir / name).string();
   }
+  // Picks a tab through its button in the tab bar, as the user does.
+  void pick(const std::string& label) {
+    click_button(app->tabview.button_path(label));
+    pump();
+  }
+  void to_editor() { pick(app->tab_names.edit); }
+  void to_modify() { pick(app->tab_names.merge); }
   // Adds files through the add command, the dialog answering `paths`.
   void add(const std::vector<std::string>& paths) {
     dialogs.open_files_answers.push_back(paths);

@@ -28,19 +28,7 @@ class PageViewTest : public GuiTest {
     dialogs.open_file_answers.push_back(path.string());
     click_button(app->btn_open.path());
   }
-  std::vector<CanvasItem> pages() const {
-    std::vector<CanvasItem> out;
-    for (CanvasItem& i : items(app->canvas.ops())) {
-      for (const std::string& t : i.tags) {
-        if (t.rfind("page_", 0) == 0 && t.find("_annot") == std::string::npos &&
-            t.rfind("page_label_", 0) != 0) {
-          out.push_back(i);
-          break;
-        }
-      }
-    }
-    return out;
-  }
+  std::vector<CanvasItem> pages() const { return page_items_of(items(app->canvas.ops())); }
   bool loading_shown() const { return app->loading_overlay.manager() == "place"; }
   std::string loading_text() const { return app->loading_label.text(); }
   std::string zoom_text() const { return app->lbl_zoom.text(); }

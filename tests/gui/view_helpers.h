@@ -61,6 +61,22 @@ inline std::string pixel(tk::Interp& interp, const std::string& photo, int x, in
   return interp.call({photo, "get", x, y});
 }
 
+// The page items among `all` (page images, or grey stand-ins), in stacking order: labels and
+// objects drawn over the pages left out.
+inline std::vector<CanvasItem> page_items_of(const std::vector<CanvasItem>& all) {
+  std::vector<CanvasItem> out;
+  for (const CanvasItem& i : all) {
+    for (const std::string& t : i.tags) {
+      if (t.rfind("page_", 0) == 0 && t.find("_annot") == std::string::npos &&
+          t.rfind("page_label_", 0) != 0) {
+        out.push_back(i);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
 // Runs the event loop until `done` holds or `ms` milliseconds pass; false on the timeout.
 inline bool run_until(tk::Interp& interp, const std::function<bool()>& done, int ms = 5000) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
