@@ -42,16 +42,6 @@ std::string library_text(const std::filesystem::path& path) {
   return "";
 }
 
-// The first word of every page.
-Strings page_words(const pdf::Document& doc) {
-  Strings out;
-  for (int p = 0; p < doc.page_count(); ++p) {
-    std::vector<quorel::Word> words = quorel::get_page_words(doc, p);
-    out.push_back(words.empty() ? "" : words.front().text);
-  }
-  return out;
-}
-
 class BadInputTest : public ModifyTest {
  protected:
   PDFEditorV10& start(const std::string& tab) {

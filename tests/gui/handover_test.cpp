@@ -18,16 +18,8 @@ namespace {
 using Kind = platform::ScriptedDialogs::Kind;
 using Strings = std::vector<std::string>;
 
-// The first word of every page.
-Strings page_words(const pdf::Document& doc) {
-  Strings out;
-  for (int p = 0; p < doc.page_count(); ++p) {
-    std::vector<quorel::Word> words = quorel::get_page_words(doc, p);
-    out.push_back(words.empty() ? "" : words.front().text);
-  }
-  return out;
-}
-
+// The first word of every page, of a document in memory as well.
+using gui_test::page_words;
 Strings page_words(const std::shared_ptr<const pdf::Bytes>& bytes) {
   return page_words(pdf::Document::open_bytes(bytes));
 }

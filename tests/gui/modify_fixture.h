@@ -8,9 +8,20 @@
 
 #include "app/merge.h"
 #include "core/pdf_builder.h"
+#include "core/words.h"
 #include "harness.h"
 
 namespace gui_test {
+
+// The first word of every page ("" for a page without words).
+inline std::vector<std::string> page_words(const pdf::Document& doc) {
+  std::vector<std::string> out;
+  for (int p = 0; p < doc.page_count(); ++p) {
+    std::vector<quorel::Word> words = quorel::get_page_words(doc, p);
+    out.push_back(words.empty() ? "" : words.front().text);
+  }
+  return out;
+}
 
 class ModifyTest : public GuiTest {
  protected:
