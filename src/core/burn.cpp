@@ -104,6 +104,7 @@ pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const Annot
         throw BurnError("page " + std::to_string(page + 1) + ": " + e.what());
       }
     }
+    fonts.finish();
     rep.garbage_level = garbage_level_for(pdf::object_count(doc));
     return pdf::write_document(doc, {rep.garbage_level, options.compress_images});
   } catch (const BurnError&) {

@@ -113,6 +113,8 @@ struct FontSet::Impl {
     fz_font* font = nullptr;  // borrowed from the process cache
     bool simple = false;      // standard font with WinAnsi bytes; else CID font, 2-byte glyph ids
     pdf_obj* obj = nullptr;   // owned reference, added at first use
+    std::map<int, int> unicode_of_gid;  // CID fonts: the character each glyph was used for
+    bool beyond_bmp = false;            // a character above U+FFFF was used
   };
   pdf_document* doc = nullptr;
   std::vector<Entry> entries;
@@ -124,7 +126,7 @@ struct FontSet::Impl {
   int index_of(const std::string& name, fz_font* font, bool simple) {
     for (size_t i = 0; i < entries.size(); ++i)
       if (entries[i].name == name) return static_cast<int>(i);
-    entries.push_back({name, font, simple, nullptr});
+    entries.push_back({name, font, simple, nullptr, {}, false});
     return static_cast<int>(entries.size() - 1);
   }
 };
@@ -183,6 +185,10 @@ std::vector<TextRun> FontSet::layout(const std::string& utf8, const std::string&
       continue;
     }
     int font = impl_->index_of(chosen_name, chosen, false);
+    auto& entry = impl_->entries[static_cast<size_t>(font)];
+    const int shown = gid == fz_encode_character(c, chosen, u) ? u : 0xFFFD;
+    entry.unicode_of_gid.emplace(gid, shown);
+    entry.beyond_bmp = entry.beyond_bmp || shown > 0xFFFF;
     std::string bytes{char((gid >> 8) & 0xff), char(gid & 0xff)};
     add(font, chosen, gid, bytes);
   }
@@ -211,6 +217,66 @@ pdf_obj* FontSet::font_object(int font) {
   if (!err.empty()) throw Error("cannot add the font " + e.name + ": " + err);
   e.obj = obj;
   return obj;
+}
+
+namespace {
+
+// "<XXXX>" of a glyph id, "<XXXX>" or "<HHHHLLLL>" (a surrogate pair) of a character.
+std::string hex4(int v) {
+  static const char* digits = "0123456789ABCDEF";
+  return {digits[(v >> 12) & 15], digits[(v >> 8) & 15], digits[(v >> 4) & 15], digits[v & 15]};
+}
+std::string utf16_hex(int u) {
+  if (u <= 0xFFFF) return hex4(u);
+  u -= 0x10000;
+  return hex4(0xD800 + (u >> 10)) + hex4(0xDC00 + (u & 0x3FF));
+}
+
+// A ToUnicode CMap giving each used glyph its character (bfchar blocks hold 100 at most).
+std::string to_unicode_cmap(const std::map<int, int>& unicode_of_gid) {
+  std::string out =
+      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+  auto it = unicode_of_gid.begin();
+  while (it != unicode_of_gid.end()) {
+    std::string block;
+    int n = 0;
+    for (; it != unicode_of_gid.end() && n < 100; ++it, ++n)
+      block += "<" + hex4(it->first) + "> <" + utf16_hex(it->second) + ">\n";
+    out += std::to_string(n) + " beginbfchar\n" + block + "endbfchar\n";
+  }
+  out += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+  return out;
+}
+
+}  // namespace
+
+void FontSet::finish() {
+  fz_context* c = ctx();
+  pdf_document* doc = impl_->doc;
+  for (auto& e : impl_->entries) {
+    if (e.simple || !e.obj || !e.beyond_bmp) continue;
+    const std::string cmap = to_unicode_cmap(e.unicode_of_gid);
+    pdf_obj* font = e.obj;
+    const char* data = cmap.data();
+    size_t size = cmap.size();
+    fz_buffer* buf = nullptr;
+    fz_var(buf);
+    std::string err;
+    fz_try(c) {
+      buf = fz_new_buffer_from_copied_data(c, reinterpret_cast<const unsigned char*>(data), size);
+      pdf_dict_put_drop(c, font, PDF_NAME(ToUnicode), pdf_add_stream(c, doc, buf, nullptr, 0));
+    }
+    fz_always(c) {
+      fz_drop_buffer(c, buf);
+    }
+    fz_catch(c) {
+      err = caught_message();
+    }
+    if (!err.empty()) throw Error("cannot map the font " + e.name + " to text: " + err);
+  }
 }
 
 }  // namespace pdf

@@ -45,6 +45,11 @@ class FontSet {
   // (the document owns it). Throws Error. For src/pdf/ only.
   pdf_obj* font_object(int font);
 
+  // Before the document is written: gives the embedded fonts that drew characters above U+FFFF
+  // a text map that holds them (MuPDF's own map keeps 16 bits per character, so such a
+  // character would read back as another one). Throws Error.
+  void finish();
+
   struct Impl;
 
  private:

@@ -44,6 +44,7 @@ TEST(BurnDrawing, TextsExtractExactlyWithTheirBaselineAt85PercentOfTheSize) {
       {"cour", "Привет, мир"},
       {"helvb", "Prix 5 € : Ωmega Ж"},
       {"tiroi", "日本語のテキスト"},
+      {"helv", "Bravo 😀 fin"},  // beyond 16 bits
   };
   quorel::AnnotationList records;
   for (size_t i = 0; i < cases.size(); ++i)
