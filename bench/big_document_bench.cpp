@@ -103,18 +103,14 @@ void BM_BigDocumentOpen(benchmark::State& state) {
       state.SkipWithError("the editor could not open the file");
       return;
     }
-    // The first batch has drawn page 1 once its photo is placed; the idle redraw shows it.
-    while (e.app->state._render_batch_job && !e.app->state.tk_images.at(0))
-      e.interp->do_one_event(true);
+    // The first screen is drawn once the first pass is over; the idle redraw shows it.
+    while (e.app->page_view->loading()) e.interp->do_one_event(true);
     e.interp->update();
     first_ms = ms_since(t0);
-    std::optional<tk::TimerId> seen = e.app->state._render_batch_job;
-    while (e.app->state._render_batch_job) {
+    // Then the margin around the view, within the cache's budget.
+    while (e.app->page_view->rendering()) {
       e.interp->do_one_event(true);
-      if (e.app->state._render_batch_job != seen) {
-        seen = e.app->state._render_batch_job;
-        ++batches;
-      }
+      ++batches;
     }
     e.interp->update();
     all_ms = ms_since(t0);

@@ -49,7 +49,7 @@ struct Editor {
   void open(const std::filesystem::path& path) {
     dialogs.open_file_answers.push_back(path.string());
     app->open_pdf_edit();
-    while (app->state._render_batch_job) interp->do_one_event(true);
+    while (app->page_view->rendering()) interp->do_one_event(true);
     interp->update();
   }
 };
@@ -136,7 +136,7 @@ void BM_UpdateViewCached(benchmark::State& state) {
   prepare(pages);
   Editor& e = editor();
   for (auto _ : state) e.app->update_view();
-  if (e.app->state._render_batch_job) state.SkipWithError("the rebuild went to batches");
+  if (e.app->page_view->loading()) state.SkipWithError("the rebuild showed the loading panel");
   state.counters["items"] = static_cast<double>(e.app->canvas.ops().find_all().size());
 }
 
@@ -174,7 +174,7 @@ void BM_RenderPageIntoCache(benchmark::State& state) {
   int page = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    e.app->state._page_cache.clear();
+    e.app->page_view->cache().clear();
     state.ResumeTiming();
     benchmark::DoNotOptimize(e.app->_get_cached_page_image(page));
     page = (page + 1) % pages;

@@ -93,6 +93,7 @@ TextTable builtin_en() {
       {"shortcut_paste", "Paste"},
       {"err_pdf_open", "Unable to open PDF."},
       {"err_pdf_corrupt", "Corrupt or invalid PDF file."},
+      {"err_page_render", "Unable to display a page."},
       {"err_save_failed", "Save failed."},
       {"err_image_load", "Unable to load image."},
       {"err_merge_failed", "Merge failed."},

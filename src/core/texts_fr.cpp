@@ -93,6 +93,7 @@ TextTable builtin_fr() {
       {"shortcut_paste", "Coller"},
       {"err_pdf_open", "Impossible d'ouvrir le PDF."},
       {"err_pdf_corrupt", "Fichier PDF corrompu ou invalide."},
+      {"err_page_render", "Impossible d'afficher une page."},
       {"err_save_failed", "Échec de l'enregistrement."},
       {"err_image_load", "Impossible de charger l'image."},
       {"err_merge_failed", "Échec de la fusion."},

@@ -87,7 +87,7 @@ TEST_F(DrawingTest, ShapesTurnAboutTheirCentreExceptCircles) {
   expect_coords(t.coords, {70, 20, 20, 120, 120, 120});
   EXPECT_EQ(t.fill, "#0000FF");
 
-  const quorel::PagePos p1 = app->state.page_positions.at(1);
+  const quorel::PagePos p1 = app->page_positions().at(1);
   CanvasItem s = only(sized);
   EXPECT_EQ(s.tags.back(), "page_1_annot");
   expect_coords(s.coords, {p1.x, p1.y, p1.x + 80, p1.y, p1.x + 80, p1.y + 80, p1.x, p1.y + 80});
@@ -146,7 +146,7 @@ TEST_F(DrawingTest, TextSizeIsInPixelsOfTheZoom) {
     EXPECT_EQ(opt(item, "-anchor"), "nw");
     EXPECT_EQ(item.fill, "#FF0000");
     EXPECT_EQ(item.text, "Nouveau texte");
-    const quorel::PagePos p = app->state.page_positions.at(0);
+    const quorel::PagePos p = app->page_positions().at(0);
     expect_coords(item.coords, {p.x + 10 * k.zoom, p.y + 30 * k.zoom});
   }
   // The line is about as tall as the text's size in page pixels (Tk's points would make it
@@ -171,7 +171,7 @@ TEST_F(DrawingTest, PicturesFollowTheirFiles) {
   CanvasItem item = only(pic);
   EXPECT_EQ(item.type, "image");
   EXPECT_EQ(item.tags, (std::vector<std::string>{"movable", "annot_" + pic.id, "page_0_annot"}));
-  const quorel::PagePos p = app->state.page_positions.at(0);
+  const quorel::PagePos p = app->page_positions().at(0);
   expect_coords(item.coords, {p.x + 15, p.y + 15});
   std::string photo = opt(item, "-image");
   EXPECT_EQ(interp->call({"image", "width", photo}), "150");

@@ -43,7 +43,7 @@ class PointerTest : public GuiTest {
   }
   // Window coordinates of point (px, py) of page 0, given in points.
   std::pair<int, int> at(double px, double py) {
-    const quorel::PagePos& pos = app->state.page_positions.at(0);
+    const quorel::PagePos& pos = app->page_positions().at(0);
     return win(pos.x + px * app->state.zoom_level, pos.y + py * app->state.zoom_level);
   }
   // The centre of the items carrying `tag`, in canvas pixels.
