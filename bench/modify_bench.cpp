@@ -127,7 +127,7 @@ void BM_FirstDisplay300(benchmark::State& state) {
     show_long_source(tab);
     bench()->interp->update();  // layout and drawing, as the user waits for them
   }
-  state.counters["cards"] = static_cast<double>(tab._cards.size());
+  state.counters["cards"] = static_cast<double>(tab.grid->cards().size());
 }
 
 // One page struck, then the rebuild: nothing rendered, the cards after the struck one
@@ -143,13 +143,13 @@ void BM_StrikeOnePage300(benchmark::State& state) {
     tab.sources[0].pages_to_keep.insert(150);
     tab._refresh_display();
     bench()->interp->update();
-    const long before = tab._thumbnails.renders();
+    const long before = tab.grid->cache().renders();
     state.ResumeTiming();
     tab._remove_page(0, 150);
     bench()->interp->update();
-    renders += tab._thumbnails.renders() - before;
+    renders += tab.grid->cache().renders() - before;
   }
-  state.counters["cards"] = static_cast<double>(tab._cards.size());
+  state.counters["cards"] = static_cast<double>(tab.grid->cards().size());
   state.counters["renders"] = static_cast<double>(renders);
 }
 
