@@ -152,6 +152,39 @@ void BM_UpdateViewCachedAndRedraw(benchmark::State& state) {
   }
 }
 
+// One pointer motion of a drag (an object of page 0 moved by a pixel), with the redraw that
+// follows it: what a drag costs at every motion, on documents of `pages` pages with twenty
+// objects on each.
+void BM_DragMotion(benchmark::State& state) {
+  const int pages = static_cast<int>(state.range(0));
+  prepare(pages);
+  Editor& e = editor();
+  PDFEditorV10& a = *e.app;
+  const quorel::Annotation& target = a.state.annotations.front();
+  const quorel::PagePos pos = a.page_positions().at(0);
+  tk::Canvas c = a.canvas.ops();
+  const int x = static_cast<int>(pos.x + target.x * a.state.zoom_level - c.canvasx(0)) + 3;
+  const int y = static_cast<int>(pos.y + target.y * a.state.zoom_level - c.canvasy(0)) + 3;
+  tk::Event ev;
+  ev.widget = a.canvas.path();
+  ev.x = x;
+  ev.y = y;
+  ev.button = 1;
+  a.on_mouse_down(ev);
+  if (!a.state.drag_data.item) state.SkipWithError("the press did not catch the object");
+  int dx = 0;
+  for (auto _ : state) {
+    dx = (dx + 1) % 40;
+    ev.x = x + dx;
+    ev.state = 0x100;
+    a.on_mouse_drag(ev);
+    e.interp->update();
+  }
+  a.on_mouse_up(ev);
+  e.interp->update();
+  state.counters["items"] = static_cast<double>(c.find_all().size());
+}
+
 // The benchmark's real document (as in render_bench), or 20 built text pages.
 std::filesystem::path render_document() {
   for (const char* p : {"/usr/share/doc/libtasn1-doc/libtasn1.pdf",
@@ -211,8 +244,21 @@ void BM_PhotoFromPixmap(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_UpdateViewCached)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UpdateViewCachedAndRedraw)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateViewCached)
+    ->Arg(6)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(2415)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateViewCachedAndRedraw)
+    ->Arg(6)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(2415)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragMotion)->Arg(6)->Arg(9)->Arg(2415)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderPageIntoCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderPageBare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhotoFromPixmap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
