@@ -16,8 +16,8 @@
 #include <fstream>
 #include <memory>
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "app/editor.h"
 #include "core/constants.h"
@@ -189,8 +189,8 @@ void BM_BigDocumentTour(benchmark::State& state) {
   };
   auto sharp = [&] {
     for (int p : a.page_view->pages_in_view())
-      if (!a.shown_page_image(p) && !a.page_view->cache().failed(*a.state.doc, p,
-                                                                   a.state.zoom_level))
+      if (!a.shown_page_image(p) &&
+          !a.page_view->cache().failed(*a.state.doc, p, a.state.zoom_level))
         return false;
     return true;
   };

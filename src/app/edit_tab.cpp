@@ -76,8 +76,12 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
   target_page_row.grid_columnconfigure(1, {"-weight", 1});
   lbl_target_page = ui::Label(target_page_row, {.text = tr("target_page")});
   lbl_target_page.grid({"-row", 0, "-column", 0, "-sticky", "w", "-padx", tk::list({0, 5})});
-  page_combo =
-      ui::ComboBox(target_page_row, {.values = {"1"}, .width = 80, .state = State::disabled});
+  page_combo = ui::ComboBox(target_page_row, {.values = {"1"},
+                                              .width = 80,
+                                              .state = State::disabled,
+                                              .command = [this](const std::string&) {
+                                                _bring_page_into_view(_target_page());
+                                              }});
   page_combo.grid({"-row", 0, "-column", 1, "-sticky", "ew"});
 
   // ---- Add section, with its Shapes sub-section
@@ -447,6 +451,8 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
               [this](const tk::Event&) { return on_scroll_wheel(-kWheelUnits, true); });
   canvas.bind("<Shift-Button-5>",
               [this](const tk::Event&) { return on_scroll_wheel(kWheelUnits, true); });
+  for (const char* key : {"<Prior>", "<Next>", "<Home>", "<End>"})
+    root.bind(key, [this](const tk::Event& e) { return on_page_key(e.keysym); });
 }
 
 // ---- Section toggles: the content leaves the layout (its widgets and states stay) and comes

@@ -273,6 +273,11 @@ class PDFEditorV10 {
   // The wheel without Control: scrolls the view, sideways with Shift. `units` is the scroll
   // (negative: up or left).
   tk::Flow on_scroll_wheel(int units, bool sideways);
+  // Page Up, Page Down, Home and End (keysyms "Prior", "Next", "Home", "End"): scroll the view
+  // by a screen or to either end; left to a focused text field.
+  tk::Flow on_page_key(const std::string& keysym);
+  // Scrolls so that page `page` is in view (the target page chooser, new and pasted objects).
+  void _bring_page_into_view(int page);
   // Shows the loading panel over the canvas pane with `text` (the `loading` text when empty)
   // and lets Tk draw it before the caller goes on. Also used by saving and the hand-over.
   void _show_loading(const std::string& text = "");

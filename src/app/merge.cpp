@@ -146,7 +146,8 @@ void ModifyTab::_add_files() {
                                    [&](const Source& s) { return s.path && *s.path == path; });
     if (known) continue;
     try {
-      const int pages = pdf::Document::open_file(path).page_count();
+      // Opened through the grid's cache, which keeps it for the grid's rebuild below.
+      const int pages = grid->cache().open(grid->cache().file(path)).doc.page_count();
       // A file without pages could bring nothing to a merge, and its entry would show no
       // thumbnail at all: it is refused like a file that cannot be opened.
       if (pages == 0) throw pdf::Error("the document has no pages");

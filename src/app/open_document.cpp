@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/editor.h"
+#include "app/focus_guard.h"
 #include "core/constants.h"
 #include "core/theme.h"
 
@@ -201,6 +202,26 @@ tk::Flow PDFEditorV10::on_scroll_wheel(int units, bool sideways) {
   }
   update_floating_toolbar();
   return tk::Flow::stop;
+}
+
+tk::Flow PDFEditorV10::on_page_key(const std::string& keysym) {
+  if (!state.doc || app::text_field_has_focus(interp)) return tk::Flow::proceed;
+  tk::Canvas c = canvas.ops();
+  if (keysym == "Prior" || keysym == "Next") {
+    c.yview({"scroll", keysym == "Prior" ? -1 : 1, "pages"});
+  } else if (keysym == "Home" || keysym == "End") {
+    c.yview({"moveto", keysym == "Home" ? 0 : 1});
+  } else {
+    return tk::Flow::proceed;
+  }
+  update_floating_toolbar();
+  return tk::Flow::stop;
+}
+
+void PDFEditorV10::_bring_page_into_view(int page) {
+  if (!state.doc || !page_view) return;
+  page_view->bring_into_view(page);
+  update_floating_toolbar();
 }
 
 void PDFEditorV10::_on_canvas_view(ui::Scrollbar& bar, const std::vector<std::string>& args) {

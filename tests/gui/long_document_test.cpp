@@ -157,5 +157,46 @@ TEST_F(LongDocumentTest, TheWheelScrollsAndTheZoomKeepsItsPlace) {
   EXPECT_EQ(a.shown_page_image(120)->width(), pdf::rendered_extent(612, a.state.zoom_level));
 }
 
+// Choosing a target page brings it into view; so does an object added or pasted onto a page
+// out of view; Page Down, Page Up, End and Home scroll the view.
+TEST_F(LongDocumentTest, TargetPagesAndNewObjectsComeIntoViewAndKeysScroll) {
+  PDFEditorV10& a = start();
+  open(write_pages(dir / "long.pdf", 200));
+  a.page_combo.pick("150");
+  settle(*interp, a);
+  EXPECT_TRUE(in_view(149));
+
+  scroll_to(0);
+  ASSERT_FALSE(in_view(149));
+  a.add_shape_object("rectangle");
+  settle(*interp, a);
+  EXPECT_TRUE(in_view(149));
+  EXPECT_EQ(items(a.canvas.ops(), "selection").size(), 1u);
+  a.copy_annotations();
+  scroll_to(0);
+  a.paste_annotations();
+  settle(*interp, a);
+  EXPECT_TRUE(in_view(149));
+  EXPECT_EQ(items(a.canvas.ops(), "selection").size(), 1u);
+
+  scroll_to(0);
+  const std::string root = a.root.path();
+  auto key = [&](const char* keysym) {
+    interp->generate(root, std::string("<KeyPress-") + keysym + ">");
+    pump();
+  };
+  key("Next");
+  const double one = a.canvas.ops().yview().first;
+  EXPECT_GT(one, 0);
+  key("End");
+  EXPECT_DOUBLE_EQ(a.canvas.ops().yview().second, 1.0);
+  key("Prior");
+  EXPECT_LT(a.canvas.ops().yview().second, 1.0);
+  key("Home");
+  EXPECT_DOUBLE_EQ(a.canvas.ops().yview().first, 0.0);
+  settle(*interp, a);
+  EXPECT_TRUE(in_view(0));
+}
+
 }  // namespace
 }  // namespace gui_test
