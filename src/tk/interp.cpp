@@ -206,6 +206,50 @@ Binding Interp::bind(const std::string& tag, const std::string& sequence, EventF
 
 // --- Interpreter ----------------------------------------------------------------------------
 
+namespace {
+
+// The option database's names and classes of every option whose value Tk runs as a script
+// (and `use`, which would embed a toplevel into another client's window).
+constexpr const char* kScriptOptions[] = {
+    "command",
+    "Command",
+    "validateCommand",
+    "ValidateCommand",
+    "invalidCommand",
+    "InvalidCommand",
+    "xScrollCommand",
+    "yScrollCommand",
+    "ScrollCommand",
+    "postCommand",
+    "PostCommand",
+    "tearOffCommand",
+    "TearOffCommand",
+    "takeFocus",
+    "TakeFocus",
+    "use",
+    "Use",
+};
+// The ttk classes whose built-in `-takefocus` is the ttk library's own procedure.
+constexpr const char* kTtkFocusClasses[] = {
+    "TButton",  "TCheckbutton", "TRadiobutton", "TEntry",      "TCombobox",
+    "TSpinbox", "TScale",       "TNotebook",    "TMenubutton", "Treeview",
+};
+
+}  // namespace
+
+// Tk fills its option database from the display's RESOURCE_MANAGER property (or ~/.Xdefaults),
+// which any client of the display may set: `*Entry.validateCommand: exec …` with
+// `*Entry.validate: key` would run a command whenever the user types. The program gives every
+// script it means explicitly, so those options are pinned to their built-in values for every
+// widget at the highest priority: the first `option add` loads the resources, and these entries
+// outrank them whatever their pattern (Tk ranks by priority, then by order, never by pattern).
+void Interp::guard_option_database() {
+  for (const char* name : kScriptOptions)
+    call({"option", "add", std::string("*") + name, "", "100"});
+  for (const char* cls : kTtkFocusClasses)
+    call({"option", "add", std::string("*") + cls + ".takeFocus", "ttk::takefocus", "100"});
+}
+
 struct Interp::Timer {
   Interp* owner = nullptr;
   TimerId id = 0;
@@ -234,6 +278,7 @@ Interp::Interp() {
   // Deleting `send` also withdraws this application from the display's registry of
   // interpreters, so other clients can no longer send it commands.
   try_call({"rename", "send", ""});
+  guard_option_database();
   auto exit_data = std::make_shared<CommandData>();
   exit_data->fn = [](const std::vector<std::string>&) -> std::string {
     throw Error("exit is not available: close the window instead");
