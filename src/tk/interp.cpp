@@ -248,6 +248,8 @@ void Interp::guard_option_database() {
     call({"option", "add", std::string("*") + name, "", "100"});
   for (const char* cls : kTtkFocusClasses)
     call({"option", "add", std::string("*") + cls + ".takeFocus", "ttk::takefocus", "100"});
+  // The main window was made before: its one script option back to its built-in value.
+  call({".", "configure", "-takefocus", "0"});
 }
 
 struct Interp::Timer {
@@ -259,10 +261,12 @@ struct Interp::Timer {
 
 Interp::Interp() {
   interp_ = Tcl_CreateInterp();
-  // Tk derives the application's name and class from argv0; no other option is parsed.
+  // Tk derives the application's name and class from argv0. The one option given, an empty
+  // -use, keeps Tk from looking the main window's -use up in the display's X resources, where
+  // any client could make it embed the window into one of its own.
   Tcl_SetVar(interp_, "argv0", "quorel", TCL_GLOBAL_ONLY);
-  Tcl_SetVar(interp_, "argv", "", TCL_GLOBAL_ONLY);
-  Tcl_SetVar(interp_, "argc", "0", TCL_GLOBAL_ONLY);
+  Tcl_SetVar(interp_, "argv", "-use {}", TCL_GLOBAL_ONLY);
+  Tcl_SetVar(interp_, "argc", "2", TCL_GLOBAL_ONLY);
   if (Tcl_Init(interp_) != TCL_OK) {
     std::string msg = text_from_obj(Tcl_GetObjResult(interp_));
     Tcl_DeleteInterp(interp_);
