@@ -272,6 +272,12 @@ TEST_F(SavingTest, FailedSaveLeavesTheFileThePathTheFlagAndTheTitle) {
          edit({text_at(72, 300, "Jamais")});
        },
        true, (dir / "folder.pdf").string(), "Is a directory"},
+      {"read-only file (Save as still can)",
+       [this] {
+         edit({text_at(72, 300, "Jamais")});
+         std::filesystem::permissions(doc_path(), std::filesystem::perms::owner_read);
+       },
+       false, "", "the file is read-only"},
       {"document's folder deleted before the save",
        [&] {
          edit({text_at(72, 300, "Jamais")});
