@@ -208,8 +208,9 @@ Binding Interp::bind(const std::string& tag, const std::string& sequence, EventF
 
 namespace {
 
-// The option database's names and classes of every option whose value Tk runs as a script
-// (and `use`, which would embed a toplevel into another client's window).
+// The option database's names and classes of every option whose value Tk runs as a script,
+// `use` (which would embed a toplevel into another client's window) and the variables a widget
+// writes (`env(LD_PRELOAD)` would reach every program the editor starts).
 constexpr const char* kScriptOptions[] = {
     "command",
     "Command",
@@ -228,6 +229,10 @@ constexpr const char* kScriptOptions[] = {
     "TakeFocus",
     "use",
     "Use",
+    "variable",
+    "textVariable",
+    "listVariable",
+    "Variable",
 };
 // The ttk classes whose built-in `-takefocus` is the ttk library's own procedure.
 constexpr const char* kTtkFocusClasses[] = {

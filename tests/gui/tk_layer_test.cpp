@@ -116,6 +116,8 @@ TEST_F(TkLayerTest, XResourcesCannotGiveWidgetsScripts) {
                               "*Entry.invalidCommand", "*Button.command", "*TButton.Command",
                               "*Canvas.yScrollCommand", "*TCombobox.postCommand", "*takeFocus"})
     resources += std::string(pattern) + ": " + run + "\n";
+  resources +=
+      "*Entry.textVariable: env(QUOREL_PLANTED)\n*TCombobox.textVariable: env(QUOREL_PLANTED)\n";
   XResources planted(resources);
   interp.reset();  // a new interpreter, which reads the display's resources
   interp = std::make_unique<tk::Interp>();
@@ -157,6 +159,7 @@ TEST_F(TkLayerTest, XResourcesCannotGiveWidgetsScripts) {
   interp->try_call({".probe", "insert", "end", "x"});
   pump();
   EXPECT_FALSE(std::filesystem::exists(marker)) << "a resource ran a command";
+  EXPECT_EQ(std::getenv("QUOREL_PLANTED"), nullptr) << "a resource tied an entry to a variable";
 }
 
 TEST_F(TkLayerTest, StopEndsTheEventsHandling) {
