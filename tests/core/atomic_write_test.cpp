@@ -355,6 +355,19 @@ TEST(AtomicWrite, FullDiskKeepsTheOldFileByteForByte) {
   // And the disk is usable again: the temporary file's space was given back.
   quorel::atomic_write(disk / "doc.pdf", pattern(30 * 1024));
   EXPECT_EQ(read(disk / "doc.pdf"), pattern(30 * 1024));
+
+  // A file with two names is written in place once its temporary copy is complete: 40 KiB fit
+  // beside the old 16 KiB, but the old file cannot grow to 40 KiB as well. It stays whole.
+  quorel::atomic_write(disk / "doc.pdf", pattern(16 * 1024));
+  fs::create_hard_link(disk / "doc.pdf", disk / "twin.pdf");
+  try {
+    quorel::atomic_write(disk / "twin.pdf", pattern(40 * 1024));
+    ADD_FAILURE() << "40 KiB written twice into 64 KiB";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code().value(), ENOSPC);
+  }
+  EXPECT_EQ(read(disk / "doc.pdf"), pattern(16 * 1024));
+  EXPECT_THAT(names_in(disk), ElementsAre("doc.pdf", "twin.pdf"));
 }
 
 }  // namespace
