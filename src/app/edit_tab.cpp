@@ -344,6 +344,7 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
                             std::to_string(page + 1) + "/" + std::to_string(state.total_pages) +
                                 ": " + why);
               },
+          .relaid_out = [this] { update_view(); },
       });
 
   // Created after the canvas, so both panels lie above it.

@@ -25,6 +25,11 @@ constexpr double kKeepScreens = 2;
 constexpr double kBudgetScreens = 3;
 // Milliseconds between two render steps: long enough for Tk to draw what the step showed.
 constexpr int kStepDelayMs = 1;
+// Documents longer than this read their page sizes in steps after the first screen (the sizes
+// of 2400 pages take about 0.2 s to read), this many pages per step.
+constexpr int kEagerSizes = 500;
+constexpr int kSizesPerStep = 100;
+constexpr int kSizesDelayMs = 50;
 
 std::vector<std::optional<quorel::PageSize>> read_page_sizes(const pdf::Document& doc, int count) {
   std::vector<std::optional<quorel::PageSize>> sizes(static_cast<size_t>(count));
@@ -58,12 +63,12 @@ PageView::PageView(tk::Interp& interp, tk::Canvas canvas, Hooks hooks)
     : interp_(interp), canvas_(std::move(canvas)), hooks_(std::move(hooks)) {}
 
 PageView::~PageView() {
-  for (auto* job : {&step_job_, &check_job_, &failure_job_})
+  for (auto* job : {&step_job_, &check_job_, &failure_job_, &sizes_job_})
     if (*job) interp_.cancel(**job);
 }
 
 void PageView::set_document(const pdf::Document* doc) {
-  for (auto* job : {&step_job_, &check_job_, &failure_job_}) {
+  for (auto* job : {&step_job_, &check_job_, &failure_job_, &sizes_job_}) {
     if (*job) interp_.cancel(**job);
     job->reset();
   }
@@ -73,8 +78,20 @@ void PageView::set_document(const pdf::Document* doc) {
   layout_.clear();
   row_bottom_.clear();
   doc_ = doc;
-  sizes_ = doc ? read_page_sizes(*doc, doc->page_count())
-               : std::vector<std::optional<quorel::PageSize>>{};
+  sizes_.clear();
+  sizes_read_ = 0;
+  const int count = doc ? doc->page_count() : 0;
+  if (count <= kEagerSizes) {
+    if (doc) sizes_ = read_page_sizes(*doc, count);
+    sizes_read_ = count;
+  } else {
+    // The first screens' pages now, the rest laid out like the first page until read.
+    sizes_.assign(static_cast<size_t>(count), std::nullopt);
+    read_sizes(std::min(count, 32));
+    assumed_ = sizes_[0].value_or(quorel::PageSize{612, 792});
+    sizes_job_ = interp_.after(kSizesDelayMs, [this] { read_sizes_step(); });
+  }
+  layout_stale_ = false;
   laid_out_ = false;
   scroll_to_top_ = true;
   pass_wanted_ = false;
@@ -96,7 +113,54 @@ PageView::Viewport PageView::viewport() const {
 
 bool PageView::drawable(int page) const {
   return page >= 0 && static_cast<size_t>(page) < layout_.size() &&
-         sizes_[static_cast<size_t>(page)].has_value();
+         (page >= sizes_read_ || sizes_[static_cast<size_t>(page)].has_value());
+}
+
+bool PageView::read_sizes(int end) {
+  const int first = sizes_read_;
+  try {
+    const std::vector<pdf::PageSize> part = doc_->page_sizes(first, end - first);
+    for (size_t i = 0; i < part.size(); ++i)
+      sizes_[static_cast<size_t>(first) + i] = quorel::PageSize{part[i].width, part[i].height};
+  } catch (const std::exception&) {
+    // A damaged part of the tree: page by page, so that one bad page costs only itself.
+    for (int p = first; p < end; ++p) {
+      try {
+        const pdf::PageSize s = doc_->page_size(p);
+        sizes_[static_cast<size_t>(p)] = quorel::PageSize{s.width, s.height};
+      } catch (const std::exception&) {
+        sizes_[static_cast<size_t>(p)].reset();
+      }
+    }
+  }
+  sizes_read_ = end;
+  bool differs = false;
+  for (int p = first; p < end; ++p) {
+    const auto& size = sizes_[static_cast<size_t>(p)];
+    differs = differs || !size || size->width != assumed_.width || size->height != assumed_.height;
+  }
+  return differs;
+}
+
+void PageView::read_sizes_step() {
+  sizes_job_.reset();
+  if (!doc_) return;
+  const int count = static_cast<int>(sizes_.size());
+  layout_stale_ = read_sizes(std::min(count, sizes_read_ + kSizesPerStep)) || layout_stale_;
+  if (sizes_read_ < count) {
+    sizes_job_ = interp_.after(kStepDelayMs, [this] { read_sizes_step(); });
+    return;
+  }
+  if (layout_stale_ && laid_out_ && hooks_.relaid_out) hooks_.relaid_out();
+}
+
+const std::vector<std::optional<quorel::PageSize>>& PageView::page_sizes() {
+  if (doc_ && sizes_read_ < static_cast<int>(sizes_.size())) {
+    if (sizes_job_) interp_.cancel(*sizes_job_);
+    sizes_job_.reset();
+    layout_stale_ = read_sizes(static_cast<int>(sizes_.size())) || layout_stale_;
+  }
+  return sizes_;
 }
 
 std::vector<int> PageView::pages_near(const Viewport& v, double margin) const {
@@ -146,15 +210,17 @@ void PageView::update_budget(const Viewport& v) {
 void PageView::rebuild(double zoom) {
   placed_.clear();
   if (!doc_) return;
-  if (!laid_out_ || zoom != zoom_) {
+  if (!laid_out_ || zoom != zoom_ || layout_stale_) {
+    const bool new_zoom = !laid_out_ || zoom != zoom_;
     // The part of the document in view stays in view at the new zoom.
     std::optional<std::pair<double, double>> keep;
     if (laid_out_ && !scroll_to_top_) keep = {canvas_.xview().first, canvas_.yview().first};
-    if (laid_out_) failure_reported_ = false;  // a new zoom tries failed pages again
+    if (laid_out_ && new_zoom) failure_reported_ = false;  // a new zoom tries failed pages again
     zoom_ = zoom;
-    std::vector<quorel::PageSize> layout_sizes(sizes_.size());
-    for (size_t i = 0; i < sizes_.size(); ++i)
-      if (sizes_[i]) layout_sizes[i] = *sizes_[i];
+    layout_stale_ = false;
+    std::vector<quorel::PageSize> layout_sizes(sizes_.size(), assumed_);
+    for (size_t i = 0; i < sizes_.size() && static_cast<int>(i) < sizes_read_; ++i)
+      layout_sizes[i] = sizes_[i].value_or(quorel::PageSize{});
     quorel::PageLayout layout = quorel::layout_pages(layout_sizes, zoom);
     layout_ = std::move(layout.pages);
     region_ = layout.scroll_region;
@@ -176,7 +242,7 @@ void PageView::rebuild(double zoom) {
     }
     laid_out_ = true;
     scroll_to_top_ = false;
-    pass_wanted_ = true;
+    pass_wanted_ = pass_wanted_ || new_zoom;
   }
   const Viewport v = viewport();
   update_budget(v);

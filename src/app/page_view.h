@@ -51,6 +51,9 @@ class PageView {
     std::function<void()> hide_loading;
     // A page could not be rendered (once per document and zoom).
     std::function<void(int page, const std::string& why)> page_failed;
+    // The sizes of a long document, read after its first screen, differ from those it was laid
+    // out with: the owner rebuilds the view (the part in view stays in view).
+    std::function<void()> relaid_out;
   };
 
   PageView(tk::Interp& interp, tk::Canvas canvas, Hooks hooks);
@@ -76,7 +79,9 @@ class PageView {
   void bring_into_view(int page);
 
   const std::vector<quorel::PagePos>& layout() const { return layout_; }
-  const std::vector<std::optional<quorel::PageSize>>& page_sizes() const { return sizes_; }
+  // The sizes of every page (none for a page whose size cannot be read); finishes reading them
+  // first when a long document has not been read whole yet.
+  const std::vector<std::optional<quorel::PageSize>>& page_sizes();
   bool placed(int page) const { return placed_.count(page) != 0; }
   std::vector<int> placed_pages() const;
   // The pages that intersect the visible part of the canvas.
@@ -120,6 +125,9 @@ class PageView {
   void update_budget(const Viewport& v);
   void end_pass();
   void check_viewport();
+  // Reads the sizes of pages [sizes_read_, end); true when one differs from `assumed_`.
+  bool read_sizes(int end);
+  void read_sizes_step();
 
   tk::Interp& interp_;
   tk::Canvas canvas_;
@@ -129,12 +137,17 @@ class PageView {
   bool laid_out_ = false;
   bool scroll_to_top_ = false;
   std::vector<std::optional<quorel::PageSize>> sizes_;
+  // Pages whose size is read; a long document lays the others out at `assumed_` (the first
+  // page's size) until steps after its first screen have read them.
+  int sizes_read_ = 0;
+  quorel::PageSize assumed_{612, 792};
+  bool layout_stale_ = false;
   std::vector<quorel::PagePos> layout_;
   std::vector<double> row_bottom_;  // per page, the bottom of its row (non-decreasing)
   quorel::ScrollRegion region_;
   PageCache cache_;
   std::map<int, Slot> placed_;
-  std::optional<tk::TimerId> step_job_, check_job_, failure_job_;
+  std::optional<tk::TimerId> step_job_, check_job_, failure_job_, sizes_job_;
   std::optional<FirstPass> pass_;
   bool pass_wanted_ = false;
   bool failure_reported_ = false;

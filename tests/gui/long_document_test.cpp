@@ -198,5 +198,29 @@ TEST_F(LongDocumentTest, TargetPagesAndNewObjectsComeIntoViewAndKeysScroll) {
   EXPECT_TRUE(in_view(0));
 }
 
+// A long document is laid out before the sizes of all its pages are read (like its first
+// pages); once they are, a page of another size has its true place and the view is rebuilt.
+TEST_F(LongDocumentTest, LateSizesOfALongDocumentMoveItsPagesToTheirPlace) {
+  PDFEditorV10& a = start();
+  std::vector<testpdf::Page> list;
+  for (int i = 0; i < 600; ++i)
+    list.push_back(testpdf::text_page({"P" + std::to_string(i + 1)}, i < 300 ? 612 : 300,
+                                      i < 300 ? 792 : 400));
+  testpdf::write_file(dir / "mixed.pdf", testpdf::build_pdf(list));
+  dialogs.open_file_answers.push_back((dir / "mixed.pdf").string());
+  click_button(a.btn_open.path());
+  EXPECT_EQ(a.page_positions().at(599).width, 612);  // laid out like the first pages
+  ASSERT_TRUE(run_until(*interp, [&] { return a.page_positions().at(599).width == 300; }));
+  settle(*interp, a);
+  EXPECT_EQ(a.page_positions().at(599).height, 400);
+  EXPECT_EQ(a.canvas.ops().scrollregion()->y2, 150 * (792 + 50) + 150 * (400 + 50) + 20 + 20);
+  a.page_view->bring_into_view(598);
+  settle(*interp, a);
+  auto shown = items(a.canvas.ops(), "page_598");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].type, "image");
+  EXPECT_EQ(a.shown_page_image(598)->width(), pdf::rendered_extent(300, 1));
+}
+
 }  // namespace
 }  // namespace gui_test
