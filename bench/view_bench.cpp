@@ -153,13 +153,27 @@ void BM_UpdateViewCachedAndRedraw(benchmark::State& state) {
 }
 
 // One pointer motion of a drag (an object of page 0 moved by a pixel), with the redraw that
-// follows it: what a drag costs at every motion, on documents of `pages` pages with twenty
-// objects on each.
+// follows it: what a drag costs at every motion. Argument 0: the big real document (the R
+// reference manual, as for the big-document tour) with one object; otherwise a built document
+// of that many pages with twenty objects on each.
 void BM_DragMotion(benchmark::State& state) {
   const int pages = static_cast<int>(state.range(0));
-  prepare(pages);
   Editor& e = editor();
+  if (pages == 0) {
+    const std::filesystem::path manual = "/usr/share/R/doc/manual/fullrefman.pdf";
+    if (!std::filesystem::exists(manual)) {
+      state.SkipWithError("install r-doc-pdf");
+      return;
+    }
+    e.open(manual);
+    e.app->state.annotations = {quorel::create_shape_annotation(0, "rectangle", 100, 100)};
+    e.app->update_view();
+    e.interp->update();
+  } else {
+    prepare(pages);
+  }
   PDFEditorV10& a = *e.app;
+  state.counters["pages"] = a.state.total_pages;
   const quorel::Annotation& target = a.state.annotations.front();
   const quorel::PagePos pos = a.page_positions().at(0);
   tk::Canvas c = a.canvas.ops();
@@ -258,7 +272,7 @@ BENCHMARK(BM_UpdateViewCachedAndRedraw)
     ->Arg(200)
     ->Arg(2415)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DragMotion)->Arg(6)->Arg(9)->Arg(2415)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragMotion)->Arg(6)->Arg(9)->Arg(2415)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderPageIntoCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderPageBare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhotoFromPixmap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
