@@ -74,6 +74,21 @@ void ModifyTab::_build_ui() {
                                       .border_width = 1,
                                       .command = [this] { _clear(); }});
   btn_clear.pack({"-fill", "x", "-padx", 10, "-pady", 5});
+  // The order of the sources is the order of the merge.
+  move_row = ui::Frame(left_frame, {.fg_color = "transparent"});
+  move_row.pack({"-fill", "x", "-padx", 10, "-pady", 5});
+  move_row.grid_columnconfigure(0, {"-weight", 1, "-uniform", "move"});
+  move_row.grid_columnconfigure(1, {"-weight", 1, "-uniform", "move"});
+  btn_move_up = ui::Button(move_row, {.text = quorel::tr(t, "move_up", "▲ Monter"),
+                                      .fg_color = "transparent",
+                                      .border_width = 1,
+                                      .command = [this] { _move_source(-1); }});
+  btn_move_up.grid({"-row", 0, "-column", 0, "-sticky", "ew", "-padx", tk::list({0, 3})});
+  btn_move_down = ui::Button(move_row, {.text = quorel::tr(t, "move_down", "▼ Descendre"),
+                                        .fg_color = "transparent",
+                                        .border_width = 1,
+                                        .command = [this] { _move_source(1); }});
+  btn_move_down.grid({"-row", 0, "-column", 1, "-sticky", "ew", "-padx", tk::list({3, 0})});
   btn_merge = ui::Button(left_frame, {.text = quorel::tr(t, "merge"),
                                       .font = ui::Font{"Arial", 12, true},
                                       .fg_color = quorel::color("success"),
@@ -114,7 +129,6 @@ void ModifyTab::_refresh_display() {
   std::vector<app::ThumbnailGrid::Entry> entries;
   for (int s = 0; s < static_cast<int>(sources.size()); ++s) {
     const Source& source = sources[static_cast<size_t>(s)];
-    if (source.pages_to_keep.empty()) continue;  // nothing to show, no rows
     const std::string name = source.data ? text("doc_from_editor", "Document éditeur")
                                          : file_name(source.path.value_or(std::string()));
     try {
@@ -128,6 +142,9 @@ void ModifyTab::_refresh_display() {
         if (p < total) entry.kept.push_back(p);
       entry.header = name + " (" + std::to_string(source.pages_to_keep.size()) + "/" +
                      std::to_string(total) + ")";
+      // Every page struck: the header stays, saying so, rather than a blank place.
+      if (source.pages_to_keep.empty())
+        entry.header += " — " + text("all_pages_struck", "toutes les pages sont supprimées");
       entries.push_back(std::move(entry));
     } catch (const std::exception&) {
       // A source that cannot be opened (gone, damaged) is left out without a message.
@@ -178,6 +195,23 @@ void ModifyTab::_remove() {
   _refresh_display();
 }
 
+void ModifyTab::_move_source(int step) {
+  const std::vector<int> selected = listbox.selection();
+  if (selected.size() != 1) return;
+  const int from = selected.front();
+  const int to = from + step;
+  if (from < 0 || to < 0 || to >= static_cast<int>(sources.size()) ||
+      from >= static_cast<int>(sources.size()))
+    return;
+  std::swap(sources[static_cast<size_t>(from)], sources[static_cast<size_t>(to)]);
+  std::vector<std::string> entries = listbox.items();
+  std::swap(entries[static_cast<size_t>(from)], entries[static_cast<size_t>(to)]);
+  listbox.clear();
+  for (const std::string& e : entries) listbox.append(e);
+  listbox.select(to);
+  _refresh_display();
+}
+
 void ModifyTab::_clear() {
   listbox.clear();
   sources.clear();
@@ -198,6 +232,8 @@ void ModifyTab::update_language() {
   btn_remove.set_text(quorel::tr(t, "remove"));
   btn_clear.set_text(quorel::tr(t, "clear_all"));
   btn_merge.set_text(quorel::tr(t, "merge"));
+  btn_move_up.set_text(quorel::tr(t, "move_up", "▲ Monter"));
+  btn_move_down.set_text(quorel::tr(t, "move_down", "▼ Descendre"));
   _refresh_display();
 }
 

@@ -60,6 +60,9 @@ class ModifyTab {
   void _add_files();
   void _remove();
   void _clear();
+  // Moves the source selected in the list box one place up (`step` -1) or down (+1), with its
+  // list box entry, which stays selected; nothing unless exactly one entry is selected.
+  void _move_source(int step);
   // The "✕" of a thumbnail card: strikes page `page_idx` (its index in its document) of
   // source `src_idx`; no effect for a page that is not kept or a source that does not exist.
   void _remove_page(int src_idx, int page_idx);
@@ -98,6 +101,8 @@ class ModifyTab {
   ui::Frame left_frame, right_frame;
   ui::Label lbl_heading;
   ui::Button btn_add, btn_remove, btn_clear, btn_merge;
+  ui::Frame move_row;
+  ui::Button btn_move_up, btn_move_down;
   ui::Listbox listbox;
   ui::Frame content_frame;  // holds the grid
   std::unique_ptr<app::ThumbnailGrid> grid;

@@ -185,10 +185,13 @@ TEST_F(ModifyTest, StrikingCountsCardsAmongTheKeptPages) {
   t._remove_page(7, 0);
   EXPECT_EQ(t.sources[0].pages_to_keep.size(), 6u);
 
-  // Striking every page of a source removes its header and cards, not its list entry.
+  // Striking every page of a source removes its cards, not its list entry; its header stays
+  // and says so.
   for (int p : {0, 2, 4, 5, 6, 7}) t._remove_page(0, p);
-  EXPECT_EQ(headers(), (Strings{"two.pdf (2/2)"}));
+  EXPECT_EQ(headers(),
+            (Strings{"eight.pdf (0/8) — toutes les pages sont supprimées", "two.pdf (2/2)"}));
   EXPECT_EQ(t.grid->headers()[0].row, 0);
+  EXPECT_EQ(t.grid->headers()[1].row, 1);
   EXPECT_EQ(card_labels(), (Strings{"1/2", "2/2"}));
   EXPECT_EQ(t.listbox.items(), (Strings{"eight.pdf", "two.pdf"}));
   EXPECT_EQ(t.sources.size(), 2u);
@@ -232,6 +235,48 @@ TEST_F(ModifyTest, RemoveDeletesTheSelectedSourcesAndClearEmptiesAll) {
   EXPECT_EQ(t.grid->placeholder().text(), kPlaceholderFr);
   EXPECT_TRUE(t.grid->images().empty());
   EXPECT_EQ(t.grid->cache().size(), 0u);
+}
+
+// The selected source moves up or down with its list entry, which stays selected; the grid
+// and the merge follow the new order.
+TEST_F(ModifyTest, SourcesMoveUpAndDown) {
+  std::vector<std::string> paths;
+  for (const char* n : {"s0", "s1", "s2"}) paths.push_back(pdf_file(std::string(n) + ".pdf", n, 1));
+  add(paths);
+  ModifyTab& t = tab();
+  EXPECT_EQ(t.btn_move_up.text(), "▲ Monter");
+  struct Step {
+    int selected;
+    bool up;
+    Strings order;
+  } steps[] = {
+      {2, true, {"s0.pdf", "s2.pdf", "s1.pdf"}},   // the last one up
+      {1, true, {"s2.pdf", "s0.pdf", "s1.pdf"}},   // and up again, to the top
+      {0, true, {"s2.pdf", "s0.pdf", "s1.pdf"}},   // the first cannot go up
+      {0, false, {"s0.pdf", "s2.pdf", "s1.pdf"}},  // down
+      {2, false, {"s0.pdf", "s2.pdf", "s1.pdf"}},  // the last cannot go down
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.selected);
+    t.listbox.clear_selection();
+    t.listbox.select(s.selected);
+    click_button((s.up ? t.btn_move_up : t.btn_move_down).path());
+    EXPECT_EQ(t.listbox.items(), s.order);
+    Strings heads;
+    for (const std::string& name : s.order) heads.push_back(name + " (1/1)");
+    EXPECT_EQ(headers(), heads);
+    for (size_t i = 0; i < s.order.size(); ++i)
+      EXPECT_EQ(std::filesystem::path(*t.sources[i].path).filename().string(), s.order[i]);
+  }
+  EXPECT_EQ(t.listbox.selection(), (std::vector<int>{2}));
+  // Nothing or two selected: nothing moves.
+  t.listbox.select(0);
+  click_button(t.btn_move_down.path());
+  EXPECT_EQ(t.listbox.items(), (Strings{"s0.pdf", "s2.pdf", "s1.pdf"}));
+
+  app->lang = "en";
+  t.update_language();
+  EXPECT_EQ(t.btn_move_down.text(), "▼ Move down");
 }
 
 TEST_F(ModifyTest, LanguageChangeRelabelsTheTabAndEditorHeaders) {
