@@ -17,6 +17,7 @@ constexpr int kStepDelayMs = 1;
 constexpr const char* kWheelTag = "QuorelThumbnailGrid";
 constexpr const char* kBlankFill = "#5A5A5A";
 constexpr const char* kFailedFill = "#3A3A3A";
+constexpr int kMaxBlank = 2000;
 
 bool same_key(const ThumbnailCache::KeyPtr& a, const ThumbnailCache::KeyPtr& b) {
   const ThumbnailCache::KeyLess less;
@@ -266,8 +267,9 @@ const std::string& ThumbnailGrid::blank(int width, int height, bool failed) {
   auto it = blanks_.find(key);
   if (it == blanks_.end()) {
     auto photo = std::make_shared<tk::Photo>(interp_);
+    // A hostile page size gets a placeholder of bounded size, not gigabytes of grey.
     interp_.call({photo->name(), "put", failed ? kFailedFill : kBlankFill, "-to", 0, 0,
-                  std::max(1, width), std::max(1, height)});
+                  std::clamp(width, 1, kMaxBlank), std::clamp(height, 1, kMaxBlank)});
     it = blanks_.emplace(key, std::move(photo)).first;
   }
   return it->second->name();
@@ -375,6 +377,14 @@ void ThumbnailGrid::place_near_view() {
   // The thumbnails in view at once, the margin's one per step.
   for (Card& card : cards_)
     if (card.pending && in_view(card, v)) render(card);
+  // Placeholders of sizes no card shows any more go: a document of many page sizes would
+  // otherwise gather one per size.
+  std::erase_if(blanks_, [&](const auto& b) {
+    return std::none_of(cards_.begin(), cards_.end(),
+                        [&](const Card& c) { return c.image_name == b.second->name(); }) &&
+           std::none_of(spare_cards_.begin(), spare_cards_.end(),
+                        [&](const Card& c) { return c.image_name == b.second->name(); });
+  });
   schedule();
 }
 
