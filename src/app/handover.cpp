@@ -44,7 +44,9 @@ void PDFEditorV10::_hand_over_to_editor(const std::string& edit_label) {
       if (!doc) return;
     }
   }
+  const std::string name = merge_tab->first_source_file_name();
   _load_document_from_modify(std::move(*doc));
+  state._proposed_file_name = name;
 }
 
 void PDFEditorV10::_hand_over_to_modify() {

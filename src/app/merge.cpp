@@ -243,7 +243,10 @@ void ModifyTab::_add_files() {
   platform::FileDialogOptions options;
   options.initial_dir = _get_initial_dir();
   options.filetypes = {{"PDF", "*.pdf"}};
-  const std::vector<std::string> paths = dialogs.open_files(options);
+  _add_paths(dialogs.open_files(options));
+}
+
+void ModifyTab::_add_paths(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     const bool known = std::any_of(sources.begin(), sources.end(),
                                    [&](const Source& s) { return s.path && *s.path == path; });

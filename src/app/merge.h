@@ -59,6 +59,9 @@ class ModifyTab {
 
   // Commands of the buttons.
   void _add_files();
+  // Adds the files as the add dialog does (a known path is skipped, one that cannot be opened
+  // shows an error and the others are still added), then rebuilds the grid.
+  void _add_paths(const std::vector<std::string>& paths);
   void _remove();
   void _clear();
   // The "✕" of a thumbnail card: strikes page `page_idx` (its index in its document) of
@@ -83,6 +86,10 @@ class ModifyTab {
   // `err_pdf_corrupt` error dialog; one before the copy is made leaves the list as it was.
   // True when the list now holds the copy. Never throws.
   bool load_document_from_edit(const pdf::Document* doc);
+
+  // The file name of the first source that keeps pages; empty when it has no file (a document
+  // from the editor) or when no source keeps a page.
+  std::string first_source_file_name() const;
 
   // Rebuilds the thumbnail area from `sources` (or shows the empty-state text).
   void _refresh_display();

@@ -55,11 +55,16 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
   if (!force_save_as && state.current_file_path && !state.current_file_path->empty()) {
     destination = *state.current_file_path;
   } else {
+    // The document's own name, so that Save as only needs a folder or a small change.
+    const std::string proposed =
+        state.current_file_path && !state.current_file_path->empty()
+            ? std::filesystem::path(*state.current_file_path).filename().string()
+            : state._proposed_file_name;
     std::optional<std::string> answer = dialogs.save_file({.title = "",
                                                            .initial_dir = get_initial_dir(),
                                                            .filetypes = {{"PDF", "*.pdf"}},
                                                            .default_extension = ".pdf",
-                                                           .initial_file = ""});
+                                                           .initial_file = proposed});
     if (!answer || answer->empty()) return false;
     destination = *answer;
   }
