@@ -133,6 +133,9 @@ struct EditorState {
   // The name the save dialog proposes for a document without a file: the first source's file
   // name for a document from the Modify tab (set by the hand-over), else empty.
   std::string _proposed_file_name;
+  // Whether saves of a protected document keep its protection: true for each new document,
+  // then the save dialog's choice.
+  bool _keep_protection = true;
   // The whole file as the last successful save wrote it; null until a save of the document
   // that is open now (opening and the hand-over reset it).
   std::shared_ptr<const pdf::Bytes> _last_saved_bytes;

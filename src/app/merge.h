@@ -48,6 +48,9 @@ class ModifyTab {
     // The whole document in memory, for a document handed over from the editor.
     std::shared_ptr<const pdf::Bytes> data;
     bool from_edit = false;
+    // The password the file was opened with when it was added (empty when it needs none);
+    // every later opening of the file uses it.
+    std::string password{};
   };
 
   // `initial_dir` gives the folder the file dialogs open in (the main window's start folder);

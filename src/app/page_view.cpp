@@ -5,6 +5,7 @@
 
 #include "app/editor.h"
 #include "app/merge.h"
+#include "app/password_prompt.h"
 #include "core/constants.h"
 #include "core/theme.h"
 
@@ -59,7 +60,9 @@ void PDFEditorV10::open_pdf_path(const std::string& path) {
   // the open document, its objects, its history and its view (batches included) as they were.
   std::optional<pdf::Document> opened;
   try {
-    opened.emplace(pdf::Document::open_file(path));
+    opened.emplace(app::open_asking_password(
+        dialogs, get_t(), std::make_shared<const pdf::Bytes>(pdf::read_file(path)),
+        std::filesystem::path(path).filename().string()));
   } catch (const std::exception& e) {
     _show_error("err_pdf_open", "Impossible d'ouvrir le PDF.", e.what());
     return;
@@ -106,6 +109,7 @@ void PDFEditorV10::_set_document(pdf::Document doc) {
   state._page_cache.clear();
   state.doc = std::move(doc);
   state._last_saved_bytes.reset();  // a new document has not been saved yet
+  state._keep_protection = true;
   state.total_pages = pages;
   state._page_sizes = read_page_sizes(*state.doc, pages);
   state._page_sizes_of = state.doc->bytes();

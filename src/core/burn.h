@@ -34,7 +34,7 @@ struct BurnOptions {
   // are always deflated.
   bool compress_images = true;
   // The password `pristine` needs (the one its document was opened with; empty for none).
-  std::string password;
+  std::string password{};
   // An encrypted document keeps its protection in the result; otherwise it comes out
   // decrypted.
   bool keep_encryption = true;
