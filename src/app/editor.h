@@ -45,6 +45,7 @@
 #include "ui/scrollable_frame.h"
 #include "ui/scrollbar.h"
 #include "ui/tabview.h"
+#include "ui/text_view.h"
 #include "ui/window.h"
 
 class ModifyTab;  // the Modify tab's controller (merge.h)
@@ -228,6 +229,13 @@ class PDFEditorV10 {
   ui::Frame _settings_lang_row, _settings_compress_row, _settings_credit, _settings_link_row;
   ui::CheckBox _settings_chk_compress;
   ui::Button _settings_link, _settings_btn_close;
+  // The credit box's link to the licence and the third-party notices, and their window (one at
+  // a time; it gets the focus when asked for again).
+  ui::Button _settings_licenses;
+  void open_licenses();
+  ui::Toplevel _licenses_win;
+  ui::TextView _licenses_text;
+  ui::Button _licenses_btn_close;
 
   // --- Hand-over between the tabs (handover.cpp) ---------------------------------------------
   // The tab view's command, run when the user picks a tab (`selected_tab` empty: the tab

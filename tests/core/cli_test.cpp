@@ -647,3 +647,19 @@ TEST(EditorCommandLine, HelpAndVersionPrintWithoutADisplay) {
   EXPECT_THAT(wrong.err, HasSubstr("--frobnicate"));
   EXPECT_FALSE(fs::exists(home / ".config")) << "nothing written";
 }
+
+// What an installation holds besides the programs: the licence and the notices the settings
+// dialog shows, and a desktop entry that passes its files to the editor.
+TEST(Installation, HoldsTheLicenceTheNoticesAndADesktopEntryTakingFiles) {
+  testpdf::TempDir prefix;
+  const Result install =
+      run_program("cmake", {"--install", QUOREL_BUILD_DIR, "--prefix", prefix.path().string()});
+  ASSERT_EQ(install.status, 0) << install.out << install.err;
+  const fs::path share = prefix / "share";
+  const std::string licence = slurp(share / "quorel" / "LICENSE");
+  EXPECT_EQ(licence.find("GNU AFFERO GENERAL PUBLIC LICENSE"), 20u);
+  EXPECT_THAT(licence, HasSubstr("Version 3, 19 November 2007"));
+  const std::string notices = slurp(share / "quorel" / "THIRD_PARTY_NOTICES.txt");
+  EXPECT_THAT(notices, HasSubstr("AGPL-3.0-or-later"));
+  EXPECT_THAT(slurp(share / "applications" / "quorel.desktop"), HasSubstr("\nExec=quorel %F\n"));
+}
