@@ -74,10 +74,6 @@ Bytes write_document(Document& doc, const WriteOptions& options) {
   // permissions) unless the caller removes the protection.
   const bool keep = d->crypt && options.keep_encryption;
   if (d->crypt) opts.do_encrypt = keep ? PDF_ENCRYPT_KEEP : PDF_ENCRYPT_NONE;
-  // MuPDF 1.21 renumbers objects from level 2 on but leaves the trailer's /Encrypt pointing at
-  // the old number (the written file then names a font as its encryption). Level 1 still
-  // drops every object nothing refers to, which is what redaction needs.
-  if (keep && opts.do_garbage > 1) opts.do_garbage = 1;
   bool deflate_myself = !options.compress_images;
   fz_try(c) {
     if (deflate_myself) deflate_plain_streams(c, d);
