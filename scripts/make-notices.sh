@@ -27,7 +27,7 @@ tar -xJf "$vendor/$pixman-source.tar.xz" -C "$work" "$pixman/COPYING"
 
 m=$work/$mupdf
 deb=/usr/share/doc
-for f in "$deb/libharfbuzz0b/copyright" "$deb/libgumbo1/copyright" \
+for f in "$deb/libharfbuzz0b/copyright" \
   "$deb/nlohmann-json3-dev/copyright" "$deb/libuuid1/copyright" \
   "$deb/fonts-dejavu-core/copyright" "$deb/fonts-droid-fallback/copyright" \
   /usr/share/common-licenses/Apache-2.0; do
@@ -91,9 +91,6 @@ HEAD
   section "zlib (through MuPDF)" "Compression. zlib licence."
   text "LICENSE" "$m/thirdparty/zlib/LICENSE"
 
-  section "Gumbo (through MuPDF)" "HTML parser. Apache License 2.0 (full text at the end of this file)."
-  text "copyright" "$deb/libgumbo1/copyright"
-
   section "Tcl" "Scripting language under the user interface. BSD-style licence."
   text "license.terms" "$work/$tcl/license.terms"
 
@@ -122,7 +119,7 @@ HEAD
   section "Droid Sans Fallback" "Embedded into saved files for CJK characters. Apache License 2.0."
   text "copyright" "$deb/fonts-droid-fallback/copyright"
 
-  section "Apache License 2.0" "The licence of Gumbo and of the Droid fonts."
+  section "Apache License 2.0" "The licence of the Droid fonts."
   text "Apache-2.0" /usr/share/common-licenses/Apache-2.0
 } >"$out"
 echo "wrote $out and $root/LICENSE"

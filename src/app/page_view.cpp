@@ -59,6 +59,8 @@ void PDFEditorV10::open_pdf_path(const std::string& path) {
   // The file is read and parsed before anything changes: a file that cannot be opened leaves
   // the open document, its objects, its history and its view (batches included) as they were.
   std::optional<pdf::Document> opened;
+  // Taken before the read: a change made while it runs shows as a change at the next save.
+  const std::optional<platform::FileStamp> stamp = platform::file_stamp(path);
   try {
     opened.emplace(app::open_asking_password(
         dialogs, get_t(), std::make_shared<const pdf::Bytes>(pdf::read_file(path)),
@@ -70,6 +72,7 @@ void PDFEditorV10::open_pdf_path(const std::string& path) {
   try {
     _set_document(std::move(*opened));
     state.current_file_path = path;
+    state._file_stamp = stamp;
     state.annotations.clear();
     state.selected_annot_ids.clear();
     state.undo_stack.clear();
@@ -110,6 +113,7 @@ void PDFEditorV10::_set_document(pdf::Document doc) {
   state.doc = std::move(doc);
   state._last_saved_bytes.reset();  // a new document has not been saved yet
   state._keep_protection = true;
+  state._file_stamp.reset();
   state.total_pages = pages;
   state._page_sizes = read_page_sizes(*state.doc, pages);
   state._page_sizes_of = state.doc->bytes();
