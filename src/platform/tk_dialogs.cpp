@@ -1,5 +1,7 @@
 #include "platform/tk_dialogs.h"
 
+#include <algorithm>
+
 #include "tk/interp.h"
 
 namespace platform {
@@ -129,6 +131,15 @@ std::optional<std::string> TkDialogs::ask_password(const PasswordPrompt& prompt)
     interp_.call({cancel.name()});
     return tk::Flow::stop;
   });
+  // Centred over its parent, as the message boxes are.
+  interp_.call({"update", "idletasks"});
+  const auto number = [&](const tk::Args& words) { return tk::to_int(interp_.call(words)); };
+  const int x = number({"winfo", "rootx", parent_}) +
+                (number({"winfo", "width", parent_}) - number({"winfo", "reqwidth", win})) / 2;
+  const int y = number({"winfo", "rooty", parent_}) +
+                (number({"winfo", "height", parent_}) - number({"winfo", "reqheight", win})) / 3;
+  interp_.call({"wm", "geometry", win,
+                "+" + std::to_string(std::max(x, 0)) + "+" + std::to_string(std::max(y, 0))});
   interp_.call({"focus", field});
   interp_.try_call({"grab", "set", win});
   while (!done && interp_.call({"winfo", "exists", win}) == "1") interp_.do_one_event(true);
