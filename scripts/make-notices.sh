@@ -49,18 +49,21 @@ text() {  # a licence file, verbatim
 Quorel: licence and third-party notices
 =======================================
 
-Quorel is free software: you can redistribute it and/or modify it under the terms of the GNU
-Affero General Public License as published by the Free Software Foundation, either version 3
-of the License, or (at your option) any later version (AGPL-3.0-or-later). Its full text is
-in the file LICENSE, installed beside this one. Quorel is distributed in the hope that it will
-be useful, but WITHOUT ANY WARRANTY; without even the implied warranty of MERCHANTABILITY or
-FITNESS FOR A PARTICULAR PURPOSE. See the GNU Affero General Public License for more details.
+Quorel is free software: you can redistribute it and/or modify it under the
+terms of the GNU Affero General Public License as published by the Free
+Software Foundation, either version 3 of the License, or (at your option) any
+later version (AGPL-3.0-or-later). Its full text is in the file LICENSE,
+installed beside this one. Quorel is distributed in the hope that it will be
+useful, but WITHOUT ANY WARRANTY; without even the implied warranty of
+MERCHANTABILITY or FITNESS FOR A PARTICULAR PURPOSE. See the GNU Affero
+General Public License for more details.
 
-Quorel links the MuPDF library, which is itself licensed under the AGPL-3.0-or-later; the
-corresponding source of Quorel is offered under the same licence.
+Quorel links the MuPDF library, which is itself licensed under the
+AGPL-3.0-or-later; the corresponding source of Quorel is offered under the
+same licence.
 
-The program ships, links or embeds the parts below. Each keeps its own licence, reproduced
-after its entry.
+The program ships, links or embeds the parts below. Each keeps its own
+licence, reproduced after its entry.
 HEAD
 
   section "MuPDF" "PDF library. Copyright (c) 2006-2023 Artifex Software, Inc. AGPL-3.0-or-later (the same text as LICENSE)."

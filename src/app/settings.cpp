@@ -245,11 +245,11 @@ void PDFEditorV10::open_licenses() {
     }
   }
   _licenses_win = ui::Toplevel(root, {.title = text("licenses", "Licences et mentions"),
-                                      .width = 760,
+                                      .width = 840,
                                       .height = 620,
                                       .transient_for = &root});
   _licenses_text =
-      ui::TextView(_licenses_win, {.text = shown, .width_chars = 90, .height_lines = 30});
+      ui::TextView(_licenses_win, {.text = shown, .width_chars = 100, .height_lines = 30});
   _licenses_text.pack({"-side", "top", "-fill", "both", "-expand", 1, "-padx", 10, "-pady", 10});
   _licenses_btn_close = ui::Button(_licenses_win, {.text = text("close", "Fermer"),
                                                    .command = [this] { _licenses_win.destroy(); }});
