@@ -184,6 +184,34 @@ tk::Flow PDFEditorV10::paste_annotations(const tk::Event&) {
   return tk::Flow::stop;
 }
 
+// ---- Keyboard selection and nudging
+
+tk::Flow PDFEditorV10::clear_selection(const tk::Event&) {
+  if (app::text_field_has_focus(interp)) return tk::Flow::proceed;
+  if (state.selected_annot_ids.empty()) return tk::Flow::proceed;
+  state.selected_annot_ids.clear();
+  update_selection_box();
+  update_ui_state();
+  return tk::Flow::stop;
+}
+
+tk::Flow PDFEditorV10::nudge_selection(double dx, double dy) {
+  if (app::text_field_has_focus(interp)) return tk::Flow::proceed;
+  if (!state.doc || state.selected_annot_ids.empty()) return tk::Flow::proceed;
+  // A gesture under way owns the records until its release.
+  if (state.drag_data.item || state.resize_data.active || state.rotation_data.active)
+    return tk::Flow::stop;
+  _save_undo_state();
+  for (quorel::Annotation& a : state.annotations) {
+    if (contains(state.selected_annot_ids, a.id)) {
+      a.x += dx;
+      a.y += dy;
+    }
+  }
+  update_view();
+  return tk::Flow::stop;
+}
+
 // ---- Layer order
 
 void PDFEditorV10::bring_to_front() {

@@ -46,6 +46,7 @@
 #include "ui/scrollable_frame.h"
 #include "ui/scrollbar.h"
 #include "ui/tabview.h"
+#include "ui/text_view.h"
 #include "ui/window.h"
 
 class ModifyTab;  // the Modify tab's controller (merge.h)
@@ -131,6 +132,12 @@ struct EditorState {
   app::WordCache _word_cache;  // the words of the open document's pages, read once
 
   // Saving (saving.cpp).
+  // The name the save dialog proposes for a document without a file: the first source's file
+  // name for a document from the Modify tab (set by the hand-over), else empty.
+  std::string _proposed_file_name;
+  // Whether saves of a protected document keep its protection: true for each new document,
+  // then the save dialog's choice.
+  bool _keep_protection = true;
   // The whole file as the last successful save wrote it; null until a save of the document
   // that is open now (opening and the hand-over reset it).
   std::shared_ptr<const pdf::Bytes> _last_saved_bytes;
@@ -226,6 +233,13 @@ class PDFEditorV10 {
   ui::Frame _settings_lang_row, _settings_compress_row, _settings_credit, _settings_link_row;
   ui::CheckBox _settings_chk_compress;
   ui::Button _settings_link, _settings_btn_close;
+  // The credit box's link to the licence and the third-party notices, and their window (one at
+  // a time; it gets the focus when asked for again).
+  ui::Button _settings_licenses;
+  void open_licenses();
+  ui::Toplevel _licenses_win;
+  ui::TextView _licenses_text;
+  ui::Button _licenses_btn_close;
 
   // --- Hand-over between the tabs (handover.cpp) ---------------------------------------------
   // The tab view's command, run when the user picks a tab (`selected_tab` empty: the tab
@@ -258,6 +272,12 @@ class PDFEditorV10 {
   // password, unreadable) shows `err_pdf_open` with the library's description and changes
   // nothing: the previous document, its objects, history and view stay as they were.
   void open_pdf_edit();
+  // The same for a file already chosen (the command line, the file manager).
+  void open_pdf_path(const std::string& path);
+  // The files of the command line, once the window is up: one opens in the editor, which is
+  // shown; several are added to the Modify tab, which is shown. A file that cannot be opened
+  // shows the usual error dialog.
+  void open_command_line_files(const std::vector<std::string>& paths);
   // Makes `doc` the open document (the previous one is released): page count, page sizes,
   // empty page image cache, no pending batch, no loading panel. The records, selection and
   // history are the caller's (opening and the hand-over each reset them).
@@ -401,6 +421,12 @@ class PDFEditorV10 {
     std::string annot_id;
   };
   std::optional<ObjectHit> _find_object_at(double cx, double cy) const;
+  // The three steps of a press: whether the single selected object takes it over its handles
+  // (quorel::press_goes_to_body), the rotation and resize handles (true when one started its
+  // gesture), then the objects.
+  bool _press_goes_to_body(const quorel::Point& p) const;
+  bool _press_on_handles(const quorel::Point& p);
+  void _press_on_object(const quorel::Point& p, unsigned modifiers);
   // Removes the in-place text field without storing anything (Escape); the page view calls it
   // before every rebuild, which would otherwise leave the field alive off the canvas with the
   // keyboard focus. Never throws.
@@ -431,6 +457,12 @@ class PDFEditorV10 {
   // Pastes copies of the clipboard on the target page, 15 points right and down from the
   // copied records, and selects them; consumes the key when it pasted.
   tk::Flow paste_annotations(const tk::Event& event = {});
+  // Escape: empties the selection; consumes the key when something was selected.
+  tk::Flow clear_selection(const tk::Event& event = {});
+  // Arrow keys: move every selected object by (dx, dy) points, one undo step per press;
+  // consumes the key when something moved, so that an empty selection leaves the arrows to
+  // the page view.
+  tk::Flow nudge_selection(double dx, double dy);
   // The page that new and pasted objects go to, from the target page chooser's text.
   int _target_page() const;
   void add_text_object();

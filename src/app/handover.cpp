@@ -44,7 +44,9 @@ void PDFEditorV10::_hand_over_to_editor(const std::string& edit_label) {
       if (!doc) return;
     }
   }
+  const std::string name = merge_tab->first_source_file_name();
   _load_document_from_modify(std::move(*doc));
+  state._proposed_file_name = name;
 }
 
 void PDFEditorV10::_hand_over_to_modify() {
@@ -61,7 +63,9 @@ void PDFEditorV10::_hand_over_to_modify() {
   const pdf::Document* doc = &*state.doc;
   if (from != state.doc->bytes()) {
     try {
-      saved.emplace(pdf::Document::open_bytes(from));
+      // Written with the document's protection unless the user removed it; the password that
+      // opened the document opens it (and is ignored when none is needed).
+      saved.emplace(pdf::Document::open_bytes(from, state.doc->password()));
     } catch (const std::exception& e) {
       _show_error("err_pdf_corrupt", "Fichier PDF corrompu ou invalide.", e.what());
       return;

@@ -65,10 +65,24 @@ void PDFEditorV10::on_mouse_down(const tk::Event& event) {
     return;
   }
   const quorel::Point p = _canvas_point(event);
+  // Handles before objects: the selection display lies on top of every object, except where
+  // a small object or a triangle's apex would be covered by its own handles.
+  if (!_press_goes_to_body(p) && _press_on_handles(p)) return;
+  _press_on_object(p, event.state);
+}
+
+bool PDFEditorV10::_press_goes_to_body(const quorel::Point& p) const {
+  const auto& selected = state.selected_annot_ids;
+  if (selected.size() != 1) return false;
+  const quorel::Annotation* rec = _find_annotation(selected[0]);
+  std::optional<quorel::Box> box = object_box(canvas.ops(), selected[0]);
+  if (!rec || !box) return false;
+  return quorel::press_goes_to_body(*box, p, rec->type == "shape" ? rec->shape : "");
+}
+
+bool PDFEditorV10::_press_on_handles(const quorel::Point& p) {
   tk::Canvas c = canvas.ops();
   auto& selected = state.selected_annot_ids;
-
-  // Handles before objects: the selection display lies on top of every object.
   for (int item : items_in(c, quorel::hit_square(p.x, p.y, quorel::HIT_HALF_SIZE))) {
     if (!has_tag(c.gettags(tk::Canvas::id(item)), "rotation_handle")) continue;
     if (selected.size() != 1) break;
@@ -81,7 +95,7 @@ void PDFEditorV10::on_mouse_down(const tk::Event& event) {
                            .annot_id = selected[0],
                            .start_angle = quorel::pointer_angle(quorel::box_centre(*box), p),
                            .start_rotation = start_rotation};
-    return;
+    return true;
   }
 
   for (int item : items_in(c, quorel::hit_square(p.x, p.y, quorel::RESIZE_HIT_HALF_SIZE))) {
@@ -102,9 +116,13 @@ void PDFEditorV10::on_mouse_down(const tk::Event& event) {
                          .orig_y = o.y,
                          .orig_w = o.w,
                          .orig_h = o.h};
-    return;
+    return true;
   }
+  return false;
+}
 
+void PDFEditorV10::_press_on_object(const quorel::Point& p, unsigned modifiers) {
+  auto& selected = state.selected_annot_ids;
   std::optional<ObjectHit> hit = _find_object_at(p.x, p.y);
   if (!hit) {
     selected.clear();
@@ -112,7 +130,7 @@ void PDFEditorV10::on_mouse_down(const tk::Event& event) {
     update_ui_state();
     return;
   }
-  if (event.state & tk::kShift) {
+  if (modifiers & tk::kShift) {
     auto it = std::find(selected.begin(), selected.end(), hit->annot_id);
     if (it != selected.end()) {
       selected.erase(it);

@@ -90,7 +90,7 @@ pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const Annot
   BurnReport& rep = report ? *report : local;
   rep = {};
   try {
-    pdf::Document doc = pdf::Document::open_bytes(std::move(pristine));
+    pdf::Document doc = pdf::Document::open_bytes(std::move(pristine), options.password);
     int pages = doc.page_count();
     std::map<int, std::vector<const Annotation*>> by_page;
     for (const Annotation& a : records)
@@ -106,7 +106,8 @@ pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const Annot
     }
     fonts.finish();
     rep.garbage_level = garbage_level_for(pdf::object_count(doc));
-    return pdf::write_document(doc, {rep.garbage_level, options.compress_images});
+    return pdf::write_document(
+        doc, {rep.garbage_level, options.compress_images, options.keep_encryption});
   } catch (const BurnError&) {
     throw;
   } catch (const std::exception& e) {

@@ -91,6 +91,22 @@ TextTable builtin_fr() {
       {"shortcut_open", "Ouvrir"},
       {"shortcut_copy", "Copier"},
       {"shortcut_paste", "Coller"},
+      {"shortcut_deselect", "Désélectionner"},
+      {"shortcut_nudge", "Déplacer la sélection (Maj : 10 pt)"},
+      {"password_title", "Document protégé"},
+      {"password_prompt", "Ce document est protégé par un mot de passe. Saisissez-le :"},
+      {"password_wrong", "Mot de passe incorrect. Réessayez :"},
+      {"ok", "OK"},
+      {"cancel", "Annuler"},
+      {"keep_protection", "Conserver la protection par mot de passe dans le fichier enregistré ?"},
+      {"licenses", "Licences et mentions"},
+      {"err_license_missing", "Le fichier des licences est introuvable."},
+      {"cli_help",
+       "Un fichier : il s'ouvre dans l'Éditeur Studio.\n"
+       "Plusieurs fichiers : ils sont ajoutés à l'onglet Modifier, qui s'affiche.\n"
+       "  -h, --help   affiche cette aide\n"
+       "  --version    affiche la version\n"
+       "  --           la suite n'est faite que de fichiers"},
       {"err_pdf_open", "Impossible d'ouvrir le PDF."},
       {"err_pdf_corrupt", "Fichier PDF corrompu ou invalide."},
       {"err_save_failed", "Échec de l'enregistrement."},

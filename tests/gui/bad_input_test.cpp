@@ -65,13 +65,19 @@ class BadInputTest : public ModifyTest {
     app->update_view();
   }
 
-  // The message boxes and questions since the last `dialogs.shown.clear()`.
+  // The message boxes and questions since the last `dialogs.shown.clear()`. The password
+  // dialog is counted apart: a protected file asks for its password (here cancelled) before
+  // its error.
   std::vector<Shown> messages() const {
     std::vector<Shown> out;
     for (const Shown& s : dialogs.shown)
-      if (s.kind != Kind::open_file && s.kind != Kind::open_files && s.kind != Kind::save_file)
+      if (s.kind != Kind::open_file && s.kind != Kind::open_files && s.kind != Kind::save_file &&
+          s.kind != Kind::password)
         out.push_back(s);
     return out;
+  }
+  void expect_password_asked(const PdfCase& c) const {
+    EXPECT_EQ(dialogs.of_kind(Kind::password).size(), c.reason == "password" ? 1u : 0u);
   }
   // Checks that exactly one message was shown, an error with `title` and `first`, and gives
   // the lines after the first (empty when it was something else).
@@ -140,6 +146,7 @@ TEST_F(BadInputTest, OpeningInTheEditor) {
     open_in_editor(path);
     switch (c.outcome) {
       case Outcome::refused: {
+        expect_password_asked(c);
         const std::string reason = one_error("Unable to open PDF.");
         EXPECT_EQ(reason, library_text(path));
         EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
@@ -230,6 +237,7 @@ TEST_F(BadInputTest, AddingToTheModifyTab) {
       add({a});
       continue;
     }
+    expect_password_asked(c);
     const std::string reason = one_error("Unable to open PDF.");
     if (c.outcome == Outcome::refused) {
       EXPECT_EQ(reason, library_text(path));

@@ -99,6 +99,17 @@ TEST_F(HandoverTest, KeptPagesOfEveryFileBecomeTheEditorsDocument) {
   EXPECT_EQ(tab().sources.size(), 2u);
 }
 
+TEST_F(HandoverTest, SaveAsProposesTheFirstKeptSourcesName) {
+  PDFEditorV10& a = start();
+  add({pdf_file("a.pdf", "A", 1), pdf_file("b.pdf", "B", 2)});
+  tab()._remove_page(0, 0);  // a.pdf keeps nothing: b.pdf comes first
+  to_editor();
+  ASSERT_TRUE(a.state.doc);
+  EXPECT_FALSE(a.save_pdf_edit(true));
+  ASSERT_EQ(dialogs.of_kind(Kind::save_file).size(), 1u);
+  EXPECT_EQ(dialogs.of_kind(Kind::save_file)[0].file_options.initial_file, "b.pdf");
+}
+
 TEST_F(HandoverTest, NothingToHandOverLeavesTheEditorAsItWas) {
   PDFEditorV10& a = start();
   // The first switch with no document in the editor leaves the Modify tab alone.

@@ -191,6 +191,49 @@ TEST_F(PointerTest, HandlesResizeOneObjectNeverBelowTenPoints) {
   }
 }
 
+TEST_F(PointerTest, SmallObjectsAndTriangleApexesMoveFromTheirBodyAndResizeFromTheRim) {
+  PDFEditorV10& app_ = start({});
+  const Annotation censure = quorel::create_censure_annotation(0);  // 150 × 20 points
+  const Annotation triangle = quorel::create_shape_annotation(0, "triangle", 100, 100);
+  Annotation small = square(100, 100);
+  small.width = small.height = 20;
+  struct Case {
+    const char* what;
+    Annotation base;
+    std::string from;  // "body" (the box's centre) or a handle's name
+    double ox, oy;     // pixels added to that point
+    bool moves;        // a move (size kept) rather than a resize
+  };
+  const Case cases[] = {
+      {"middle of the censure box", censure, "body", 0, 0, true},
+      {"middle of a 20 pt square", small, "body", 0, 0, true},
+      {"apex of a triangle", triangle, "n", 0, 0, true},
+      {"just inside the apex", triangle, "n", 0, 6, true},
+      {"above the apex", triangle, "n", 0, -3, false},
+      {"outside the square's corner", small, "se", 4, 4, false},
+      {"outside the censure box's bottom", censure, "s", 0, 5, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    app_.state.annotations = {k.base};
+    app_.state.selected_annot_ids = {k.base.id};
+    app_.update_view();
+    const quorel::Point c =
+        k.from == "body" ? centre("annot_" + k.base.id) : centre("handle_" + k.from);
+    drag({c.x + k.ox, c.y + k.oy}, {c.x + k.ox + 30, c.y + k.oy + 40});
+    const Annotation& r = rec(k.base.id);
+    const double w = k.base.width.value_or(0), h = k.base.height.value_or(0);
+    if (k.moves) {
+      EXPECT_NEAR(r.x, k.base.x + 30, 1e-9);
+      EXPECT_NEAR(r.y, k.base.y + 40, 1e-9);
+      EXPECT_EQ(r.width.value_or(0), w);
+      EXPECT_EQ(r.height.value_or(0), h);
+    } else {
+      EXPECT_TRUE(r.width.value_or(0) != w || r.height.value_or(0) != h) << "resized";
+    }
+  }
+}
+
 TEST_F(PointerTest, TheRotationHandleTurnsClockwiseIntoZeroToThreeSixty) {
   PDFEditorV10& app_ = start({});
   struct Case {

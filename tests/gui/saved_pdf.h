@@ -78,4 +78,17 @@ inline std::optional<bool> qpdf_accepts(const std::filesystem::path& pdf) {
   return *rc == 0 || *rc == 3;
 }
 
+// What `qpdf --show-encryption` says of the file opened with `password`; none when the tool is
+// missing or fails.
+inline std::optional<std::string> qpdf_encryption(const std::filesystem::path& pdf,
+                                                  const std::string& password) {
+  std::filesystem::path out = pdf.string() + ".encryption";
+  std::optional<int> rc =
+      run_tool({"qpdf", "--show-encryption", "--password=" + password, pdf.string()}, out);
+  std::string text = file_bytes(out);
+  std::filesystem::remove(out);
+  if (!rc || *rc != 0) return std::nullopt;
+  return text;
+}
+
 }  // namespace gui_test
