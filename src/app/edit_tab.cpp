@@ -371,6 +371,10 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
                   }});
   float_btn_color.pack({"-side", "left", "-padx", 3});
 
+  // After a choice in one of the combo boxes the keys act on the objects again.
+  for (ui::ComboBox* combo : {&page_combo, &combo_font, &page_num_combo, &float_combo_font})
+    combo->set_focus_after_choice(canvas.path());
+
   // ---- Canvas bindings
   canvas.bind("<ButtonPress-1>", [this](const tk::Event& e) {
     on_mouse_down(e);
