@@ -29,7 +29,7 @@ void PDFEditorV10::_hand_over_to_editor(const std::string& edit_label) {
   std::optional<pdf::Document> doc = merge_tab->get_filtered_document().first;
   if (!doc) return;
   bool saved = false;
-  if (!_settle_unsaved_changes(&saved)) {
+  if (state.doc && !_settle_unsaved_changes(&saved)) {
     // The editor keeps its work; selecting from here starts no hand-over.
     tabview.set(edit_label);
     return;

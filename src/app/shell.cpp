@@ -142,7 +142,7 @@ void PDFEditorV10::_update_title() {
 
 bool PDFEditorV10::_settle_unsaved_changes(bool* saved) {
   if (saved) *saved = false;
-  if (!state.doc || !state._document_modified) return true;
+  if (!state._document_modified) return true;
   const quorel::TextTable t = get_t();
   const platform::Answer answer = dialogs.ask_yes_no_cancel(
       quorel::tr(t, "save_changes", "Enregistrer les modifications ?"),

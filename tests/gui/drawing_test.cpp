@@ -147,7 +147,10 @@ TEST_F(DrawingTest, TextSizeIsInPixelsOfTheZoom) {
     EXPECT_EQ(item.fill, "#FF0000");
     EXPECT_EQ(item.text, "Nouveau texte");
     const quorel::PagePos p = app->state.page_positions.at(0);
-    expect_coords(item.coords, {p.x + 10 * k.zoom, p.y + 30 * k.zoom});
+    // Hung by the font's ascent from the baseline where saving puts it.
+    const int ascent = tk::to_int(interp->call({"font", "metrics", k.expected, "-ascent"}));
+    expect_coords(item.coords,
+                  {p.x + 10 * k.zoom, p.y + (30 + 0.85 * k.fontsize) * k.zoom - ascent});
   }
   // The line is about as tall as the text's size in page pixels (Tk's points would make it
   // taller by the screen's scaling).

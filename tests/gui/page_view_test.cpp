@@ -99,6 +99,7 @@ TEST_F(PageViewTest, OpeningResetsRecordsButKeepsZoomAndClipboard) {
   a.state.clipboard_annotations = a.state.annotations;
   a._set_document_modified(true);
   a.change_zoom(0.2);
+  dialogs.question_answers.push_back(platform::Answer::no);  // the unsaved object: discarded
   open(write_pages(dir / "b.pdf", 2));
   EXPECT_TRUE(a.state.annotations.empty());
   EXPECT_TRUE(a.state.selected_annot_ids.empty());
@@ -150,6 +151,7 @@ TEST_F(PageViewTest, UnopenableFilesKeepThePreviousDocument) {
     }
     ASSERT_FALSE(library_text.empty());
     dialogs.shown.clear();
+    dialogs.question_answers.push_back(platform::Answer::no);  // asked about the note first
     open(dir / name);
     auto errors = dialogs.of_kind(Kind::error);
     ASSERT_EQ(errors.size(), 1u);

@@ -116,18 +116,22 @@ TEST_F(PointerTest, APressThatChangesNothingLeavesTheHistoryAndTheMark) {
     unchanged(handle);
   }
   // A drag that ends where it began changes nothing either.
-  const quorel::Point c = centre("annot_" + a.id);
+  // On its outline (an unfilled shape is found only there), away from the handles.
+  const quorel::PagePos& page = app_.state.page_positions.at(0);
+  const quorel::Point c{page.x + 100, page.y + 125};
   const std::string cv = app_.canvas.path();
   auto [x, y] = win(c.x, c.y);
   press(cv, x, y);
   motion(cv, x + 40, y, 0x100);
   motion(cv, x, y, 0x100);
+  EXPECT_TRUE(app_.state.drag_data.has_moved);
   release(cv, x, y, 0x100);
   unchanged("there and back");
 
-  // A real move is one step, and marks the document.
-  drag(c, {c.x + 30, c.y});
-  EXPECT_EQ(app_.state.undo_stack.size(), 1u);
+  // A real move is one step, and marks the document (pressed elsewhere on the outline: a second
+  // press on the same spot would be a double click).
+  drag({c.x + 25, c.y - 25}, {c.x + 55, c.y - 25});
+  ASSERT_EQ(app_.state.undo_stack.size(), 1u);
   EXPECT_EQ(app_.state.undo_stack.back(), (quorel::AnnotationList{a, t}));
   EXPECT_TRUE(app_.state.redo_stack.empty());
   EXPECT_TRUE(app_.root.title().ends_with(" *"));

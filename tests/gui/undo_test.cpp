@@ -27,7 +27,8 @@ TEST_F(UndoTest, HistoryKeepsAtMostMaxUndoSteps) {
     EXPECT_EQ(undos, std::min(c.limit, edits));
     // With a full history the state before the first edit is gone: one text stays.
     EXPECT_EQ(a.state.annotations.size(), static_cast<size_t>(edits - undos));
-    EXPECT_TRUE(title_marked()) << "undo leaves the modification mark";
+    // Marked while the records differ from the file's: undone back to it, the mark goes.
+    EXPECT_EQ(title_marked(), edits > undos);
     int redos = 0;
     while (a.redo() == tk::Flow::stop) ++redos;
     EXPECT_EQ(redos, undos);
