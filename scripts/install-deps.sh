@@ -14,6 +14,7 @@ PACKAGES=(
   xvfb xauth x11-utils
   fonts-liberation fonts-noto-color-emoji fonts-dejavu-core fonts-droid-fallback
   mupdf-tools qpdf poppler-utils
+  imagemagick
 )
 
 if [ "${1:-}" = "--fuzz" ]; then
