@@ -66,8 +66,8 @@ void PDFEditorV10::draw_shape_annotation(const quorel::Annotation& a, double ox,
   tk::Canvas c = canvas.ops();
   switch (g.item) {
     case quorel::ShapeItem::polygon:
-      c.create_polygon(flat(g.points), {"-outline", color, "-fill", fill, "-width", width,
-                                        "-tags", object_tags(a)});
+      c.create_polygon(flat(g.points), {"-outline", color, "-fill", fill, "-width", width, "-tags",
+                                        object_tags(a)});
       break;
     case quorel::ShapeItem::oval:
       c.create_oval(g.points[0].x, g.points[0].y, g.points[1].x, g.points[1].y,

@@ -46,7 +46,8 @@ void PDFEditorV10::_hand_over_to_editor(const std::string& edit_label) {
 std::vector<PDFEditorV10::SourceMark> PDFEditorV10::_modify_source_marks() const {
   std::vector<SourceMark> marks;
   if (!merge_tab) return marks;
-  for (const ModifyTab::Source& s : merge_tab->sources) marks.push_back({s.path, s.pages_to_keep, s.data});
+  for (const ModifyTab::Source& s : merge_tab->sources)
+    marks.push_back({s.path, s.pages_to_keep, s.data});
   return marks;
 }
 

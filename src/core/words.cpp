@@ -26,7 +26,8 @@ void trim_adjacent_lines(std::vector<Word>& words) {
   // By top edge, so that the words that can reach into a word's box come right after it.
   std::vector<size_t> order(words.size());
   std::iota(order.begin(), order.end(), size_t{0});
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return words[a].y0 < words[b].y0; });
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return words[a].y0 < words[b].y0; });
   for (size_t i = 0; i < order.size(); ++i) {
     const Word& above = words[order[i]];
     const double above_middle = (above.y0 + above.y1) / 2;
