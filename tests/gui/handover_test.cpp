@@ -66,6 +66,13 @@ class HandoverTest : public ModifyTest {
   }
 
   std::string title_text() { return app->text("title"); }
+  // Exactly one question was asked, with these texts.
+  void expect_asked(const std::string& title, const std::string& message) {
+    auto questions = dialogs.of_kind(Kind::question);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].title, title);
+    EXPECT_EQ(questions[0].message, message);
+  }
   // Message boxes and questions shown so far (file dialogs aside).
   size_t messages() const {
     size_t n = 0;
@@ -208,10 +215,8 @@ TEST_F(HandoverTest, ReplacingUnsavedWorkAsksFirst) {
     dialogs.question_answers.push_back(c.answer);
 
     to_editor();
-    auto questions = dialogs.of_kind(Kind::question);
-    ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].title, "Enregistrer les modifications ?");
-    EXPECT_EQ(questions[0].message, "Ce document comporte des modifications non enregistrées.");
+    expect_asked("Enregistrer les modifications ?",
+                 "Ce document comporte des modifications non enregistrées.");
     EXPECT_EQ(a.tabview.get(), a.tab_names.edit);
     EXPECT_TRUE(a.tab_edit->viewable());
     if (c.replaced) {
@@ -251,12 +256,9 @@ TEST_F(HandoverTest, ReplacingCollectedFilesAsksFirst) {
     dialogs.question_answers.push_back(c.answer);
 
     to_modify();
-    auto questions = dialogs.of_kind(Kind::question);
-    ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].title, "Remplacer la liste des fichiers ?");
-    EXPECT_EQ(questions[0].message,
-              "Les fichiers de l'onglet Modifier et leurs pages barrées vont être remplacés par "
-              "le document de l'éditeur. Continuer ?");
+    expect_asked("Remplacer la liste des fichiers ?",
+                 "Les fichiers de l'onglet Modifier et leurs pages barrées vont être remplacés "
+                 "par le document de l'éditeur. Continuer ?");
     EXPECT_EQ(a.tabview.get(), c.in_editor ? a.tab_names.edit : a.tab_names.merge);
     if (c.replaced) {
       EXPECT_EQ(tab().listbox.items(), Strings{"Document éditeur"});
