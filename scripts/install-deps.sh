@@ -13,7 +13,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils
   fonts-liberation fonts-noto-color-emoji fonts-dejavu-core fonts-droid-fallback
-  mupdf-tools qpdf poppler-utils
+  mupdf-tools qpdf poppler-utils acl
   imagemagick
 )
 
