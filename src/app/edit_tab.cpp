@@ -377,6 +377,9 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
 
   // ---- Canvas bindings
   canvas.bind("<ButtonPress-1>", [this](const tk::Event& e) {
+    // A press on the page view takes the keyboard back from a field of the sidebar (the
+    // in-place text field keeps it while it is open).
+    if (!_edit_field) canvas.focus();
     on_mouse_down(e);
     return tk::Flow::proceed;
   });

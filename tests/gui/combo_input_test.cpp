@@ -81,6 +81,12 @@ TEST_F(ComboInputTest, AfterAChoiceOrReturnTheKeysActOnTheObjects) {
   EXPECT_TRUE(a.state.annotations.empty());
   key(focus(), "z", tk::kControl);
   EXPECT_EQ(a.state.annotations.size(), 1u);
+
+  // Typed into without Return, then a press on the page: the keys go to the page again.
+  interp->call({"focus", "-force", a.page_combo.path()});
+  interp->update();
+  click(a.canvas.path(), 5, 5);
+  EXPECT_EQ(focus(), a.canvas.path());
 }
 
 }  // namespace
