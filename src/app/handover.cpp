@@ -39,8 +39,11 @@ void PDFEditorV10::_hand_over_to_editor(const std::string& edit_label) {
     doc = merge_tab->get_filtered_document().first;
     if (!doc) return;
   }
+  const std::shared_ptr<const pdf::Bytes> before = state.doc ? state.doc->bytes() : nullptr;
   _load_document_from_modify(std::move(*doc));
-  if (state.doc) _taken_from_modify = TakenFromModify{state.doc->bytes(), _modify_source_marks()};
+  // Only a document that was installed (a failure leaves the old one) comes from the list.
+  if (state.doc && state.doc->bytes() != before)
+    _taken_from_modify = TakenFromModify{state.doc->bytes(), _modify_source_marks()};
 }
 
 std::vector<PDFEditorV10::SourceMark> PDFEditorV10::_modify_source_marks() const {
