@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth x11-utils
   fonts-liberation fonts-noto-color-emoji fonts-dejavu-core fonts-droid-fallback
   qpdf poppler-utils acl
+  imagemagick
 )
 
 if [ "${1:-}" = "--fuzz" ]; then

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "app/resource_keeper.h"
 #include "app/word_cache.h"
 #include "core/annotations.h"
+#include "core/canvas_geometry.h"
 #include "core/config.h"
 #include "core/page_layout.h"
 #include "core/translations.h"
@@ -105,9 +107,13 @@ struct EditorState {
   // Drawing the records (drawing.cpp).
   std::vector<std::shared_ptr<tk::Photo>> _annot_images;  // pictures of the last drawing
   app::PictureCache _picture_cache;
+  std::map<std::string, std::pair<int, int>> _font_metrics;  // font → ascent, descent
 
   // Shell (shell.cpp).
   bool _document_modified = false;
+  // The records as the file last stood (opened, handed over or saved): the document is
+  // modified exactly when `annotations` differ from them.
+  quorel::AnnotationList _saved_annotations;
 
   // Selection (selection.cpp).
   std::vector<std::string> selected_annot_ids;
@@ -116,6 +122,9 @@ struct EditorState {
   DragData drag_data;
   ResizeData resize_data;
   RotationData rotation_data;
+  // The records at the press of the gesture under way; it becomes an undo step at the release
+  // only if the gesture changed them.
+  std::optional<quorel::AnnotationList> _gesture_snapshot;
 
   // Object commands and undo (commands.cpp).
   quorel::AnnotationList annotations;  // in layer order
@@ -177,6 +186,14 @@ class PDFEditorV10 {
   void _show_error(const std::string& msg_key, const std::string& fallback,
                    const std::string& details = "");
   void _set_document_modified(bool modified);
+  // The records now are those of the file as it stands: not modified.
+  void _mark_saved_state();
+  // Sets the modified flag (and the title) by whether the records differ from the saved ones.
+  void _refresh_modified();
+  // Before unsaved work is replaced (close, open, a hand-over): with unsaved changes, asks to
+  // save them (yes: save, no: discard, cancel). True when the caller may go on; `saved` tells
+  // whether a save was made.
+  bool _settle_unsaved_changes(bool* saved = nullptr);
   void _update_title();
   // The window manager's close request: the unsaved-changes prompt, then `_do_close`.
   void _on_close();
@@ -261,6 +278,21 @@ class PDFEditorV10 {
   std::optional<HandedOver> _handed_over;
   // True when the Modify tab holds exactly the editor's copy, all its pages kept.
   bool _modify_holds_handed_copy() const;
+  // The Modify tab's list as it stood when the editor took its open document from it.
+  struct SourceMark {
+    std::optional<std::string> path;
+    std::set<int> pages;
+    std::weak_ptr<const pdf::Bytes> data;
+  };
+  struct TakenFromModify {
+    std::weak_ptr<const pdf::Bytes> doc;  // the editor's document made from the list
+    std::vector<SourceMark> sources;
+  };
+  std::optional<TakenFromModify> _taken_from_modify;
+  std::vector<SourceMark> _modify_source_marks() const;
+  // True when replacing the Modify tab's list loses nothing the user made there: it is empty,
+  // holds the editor's own copy untouched, or is what the open document was made from.
+  bool _modify_list_replaceable() const;
   // The bytes that stand for the editor's document: the last saved ones, or the open ones.
   std::shared_ptr<const pdf::Bytes> _handover_source_bytes() const;
   // The two directions of `_on_tab_changed`; `edit_label` is the editor tab's label.
@@ -322,8 +354,17 @@ class PDFEditorV10 {
   // --- Drawing the records (drawing.cpp) -----------------------------------------------------
   // Each draws one record over its page, whose corner is at (page_offset_x, page_offset_y) on
   // the canvas; every item carries "movable", "annot_<id>" and "page_<page>_annot".
+  // A text lies with its baseline where saving puts it, whatever the screen font.
   void draw_text_annotation(const quorel::Annotation& annot, double page_offset_x = 0,
                             double page_offset_y = 0);
+  // The ascent and descent, in pixels, of a Tk font description; asked of Tk once per font.
+  struct FontMetrics {
+    int ascent = 0;
+    int descent = 0;
+  };
+  FontMetrics _font_metrics(const tk::Arg& font);
+  // The Tk font description of a text's screen font.
+  static tk::Arg _tk_font(const quorel::TkFontSpec& spec);
   void draw_shape_annotation(const quorel::Annotation& annot, double page_offset_x = 0,
                              double page_offset_y = 0);
   // Draws nothing when the picture's file is missing; a grey placeholder of the object's size
@@ -443,6 +484,8 @@ class PDFEditorV10 {
   // is 0 or less), empties the redo history and marks the document modified. Called by every
   // edit before it changes the list, also by the pointer gestures, censoring and numbering.
   void _save_undo_state();
+  // The same with `snapshot` as the step: the list as it was before the change.
+  void _push_undo_state(quorel::AnnotationList snapshot);
   // The keyboard operations return Flow::stop when they consume the key. Each leaves the key
   // to a focused text field (app::text_field_has_focus) and then changes nothing.
   // Undo: back to the newest snapshot, selection cleared; proceeds when there is none.

@@ -46,6 +46,7 @@ bool same_document(const std::weak_ptr<const pdf::Bytes>& a,
 // ---- Opening
 
 void PDFEditorV10::open_pdf_edit() {
+  if (!_settle_unsaved_changes()) return;
   std::optional<std::string> path = dialogs.open_file({.title = "",
                                                        .initial_dir = get_initial_dir(),
                                                        .filetypes = {{"PDF", "*.pdf"}},
@@ -83,7 +84,7 @@ void PDFEditorV10::open_pdf_path(const std::string& path) {
     page_combo.set_values(pages);
     page_combo.set_state(ui::State::normal);
     page_combo.set("1");
-    _set_document_modified(false);
+    _mark_saved_state();
     _update_title();
     update_view();
     quorel::save_preferences(
@@ -117,6 +118,9 @@ void PDFEditorV10::_set_document(pdf::Document doc) {
   state.total_pages = pages;
   state._page_sizes = read_page_sizes(*state.doc, pages);
   state._page_sizes_of = state.doc->bytes();
+  // A new document starts at its first page, whatever the last one showed.
+  canvas.ops().xview({"moveto", 0});
+  canvas.ops().yview({"moveto", 0});
 }
 
 const std::vector<std::optional<quorel::PageSize>>& PDFEditorV10::_document_page_sizes() {

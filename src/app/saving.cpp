@@ -136,7 +136,7 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
   state._last_saved_bytes = std::move(written);
   state._file_stamp = platform::file_stamp(destination);
   state.current_file_path = destination;
-  _set_document_modified(false);
+  _mark_saved_state();
   _end_save_loading();
   quorel::save_preferences(
       {{"last_directory", std::filesystem::path(destination).parent_path().string()}});

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "core/constants.h"
 #include "core/save_policy.h"
 #include "core/utils.h"
 #include "pdf/page_drawing.h"
@@ -12,8 +13,6 @@
 namespace quorel {
 
 namespace {
-
-constexpr double BASELINE_RATIO = 0.85;  // the canvas places a text's top at y, its baseline lower
 
 pdf::Rgb rgb_of(const std::string& color) {
   auto c = hex_to_rgb(color);
@@ -68,7 +67,7 @@ void burn_page(pdf::Document& doc, pdf::FontSet& fonts, int page,
   for (const Annotation* a : records) {
     if (a->is_redaction) continue;
     if (a->type == "text") {
-      drawing.text(a->x, a->y + a->fontsize * BASELINE_RATIO, a->text, a->font, a->fontsize,
+      drawing.text(a->x, a->y + a->fontsize * TEXT_BASELINE_FACTOR, a->text, a->font, a->fontsize,
                    rgb_of(a->color));
     } else if (a->type == "image") {
       pdf::Rect box{a->x, a->y, a->x + image_width(*a), a->y + image_height(*a)};

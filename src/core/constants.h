@@ -41,6 +41,8 @@ struct CensureDefaults {
   double rotation;
 };
 inline constexpr CensureDefaults DEFAULT_CENSURE{150, 20, 0, "#000000", true, true, 0};
+// What a censure box becomes in the saved page, whatever its own colour.
+inline constexpr std::string_view CENSURE_COLOR = "#000000";
 
 inline void apply_defaults(Annotation& a, const TextDefaults& d) {
   a.fontsize = d.fontsize;

@@ -77,6 +77,10 @@ TextTable builtin_en() {
       {"doc_from_editor", "Document from editor"},
       {"save_changes", "Save changes?"},
       {"unsaved_changes", "This document has unsaved changes."},
+      {"replace_sources_title", "Replace the file list?"},
+      {"replace_sources",
+       "The Modify tab's files and their struck pages will be replaced by the editor's document. "
+       "Go on?"},
       {"shortcuts", "Keyboard shortcuts"},
       {"about", "About"},
       {"about_text",

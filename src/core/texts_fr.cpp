@@ -77,6 +77,10 @@ TextTable builtin_fr() {
       {"doc_from_editor", "Document éditeur"},
       {"save_changes", "Enregistrer les modifications ?"},
       {"unsaved_changes", "Ce document comporte des modifications non enregistrées."},
+      {"replace_sources_title", "Remplacer la liste des fichiers ?"},
+      {"replace_sources",
+       "Les fichiers de l'onglet Modifier et leurs pages barrées vont être remplacés par le "
+       "document de l'éditeur. Continuer ?"},
       {"shortcuts", "Raccourcis clavier"},
       {"about", "À propos"},
       {"about_text",

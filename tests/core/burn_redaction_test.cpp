@@ -109,7 +109,7 @@ TEST(BurnRedaction, CensoredAreaIsPaintedBlackAndTextDrawnOverItStays) {
 }
 
 TEST(BurnRedaction, ImagePixelsUnderTheBoxAreRemovedFromTheImageDataOthersStayWhole) {
-  if (!have_tool("pdfimages")) GTEST_SKIP() << "pdfimages missing";
+  ASSERT_TRUE(have_tool("pdfimages")) << "pdfimages missing (scripts/install-deps.sh installs it)";
   // Im1 (8 × 8, grey 200) drawn over page points x 100–200, y 100–200 and again at x 300–400;
   // an inline 2 × 2 image at x 450–500, y 100–150.
   FixturePage p;
@@ -186,7 +186,7 @@ TEST(BurnRedaction, TextThatCannotBeRemovedFailsTheBurnNamingThePage) {
 }
 
 TEST(BurnRedaction, FileWithOnlyAnOwnerPasswordIsRedactedIntoAReadableFile) {
-  if (!have_tool("qpdf")) GTEST_SKIP() << "qpdf missing";
+  ASSERT_TRUE(have_tool("qpdf")) << "qpdf missing (scripts/install-deps.sh installs it)";
   auto plain = write_temp(tight_page(), "owner_plain.pdf");
   auto locked = plain.parent_path() / "owner_locked.pdf";
   ASSERT_EQ(std::system(("qpdf --encrypt '' owner 256 -- '" + plain.string() + "' '" +

@@ -84,6 +84,8 @@ const std::vector<std::string> ALL_KEYS = {"title",
                                            "doc_from_editor",
                                            "save_changes",
                                            "unsaved_changes",
+                                           "replace_sources_title",
+                                           "replace_sources",
                                            "shortcuts",
                                            "about",
                                            "about_text",
@@ -143,7 +145,7 @@ TextTable laid_over(TextTable base, const TextTable& members) {
 
 TEST(BuiltinTexts, BothTablesHoldTheSameKeys) {
   const std::set<std::string> expected(ALL_KEYS.begin(), ALL_KEYS.end());
-  ASSERT_EQ(expected.size(), 100u);
+  ASSERT_EQ(expected.size(), 102u);
   ASSERT_EQ(TRANSLATIONS().size(), 2u);
   for (const char* lang : {"fr", "en"}) {
     const TextTable& table = TRANSLATIONS().at(lang);

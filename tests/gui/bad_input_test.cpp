@@ -143,7 +143,12 @@ TEST_F(BadInputTest, OpeningInTheEditor) {
     ASSERT_EQ(before.page_items, 3u);
     const std::filesystem::path path = badfile::place(dir.path(), c);
     dialogs.shown.clear();
+    // The unsaved object is asked about first, and given up.
+    dialogs.question_answers.push_back(platform::Answer::no);
     open_in_editor(path);
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown.front().kind, Kind::question);
+    dialogs.shown.erase(dialogs.shown.begin());
     switch (c.outcome) {
       case Outcome::refused: {
         expect_password_asked(c);
@@ -324,7 +329,10 @@ TEST_F(BadInputTest, HandingOverToTheEditorWhenASourceWentBad) {
       add_unsaved_object();
     }
     const Snapshot before = snapshot();
+    // The list left by the last round is given up for the editor's document.
+    dialogs.question_answers.push_back(platform::Answer::yes);
     to_modify();
+    dialogs.question_answers.clear();
     tab()._clear();
     testpdf::write_file(b, b_sound);
     add({a, b.string()});
@@ -369,7 +377,16 @@ TEST_F(BadInputTest, HandingOverToTheModifyTab) {
     ASSERT_EQ(app_.state.total_pages, 2);
     open_in_editor(badfile::place(dir.path(), c));
     dialogs.shown.clear();
+    // The Modify tab's a.pdf is not what the editor shows after an open: asked about first.
+    dialogs.question_answers.push_back(platform::Answer::yes);
     to_modify();
+    const bool asked = c.outcome == Outcome::opens;
+    if (asked) {
+      ASSERT_EQ(messages().size(), 1u);
+      EXPECT_EQ(messages()[0].title, "Replace the file list?");
+      dialogs.shown.clear();
+    }
+    dialogs.question_answers.clear();
     EXPECT_EQ(app_.tabview.get(), app_.tab_names.merge);
     if (c.outcome == Outcome::empty) {
       EXPECT_TRUE(messages().empty());

@@ -3,6 +3,7 @@
 // and what outside tools (pdftotext, qpdf, pdftoppm) make of it.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -60,21 +61,27 @@ inline std::optional<int> run_tool(std::vector<std::string> args,
   return WEXITSTATUS(status);
 }
 
-// The text pdftotext extracts from the file; none when the tool is missing.
+// The text pdftotext extracts from the file; none, and a failed test, when the tool is missing.
 inline std::optional<std::string> pdftotext(const std::filesystem::path& pdf) {
   std::filesystem::path out = pdf.string() + ".txt";
   std::optional<int> rc = run_tool({"pdftotext", pdf.string(), out.string()});
-  if (!rc) return std::nullopt;
+  if (!rc) {
+    ADD_FAILURE() << "pdftotext missing (scripts/install-deps.sh installs it)";
+    return std::nullopt;
+  }
   std::string text = file_bytes(out);
   std::filesystem::remove(out);
   return text;
 }
 
-// Whether `qpdf --check` accepts the file (exit 0, or 3 for warnings only); none when the
-// tool is missing.
+// Whether `qpdf --check` accepts the file (exit 0, or 3 for warnings only); none, and a failed
+// test, when the tool is missing.
 inline std::optional<bool> qpdf_accepts(const std::filesystem::path& pdf) {
   std::optional<int> rc = run_tool({"qpdf", "--check", pdf.string()});
-  if (!rc) return std::nullopt;
+  if (!rc) {
+    ADD_FAILURE() << "qpdf missing (scripts/install-deps.sh installs it)";
+    return std::nullopt;
+  }
   return *rc == 0 || *rc == 3;
 }
 
