@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/editor.h"
+#include "app/password_prompt.h"
 #include "core/atomic_write.h"
 #include "core/config.h"
 #include "core/page_copy.h"
@@ -134,8 +135,9 @@ void ModifyTab::_refresh_display() {
     try {
       app::ThumbnailGrid::Entry entry;
       entry.src_idx = s;
-      entry.key = source.data ? grid->cache().bytes(source.data)
-                              : grid->cache().file(source.path.value_or(std::string()));
+      entry.key = source.data
+                      ? grid->cache().bytes(source.data)
+                      : grid->cache().file(source.path.value_or(std::string()), source.password);
       const int total = grid->cache().open(entry.key).doc.page_count();
       // Kept pages the document no longer has (a file replaced since) show no card.
       for (int p : source.pages_to_keep)
@@ -157,19 +159,25 @@ void ModifyTab::_add_files() {
   platform::FileDialogOptions options;
   options.initial_dir = _get_initial_dir();
   options.filetypes = {{"PDF", "*.pdf"}};
-  const std::vector<std::string> paths = dialogs.open_files(options);
+  _add_paths(dialogs.open_files(options));
+}
+
+void ModifyTab::_add_paths(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     const bool known = std::any_of(sources.begin(), sources.end(),
                                    [&](const Source& s) { return s.path && *s.path == path; });
     if (known) continue;
     try {
-      // Opened through the grid's cache, which keeps it for the grid's rebuild below.
-      const int pages = grid->cache().open(grid->cache().file(path)).doc.page_count();
+      const pdf::Document doc = app::open_asking_password(
+          dialogs, get_t(), std::make_shared<const pdf::Bytes>(pdf::read_file(path)),
+          file_name(path));
+      const int pages = doc.page_count();
       // A file without pages could bring nothing to a merge, and its entry would show no
       // thumbnail at all: it is refused like a file that cannot be opened.
       if (pages == 0) throw pdf::Error("the document has no pages");
       Source source;
       source.path = path;
+      source.password = doc.password();
       for (int i = 0; i < pages; ++i) source.pages_to_keep.insert(i);
       listbox.append(file_name(path));
       sources.push_back(std::move(source));
@@ -256,7 +264,7 @@ std::vector<quorel::PageSource> ModifyTab::_kept_page_sources(int* objects) cons
     }
     // Opened here so that a damaged or protected source is named in the error.
     try {
-      const pdf::Document doc = pdf::Document::open_bytes(bytes);
+      const pdf::Document doc = pdf::Document::open_bytes(bytes, s.password);
       const int count = doc.page_count();
       // The file may have changed since it was added: say which one lost a kept page.
       const int last = *s.pages_to_keep.rbegin();
@@ -269,7 +277,7 @@ std::vector<quorel::PageSource> ModifyTab::_kept_page_sources(int* objects) cons
       throw pdf::Error(name + ": " + e.what());
     }
     out.push_back({s.path ? std::filesystem::path(*s.path) : std::filesystem::path(),
-                   std::move(bytes), s.pages_to_keep});
+                   std::move(bytes), s.pages_to_keep, s.password});
   }
   if (objects) *objects = static_cast<int>(estimate);
   return out;

@@ -80,13 +80,30 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
     }
   }
   if (ask_destination) {
-    std::optional<std::string> answer = dialogs.save_file({.title = "",
-                                                           .initial_dir = get_initial_dir(),
-                                                           .filetypes = {{"PDF", "*.pdf"}},
-                                                           .default_extension = ".pdf",
-                                                           .initial_file = ""});
-    if (!answer || answer->empty()) return false;
-    destination = *answer;
+    // The document's own name, so that Save as only needs a folder or a small change.
+    const std::string proposed =
+        state.current_file_path && !state.current_file_path->empty()
+            ? std::filesystem::path(*state.current_file_path).filename().string()
+            : state._proposed_file_name;
+    const platform::FileDialogOptions options{.title = "",
+                                              .initial_dir = get_initial_dir(),
+                                              .filetypes = {{"PDF", "*.pdf"}},
+                                              .default_extension = ".pdf",
+                                              .initial_file = proposed};
+    if (state.doc->encrypted()) {
+      // A protected document stays protected unless the user says otherwise here; later
+      // plain saves follow that choice.
+      std::optional<platform::SaveAnswer> answer = dialogs.save_file_with_choice(
+          options, text("keep_protection",
+                        "Conserver la protection par mot de passe dans le fichier enregistré ?"));
+      if (!answer || answer->path.empty()) return false;
+      destination = answer->path;
+      state._keep_protection = answer->choice;
+    } else {
+      std::optional<std::string> answer = dialogs.save_file(options);
+      if (!answer || answer->empty()) return false;
+      destination = *answer;
+    }
   }
 
   std::shared_ptr<const pdf::Bytes> written;
@@ -99,7 +116,10 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
     // and a failure part-way leaves nothing half-burned behind.
     pdf::Bytes bytes =
         quorel::burn_document(state.doc->bytes(), without_empty_pictures(state.annotations),
-                              {.compress_images = compress}, &report);
+                              {.compress_images = compress,
+                               .password = state.doc->password(),
+                               .keep_encryption = state._keep_protection},
+                              &report);
     check_pictures(report);
     quorel::atomic_write(destination, bytes);
     written = std::make_shared<const pdf::Bytes>(std::move(bytes));
@@ -116,7 +136,7 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
   state._last_saved_bytes = std::move(written);
   state._file_stamp = platform::file_stamp(destination);
   state.current_file_path = destination;
-  _set_document_modified(false);
+  _mark_saved_state();
   _end_save_loading();
   quorel::save_preferences(
       {{"last_directory", std::filesystem::path(destination).parent_path().string()}});

@@ -16,6 +16,8 @@ struct ThumbnailCache::Key {
   std::int64_t mtime_ns = 0, ctime_ns = 0;
   // Bytes in memory: the buffer itself (held, so its address stays its own).
   std::shared_ptr<const pdf::Bytes> data;
+  // What opens a protected file; not part of its identity.
+  std::string password;
 
   auto tied() const { return std::tie(path, device, inode, size, mtime_ns, ctime_ns); }
 };
@@ -44,7 +46,8 @@ bool ThumbnailCache::PageLess::operator()(const std::pair<KeyPtr, int>& a,
 ThumbnailCache::ThumbnailCache(tk::Interp& interp, double scale)
     : interp_(&interp), scale_(scale) {}
 
-ThumbnailCache::KeyPtr ThumbnailCache::file(const std::filesystem::path& path) {
+ThumbnailCache::KeyPtr ThumbnailCache::file(const std::filesystem::path& path,
+                                            const std::string& password) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     throw pdf::Error("cannot open " + path.string() + ": " + std::strerror(errno));
@@ -56,6 +59,7 @@ ThumbnailCache::KeyPtr ThumbnailCache::file(const std::filesystem::path& path) {
   key->size = static_cast<std::uint64_t>(st.st_size);
   key->mtime_ns = nanoseconds(st.st_mtim);
   key->ctime_ns = nanoseconds(st.st_ctim);
+  key->password = password;
   return key;
 }
 
@@ -69,8 +73,8 @@ ThumbnailCache::KeyPtr ThumbnailCache::bytes(std::shared_ptr<const pdf::Bytes> d
 ThumbnailCache::Opened& ThumbnailCache::open(const KeyPtr& key) {
   auto it = docs_.find(key);
   if (it != docs_.end()) return it->second;
-  pdf::Document doc =
-      key->data ? pdf::Document::open_bytes(key->data) : pdf::Document::open_file(key->path);
+  pdf::Document doc = key->data ? pdf::Document::open_bytes(key->data)
+                                : pdf::Document::open_file(key->path, key->password);
   const int count = doc.page_count();
   std::vector<std::optional<quorel::PageSize>> sizes(static_cast<size_t>(count));
   try {

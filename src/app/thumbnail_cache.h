@@ -54,8 +54,9 @@ class ThumbnailCache {
 
   ThumbnailCache(tk::Interp& interp, double scale);
 
-  // The file at `path`, identified as it is now on the disk.
-  KeyPtr file(const std::filesystem::path& path);
+  // The file at `path`, identified as it is now on the disk; `password` opens a protected
+  // file (empty for none).
+  KeyPtr file(const std::filesystem::path& path, const std::string& password = {});
   // Bytes held in memory (a document handed over from the editor).
   KeyPtr bytes(std::shared_ptr<const pdf::Bytes> data);
   Opened& open(const KeyPtr& key);

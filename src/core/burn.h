@@ -33,6 +33,11 @@ struct BurnOptions {
   // Deflate image streams stored uncompressed (the `compress_on_save` preference). Other streams
   // are always deflated.
   bool compress_images = true;
+  // The password `pristine` needs (the one its document was opened with; empty for none).
+  std::string password{};
+  // An encrypted document keeps its protection in the result; otherwise it comes out
+  // decrypted.
+  bool keep_encryption = true;
 };
 
 struct BurnReport {

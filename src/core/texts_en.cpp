@@ -80,6 +80,10 @@ TextTable builtin_en() {
       {"doc_from_editor", "Document from editor"},
       {"save_changes", "Save changes?"},
       {"unsaved_changes", "This document has unsaved changes."},
+      {"replace_sources_title", "Replace the file list?"},
+      {"replace_sources",
+       "The Modify tab's files and their struck pages will be replaced by the editor's document. "
+       "Go on?"},
       {"shortcuts", "Keyboard shortcuts"},
       {"about", "About"},
       {"about_text",
@@ -94,6 +98,22 @@ TextTable builtin_en() {
       {"shortcut_open", "Open"},
       {"shortcut_copy", "Copy"},
       {"shortcut_paste", "Paste"},
+      {"shortcut_deselect", "Deselect"},
+      {"shortcut_nudge", "Move the selection (Shift: 10 pt)"},
+      {"password_title", "Protected document"},
+      {"password_prompt", "This document is protected by a password. Enter it:"},
+      {"password_wrong", "Wrong password. Try again:"},
+      {"ok", "OK"},
+      {"cancel", "Cancel"},
+      {"keep_protection", "Keep the password protection in the saved file?"},
+      {"licenses", "Licences and notices"},
+      {"err_license_missing", "The licence file cannot be found."},
+      {"cli_help",
+       "One file: it opens in the Editor Studio.\n"
+       "Several files: they are added to the Modify tab, which is shown.\n"
+       "  -h, --help   show this help\n"
+       "  --version    show the version\n"
+       "  --           only files follow"},
       {"err_pdf_open", "Unable to open PDF."},
       {"err_pdf_corrupt", "Corrupt or invalid PDF file."},
       {"err_page_render", "Unable to display a page."},

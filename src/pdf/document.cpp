@@ -12,10 +12,11 @@
 
 namespace pdf {
 
-Document::Document(pdf_document* doc, std::shared_ptr<const Bytes> bytes)
-    : doc_(doc), bytes_(std::move(bytes)) {}
+Document::Document(pdf_document* doc, std::shared_ptr<const Bytes> bytes, std::string password)
+    : doc_(doc), bytes_(std::move(bytes)), password_(std::move(password)) {}
 
-Document::Document(Document&& o) noexcept : doc_(o.doc_), bytes_(std::move(o.bytes_)) {
+Document::Document(Document&& o) noexcept
+    : doc_(o.doc_), bytes_(std::move(o.bytes_)), password_(std::move(o.password_)) {
   o.doc_ = nullptr;
 }
 
@@ -24,6 +25,7 @@ Document& Document::operator=(Document&& o) noexcept {
     pdf_drop_document(ctx(), doc_);
     doc_ = o.doc_;
     bytes_ = std::move(o.bytes_);
+    password_ = std::move(o.password_);
     o.doc_ = nullptr;
   }
   return *this;
@@ -33,8 +35,10 @@ Document::~Document() {
   pdf_drop_document(ctx(), doc_);
 }
 
-Document Document::open_bytes(std::shared_ptr<const Bytes> bytes) {
+Document Document::open_bytes(std::shared_ptr<const Bytes> bytes, const std::string& password) {
   if (!bytes) throw Error("no data");
+  // MuPDF's own word for this ("no objects found") does not tell the user what is wrong.
+  if (bytes->empty()) throw Error("the file is empty");
   fz_context* c = ctx();
   fz_buffer* buf = nullptr;
   fz_var(buf);
@@ -42,14 +46,23 @@ Document Document::open_bytes(std::shared_ptr<const Bytes> bytes) {
   fz_var(stm);
   pdf_document* doc = nullptr;
   fz_var(doc);
-  int needs_password = 0, repaired = 0, pages = 0;
+  int needs_password = 0, authenticated = 0, repaired = 0, pages = 0, lost = 0;
+  fz_var(needs_password);
+  fz_var(authenticated);
+  std::vector<pdf_obj*> objects;
   std::string err;
+  const char* pw = password.c_str();
   fz_try(c) {
     // The buffer borrows the caller's bytes: the Document keeps them alive.
     buf = fz_new_buffer_from_shared_data(c, bytes->data(), bytes->size());
     stm = fz_open_buffer(c, buf);
     doc = pdf_open_document_with_stream(c, stm);
     needs_password = pdf_needs_password(c, doc);
+    // 0: refused; otherwise the user (2) or the owner (4) password.
+    if (needs_password && pw[0] && pdf_authenticate_password(c, doc, pw)) {
+      needs_password = 0;
+      authenticated = 1;
+    }
     if (!needs_password) {
       pages = pdf_count_pages(c, doc);
       repaired = pdf_was_repaired(c, doc);
@@ -62,23 +75,44 @@ Document Document::open_bytes(std::shared_ptr<const Bytes> bytes) {
   fz_catch(c) {
     err = caught_message();
   }
+  // A repaired file keeps the page count of its page tree even when page objects were lost
+  // with the file's tail: such a file is as damaged as one with no page at all.
+  if (err.empty() && repaired && pages > 0) {
+    objects.resize(static_cast<size_t>(pages));
+    pdf_obj** found = objects.data();
+    fz_var(found);
+    fz_try(c) {
+      lookup_all_pages(c, doc, found, pages);
+      for (int i = 0; i < pages; ++i) lost += pdf_is_dict(c, found[i]) ? 0 : 1;
+    }
+    fz_catch(c) {
+      err = caught_message();
+    }
+  }
   if (!err.empty()) {
     pdf_drop_document(c, doc);
     throw Error(err);
   }
   if (needs_password) {
     pdf_drop_document(c, doc);
-    throw Error("the document is protected by a password");
+    if (!password.empty()) throw PasswordError("the password is wrong", true);
+    throw PasswordError("the document is protected by a password", false);
   }
-  if (repaired && pages == 0) {
+  if (repaired && (pages == 0 || lost > 0)) {
     pdf_drop_document(c, doc);
-    throw Error("the file is damaged: no page could be recovered");
+    throw Error(pages == 0 ? "the file is damaged: no page could be recovered"
+                           : "the file is damaged: " + std::to_string(lost) + " of its " +
+                                 std::to_string(pages) + " pages could not be recovered");
   }
-  return Document(doc, std::move(bytes));
+  return Document(doc, std::move(bytes), authenticated ? password : std::string());
 }
 
-Document Document::open_file(const std::filesystem::path& path) {
-  return open_bytes(std::make_shared<const Bytes>(read_file(path)));
+Document Document::open_file(const std::filesystem::path& path, const std::string& password) {
+  return open_bytes(std::make_shared<const Bytes>(read_file(path)), password);
+}
+
+bool Document::encrypted() const {
+  return doc_ && doc_->crypt;
 }
 
 int Document::page_count() const {

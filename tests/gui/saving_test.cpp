@@ -191,6 +191,7 @@ TEST_F(SavingTest, DestinationRule) {
   EXPECT_EQ(opts.filetypes[0].label, "PDF");
   EXPECT_EQ(opts.filetypes[0].patterns, "*.pdf");
   EXPECT_EQ(opts.initial_dir, dir.path().string());
+  EXPECT_EQ(opts.initial_file, "doc.pdf") << "the document's own name is proposed";
   EXPECT_FALSE(loading_shown());
   EXPECT_EQ(file_bytes(doc_path()), before);
   EXPECT_EQ(app->state.current_file_path, doc_path().string());
