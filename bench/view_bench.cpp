@@ -47,6 +47,9 @@ struct Editor {
 
   // Opens `path` and waits until every page is drawn (and so cached).
   void open(const std::filesystem::path& path) {
+    // The objects of the last benchmark are no unsaved work to ask about.
+    app->state.annotations.clear();
+    app->_mark_saved_state();
     dialogs.open_file_answers.push_back(path.string());
     app->open_pdf_edit();
     while (app->page_view->rendering()) interp->do_one_event(true);
@@ -137,7 +140,9 @@ void BM_UpdateViewCached(benchmark::State& state) {
   Editor& e = editor();
   for (auto _ : state) e.app->update_view();
   if (e.app->page_view->loading()) state.SkipWithError("the rebuild showed the loading panel");
+  if (e.app->state.total_pages != pages) state.SkipWithError("the document did not open");
   state.counters["items"] = static_cast<double>(e.app->canvas.ops().find_all().size());
+  state.counters["objects"] = static_cast<double>(e.app->state.annotations.size());
 }
 
 // The same with the event loop turning between rebuilds, as in a real drag: Tk redraws the
@@ -174,6 +179,7 @@ void BM_DragMotion(benchmark::State& state) {
   }
   PDFEditorV10& a = *e.app;
   state.counters["pages"] = a.state.total_pages;
+  if (pages != 0 && a.state.total_pages != pages) state.SkipWithError("the document did not open");
   const quorel::Annotation& target = a.state.annotations.front();
   const quorel::PagePos pos = a.page_positions().at(0);
   tk::Canvas c = a.canvas.ops();
