@@ -27,6 +27,8 @@ InputPdf open_input(const std::string& path) {
   }
   try {
     pdf::Document doc = pdf::Document::open_bytes(bytes);
+    if (doc.was_repaired())
+      warn(path + " is damaged and was repaired to be read: check the result");
     return InputPdf{path, std::move(bytes), std::move(doc)};
   } catch (const pdf::Error& e) {
     throw JobError("cannot open " + path + ": " + e.what());

@@ -15,7 +15,8 @@ namespace pdf {
 Document::Document(pdf_document* doc, std::shared_ptr<const Bytes> bytes)
     : doc_(doc), bytes_(std::move(bytes)) {}
 
-Document::Document(Document&& o) noexcept : doc_(o.doc_), bytes_(std::move(o.bytes_)) {
+Document::Document(Document&& o) noexcept
+    : doc_(o.doc_), bytes_(std::move(o.bytes_)), repaired_(o.repaired_) {
   o.doc_ = nullptr;
 }
 
@@ -24,6 +25,7 @@ Document& Document::operator=(Document&& o) noexcept {
     pdf_drop_document(ctx(), doc_);
     doc_ = o.doc_;
     bytes_ = std::move(o.bytes_);
+    repaired_ = o.repaired_;
     o.doc_ = nullptr;
   }
   return *this;
@@ -42,7 +44,7 @@ Document Document::open_bytes(std::shared_ptr<const Bytes> bytes) {
   fz_var(stm);
   pdf_document* doc = nullptr;
   fz_var(doc);
-  int needs_password = 0, repaired = 0, pages = 0;
+  int needs_password = 0, repaired = 0, pages = 0, objects = 0;
   std::string err;
   fz_try(c) {
     // The buffer borrows the caller's bytes: the Document keeps them alive.
@@ -53,6 +55,7 @@ Document Document::open_bytes(std::shared_ptr<const Bytes> bytes) {
     if (!needs_password) {
       pages = pdf_count_pages(c, doc);
       repaired = pdf_was_repaired(c, doc);
+      objects = pdf_xref_len(c, doc);
     }
   }
   fz_always(c) {
@@ -74,7 +77,17 @@ Document Document::open_bytes(std::shared_ptr<const Bytes> bytes) {
     pdf_drop_document(c, doc);
     throw Error("the file is damaged: no page could be recovered");
   }
-  return Document(doc, std::move(bytes));
+  // The page count is the tree's own claim (/Count); every page is an object of the file, so a
+  // claim beyond the objects the file holds is a lie, and believing it sizes page tables, grids
+  // and thumbnails by billions.
+  if (pages > objects) {
+    pdf_drop_document(c, doc);
+    throw Error("the file is damaged: its page tree claims " + std::to_string(pages) +
+                " pages, but the file holds " + std::to_string(objects) + " objects");
+  }
+  Document opened(doc, std::move(bytes));
+  opened.repaired_ = repaired != 0;
+  return opened;
 }
 
 Document Document::open_file(const std::filesystem::path& path) {

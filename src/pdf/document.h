@@ -31,6 +31,7 @@ class Document {
   // and has no page counts as damaged. A sound file with no page opens (page_count() is 0:
   // the editor shows an empty document). A file that was repaired but kept pages opens too.
   // A file encrypted with an empty user password (owner password only) opens like any other.
+  // A page tree claiming more pages than the file has objects is refused as damaged.
   static Document open_bytes(std::shared_ptr<const Bytes> bytes);
   // Reads the whole file, then opens it from memory. Throws Error when it cannot be read.
   static Document open_file(const std::filesystem::path& path);
@@ -44,6 +45,8 @@ class Document {
   PageSize page_size(int page) const;
   // The sizes of all pages, in order (read them once per document, not per redraw).
   std::vector<PageSize> page_sizes() const;
+  // True when the file was damaged and MuPDF rebuilt its cross-reference table to open it.
+  bool was_repaired() const { return repaired_; }
   // The bytes the document was opened from.
   const std::shared_ptr<const Bytes>& bytes() const { return bytes_; }
   // The MuPDF document, for the implementation files of src/pdf/ only.
@@ -57,6 +60,7 @@ class Document {
   Document(pdf_document* doc, std::shared_ptr<const Bytes> bytes);
   pdf_document* doc_ = nullptr;
   std::shared_ptr<const Bytes> bytes_;
+  bool repaired_ = false;
 };
 
 // Writes `doc` whole into memory: garbage collection at `garbage` (0–4), deflate, decrypted.

@@ -397,8 +397,9 @@ TEST(CliErrors, BadInputsFailCleanlyInEveryCommand) {
 }
 
 // The shared table of bad files in every command. A file refused fails with status 1, names the
-// file and the reason and writes nothing; a file the library repairs works as a sound one; a
-// sound file without pages is an empty document (alone it leaves the merge nothing to merge).
+// file and the reason and writes nothing; a file the library repairs works as a sound one, with a
+// warning; a sound file without pages is an empty document (alone it leaves the merge nothing to
+// merge).
 TEST(CliErrors, EveryBadFileInEveryCommand) {
   testpdf::TempDir dir;
   named_pages(dir / "good.pdf", "G", 1);
@@ -430,6 +431,10 @@ TEST(CliErrors, EveryBadFileInEveryCommand) {
         continue;
       }
       ASSERT_EQ(r.status, 0) << r.err;
+      // A repaired file is worked on, but the user is told.
+      EXPECT_EQ(r.err.find(c.file + " is damaged and was repaired") != std::string::npos,
+                c.repaired)
+          << r.err;
       const int in_pages = c.outcome == badfile::Outcome::opens ? c.pages : 0;
       if (args[0] == "words") {
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), in_pages) << r.out;
