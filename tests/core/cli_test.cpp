@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "core/bad_files.h"
+#include "core/burn.h"
+#include "core/burn_fixtures.h"
 #include "core/pdf_builder.h"
 #include "core/words.h"
 
@@ -206,6 +208,33 @@ TEST(CliCensor, RemovesWholeWordsAndCountsBoxesPerPage) {
   words = words_of(dir / "in.pdf");
   EXPECT_THAT(words[0], ElementsAre("plan,", "secretary", "keeps"));
   expect_sound_pdf(dir / "in.pdf");
+}
+
+// Words are compared in Unicode's composed form: the page holds U+1F7B (upsilon with oxia) and
+// OHM SIGN, the WORDs are typed with U+03CD and the letter omega, as keyboards give them; -i
+// folds case with full Unicode folding.
+TEST(CliCensor, CanonicallyEquivalentSpellingsMatch) {
+  testpdf::TempDir dir;
+  const pdf::Bytes blank = testpdf::build_pdf({testpdf::Page{}});
+  quorel::AnnotationList records = {
+      burn_test::text_record(0, 72, 100,
+                             "\xce\xb4\xe1\xbd\xbb\xce\xbd\xce\xb1\xce\xbc\xce\xb1\xce\xb9"),
+      burn_test::text_record(0, 72, 200, "\xe2\x84\xa6"),
+      burn_test::text_record(0, 72, 300, "STRASSE")};
+  testpdf::write_file(dir / "in.pdf", quorel::burn_document(blank, records));
+  ASSERT_EQ(words_of(dir / "in.pdf")[0].size(), 3u);
+  Result r = cli({"censor", "-o", "out.pdf", "in.pdf",
+                  "\xce\xb4\xcf\x8d\xce\xbd\xce\xb1\xce\xbc\xce\xb1\xce\xb9", "\xce\xa9"},
+                 dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "page 1: 2 boxes\ntotal: 2 boxes on 1 page\n");
+  EXPECT_THAT(words_of(dir / "out.pdf")[0], ElementsAre("STRASSE"));
+  r = cli({"censor", "-i", "-o", "out.pdf", "in.pdf",
+           "stra\xc3\x9f"
+           "e"},
+          dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "page 1: 1 box\ntotal: 1 box on 1 page\n");
 }
 
 TEST(CliCensor, WordsThatCannotMatchAreRefused) {
