@@ -3,6 +3,7 @@
 #include "cli/io.h"
 #include "cli/word_match.h"
 #include "core/words.h"
+#include "pdf/words.h"
 
 namespace cli {
 
@@ -51,6 +52,13 @@ int run_censor(std::span<const std::string> args) {
   const WordMatcher matcher(words, parsed->has("ignore-case"));
 
   InputPdf input = open_input(pos[0]);
+  // Words of hidden layers are in the file as much as the others: find them too (the burn
+  // works on a fresh copy, which keeps the layers as they were).
+  try {
+    pdf::show_hidden_layers(input.doc);
+  } catch (const pdf::Error& e) {
+    throw JobError(input.path + ": " + e.what());
+  }
   const int pages = input.doc.page_count();
   quorel::AnnotationList records;
   std::vector<size_t> per_page(static_cast<size_t>(pages), 0);
@@ -65,6 +73,10 @@ int run_censor(std::span<const std::string> args) {
     for (const quorel::Word& w : found) {
       int which = matcher.match(w.text);
       if (which < 0) continue;
+      // A box without area would be dropped and the word left in place while counted.
+      if (!(w.x1 - w.x0 > 0) || !(w.y1 - w.y0 > 0))
+        throw JobError(input.path + ": page " + std::to_string(p + 1) + ": the word '" + w.text +
+                       "' has no box to cover it");
       ++per_word[static_cast<size_t>(which)];
       ++per_page[static_cast<size_t>(p)];
       // The word's own box in points: the same box the censor mode makes at zoom 1, without

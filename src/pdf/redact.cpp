@@ -6,6 +6,7 @@
 
 #include "pdf/handles.h"
 #include "pdf/redact_anchor.h"
+#include "pdf/redact_annots.h"
 #include "pdf/redact_check.h"
 
 namespace pdf {
@@ -100,24 +101,6 @@ fz_image* image_filter(fz_context* c, void* opaque, fz_matrix ctm, const char* n
   return redacted_copy(c, image, to_page, st);
 }
 
-// Removes link and FreeText annotations that touch a box, with the targets and texts they hold
-// (a structure tree may still refer to the dictionary). C calls only.
-void remove_touching_annotations(fz_context* c, pdf_obj* page_obj, const FilterState* st) {
-  pdf_obj* annots = pdf_dict_get(c, page_obj, PDF_NAME(Annots));
-  if (!pdf_is_array(c, annots)) return;
-  for (int i = pdf_array_len(c, annots) - 1; i >= 0; --i) {
-    pdf_obj* a = pdf_array_get(c, annots, i);
-    pdf_obj* subtype = pdf_dict_get(c, a, PDF_NAME(Subtype));
-    if (!pdf_name_eq(c, subtype, PDF_NAME(Link)) && !pdf_name_eq(c, subtype, PDF_NAME(FreeText)))
-      continue;
-    fz_rect r = fz_transform_rect(pdf_dict_get_rect(c, a, PDF_NAME(Rect)), st->page_ctm);
-    if (!touches_any(st, r)) continue;
-    const char* keys[] = {"A", "Dest", "PA", "Contents", "RC", "AP", "DS"};
-    for (const char* k : keys) pdf_dict_dels(c, a, k);
-    pdf_array_delete(c, annots, i);
-  }
-}
-
 }  // namespace
 
 std::vector<PageChar> page_chars(Document& doc, int page) {
@@ -181,7 +164,7 @@ void redact_page(Document& doc, int page, const std::vector<Rect>& boxes) {
     pdf_obj* page_obj = pdf_lookup_page_obj(c, d, page);
     fz_rect mediabox;
     pdf_page_obj_transform(c, page_obj, &mediabox, &stp->page_ctm);
-    remove_touching_annotations(c, page_obj, stp);
+    remove_annotations_under(c, page_obj, stp->boxes, stp->count, stp->page_ctm);
   }
   fz_catch(c) {
     err = caught_message();

@@ -3,8 +3,8 @@
 //
 // A glyph is removed when the centre of its box lies inside a box (MuPDF's own redaction removes
 // every glyph whose box merely touches the area, which takes letters from tightly set lines
-// above and below). Image pixels touching a box are painted over in the image data itself; link
-// and FreeText annotations touching a box are removed with their targets and texts. Vector art
+// above and below). Image pixels touching a box are painted over in the image data itself; every
+// annotation touching a box is removed with its popup and replies (redact_annots.h). Vector art
 // under a box stays (the black box drawn later covers it). Everything outside the boxes stays
 // exactly where it was (redact_anchor.h says what MuPDF's filter alone would move).
 //

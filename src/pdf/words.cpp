@@ -22,7 +22,35 @@ void append_utf8(std::string& out, int rune) {
   out.append(buf, static_cast<size_t>(n));
 }
 
+// The box of a character, in page points. A glyph set with no advance (some fonts give a zero
+// width to glyphs placed one by one) has a quad without width: it gets the font's box around
+// its origin instead, which holds the glyph's ink, so that a box made from it covers the glyph.
+fz_rect char_box(fz_context* c, const fz_stext_line* line, const fz_stext_char* ch) {
+  fz_rect r = fz_rect_from_quad(ch->quad);
+  if (r.x1 - r.x0 > 0.01 && r.y1 - r.y0 > 0.01) return r;
+  if (!ch->font || ch->size <= 0) return r;
+  const float dx = line->dir.x, dy = line->dir.y, s = ch->size;
+  // Glyph space (y up) to page space (y down) along the line's direction.
+  fz_matrix trm = {dx * s, dy * s, dy * s, -dx * s, ch->origin.x, ch->origin.y};
+  fz_rect ink = fz_transform_rect(fz_font_bbox(c, ch->font), trm);
+  if (fz_is_empty_rect(ink) || fz_is_infinite_rect(ink)) return r;
+  return fz_union_rect(r, ink);
+}
+
 }  // namespace
+
+void show_hidden_layers(Document& doc) {
+  fz_context* c = ctx();
+  std::string err;
+  fz_try(c) {
+    int n = pdf_count_layers(c, doc.raw());
+    for (int i = 0; i < n; ++i) pdf_enable_layer(c, doc.raw(), i, 1);
+  }
+  fz_catch(c) {
+    err = caught_message();
+  }
+  if (!err.empty()) throw Error(err);
+}
 
 std::vector<Word> extract_words(const Document& doc, int page) {
   fz_context* c = ctx();
@@ -33,18 +61,26 @@ std::vector<Word> extract_words(const Document& doc, int page) {
   std::string err;
   // Options 0: page-space coordinates, ligatures expanded, white space made spaces.
   fz_stext_options opts = {};
+  fz_device* dev = nullptr;
+  fz_var(dev);
   fz_try(c) {
     p = fz_load_page(c, &doc.raw()->super, page);
-    text = fz_new_stext_page_from_page(c, p, &opts);
+    // The page with its annotations and form fields: a free-text note or a stamp shows words
+    // as much as the page does (fz_new_stext_page_from_page would read the content only).
+    text = fz_new_stext_page(c, fz_bound_page(c, p));
+    dev = fz_new_stext_device(c, text, &opts);
+    fz_run_page(c, p, dev, fz_identity, nullptr);
+    fz_close_device(c, dev);
   }
   fz_always(c) {
+    fz_drop_device(c, dev);
     fz_drop_page(c, p);
   }
   fz_catch(c) {
     err = caught_message();
   }
-  if (!err.empty()) throw Error(err);
   StextPtr owner(text);
+  if (!err.empty()) throw Error(err);
 
   std::vector<Word> words;
   Word current;
@@ -62,7 +98,7 @@ std::vector<Word> extract_words(const Document& doc, int page) {
           close();
           continue;
         }
-        fz_rect r = fz_rect_from_quad(ch->quad);
+        fz_rect r = char_box(c, line, ch);
         if (!open) {
           current.x0 = r.x0;
           current.y0 = r.y0;

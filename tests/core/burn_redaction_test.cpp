@@ -166,12 +166,18 @@ TEST(BurnRedaction, FormPlacedTwiceLosesTextOnlyUnderTheBox) {
 }
 
 TEST(BurnRedaction, TextThatCannotBeRemovedFailsTheBurnNamingThePage) {
-  // A stamp annotation's appearance draws text: the page's content filter does not reach it.
-  FixturePage blank;
-  FixturePage stamped;
-  stamped.annots = {
-      "<< /Type /Annot /Subtype /Stamp /Rect [100 600 300 650] /AP << /N 6 0 R >> >>"};  // Fm1
-  pdf::Bytes pristine = make_pdf({blank, stamped});
+  // A tiling pattern's cell draws text: the page's content filter does not reach inside it.
+  FixtureDoc d;
+  d.pages.resize(2);
+  d.pages[1].content = "/Pattern cs /P1 scn 100 600 200 50 re f";
+  d.pages[1].resources = "/Pattern << /P1 @{0} >>";
+  const std::string cell = "BT /F1 12 Tf 10 20 Td (FormText) Tj ET";
+  d.objects = {
+      "<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 200 50] "
+      "/XStep 200 /YStep 50 /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 "
+      "/BaseFont /Times-Roman >> >> >> /Length " +
+      std::to_string(cell.size()) + " >>\nstream\n" + cell + "\nendstream"};
+  pdf::Bytes pristine = make_pdf(d);
   pdf::Rect box = word_box(pristine, 1, "FormText");
   try {
     quorel::burn_document(pristine, {censure(1, box)});
