@@ -89,7 +89,11 @@ int run_censor(std::span<const std::string> args) {
     }
   }
 
-  burn_to_file(input, records, out, !parsed->has("no-compress-images"));
+  quorel::BurnOptions options;
+  options.compress_images = !parsed->has("no-compress-images");
+  options.words = words;  // known from the start, found on the pages or not
+  options.ignore_case = parsed->has("ignore-case");
+  burn_to_file(input, records, out, options);
 
   for (size_t i = 0; i < words.size(); ++i)
     if (per_word[i] == 0) warn("'" + words[i] + "' was not found");

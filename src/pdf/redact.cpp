@@ -1,5 +1,7 @@
 #include "pdf/redact.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -101,6 +103,45 @@ fz_image* image_filter(fz_context* c, void* opaque, fz_matrix ctm, const char* n
   return redacted_copy(c, image, to_page, st);
 }
 
+bool is_separator(int c) {
+  return c == ' ' || c == 0xA0 || (c >= 0x09 && c <= 0x0D) || (c >= 0x2000 && c <= 0x200B) ||
+         c == 0x3000;
+}
+
+bool is_edge_punct(int c) {
+  return c < 0x80 && c > 0x20 && !std::isalnum(c);
+}
+
+// Runs of the characters under the boxes, in content order, a run ending at a blank, a character
+// that stays, or a new line.
+std::vector<std::string> removed_words(const std::vector<PageChar>& before, const BoxSet& boxes) {
+  std::vector<std::string> words;
+  std::vector<int> run;
+  auto close = [&] {
+    size_t b = 0, e = run.size();
+    while (b < e && is_edge_punct(run[b])) ++b;
+    while (e > b && is_edge_punct(run[e - 1])) --e;
+    std::string w;
+    char buf[FZ_UTFMAX];
+    for (size_t i = b; i < e; ++i) w.append(buf, static_cast<size_t>(fz_runetochar(buf, run[i])));
+    if (!w.empty() && std::find(words.begin(), words.end(), w) == words.end()) words.push_back(w);
+    run.clear();
+  };
+  double line_y = 0;
+  for (const PageChar& ch : before) {
+    bool under = boxes.contains((ch.box.x0 + ch.box.x1) / 2, (ch.box.y0 + ch.box.y1) / 2);
+    if (!run.empty() && std::fabs(ch.origin.y - line_y) > 1) close();
+    if (!under || is_separator(ch.c)) {
+      close();
+      continue;
+    }
+    run.push_back(ch.c);
+    line_y = ch.origin.y;
+  }
+  close();
+  return words;
+}
+
 }  // namespace
 
 std::vector<PageChar> page_chars(Document& doc, int page) {
@@ -142,11 +183,11 @@ std::vector<PageChar> page_chars(Document& doc, int page) {
   return chars;
 }
 
-void redact_page(Document& doc, int page, const std::vector<Rect>& boxes) {
+std::vector<std::string> redact_page(Document& doc, int page, const std::vector<Rect>& boxes) {
   std::vector<Rect> areas;
   for (const Rect& b : boxes)
     if (!b.normalized().empty()) areas.push_back(b.normalized());
-  if (areas.empty()) return;
+  if (areas.empty()) return {};
 
   fz_context* c = ctx();
   pdf_document* d = doc.raw();
@@ -204,6 +245,7 @@ void redact_page(Document& doc, int page, const std::vector<Rect>& boxes) {
   // Around them, for the small difference between the glyph boxes the filter sees and the ones
   // text extraction gives.
   check_kept_in_place(before, after, BoxSet(areas, 0.5));
+  return removed_words(before, exact);
 }
 
 }  // namespace pdf

@@ -352,7 +352,9 @@ TEST(HidingPlaces, TheWordIsGoneFromEveryPlaceItHides) {
     const quorel::AnnotationList boxes = boxes_over(pristine, words[i]);
     ASSERT_FALSE(boxes.empty()) << "the fixture shows the word";
     ASSERT_FALSE(found_in(pristine, words[i], {}).empty()) << "the fixture holds the word";
-    if (!marks[i].empty()) ASSERT_NE(decoded_streams(pristine).find(marks[i]), std::string::npos);
+    if (!marks[i].empty()) {
+      ASSERT_NE(decoded_streams(pristine).find(marks[i]), std::string::npos);
+    }
     if (by_editor[i]) {
       std::vector<std::string> left;
       try {
