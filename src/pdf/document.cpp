@@ -37,6 +37,8 @@ Document::~Document() {
 
 Document Document::open_bytes(std::shared_ptr<const Bytes> bytes) {
   if (!bytes) throw Error("no data");
+  // MuPDF's own word for this ("no objects found") does not tell the user what is wrong.
+  if (bytes->empty()) throw Error("the file is empty");
   fz_context* c = ctx();
   fz_buffer* buf = nullptr;
   fz_var(buf);
@@ -44,7 +46,8 @@ Document Document::open_bytes(std::shared_ptr<const Bytes> bytes) {
   fz_var(stm);
   pdf_document* doc = nullptr;
   fz_var(doc);
-  int needs_password = 0, repaired = 0, pages = 0, objects = 0;
+  int needs_password = 0, repaired = 0, pages = 0, lost = 0, xref_len = 0;
+  std::vector<pdf_obj*> objects;
   std::string err;
   fz_try(c) {
     // The buffer borrows the caller's bytes: the Document keeps them alive.
@@ -55,7 +58,7 @@ Document Document::open_bytes(std::shared_ptr<const Bytes> bytes) {
     if (!needs_password) {
       pages = pdf_count_pages(c, doc);
       repaired = pdf_was_repaired(c, doc);
-      objects = pdf_xref_len(c, doc);
+      xref_len = pdf_xref_len(c, doc);
     }
   }
   fz_always(c) {
@@ -65,6 +68,28 @@ Document Document::open_bytes(std::shared_ptr<const Bytes> bytes) {
   fz_catch(c) {
     err = caught_message();
   }
+  // The page count is the tree's own claim (/Count); every page is an object of the file, so a
+  // claim beyond the objects the file holds is a lie, and believing it sizes page tables, grids
+  // and thumbnails by billions.
+  if (err.empty() && pages > xref_len) {
+    pdf_drop_document(c, doc);
+    throw Error("the file is damaged: its page tree claims " + std::to_string(pages) +
+                " pages, but the file holds " + std::to_string(xref_len) + " objects");
+  }
+  // A repaired file keeps the page count of its page tree even when page objects were lost
+  // with the file's tail: such a file is as damaged as one with no page at all.
+  if (err.empty() && repaired && pages > 0) {
+    objects.resize(static_cast<size_t>(pages));
+    pdf_obj** found = objects.data();
+    fz_var(found);
+    fz_try(c) {
+      lookup_all_pages(c, doc, found, pages);
+      for (int i = 0; i < pages; ++i) lost += pdf_is_dict(c, found[i]) ? 0 : 1;
+    }
+    fz_catch(c) {
+      err = caught_message();
+    }
+  }
   if (!err.empty()) {
     pdf_drop_document(c, doc);
     throw Error(err);
@@ -73,17 +98,11 @@ Document Document::open_bytes(std::shared_ptr<const Bytes> bytes) {
     pdf_drop_document(c, doc);
     throw Error("the document is protected by a password");
   }
-  if (repaired && pages == 0) {
+  if (repaired && (pages == 0 || lost > 0)) {
     pdf_drop_document(c, doc);
-    throw Error("the file is damaged: no page could be recovered");
-  }
-  // The page count is the tree's own claim (/Count); every page is an object of the file, so a
-  // claim beyond the objects the file holds is a lie, and believing it sizes page tables, grids
-  // and thumbnails by billions.
-  if (pages > objects) {
-    pdf_drop_document(c, doc);
-    throw Error("the file is damaged: its page tree claims " + std::to_string(pages) +
-                " pages, but the file holds " + std::to_string(objects) + " objects");
+    throw Error(pages == 0 ? "the file is damaged: no page could be recovered"
+                           : "the file is damaged: " + std::to_string(lost) + " of its " +
+                                 std::to_string(pages) + " pages could not be recovered");
   }
   Document opened(doc, std::move(bytes));
   opened.repaired_ = repaired != 0;
