@@ -46,7 +46,7 @@ Document Document::open_bytes(std::shared_ptr<const Bytes> bytes) {
   fz_var(stm);
   pdf_document* doc = nullptr;
   fz_var(doc);
-  int needs_password = 0, repaired = 0, pages = 0, lost = 0, xref_len = 0;
+  int needs_password = 0, repaired = 0, pages = 0, lost = 0;
   std::vector<pdf_obj*> objects;
   std::string err;
   fz_try(c) {
@@ -58,7 +58,6 @@ Document Document::open_bytes(std::shared_ptr<const Bytes> bytes) {
     if (!needs_password) {
       pages = pdf_count_pages(c, doc);
       repaired = pdf_was_repaired(c, doc);
-      xref_len = pdf_xref_len(c, doc);
     }
   }
   fz_always(c) {
@@ -67,14 +66,6 @@ Document Document::open_bytes(std::shared_ptr<const Bytes> bytes) {
   }
   fz_catch(c) {
     err = caught_message();
-  }
-  // The page count is the tree's own claim (/Count); every page is an object of the file, so a
-  // claim beyond the objects the file holds is a lie, and believing it sizes page tables, grids
-  // and thumbnails by billions.
-  if (err.empty() && pages > xref_len) {
-    pdf_drop_document(c, doc);
-    throw Error("the file is damaged: its page tree claims " + std::to_string(pages) +
-                " pages, but the file holds " + std::to_string(xref_len) + " objects");
   }
   // A repaired file keeps the page count of its page tree even when page objects were lost
   // with the file's tail: such a file is as damaged as one with no page at all.

@@ -31,7 +31,8 @@ class Document {
   // and has no page counts as damaged. A sound file with no page opens (page_count() is 0:
   // the editor shows an empty document). A file that was repaired but kept pages opens too.
   // A file encrypted with an empty user password (owner password only) opens like any other.
-  // A page tree claiming more pages than the file has objects is refused as damaged.
+  // A page tree claiming more pages than the file has objects is refused as damaged (MuPDF
+  // checks it when counting), before anything is sized by the claim.
   static Document open_bytes(std::shared_ptr<const Bytes> bytes);
   // Reads the whole file, then opens it from memory. Throws Error when it cannot be read.
   static Document open_file(const std::filesystem::path& path);

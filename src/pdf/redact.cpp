@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "pdf/handles.h"
+#include "pdf/image_file.h"
 #include "pdf/redact_anchor.h"
 #include "pdf/redact_annots.h"
 #include "pdf/redact_check.h"
@@ -15,12 +16,50 @@ namespace pdf {
 
 namespace {
 
+// Whether each glyph the text extraction saw goes, found by its origin and character: a glyph
+// goes when the centre of its ink lies under a box. Never throws once built.
+class GlyphVerdicts {
+ public:
+  GlyphVerdicts(const std::vector<PageChar>& chars, const BoxSet& boxes) {
+    entries_.reserve(chars.size());
+    for (const PageChar& ch : chars) {
+      bool under = boxes.contains((ch.box.x0 + ch.box.x1) / 2, (ch.box.y0 + ch.box.y1) / 2);
+      entries_.push_back({ch.origin.x, ch.origin.y, ch.c, under ? 1 : 0});
+    }
+    std::sort(entries_.begin(), entries_.end(),
+              [](const Entry& a, const Entry& b) { return a.x < b.x; });
+  }
+  // 1 (goes) or 0 (stays) for the glyph of character `c` at `x`, `y` (page points); -1 when the
+  // extraction did not see it (a glyph drawn invisibly, a character it reads otherwise).
+  int find(double x, double y, int c) const noexcept {
+    constexpr double near = 0.02;
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), x - near,
+                               [](const Entry& e, double v) { return e.x < v; });
+    int found = -1;
+    for (; it != entries_.end() && it->x <= x + near; ++it) {
+      if (std::fabs(it->y - y) > near) continue;
+      if (it->c == c) return it->remove;
+      if (found < 0) found = it->remove;  // the same glyph read as another character
+    }
+    return found;
+  }
+
+ private:
+  struct Entry {
+    double x, y;
+    int c;
+    int remove;
+  };
+  std::vector<Entry> entries_;
+};
+
 // Plain data shared with the filter callbacks, which MuPDF calls from C.
 struct FilterState {
   const Rect* boxes = nullptr;
   size_t count = 0;
   const BoxSet* glyph_boxes = nullptr;  // the same boxes, for the many glyphs
   fz_matrix page_ctm = fz_identity;     // PDF user space → page points
+  const GlyphVerdicts* verdicts = nullptr;
 };
 
 bool touches_any(const FilterState* st, const fz_rect& r) {
@@ -30,12 +69,42 @@ bool touches_any(const FilterState* st, const fz_rect& r) {
   return false;
 }
 
-// Called for every glyph with its box in glyph space; non-zero removes the glyph.
-int text_filter(fz_context*, void* opaque, int*, int, fz_matrix trm, fz_matrix ctm, fz_rect bbox,
-                int, float, float) {
+// Called for every glyph with its box in glyph space; non-zero removes the glyph. A glyph goes
+// when its own ink's centre lies under a box, as text extraction measured it before the filter
+// (found by its origin and character). The box MuPDF gives here spans the font's ascender and
+// descender and the glyph's advance: for a math font's tall brackets its centre can fall into
+// the box of a word on the next line, so it decides only for glyphs the extraction did not see.
+int text_filter(fz_context*, void* opaque, int* ucs, int ucslen, fz_matrix trm, fz_matrix ctm,
+                fz_rect bbox, int, float, float) {
   const auto* st = static_cast<const FilterState*>(opaque);
-  fz_rect r = fz_transform_rect(bbox, fz_concat(fz_concat(trm, ctm), st->page_ctm));
+  fz_matrix to_page = fz_concat(fz_concat(trm, ctm), st->page_ctm);
+  fz_point origin = fz_transform_point_xy(0, 0, to_page);
+  int verdict = st->verdicts->find(origin.x, origin.y, ucslen > 0 ? ucs[0] : 0);
+  if (verdict >= 0) return verdict;
+  fz_rect r = fz_transform_rect(bbox, to_page);
   return st->glyph_boxes->contains((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2) ? 1 : 0;
+}
+
+// Called for every path segment, image and shading with its box in PDF user space: line art wholly
+// under a box goes (letters drawn as paths, a logo), line art that only crosses a box stays (a
+// table's frame), covered by the black.
+int culler(fz_context*, void* opaque, fz_rect bbox, fz_cull_type type) {
+  const auto* st = static_cast<const FilterState*>(opaque);
+  switch (type) {
+    case FZ_CULL_PATH_FILL:
+    case FZ_CULL_PATH_STROKE:
+    case FZ_CULL_PATH_FILL_STROKE:
+    case FZ_CULL_CLIP_PATH_FILL:
+    case FZ_CULL_CLIP_PATH_STROKE:
+    case FZ_CULL_CLIP_PATH_FILL_STROKE: {
+      fz_rect r = fz_transform_rect(bbox, st->page_ctm);
+      for (size_t i = 0; i < st->count; ++i)
+        if (st->boxes[i].contains(r.x0, r.y0) && st->boxes[i].contains(r.x1, r.y1)) return 1;
+      return 0;
+    }
+    default:
+      return 0;
+  }
 }
 
 // A copy of `image` with every pixel that touches a box cleared, its soft mask likewise.
@@ -101,6 +170,11 @@ fz_image* image_filter(fz_context* c, void* opaque, fz_matrix ctm, const char* n
   // A flat (non-invertible) placement paints nothing visible: drop it.
   if (std::fabs(to_page.a * to_page.d - to_page.b * to_page.c) < 1e-12) return nullptr;
   if (image->w <= 0 || image->h <= 0) return nullptr;
+  // Decoding is what the redaction of pixels costs: the same bound as for pictures.
+  if (static_cast<std::int64_t>(image->w) * image->h > kMaxImagePixels)
+    fz_throw(c, FZ_ERROR_LIMIT,
+             "an image of %d x %d pixels under a censure box is too large to censor", image->w,
+             image->h);
   return redacted_copy(c, image, to_page, st);
 }
 
@@ -159,7 +233,10 @@ std::vector<PageChar> page_chars(Document& doc, int page) {
     p = fz_load_page(c, &d->super, page);
     // fz_new_stext_page_from_page reads the page's content only; annotations show text too.
     text = fz_new_stext_page(c, fz_bound_page(c, p));
-    dev = fz_new_stext_device(c, text, nullptr);
+    // Boxes of the glyphs' own ink, not of the font's ascender and descender.
+    fz_stext_options opts = {};
+    opts.flags = FZ_STEXT_ACCURATE_BBOXES | FZ_STEXT_IGNORE_ACTUALTEXT;
+    dev = fz_new_stext_device(c, text, &opts);
     fz_run_page(c, p, dev, fz_identity, nullptr);
     fz_close_device(c, dev);
   }
@@ -213,6 +290,8 @@ std::vector<std::string> redact_page(Document& doc, int page, const std::vector<
   }
   if (!err.empty()) throw Error("redaction failed: " + err);
   std::vector<PageChar> before = page_chars(doc, page);
+  const GlyphVerdicts verdicts(before, exact);
+  st.verdicts = &verdicts;
 
   pdf_page* p = nullptr;
   fz_var(p);
@@ -226,6 +305,7 @@ std::vector<std::string> redact_page(Document& doc, int page, const std::vector<
     sopts.opaque = stp;
     sopts.text_filter = text_filter;
     sopts.image_filter = image_filter;
+    sopts.culler = culler;
     pdf_filter_factory filters[2] = {{pdf_new_sanitize_filter, &sopts}, {nullptr, nullptr}};
     pdf_filter_options opts;
     memset(&opts, 0, sizeof opts);

@@ -166,7 +166,7 @@ std::vector<PdfCase> damaged_pdfs(const pdf::Bytes& good, int pages, const std::
       {"no pages", file("none"), no_pages(), Outcome::empty, 0, ""},
       {"deleted", file("deleted"), std::nullopt, Outcome::refused, 0, "No such file or directory"},
       {"claims 2147483647 pages", file("claims"), claims_pages(2147483647), Outcome::refused, 0,
-       "claims 2147483647 pages"},
+       "Invalid number of pages"},
   };
 }
 

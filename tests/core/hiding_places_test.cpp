@@ -376,3 +376,51 @@ TEST(HidingPlaces, TheWordIsGoneFromEveryPlaceItHides) {
 }
 
 }  // namespace
+
+namespace {
+
+// A kept page's reply to a note of a deleted page, and its widget of a field shared with the
+// deleted page: neither may pull the deleted page's note or widget into the merged file.
+TEST(HidingPlaces, MergingCarriesNothingOfTheDeletedPages) {
+  ASSERT_TRUE(have_tool("qpdf")) << "qpdf is missing: scripts/install-deps.sh installs it";
+  FixtureDoc d;
+  d.pages.resize(2);
+  d.pages[0].content = times_lines({"Kept page"}, 700, 14);
+  d.pages[1].content = LINE;
+  d.objects = {"<< /Type /Annot /Subtype /Text /Rect [72 600 92 620] /P @p{1} /Contents (" + WORD +
+                   " note) /Popup @{1} >>",
+               "<< /Type /Annot /Subtype /Popup /Rect [300 600 450 700] /Parent @{0} >>",
+               "<< /Type /Annot /Subtype /Text /Rect [72 500 92 520] /P @p{0} /IRT @{0} "
+               "/Contents (reply) >>",
+               "<< /FT /Tx /T (shared) /V (kept value) /Kids [@{4} @{5}] >>",
+               "<< /Type /Annot /Subtype /Widget /Parent @{3} /Rect [300 300 450 320] /P @p{0} "
+               "/AP << /N @{6} >> >>",
+               "<< /Type /Annot /Subtype /Widget /Parent @{3} /Rect [300 300 450 320] /P @p{1} "
+               "/AP << /N @{7} >> >>",
+               shows("kept value"),
+               shows(WORD)};
+  d.pages[0].entries = " /Annots [@{2} @{4}]";
+  d.pages[1].entries = " /Annots [@{0} @{1} @{5}]";
+  d.catalog = "/AcroForm << /Fields [@{3}] >>";
+  const pdf::Bytes pristine = make_pdf(d);
+  ASSERT_TRUE(contains_encoded(decoded_streams(pristine), WORD));
+
+  testpdf::TempDir dir;
+  testpdf::write_file(dir / "in.pdf", pristine);
+  const pdf::Bytes by_tab = quorel::copy_pages_to_new_document({{dir / "in.pdf", nullptr, {0}}}, 4);
+  std::string err;
+  ASSERT_EQ(
+      run_cli({"merge", "-o", (dir / "out.pdf").string(), (dir / "in.pdf").string() + ":1"}, &err),
+      0)
+      << err;
+  const pdf::Bytes by_cli = pdf::read_file(dir / "out.pdf");
+  for (const pdf::Bytes* out : {&by_tab, &by_cli}) {
+    const std::string objects = decoded_streams(*out);
+    EXPECT_FALSE(contains_encoded(objects, WORD)) << objects;
+    // What belongs to the kept page stays: the reply and the widget with its look.
+    EXPECT_TRUE(contains_encoded(objects, "reply"));
+    EXPECT_TRUE(contains_encoded(objects, "kept value"));
+  }
+}
+
+}  // namespace
