@@ -13,15 +13,18 @@ const char* const HELP = R"TEXT(Usage: quorel-cli censor [-i] -o OUT IN WORD ...
 
 Blacks out every occurrence of each WORD in IN and writes the result to OUT. The
 words of a page are the runs of characters between spaces on each text line, as the
-editor's censor mode finds them; punctuation at either end is not compared, so
-"secret" also censors "secret," and "(secret)" (the punctuation goes with it).
+editor's censor mode finds them, in the content, the annotations and the hidden layers;
+punctuation at either end is not compared, so "secret" also censors "secret," and
+"(secret)" (the punctuation goes with it). Words are compared in Unicode's composed
+form (NFC).
 
 Each occurrence becomes a black censure box over the word, applied as the editor's
 save applies it: the text under the box is removed from the file, not only covered,
-and every page is checked for a character left under a box (the job fails, and OUT
-is not written, when one is). Only the pages are censored: bookmarks, metadata and
-form fields keep their text. Prints the number of boxes of each page that has any,
-then the total.
+with the line art under it and the annotations touching it, and every page is checked
+for a character left under a box (the job fails, and OUT is not written, when one is).
+Copies of the WORDs in bookmarks, metadata, form fields, annotation texts, attachment
+names, named destinations and the structure tree are replaced by spaces; the standard
+error says where. Prints the number of boxes of each page that has any, then the total.
 
 Options:
   -o, --output OUT        the file to write; it may be IN itself

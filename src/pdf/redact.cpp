@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pdf/content_limit.h"
 #include "pdf/handles.h"
 #include "pdf/image_file.h"
 #include "pdf/redact_anchor.h"
@@ -231,6 +232,7 @@ std::vector<PageChar> page_chars(Document& doc, int page) {
   fz_var(dev);
   fz_try(c) {
     p = fz_load_page(c, &d->super, page);
+    check_content_size(c, pdf_page_from_fz_page(c, p)->obj);
     // fz_new_stext_page_from_page reads the page's content only; annotations show text too.
     text = fz_new_stext_page(c, fz_bound_page(c, p));
     // Boxes of the glyphs' own ink, not of the font's ascender and descender.

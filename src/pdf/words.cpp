@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pdf/content_limit.h"
 #include "pdf/handles.h"
 
 namespace pdf {
@@ -65,6 +66,7 @@ std::vector<Word> extract_words(const Document& doc, int page) {
   fz_var(dev);
   fz_try(c) {
     p = fz_load_page(c, &doc.raw()->super, page);
+    check_content_size(c, pdf_page_from_fz_page(c, p)->obj);
     // The page with its annotations and form fields: a free-text note or a stamp shows words
     // as much as the page does (fz_new_stext_page_from_page would read the content only).
     text = fz_new_stext_page(c, fz_bound_page(c, p));

@@ -97,6 +97,42 @@ pdf::Bytes claims_pages(long count) {
   });
 }
 
+pdf::Bytes inflating_content(size_t bytes) {
+  const std::string head = "BT /F1 12 Tf 72 720 Td (Secret) Tj ET\n";
+  pdf::Bytes raw(head.begin(), head.end());
+  raw.resize(head.size() + bytes, ' ');
+  const pdf::Bytes packed = deflate(raw);
+  std::string body = "<< /Length " + std::to_string(packed.size()) +
+                     " /Filter /FlateDecode >>\nstream\n" +
+                     std::string(packed.begin(), packed.end()) + "\nendstream";
+  return from_objects({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font "
+      "<< /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>",
+      body,
+  });
+}
+
+pdf::Bytes huge_image_under_text(int side) {
+  const std::string content =
+      "q 200 0 0 200 72 650 cm /Im1 Do Q BT /F1 12 Tf 72 720 Td (Secret) Tj ET";
+  const pdf::Bytes pixels = deflate(pdf::Bytes(1000, 0));
+  return from_objects({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font "
+      "<< /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> /XObject << /Im1 5 0 R "
+      ">> >> >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      "<< /Type /XObject /Subtype /Image /Width " + std::to_string(side) + " /Height " +
+          std::to_string(side) +
+          " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode /Length " +
+          std::to_string(pixels.size()) + " >>\nstream\n" +
+          std::string(pixels.begin(), pixels.end()) + "\nendstream",
+  });
+}
+
 pdf::Bytes random_bytes(size_t count, unsigned seed) {
   std::mt19937 gen(seed);
   std::uniform_int_distribution<int> byte(0, 255);

@@ -49,6 +49,10 @@ pdf::Bytes garbage_xref_without_pages();
 pdf::Bytes from_objects(const std::vector<std::string>& objects);
 // A small sound file of one page ("C1") whose page tree claims `count` pages.
 pdf::Bytes claims_pages(long count);
+// One page showing "Secret" whose content stream inflates to `bytes` more bytes (of spaces).
+pdf::Bytes inflating_content(size_t bytes);
+// One page showing "Secret" over an image of `side` × `side` RGB pixels held in a kilobyte.
+pdf::Bytes huge_image_under_text(int side = 40000);
 // A sound PDF whose page tree is empty.
 pdf::Bytes no_pages();
 // One page of `width` × `height` points with a line of text.

@@ -485,6 +485,31 @@ TEST(CliErrors, EveryBadFileInEveryCommand) {
   }
 }
 
+// Small files that would cost gigabytes: a content stream that inflates past the bound and a
+// 40000 × 40000 image under a censure box fail with the reason, the output left alone.
+TEST(CliErrors, HostileInputsFailWithTheReason) {
+  testpdf::TempDir dir;
+  testpdf::write_file(dir / "inflating.pdf", badfile::inflating_content((256u << 20) + 1024));
+  testpdf::write_file(dir / "image.pdf", badfile::huge_image_under_text());
+  const std::string box = R"([{"type":"shape","is_redaction":true}])";
+  testpdf::write_file(dir / "box.json", pdf::Bytes(box.begin(), box.end()));
+  const std::vector<std::pair<std::vector<std::string>, std::string>> rows = {
+      {{"words", "inflating.pdf"}, "inflates to more than 256 MiB"},
+      {{"censor", "-o", "out.pdf", "inflating.pdf", "Secret"}, "inflates to more than 256 MiB"},
+      {{"burn", "-o", "out.pdf", "inflating.pdf", "box.json"}, "inflates to more than 256 MiB"},
+      {{"censor", "-o", "out.pdf", "image.pdf", "Secret"},
+       "an image of 40000 x 40000 pixels under a censure box is too large"},
+  };
+  for (const auto& [args, reason] : rows) {
+    SCOPED_TRACE(args[0] + " " + args[args.size() - 2]);
+    testpdf::write_file(dir / "out.pdf", {'o', 'l', 'd'});
+    Result r = cli(args, dir.path());
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(reason));
+    EXPECT_EQ(slurp(dir / "out.pdf"), "old");
+  }
+}
+
 // Spaces, quotes, brackets, '$', ';' and non-ASCII letters in the names of inputs, outputs and
 // their folder: every command takes them as plain file names.
 TEST(CliErrors, OddPathsAreOnlyNames) {
