@@ -108,6 +108,69 @@ int culler(fz_context*, void* opaque, fz_rect bbox, fz_cull_type type) {
   }
 }
 
+// A copy of `pix` whose pixels are at most half a point on the page, each source pixel repeated
+// (nearest neighbour, so the look is unchanged): a rule drawn as a 1 × 1 image mask stretched
+// over a table keeps all but the part under a box when its pixels are cleared. Left at its own
+// resolution when that is fine enough already, or when the copy would pass 4 megapixels.
+fz_pixmap* finer_copy(fz_context* c, fz_pixmap* pix, fz_matrix to_page) {
+  constexpr double finest = 0.5;  // points per pixel
+  constexpr double most = 4e6;    // pixels
+  const double across = std::hypot(to_page.a, to_page.b), down = std::hypot(to_page.c, to_page.d);
+  int fx = std::max(1, static_cast<int>(std::ceil(across / finest / pix->w)));
+  int fy = std::max(1, static_cast<int>(std::ceil(down / finest / pix->h)));
+  if ((fx == 1 && fy == 1) || double(pix->w) * fx * pix->h * fy > most)
+    return fz_clone_pixmap(c, pix);
+  fz_pixmap* out =
+      fz_new_pixmap(c, pix->colorspace, pix->w * fx, pix->h * fy, pix->seps, pix->alpha);
+  const int n = pix->n;
+  for (int y = 0; y < out->h; ++y) {
+    const unsigned char* src = pix->samples + static_cast<size_t>(y / fy) * pix->stride;
+    unsigned char* dst = out->samples + static_cast<size_t>(y) * out->stride;
+    for (int x = 0; x < out->w; ++x) std::memcpy(dst + x * n, src + (x / fx) * n, n);
+  }
+  out->xres = pix->xres;
+  out->yres = pix->yres;
+  return out;
+}
+
+// An image mask of one bit per pixel from `pix` (one channel, 255 where it paints): MuPDF would
+// write a mask made from a pixmap with 8 bits per sample, which an image mask cannot have, and
+// readers then draw nothing (a table's rule drawn so vanished whole).
+fz_image* one_bit_mask(fz_context* c, fz_pixmap* pix) {
+  const int row = (pix->w + 7) / 8;
+  fz_buffer* bits = fz_new_buffer(c, static_cast<size_t>(row) * pix->h);
+  fz_compressed_buffer* cbuf = nullptr;
+  fz_image* image = nullptr;
+  fz_var(cbuf);
+  fz_var(image);
+  fz_try(c) {
+    for (int y = 0; y < pix->h; ++y) {
+      const unsigned char* s = pix->samples + static_cast<size_t>(y) * pix->stride;
+      for (int x0 = 0; x0 < pix->w; x0 += 8) {
+        int byte = 0;
+        for (int k = 0; k < 8; ++k)
+          if (x0 + k < pix->w && s[(x0 + k) * pix->n + pix->n - 1] >= 128) byte |= 0x80 >> k;
+        fz_append_byte(c, bits, byte);
+      }
+    }
+    cbuf = fz_new_compressed_buffer(c);
+    cbuf->buffer = fz_keep_buffer(c, bits);
+    cbuf->params.type = FZ_IMAGE_RAW;
+    const float decode[2] = {1, 0};  // a set bit paints
+    image = fz_new_image_from_compressed_buffer(c, pix->w, pix->h, 1, nullptr, pix->xres, pix->yres,
+                                                0, 1, decode, nullptr, cbuf, nullptr);
+    cbuf = nullptr;  // the image owns it
+  }
+  fz_always(c) {
+    fz_drop_buffer(c, bits);
+    fz_drop_compressed_buffer(c, cbuf);
+  }
+  fz_catch(c) {
+    fz_rethrow(c);
+  }
+  return image;
+}
+
 // A copy of `image` with every pixel that touches a box cleared, its soft mask likewise.
 // `to_page` maps the image's unit square to page points. C calls only; throws MuPDF errors.
 fz_image* redacted_copy(fz_context* c, fz_image* image, fz_matrix to_page, const FilterState* st) {
@@ -121,7 +184,9 @@ fz_image* redacted_copy(fz_context* c, fz_image* image, fz_matrix to_page, const
   fz_var(result);
   fz_try(c) {
     pix = fz_get_unscaled_pixmap_from_image(c, image);
-    copy = fz_clone_pixmap(c, pix);  // the decoded pixmap may be shared through MuPDF's store
+    // A copy (the decoded pixmap may be shared through MuPDF's store); for an image mask, fine
+    // enough that what lies outside the boxes keeps its pixels.
+    copy = image->imagemask ? finer_copy(c, pix, to_page) : fz_clone_pixmap(c, pix);
     fz_matrix to_unit = fz_invert_matrix(to_page);
     int w = copy->w, h = copy->h;
     for (size_t i = 0; i < st->count; ++i) {
@@ -136,8 +201,7 @@ fz_image* redacted_copy(fz_context* c, fz_image* image, fz_matrix to_page, const
       if (px.x1 > px.x0 && px.y1 > px.y0) fz_clear_pixmap_rect_with_value(c, copy, 0, px);
     }
     if (image->mask) mask = redacted_copy(c, image->mask, to_page, st);
-    result = fz_new_image_from_pixmap(c, copy, mask);
-    result->imagemask = image->imagemask;
+    result = image->imagemask ? one_bit_mask(c, copy) : fz_new_image_from_pixmap(c, copy, mask);
   }
   fz_always(c) {
     fz_drop_pixmap(c, pix);

@@ -50,6 +50,23 @@ bool is_word_char(char32_t ch) {
   return std::iswalnum(static_cast<wint_t>(ch));
 }
 
+// Pages (their content is the redaction's), and dictionaries whose strings are data rather than
+// text: fonts (a /CharSet lists glyph names), character maps, signatures and time stamps,
+// encryption, cross-reference streams.
+int holds_no_text(fz_context* c, pdf_obj* dict, pdf_obj* type) {
+  static pdf_obj* const types[] = {PDF_NAME(Page),           PDF_NAME(Pages),    PDF_NAME(Font),
+                                   PDF_NAME(FontDescriptor), PDF_NAME(Encoding), PDF_NAME(Sig),
+                                   PDF_NAME(XRef),           PDF_NAME(ObjStm)};
+  for (pdf_obj* t : types)
+    if (pdf_name_eq(c, type, t)) return 1;
+  const char* name = pdf_to_name(c, type);
+  if (!strcmp(name, "CMap") || !strcmp(name, "DocTimeStamp")) return 1;
+  return pdf_dict_get(c, dict, PDF_NAME(FontFile)) || pdf_dict_get(c, dict, PDF_NAME(FontFile2)) ||
+         pdf_dict_get(c, dict, PDF_NAME(FontFile3)) || pdf_dict_gets(c, dict, "CharSet") ||
+         pdf_dict_get(c, dict, PDF_NAME(ByteRange)) ||
+         pdf_name_eq(c, pdf_dict_get(c, dict, PDF_NAME(Filter)), PDF_NAME(Standard));
+}
+
 const char* const PLACES[] = {"document information", "XMP metadata",   "outlines",
                               "form fields",          "annotations",    "attachments",
                               "named destinations",   "structure tree", "other objects"};
@@ -111,10 +128,7 @@ class Remover {
     if (!guarded<int>([&](fz_context* c) { return pdf_is_dict(c, o); })) return;
     pdf_obj* type =
         guarded<pdf_obj*>([&](fz_context* c) { return pdf_dict_get(c, o, PDF_NAME(Type)); });
-    if (guarded<int>([&](fz_context* c) {
-          return pdf_name_eq(c, type, PDF_NAME(Page)) || pdf_name_eq(c, type, PDF_NAME(Pages));
-        }))
-      return;
+    if (guarded<int>([&](fz_context* c) { return holds_no_text(c, o, type); })) return;
     bool metadata =
         guarded<int>([&](fz_context* c) { return pdf_name_eq(c, type, PDF_NAME(Metadata)); });
     if ((appearance || metadata) &&

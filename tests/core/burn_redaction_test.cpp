@@ -8,6 +8,7 @@
 #include "core/annotations.h"
 #include "core/burn.h"
 #include "core/burn_fixtures.h"
+#include "pdf/render.h"
 
 using namespace burn_test;
 using quorel::Annotation;
@@ -132,6 +133,26 @@ TEST(BurnRedaction, ImagePixelsUnderTheBoxAreRemovedFromTheImageDataOthersStayWh
   // A box beside every image: all stay whole (and, under the sanitizers, are not leaked).
   images = placed_images(quorel::burn_document(pristine, {censure(0, {90, 300, 150, 350})}));
   EXPECT_EQ(images, (std::vector<std::vector<int>>{grey, grey, inline_samples}));
+}
+
+// A rule drawn as a 1 × 1 inline image mask stretched over 300 points, as TeX draws table rules
+// and fraction bars: a box over a word it touches takes only the part under the box.
+TEST(BurnRedaction, RulesDrawnAsTinyImageMasksLoseOnlyThePartUnderTheBox) {
+  FixturePage p;
+  p.content = times_lines({"Word"}, 700, 11) +
+              "\nq 300 0 0 1 60 701 cm BI /W 1 /H 1 /IM true /BPC 1 ID " + std::string(1, '\0') +
+              " EI Q";
+  pdf::Bytes pristine = make_pdf({p});
+  pdf::Rect box = word_box(pristine, 0, "Word");
+  ASSERT_LT(box.y0, 792 - 702);
+  ASSERT_GT(box.y1, 792 - 701);
+  pdf::Bytes out = quorel::burn_document(pristine, {censure(0, box)});
+  pdf::Document doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(out));
+  pdf::Pixmap pix = pdf::render_page(doc, 0, 1);
+  auto dark = [&](int x, int y) { return pix.samples()[y * pix.stride() + x * 3] < 128; };
+  const int rule = 792 - 702;  // the rule's row, page points from the top
+  EXPECT_TRUE(dark(200, rule) && dark(340, rule)) << "the rule beside the box stays";
+  EXPECT_EQ(page_text(out, 0).find("Word"), std::string::npos);
 }
 
 TEST(BurnRedaction, LinksTouchingTheBoxGoWithTheirTargetsOthersStay) {
