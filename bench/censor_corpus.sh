@@ -8,8 +8,8 @@
 #
 #   bash bench/censor_corpus.sh [BUILD_DIR] [WORD]
 #
-# The corpus is Debian's texlive-humanities-doc (reledmac, eledmac) and r-doc-pdf manuals,
-# installed when missing.
+# The corpus is Debian's texlive-humanities-doc (reledmac, eledmac), texlive-pictures-doc
+# (VisualPSTricks) and r-doc-pdf manuals, installed when missing.
 set -euo pipefail
 BUILD=${1:-build}
 WORD=${2:-the}
@@ -17,7 +17,7 @@ CLI="$BUILD/quorel-cli"
 [ -x "$CLI" ] || { echo "no $CLI: build first" >&2; exit 1; }
 
 need=()
-for p in texlive-humanities-doc r-doc-pdf python3; do
+for p in texlive-humanities-doc texlive-pictures-doc r-doc-pdf python3; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then
@@ -28,6 +28,7 @@ fi
 CORPUS=(
   /usr/share/doc/texlive-doc/latex/reledmac/reledmac.pdf
   /usr/share/doc/texlive-doc/latex/eledmac/eledmac.pdf
+  /usr/share/doc/texlive-doc/latex/visualpstricks/VisualPSTricks.pdf
   /usr/share/doc/r-doc-pdf/manual/R-intro.pdf
   /usr/share/doc/r-doc-pdf/manual/R-lang.pdf
 )

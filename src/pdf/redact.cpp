@@ -36,13 +36,9 @@ class GlyphVerdicts {
     constexpr double near = 0.02;
     auto it = std::lower_bound(entries_.begin(), entries_.end(), x - near,
                                [](const Entry& e, double v) { return e.x < v; });
-    int found = -1;
-    for (; it != entries_.end() && it->x <= x + near; ++it) {
-      if (std::fabs(it->y - y) > near) continue;
-      if (it->c == c) return it->remove;
-      if (found < 0) found = it->remove;  // the same glyph read as another character
-    }
-    return found;
+    for (; it != entries_.end() && it->x <= x + near; ++it)
+      if (it->c == c && std::fabs(it->y - y) <= near) return it->remove;
+    return -1;
   }
 
  private:
