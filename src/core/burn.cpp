@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "core/constants.h"
 #include "core/save_policy.h"
 #include "core/utils.h"
 #include "pdf/page_drawing.h"
@@ -12,8 +13,6 @@
 namespace quorel {
 
 namespace {
-
-constexpr double BASELINE_RATIO = 0.85;  // the canvas places a text's top at y, its baseline lower
 
 pdf::Rgb rgb_of(const std::string& color) {
   auto c = hex_to_rgb(color);
@@ -70,7 +69,7 @@ void burn_page(pdf::Document& doc, pdf::FontSet& fonts, int page,
   for (const Annotation* a : records) {
     if (a->is_redaction) continue;
     if (a->type == "text") {
-      drawing.text(a->x, a->y + a->fontsize * BASELINE_RATIO, a->text, a->font, a->fontsize,
+      drawing.text(a->x, a->y + a->fontsize * TEXT_BASELINE_FACTOR, a->text, a->font, a->fontsize,
                    rgb_of(a->color));
     } else if (a->type == "image") {
       pdf::Rect box{a->x, a->y, a->x + image_width(*a), a->y + image_height(*a)};
@@ -92,7 +91,7 @@ pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const Annot
   BurnReport& rep = report ? *report : local;
   rep = {};
   try {
-    pdf::Document doc = pdf::Document::open_bytes(std::move(pristine));
+    pdf::Document doc = pdf::Document::open_bytes(std::move(pristine), options.password);
     int pages = doc.page_count();
     std::map<int, std::vector<const Annotation*>> by_page;
     for (const Annotation& a : records)
@@ -110,7 +109,8 @@ pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const Annot
     fonts.finish();
     rep.beyond_pages = pdf::remove_words_beyond_pages(doc, removed, options.ignore_case);
     rep.garbage_level = garbage_level_for(pdf::object_count(doc));
-    return pdf::write_document(doc, {rep.garbage_level, options.compress_images});
+    return pdf::write_document(
+        doc, {rep.garbage_level, options.compress_images, options.keep_encryption});
   } catch (const BurnError&) {
     throw;
   } catch (const std::exception& e) {

@@ -41,6 +41,11 @@ struct BurnOptions {
   // `ignore_case`.
   std::vector<std::string> words{};
   bool ignore_case = false;
+  // The password `pristine` needs (the one its document was opened with; empty for none).
+  std::string password{};
+  // An encrypted document keeps its protection in the result; otherwise it comes out
+  // decrypted.
+  bool keep_encryption = true;
 };
 
 struct BurnReport {
