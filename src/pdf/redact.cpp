@@ -278,6 +278,31 @@ std::vector<std::string> removed_words(const std::vector<PageChar>& before, cons
   return words;
 }
 
+// Where text the filter cannot reach lives on page `page`, for the message of a failed check:
+// the tiling patterns of its resources (their cells are not filtered), with their object
+// numbers, so that the user can act. Empty when there is none.
+std::string text_holders(pdf_document* d, int page) {
+  fz_context* c = ctx();
+  char found[512] = "";
+  fz_try(c) {
+    pdf_obj* res =
+        pdf_dict_get_inheritable(c, pdf_lookup_page_obj(c, d, page), PDF_NAME(Resources));
+    pdf_obj* patterns = pdf_dict_get(c, res, PDF_NAME(Pattern));
+    for (int i = 0, n = pdf_dict_len(c, patterns); i < n; ++i) {
+      pdf_obj* pat = pdf_dict_get_val(c, patterns, i);
+      if (pdf_dict_get_int(c, pat, PDF_NAME(PatternType)) != 1) continue;
+      size_t used = strlen(found);
+      fz_snprintf(found + used, sizeof found - used, "%s/%s (object %d)", used ? ", " : "",
+                  pdf_to_name(c, pdf_dict_get_key(c, patterns, i)), pdf_to_num(c, pat));
+    }
+  }
+  fz_catch(c) {
+    return "";  // the message stays as it is
+  }
+  if (!found[0]) return "";
+  return std::string("; text drawn inside a tiling pattern cannot be removed: ") + found;
+}
+
 }  // namespace
 
 std::vector<PageChar> page_chars(Document& doc, int page) {
@@ -387,7 +412,11 @@ std::vector<std::string> redact_page(Document& doc, int page, const std::vector<
 
   std::vector<PageChar> after = page_chars(doc, page);
   // A hair inside the boxes, so that rounding cannot make a removed glyph's neighbour count.
-  check_removed(after, BoxSet(areas, -0.01));
+  try {
+    check_removed(after, BoxSet(areas, -0.01));
+  } catch (const Error& e) {
+    throw Error(e.what() + text_holders(d, page));
+  }
   // Around them, for the small difference between the glyph boxes the filter sees and the ones
   // text extraction gives.
   check_kept_in_place(before, after, BoxSet(areas, 0.5));

@@ -209,6 +209,7 @@ TEST(BurnRedaction, TextThatCannotBeRemovedFailsTheBurnNamingThePage) {
     std::string m = e.what();
     EXPECT_EQ(m.rfind("page 2: ", 0), 0u) << m;
     EXPECT_NE(m.find("FormText"), std::string::npos) << m;
+    EXPECT_NE(m.find("tiling pattern cannot be removed: /P1 (object 11)"), std::string::npos) << m;
   }
 }
 
