@@ -2,6 +2,7 @@
 // the all-or-nothing replacement of the file.
 
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "app/editor.h"
@@ -15,6 +16,29 @@ namespace {
 // The burn leaves out every picture it cannot draw. One whose file is gone is dropped without
 // a word, as the canvas drops it; one whose file is there but cannot be read would silently
 // vanish from the saved page, so that save fails with the reason instead.
+// Where copies of the censored words went beyond the pages, for the success message. The place
+// names are the program's own (they are not in the text tables a language file may change).
+std::string beyond_pages_note(const std::vector<pdf::BeyondPages>& beyond, bool english) {
+  static const std::map<std::string, std::string> FRENCH = {
+      {"document information", "informations du document"},
+      {"XMP metadata", "métadonnées XMP"},
+      {"outlines", "signets"},
+      {"form fields", "champs de formulaire"},
+      {"annotations", "annotations"},
+      {"attachments", "pièces jointes"},
+      {"named destinations", "destinations nommées"},
+      {"structure tree", "arbre de structure"},
+      {"other objects", "autres objets"}};
+  std::string note = english ? "The censored words were also removed from:"
+                             : "Les mots censurés ont aussi été retirés de :";
+  for (size_t i = 0; i < beyond.size(); ++i) {
+    auto fr = FRENCH.find(beyond[i].place);
+    const std::string& place = english || fr == FRENCH.end() ? beyond[i].place : fr->second;
+    note += (i ? ", " : " ") + place + " (" + std::to_string(beyond[i].count) + ")";
+  }
+  return note;
+}
+
 void check_pictures(const quorel::BurnReport& report) {
   for (const auto& skipped : report.skipped_pictures) {
     std::error_code ec;
@@ -107,6 +131,7 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
   }
 
   std::shared_ptr<const pdf::Bytes> written;
+  std::vector<pdf::BeyondPages> beyond;
   try {
     _show_loading(text("save", "Enregistrement..."));
     // Read at every save: the settings dialog may have changed it since the last one.
@@ -121,6 +146,7 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
                                .keep_encryption = state._keep_protection},
                               &report);
     check_pictures(report);
+    beyond = report.beyond_pages;
     quorel::atomic_write(destination, bytes);
     written = std::make_shared<const pdf::Bytes>(std::move(bytes));
   } catch (const std::exception& e) {
@@ -140,6 +166,8 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
   _end_save_loading();
   quorel::save_preferences(
       {{"last_directory", std::filesystem::path(destination).parent_path().string()}});
-  dialogs.show_info(text("success", "Succès"), text("save_success", "Fichier sauvegardé !"));
+  std::string message = text("save_success", "Fichier sauvegardé !");
+  if (!beyond.empty()) message += "\n" + beyond_pages_note(beyond, lang == "en");
+  dialogs.show_info(text("success", "Succès"), message);
   return true;
 }

@@ -16,7 +16,10 @@ Document::Document(pdf_document* doc, std::shared_ptr<const Bytes> bytes, std::s
     : doc_(doc), bytes_(std::move(bytes)), password_(std::move(password)) {}
 
 Document::Document(Document&& o) noexcept
-    : doc_(o.doc_), bytes_(std::move(o.bytes_)), password_(std::move(o.password_)) {
+    : doc_(o.doc_),
+      bytes_(std::move(o.bytes_)),
+      password_(std::move(o.password_)),
+      repaired_(o.repaired_) {
   o.doc_ = nullptr;
 }
 
@@ -26,6 +29,7 @@ Document& Document::operator=(Document&& o) noexcept {
     doc_ = o.doc_;
     bytes_ = std::move(o.bytes_);
     password_ = std::move(o.password_);
+    repaired_ = o.repaired_;
     o.doc_ = nullptr;
   }
   return *this;
@@ -104,7 +108,9 @@ Document Document::open_bytes(std::shared_ptr<const Bytes> bytes, const std::str
                            : "the file is damaged: " + std::to_string(lost) + " of its " +
                                  std::to_string(pages) + " pages could not be recovered");
   }
-  return Document(doc, std::move(bytes), authenticated ? password : std::string());
+  Document opened(doc, std::move(bytes), authenticated ? password : std::string());
+  opened.repaired_ = repaired != 0;
+  return opened;
 }
 
 Document Document::open_file(const std::filesystem::path& path, const std::string& password) {

@@ -42,7 +42,8 @@ class Document {
   // that could only be opened by repair and has no page counts as damaged. A sound file with no
   // page opens (page_count() is 0: the editor shows an empty document). A file that was repaired
   // but kept pages opens too. A file encrypted with an empty user password (owner password only)
-  // opens like any other.
+  // opens like any other. A page tree claiming more pages than the file has objects is refused
+  // as damaged (MuPDF checks it when counting), before anything is sized by the claim.
   static Document open_bytes(std::shared_ptr<const Bytes> bytes, const std::string& password = {});
   // Reads the whole file, then opens it from memory. Throws Error when it cannot be read.
   static Document open_file(const std::filesystem::path& path, const std::string& password = {});
@@ -60,6 +61,8 @@ class Document {
   // reads only what those pages need, for a long document read in parts. Throws Error for a
   // range outside the document or a damaged tree.
   std::vector<PageSize> page_sizes(int first, int count) const;
+  // True when the file was damaged and MuPDF rebuilt its cross-reference table to open it.
+  bool was_repaired() const { return repaired_; }
   // The bytes the document was opened from.
   const std::shared_ptr<const Bytes>& bytes() const { return bytes_; }
   // The password it was opened with: empty when none was needed. Opening `bytes()` again (a
@@ -80,6 +83,7 @@ class Document {
   pdf_document* doc_ = nullptr;
   std::shared_ptr<const Bytes> bytes_;
   std::string password_;
+  bool repaired_ = false;
 };
 
 // Writes `doc` whole into memory: garbage collection at `garbage` (0–4), deflate, decrypted.

@@ -10,6 +10,7 @@
 #include "core/burn_fixtures.h"
 #include "core/pdf_builder.h"
 #include "core/words.h"
+#include "pdf/render.h"
 
 using namespace burn_test;
 using quorel::Annotation;
@@ -136,6 +137,26 @@ TEST(BurnRedaction, ImagePixelsUnderTheBoxAreRemovedFromTheImageDataOthersStayWh
   EXPECT_EQ(images, (std::vector<std::vector<int>>{grey, grey, inline_samples}));
 }
 
+// A rule drawn as a 1 × 1 inline image mask stretched over 300 points, as TeX draws table rules
+// and fraction bars: a box over a word it touches takes only the part under the box.
+TEST(BurnRedaction, RulesDrawnAsTinyImageMasksLoseOnlyThePartUnderTheBox) {
+  FixturePage p;
+  p.content = times_lines({"Word"}, 700, 11) +
+              "\nq 300 0 0 1 60 701 cm BI /W 1 /H 1 /IM true /BPC 1 ID " + std::string(1, '\0') +
+              " EI Q";
+  pdf::Bytes pristine = make_pdf({p});
+  pdf::Rect box = word_box(pristine, 0, "Word");
+  ASSERT_LT(box.y0, 792 - 702);
+  ASSERT_GT(box.y1, 792 - 701);
+  pdf::Bytes out = quorel::burn_document(pristine, {censure(0, box)});
+  pdf::Document doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(out));
+  pdf::Pixmap pix = pdf::render_page(doc, 0, 1);
+  auto dark = [&](int x, int y) { return pix.samples()[y * pix.stride() + x * 3] < 128; };
+  const int rule = 792 - 702;  // the rule's row, page points from the top
+  EXPECT_TRUE(dark(200, rule) && dark(340, rule)) << "the rule beside the box stays";
+  EXPECT_EQ(page_text(out, 0).find("Word"), std::string::npos);
+}
+
 TEST(BurnRedaction, LinksTouchingTheBoxGoWithTheirTargetsOthersStay) {
   FixturePage p;
   p.content = times_lines({"Click here"}, 700, 11);
@@ -168,12 +189,18 @@ TEST(BurnRedaction, FormPlacedTwiceLosesTextOnlyUnderTheBox) {
 }
 
 TEST(BurnRedaction, TextThatCannotBeRemovedFailsTheBurnNamingThePage) {
-  // A stamp annotation's appearance draws text: the page's content filter does not reach it.
-  FixturePage blank;
-  FixturePage stamped;
-  stamped.annots = {
-      "<< /Type /Annot /Subtype /Stamp /Rect [100 600 300 650] /AP << /N 6 0 R >> >>"};  // Fm1
-  pdf::Bytes pristine = make_pdf({blank, stamped});
+  // A tiling pattern's cell draws text: the page's content filter does not reach inside it.
+  FixtureDoc d;
+  d.pages.resize(2);
+  d.pages[1].content = "/Pattern cs /P1 scn 100 600 200 50 re f";
+  d.pages[1].resources = "/Pattern << /P1 @{0} >>";
+  const std::string cell = "BT /F1 12 Tf 10 20 Td (FormText) Tj ET";
+  d.objects = {
+      "<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 200 50] "
+      "/XStep 200 /YStep 50 /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 "
+      "/BaseFont /Times-Roman >> >> >> /Length " +
+      std::to_string(cell.size()) + " >>\nstream\n" + cell + "\nendstream"};
+  pdf::Bytes pristine = make_pdf(d);
   pdf::Rect box = word_box(pristine, 1, "FormText");
   try {
     quorel::burn_document(pristine, {censure(1, box)});
@@ -182,6 +209,7 @@ TEST(BurnRedaction, TextThatCannotBeRemovedFailsTheBurnNamingThePage) {
     std::string m = e.what();
     EXPECT_EQ(m.rfind("page 2: ", 0), 0u) << m;
     EXPECT_NE(m.find("FormText"), std::string::npos) << m;
+    EXPECT_NE(m.find("tiling pattern cannot be removed: /P1 (object 11)"), std::string::npos) << m;
   }
 }
 

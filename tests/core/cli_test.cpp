@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "core/bad_files.h"
+#include "core/burn.h"
+#include "core/burn_fixtures.h"
 #include "core/command_line.h"
 #include "core/pdf_builder.h"
 #include "core/words.h"
@@ -209,6 +211,33 @@ TEST(CliCensor, RemovesWholeWordsAndCountsBoxesPerPage) {
   expect_sound_pdf(dir / "in.pdf");
 }
 
+// Words are compared in Unicode's composed form: the page holds U+1F7B (upsilon with oxia) and
+// OHM SIGN, the WORDs are typed with U+03CD and the letter omega, as keyboards give them; -i
+// folds case with full Unicode folding.
+TEST(CliCensor, CanonicallyEquivalentSpellingsMatch) {
+  testpdf::TempDir dir;
+  const pdf::Bytes blank = testpdf::build_pdf({testpdf::Page{}});
+  quorel::AnnotationList records = {
+      burn_test::text_record(0, 72, 100,
+                             "\xce\xb4\xe1\xbd\xbb\xce\xbd\xce\xb1\xce\xbc\xce\xb1\xce\xb9"),
+      burn_test::text_record(0, 72, 200, "\xe2\x84\xa6"),
+      burn_test::text_record(0, 72, 300, "STRASSE")};
+  testpdf::write_file(dir / "in.pdf", quorel::burn_document(blank, records));
+  ASSERT_EQ(words_of(dir / "in.pdf")[0].size(), 3u);
+  Result r = cli({"censor", "-o", "out.pdf", "in.pdf",
+                  "\xce\xb4\xcf\x8d\xce\xbd\xce\xb1\xce\xbc\xce\xb1\xce\xb9", "\xce\xa9"},
+                 dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "page 1: 2 boxes\ntotal: 2 boxes on 1 page\n");
+  EXPECT_THAT(words_of(dir / "out.pdf")[0], ElementsAre("STRASSE"));
+  r = cli({"censor", "-i", "-o", "out.pdf", "in.pdf",
+           "stra\xc3\x9f"
+           "e"},
+          dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "page 1: 1 box\ntotal: 1 box on 1 page\n");
+}
+
 TEST(CliCensor, WordsThatCannotMatchAreRefused) {
   testpdf::TempDir dir;
   testpdf::write_file(dir / "in.pdf", testpdf::build_pdf({testpdf::text_page({"two words"})}));
@@ -398,8 +427,9 @@ TEST(CliErrors, BadInputsFailCleanlyInEveryCommand) {
 }
 
 // The shared table of bad files in every command. A file refused fails with status 1, names the
-// file and the reason and writes nothing; a file the library repairs works as a sound one; a
-// sound file without pages is an empty document (alone it leaves the merge nothing to merge).
+// file and the reason and writes nothing; a file the library repairs works as a sound one, with a
+// warning; a sound file without pages is an empty document (alone it leaves the merge nothing to
+// merge).
 TEST(CliErrors, EveryBadFileInEveryCommand) {
   testpdf::TempDir dir;
   named_pages(dir / "good.pdf", "G", 1);
@@ -431,6 +461,10 @@ TEST(CliErrors, EveryBadFileInEveryCommand) {
         continue;
       }
       ASSERT_EQ(r.status, 0) << r.err;
+      // A repaired file is worked on, but the user is told.
+      EXPECT_EQ(r.err.find(c.file + " is damaged and was repaired") != std::string::npos,
+                c.repaired)
+          << r.err;
       const int in_pages = c.outcome == badfile::Outcome::opens ? c.pages : 0;
       if (args[0] == "words") {
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), in_pages) << r.out;
@@ -449,6 +483,31 @@ TEST(CliErrors, EveryBadFileInEveryCommand) {
       EXPECT_EQ(alone.status, 1);
       EXPECT_THAT(alone.err, HasSubstr("no pages to merge"));
     }
+  }
+}
+
+// Small files that would cost gigabytes: a content stream that inflates past the bound and a
+// 40000 × 40000 image under a censure box fail with the reason, the output left alone.
+TEST(CliErrors, HostileInputsFailWithTheReason) {
+  testpdf::TempDir dir;
+  testpdf::write_file(dir / "inflating.pdf", badfile::inflating_content((256u << 20) + 1024));
+  testpdf::write_file(dir / "image.pdf", badfile::huge_image_under_text());
+  const std::string box = R"([{"type":"shape","is_redaction":true}])";
+  testpdf::write_file(dir / "box.json", pdf::Bytes(box.begin(), box.end()));
+  const std::vector<std::pair<std::vector<std::string>, std::string>> rows = {
+      {{"words", "inflating.pdf"}, "inflates to more than 256 MiB"},
+      {{"censor", "-o", "out.pdf", "inflating.pdf", "Secret"}, "inflates to more than 256 MiB"},
+      {{"burn", "-o", "out.pdf", "inflating.pdf", "box.json"}, "inflates to more than 256 MiB"},
+      {{"censor", "-o", "out.pdf", "image.pdf", "Secret"},
+       "an image of 40000 x 40000 pixels under a censure box is too large"},
+  };
+  for (const auto& [args, reason] : rows) {
+    SCOPED_TRACE(args[0] + " " + args[args.size() - 2]);
+    testpdf::write_file(dir / "out.pdf", {'o', 'l', 'd'});
+    Result r = cli(args, dir.path());
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(reason));
+    EXPECT_EQ(slurp(dir / "out.pdf"), "old");
   }
 }
 
