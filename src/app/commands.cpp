@@ -85,6 +85,7 @@ void PDFEditorV10::add_text_object() {
   _save_undo_state();
   append_selected(state, std::move(record));
   update_view();
+  _bring_page_into_view(state.annotations.back().page);
 }
 
 void PDFEditorV10::add_shape_object(const std::string& kind) {
@@ -94,6 +95,7 @@ void PDFEditorV10::add_shape_object(const std::string& kind) {
   _save_undo_state();
   append_selected(state, std::move(record));
   update_view();
+  _bring_page_into_view(state.annotations.back().page);
 }
 
 void PDFEditorV10::add_censure_object() {
@@ -103,6 +105,7 @@ void PDFEditorV10::add_censure_object() {
   _save_undo_state();
   append_selected(state, std::move(record));
   update_view();
+  _bring_page_into_view(state.annotations.back().page);
 }
 
 void PDFEditorV10::add_image_object() {
@@ -135,6 +138,7 @@ void PDFEditorV10::add_image_object() {
     quorel::save_preferences(
         {{"last_directory", std::filesystem::path(*path).parent_path().string()}});
     update_view();
+    _bring_page_into_view(page);
   } catch (const std::exception& e) {
     _show_error("err_image_load", "Impossible de charger l'image.", e.what());
   }
@@ -188,6 +192,7 @@ tk::Flow PDFEditorV10::paste_annotations(const tk::Event&) {
     state.annotations.push_back(std::move(c));
   }
   update_view();
+  _bring_page_into_view(page);
   return tk::Flow::stop;
 }
 

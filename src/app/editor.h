@@ -4,7 +4,8 @@
 //
 // The class is spread over one .cpp file per area, all members of this one class:
 //   shell.cpp       start-up, title, error dialog, start folder, close sequence
-//   page_view.cpp   the open document, the page view and its renderers, the zoom
+//   open_document.cpp  the open document, the page view's operations (app::PageView draws the
+//                   pages), the zoom, scrolling
 //   drawing.cpp     the records drawn on the canvas
 //   edit_tab.cpp    the edit tab's widgets, their wiring, the section toggles
 //   selection.cpp, pointer.cpp, commands.cpp, censor.cpp, numbering.cpp, saving.cpp,
@@ -23,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "app/page_cache.h"
+#include "app/page_view.h"
 #include "app/picture_cache.h"
 #include "app/resource_keeper.h"
 #include "app/word_cache.h"
@@ -87,20 +88,15 @@ using LayoutData = std::vector<quorel::PagePos>;
 
 // The editor's state, set up by `_init_editor_state` when the edit tab is built.
 struct EditorState {
-  // Page view (page_view.cpp).
+  // Page view (open_document.cpp; the pages themselves are `PDFEditorV10::page_view`'s).
   std::optional<pdf::Document> doc;
   int total_pages = 0;
   int current_page = 0;
   double zoom_level = 1.0;
-  std::vector<std::shared_ptr<tk::Photo>> tk_images;  // one slot per page, while shown
-  std::map<int, quorel::PagePos> page_positions;
   std::optional<std::string> current_file_path;
-  app::PageCache _page_cache;
-  std::optional<tk::TimerId> _render_batch_job;
-  // The page sizes of `doc` (none for a page whose size cannot be read), read once per
-  // document; `_page_sizes_of` tells which document they belong to.
-  std::vector<std::optional<quorel::PageSize>> _page_sizes;
-  std::weak_ptr<const pdf::Bytes> _page_sizes_of;
+  // The records of each page (indices into `annotations`), made by every rebuild for the pages
+  // that scroll in until the next one.
+  std::vector<std::vector<size_t>> _records_by_page;
   // Fonts and colours of the drawing kept allocated from one rebuild to the next.
   app::ResourceKeeper _tk_resources;
 
@@ -299,7 +295,10 @@ class PDFEditorV10 {
   void _hand_over_to_editor(const std::string& edit_label);
   void _hand_over_to_modify();
 
-  // --- Page view (page_view.cpp) -------------------------------------------------------------
+  // --- Page view (open_document.cpp) ---------------------------------------------------------
+  // The pages on the canvas: layout, page image cache, rendering schedule, page items. Made
+  // with the canvas; the operations below forward to it.
+  std::unique_ptr<app::PageView> page_view;
   // Asks for a PDF file and opens it. A file that cannot be opened (damaged, protected by a
   // password, unreadable) shows `err_pdf_open` with the library's description and changes
   // nothing: the previous document, its objects, history and view stay as they were.
@@ -311,21 +310,30 @@ class PDFEditorV10 {
   // shows the usual error dialog.
   void open_command_line_files(const std::vector<std::string>& paths);
   // Makes `doc` the open document (the previous one is released): page count, page sizes,
-  // empty page image cache, no pending batch, no loading panel. The records, selection and
+  // empty page image cache, no pending rendering, no loading panel. The records, selection and
   // history are the caller's (opening and the hand-over each reset them).
   void _set_document(pdf::Document doc);
-  // Rebuilds the whole page view from `doc`, `zoom_level` and `annotations`. Pages that are
-  // all in the page image cache are drawn at once; otherwise documents of more than six pages
-  // are drawn in timed batches behind the loading panel.
+  // Rebuilds the page view from `doc`, `zoom_level` and `annotations`: the layout and the
+  // scroll region cover the document, the pages in or near the view get their items (a
+  // placeholder until rendered) and their records; the rest come when they scroll in. After an
+  // open, a hand-over or a zoom the pages in view are rendered first, behind the loading panel.
   void update_view();
-  // Adds `step` to the zoom when the sum stays within [0.2, 4.0]; empties the page image cache
-  // and rebuilds the view.
+  // Adds `step` to the zoom when the sum stays within [0.2, 4.0], keeping the part of the
+  // document in view, and rebuilds the view.
   void change_zoom(double step);
   // <Control-MouseWheel>: zooms by ±0.15 and consumes the event when a document is open.
   tk::Flow on_zoom_wheel(const tk::Event& event);
   // <Control-Button-4> / <Control-Button-5>: zoom by ±0.15, with or without a document.
   tk::Flow zoom_in(const tk::Event& event = {});
   tk::Flow zoom_out(const tk::Event& event = {});
+  // The wheel without Control: scrolls the view, sideways with Shift. `units` is the scroll
+  // (negative: up or left).
+  tk::Flow on_scroll_wheel(int units, bool sideways);
+  // Page Up, Page Down, Home and End (keysyms "Prior", "Next", "Home", "End"): scroll the view
+  // by a screen or to either end; left to a focused text field.
+  tk::Flow on_page_key(const std::string& keysym);
+  // Scrolls so that page `page` is in view (the target page chooser, new and pasted objects).
+  void _bring_page_into_view(int page);
   // Shows the loading panel over the canvas pane with `text` (the `loading` text when empty)
   // and lets Tk draw it before the caller goes on. Also used by saving and the hand-over.
   void _show_loading(const std::string& text = "");
@@ -333,23 +341,30 @@ class PDFEditorV10 {
   // The image of page `page_index` at the current zoom, from the cache or newly rendered;
   // null when the page cannot be rendered.
   std::shared_ptr<tk::Photo> _get_cached_page_image(int page_index);
-  void _render_all_pages_sync(const std::shared_ptr<const LayoutData>& layout_data);
-  void _render_pages_batch(int start_index, const std::shared_ptr<const LayoutData>& layout_data);
+  // Renders and shows at once every page near the view still to render.
+  void _render_all_pages_sync();
+  // One step of the rendering schedule.
+  void _render_pages_batch();
   // The scroll bars' commands: scroll the canvas, then re-place the floating toolbar.
   void on_v_scroll(const std::vector<std::string>& args);
   void on_h_scroll(const std::vector<std::string>& args);
+  // The canvas's view changed (scrolled, resized, new region): tells the scroll bar `bar`
+  // (`first`, `last`) and the page view.
+  void _on_canvas_view(ui::Scrollbar& bar, const std::vector<std::string>& args);
   // The sizes of the open document's pages, read once per document.
   const std::vector<std::optional<quorel::PageSize>>& _document_page_sizes();
-  // Cancels a pending batch; true when one was pending.
-  bool _cancel_render_batch();
-  // Draws pages [first, end) of `layout_data`, each with its records.
-  void _draw_pages(int first, int end, const LayoutData& layout_data);
-  // Draws page `page` (its image, its label, then `records`, its objects in list order) at
-  // `pos`.
-  void _draw_page(int page, const quorel::PagePos& pos,
-                  const std::vector<const quorel::Annotation*>& records);
-  // The end of a rendering pass: selection display, word layer, control states.
+  // Where each page lies on the canvas, one record per page in page order (empty before the
+  // first rebuild of a document).
+  const LayoutData& page_positions() const;
+  // The image page `page` shows now (null when it is not on the canvas or not rendered yet).
+  std::shared_ptr<tk::Photo> shown_page_image(int page) const;
+  // Draws the records of `page` over it (the page view's hook).
+  void _draw_page_records(int page, const quorel::PagePos& pos);
+  // Pages that scrolled in or out: their selection display and word layer.
+  void _on_pages_changed(const std::vector<int>& placed, const std::vector<int>& dropped);
+  // The end of a rebuild: selection display, word layer, control states.
   void _finish_render_pass();
+  tk::Command _yscroll_command, _xscroll_command;
 
   // --- Drawing the records (drawing.cpp) -----------------------------------------------------
   // Each draws one record over its page, whose corner is at (page_offset_x, page_offset_y) on
@@ -524,6 +539,10 @@ class PDFEditorV10 {
   // --- Censor by text selection (censor.cpp) -------------------------------------------------
   void toggle_text_selection();
   void _build_selectable_word_layer();
+  // The word rectangles of `pages` over the word layer (pages that scrolled in), and the
+  // removal of those of pages that left the canvas.
+  void _add_word_layer(const std::vector<int>& pages);
+  void _drop_word_layer(const std::vector<int>& pages);
   void select_word_under_cursor(const tk::Event& event);
   void censor_selected_text();
   // The pointer handlers while the mode is on: a press starts a new sweep (highlights

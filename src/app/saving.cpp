@@ -63,10 +63,10 @@ quorel::AnnotationList without_empty_pictures(const quorel::AnnotationList& reco
 
 }  // namespace
 
-// A save that started while the page view was still drawn in batches (which it does not cancel)
-// leaves the panel up for them; otherwise the panel goes.
+// A save that started while the first pages of the view were still being rendered (which it
+// does not cancel) leaves the panel up for them; otherwise the panel goes.
 void PDFEditorV10::_end_save_loading() {
-  if (state._render_batch_job)
+  if (page_view->loading())
     _show_loading();
   else
     _hide_loading();

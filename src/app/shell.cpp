@@ -75,9 +75,7 @@ PDFEditorV10::PDFEditorV10(tk::Interp& interp_, platform::Dialogs& dialogs_)
   interp.update_idletasks();
 }
 
-PDFEditorV10::~PDFEditorV10() {
-  if (state._render_batch_job) interp.cancel(*state._render_batch_job);
-}
+PDFEditorV10::~PDFEditorV10() = default;
 
 void PDFEditorV10::run() {
   interp.main_loop();
@@ -168,10 +166,7 @@ void PDFEditorV10::_on_close() {
 
 void PDFEditorV10::_do_close() {
   if (closed_) return;
-  if (state._render_batch_job) {
-    interp.cancel(*state._render_batch_job);
-    state._render_batch_job.reset();
-  }
+  if (page_view) page_view->set_document(nullptr);  // no more rendering steps
   quorel::save_preferences({{"language", lang},
                             {"window_width", root.width()},
                             {"window_height", root.height()},

@@ -184,6 +184,29 @@ std::vector<PageSize> Document::page_sizes() const {
   return sizes;
 }
 
+std::vector<PageSize> Document::page_sizes(int first, int count) const {
+  if (first < 0 || count < 0 || first > page_count() - count) throw Error("invalid page range");
+  std::vector<PageSize> sizes(static_cast<size_t>(count));
+  PageSize* out = sizes.data();
+  fz_context* c = ctx();
+  std::string err;
+  fz_try(c) {
+    for (int i = 0; i < count; ++i) {
+      fz_rect box;
+      fz_matrix ctm;
+      pdf_page_obj_transform(c, pdf_lookup_page_obj(c, doc_, first + i), &box, &ctm);
+      fz_rect r = fz_transform_rect(box, ctm);
+      out[i].width = r.x1 - r.x0;
+      out[i].height = r.y1 - r.y0;
+    }
+  }
+  fz_catch(c) {
+    err = caught_message();
+  }
+  if (!err.empty()) throw Error(err);
+  return sizes;
+}
+
 Bytes Document::save_to_bytes(int garbage) const {
   return write_to_bytes(doc_, garbage);
 }

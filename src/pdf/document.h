@@ -57,6 +57,10 @@ class Document {
   PageSize page_size(int page) const;
   // The sizes of all pages, in order (read them once per document, not per redraw).
   std::vector<PageSize> page_sizes() const;
+  // The sizes of pages [first, first + count), each found through the page tree's counts:
+  // reads only what those pages need, for a long document read in parts. Throws Error for a
+  // range outside the document or a damaged tree.
+  std::vector<PageSize> page_sizes(int first, int count) const;
   // True when the file was damaged and MuPDF rebuilt its cross-reference table to open it.
   bool was_repaired() const { return repaired_; }
   // The bytes the document was opened from.

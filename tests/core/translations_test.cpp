@@ -117,7 +117,11 @@ const std::vector<std::string> ALL_KEYS = {"title",
                                            "err_image_load",
                                            "err_merge_failed",
                                            "err_file_not_found",
-                                           "err_no_pages_merge"};
+                                           "err_no_pages_merge",
+                                           "err_page_render",
+                                           "move_up",
+                                           "move_down",
+                                           "all_pages_struck"};
 
 struct TempDir {
   fs::path path;
@@ -145,7 +149,7 @@ TextTable laid_over(TextTable base, const TextTable& members) {
 
 TEST(BuiltinTexts, BothTablesHoldTheSameKeys) {
   const std::set<std::string> expected(ALL_KEYS.begin(), ALL_KEYS.end());
-  ASSERT_EQ(expected.size(), 102u);
+  ASSERT_EQ(expected.size(), 106u);
   ASSERT_EQ(TRANSLATIONS().size(), 2u);
   for (const char* lang : {"fr", "en"}) {
     const TextTable& table = TRANSLATIONS().at(lang);

@@ -195,13 +195,13 @@ TEST_F(BadInputTest, AHugePageAtZoomFourIsDrawnWithinThePixelBudget) {
   open_in_editor(dir / "huge.pdf");
   EXPECT_TRUE(messages().empty());
   ASSERT_EQ(a.state.total_pages, 1);
-  EXPECT_EQ(a.state.page_positions.at(0).width, 80000);
+  EXPECT_EQ(a.page_positions().at(0).width, 80000);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(a.state.zoom_level);
     const std::vector<CanvasItem> shown = page_items();
     ASSERT_EQ(shown.size(), 1u);
     if (shown[0].type == "image") {
-      const tk::Photo& photo = *a.state.tk_images.at(0);
+      const tk::Photo& photo = *a.shown_page_image(0);
       EXPECT_LE(static_cast<std::int64_t>(photo.width()) * photo.height(), pdf::kMaxRenderPixels);
       EXPECT_GT(photo.width(), 1000) << "reduced, not blank";
     } else {

@@ -50,7 +50,7 @@ class CensorTest : public GuiTest {
   // Window coordinates of the point (px, py) of page 0, given in points.
   std::pair<int, int> at(double px, double py) {
     tk::Canvas c = app->canvas.ops();
-    const quorel::PagePos& pos = app->state.page_positions.at(0);
+    const quorel::PagePos& pos = app->page_positions().at(0);
     const double z = app->state.zoom_level;
     return {static_cast<int>(std::lround(pos.x + px * z - c.canvasx(0))),
             static_cast<int>(std::lround(pos.y + py * z - c.canvasy(0)))};
@@ -218,7 +218,7 @@ TEST_F(CensorTest, TheLayerFollowsTheZoomAndBoxesLandOnTheSamePlace) {
   // The rebuilt layer lies over the words at the new zoom.
   auto layer = word_items();
   ASSERT_EQ(layer.size(), kLine.size());
-  const quorel::PagePos& pos = a.state.page_positions.at(0);
+  const quorel::PagePos& pos = a.page_positions().at(0);
   const quorel::Word d = word("delta");
   EXPECT_NEAR(layer[3].coords[0], pos.x + d.x0 * 1.5, 1e-6);
   EXPECT_NEAR(layer[3].coords[3], pos.y + d.y1 * 1.5, 1e-6);

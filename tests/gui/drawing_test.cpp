@@ -90,7 +90,7 @@ TEST_F(DrawingTest, ShapesTurnAboutTheirCentreExceptCircles) {
   expect_coords(t.coords, {70, 20, 20, 120, 120, 120});
   EXPECT_EQ(t.fill, "#0000FF");
 
-  const quorel::PagePos p1 = app->state.page_positions.at(1);
+  const quorel::PagePos p1 = app->page_positions().at(1);
   CanvasItem s = only(sized);
   EXPECT_EQ(s.tags.back(), "page_1_annot");
   expect_coords(s.coords, {p1.x, p1.y, p1.x + 80, p1.y, p1.x + 80, p1.y + 80, p1.x, p1.y + 80});
@@ -149,7 +149,7 @@ TEST_F(DrawingTest, TextSizeIsInPixelsOfTheZoom) {
     EXPECT_EQ(opt(item, "-anchor"), "nw");
     EXPECT_EQ(item.fill, "#FF0000");
     EXPECT_EQ(item.text, "Nouveau texte");
-    const quorel::PagePos p = app->state.page_positions.at(0);
+    const quorel::PagePos p = app->page_positions().at(0);
     // Hung by the font's ascent from the baseline where saving puts it.
     const int ascent = tk::to_int(interp->call({"font", "metrics", k.expected, "-ascent"}));
     expect_coords(item.coords,
@@ -193,7 +193,7 @@ TEST_F(DrawingTest, TextsSitOnTheBaselineTheyAreSavedOn) {
     a.state.zoom_level = zoom;
     a.update_view();
     pump();
-    const quorel::PagePos page = a.state.page_positions.at(0);
+    const quorel::PagePos page = a.page_positions().at(0);
     for (size_t i = 0; i < texts.size(); ++i) {
       const quorel::Annotation& t = texts[i];
       SCOPED_TRACE(t.font + " at zoom " + std::to_string(zoom));
@@ -244,7 +244,7 @@ TEST_F(DrawingTest, CensureBoxesShowAsTheyAreSaved) {
   EXPECT_EQ(item.fill, "#000000");
   EXPECT_EQ(item.outline, "#000000");
   EXPECT_EQ(opt(item, "-width"), "0.0");
-  const quorel::PagePos p = a.state.page_positions.at(0);
+  const quorel::PagePos p = a.page_positions().at(0);
   const double w = quorel::shape_width(box), h = quorel::shape_height(box);
   expect_coords(item.coords, {p.x + 100, p.y + 100, p.x + 100 + w, p.y + 100, p.x + 100 + w,
                               p.y + 100 + h, p.x + 100, p.y + 100 + h});
@@ -268,7 +268,7 @@ TEST_F(DrawingTest, PicturesFollowTheirFiles) {
   CanvasItem item = only(pic);
   EXPECT_EQ(item.type, "image");
   EXPECT_EQ(item.tags, (std::vector<std::string>{"movable", "annot_" + pic.id, "page_0_annot"}));
-  const quorel::PagePos p = app->state.page_positions.at(0);
+  const quorel::PagePos p = app->page_positions().at(0);
   expect_coords(item.coords, {p.x + 15, p.y + 15});
   std::string photo = opt(item, "-image");
   EXPECT_EQ(interp->call({"image", "width", photo}), "150");

@@ -43,7 +43,7 @@ class PointerTest : public GuiTest {
   }
   // Window coordinates of point (px, py) of page 0, given in points.
   std::pair<int, int> at(double px, double py) {
-    const quorel::PagePos& pos = app->state.page_positions.at(0);
+    const quorel::PagePos& pos = app->page_positions().at(0);
     return win(pos.x + px * app->state.zoom_level, pos.y + py * app->state.zoom_level);
   }
   // The centre of the items carrying `tag`, in canvas pixels.
@@ -117,7 +117,7 @@ TEST_F(PointerTest, APressThatChangesNothingLeavesTheHistoryAndTheMark) {
   }
   // A drag that ends where it began changes nothing either.
   // On its outline (an unfilled shape is found only there), away from the handles.
-  const quorel::PagePos& page = app_.state.page_positions.at(0);
+  const quorel::PagePos& page = app_.page_positions().at(0);
   const quorel::Point c{page.x + 100, page.y + 125};
   const std::string cv = app_.canvas.path();
   auto [x, y] = win(c.x, c.y);
