@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "pdf/document.h"
+#include "pdf/page_copy.h"
 
 namespace quorel {
 
@@ -29,7 +30,9 @@ struct PageSource {
   std::string password{};                  // for a protected file; empty for none
 };
 
-// `garbage_level` is MuPDF's garbage collection level of the written file (0–4).
-pdf::Bytes copy_pages_to_new_document(const std::vector<PageSource>& sources, int garbage_level);
+// `garbage_level` is MuPDF's garbage collection level of the written file (0–4). `progress`
+// is told the pages copied so far (see pdf::copy_pages).
+pdf::Bytes copy_pages_to_new_document(const std::vector<PageSource>& sources, int garbage_level,
+                                      const pdf::CopyProgress& progress = {});
 
 }  // namespace quorel

@@ -390,7 +390,7 @@ void copy_selection(fz_context* c, pdf_document* dst, PageSelection& sel) {
 
 }  // namespace
 
-Bytes copy_pages(std::vector<PageSelection> selections, int garbage) {
+Bytes copy_pages(std::vector<PageSelection> selections, int garbage, const CopyProgress& progress) {
   if (garbage < 0 || garbage > 4) throw Error("invalid garbage collection level");
   fz_context* c = ctx();
   pdf_document* dst = nullptr;
@@ -403,8 +403,15 @@ Bytes copy_pages(std::vector<PageSelection> selections, int garbage) {
   }
   if (!err.empty()) throw Error(err);
   DocPtr owner(dst);
-  for (PageSelection& sel : selections)
-    if (!sel.pages.empty()) copy_selection(c, dst, sel);
+  int total = 0, done = 0;
+  for (const PageSelection& sel : selections) total += static_cast<int>(sel.pages.size());
+  for (PageSelection& sel : selections) {
+    if (sel.pages.empty()) continue;
+    if (progress) progress(done, total);
+    copy_selection(c, dst, sel);
+    done += static_cast<int>(sel.pages.size());
+  }
+  if (progress) progress(done, total);
   // The sources stay open until the new file is written.
   return write_to_bytes(dst, garbage);
 }

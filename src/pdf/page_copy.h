@@ -12,6 +12,7 @@
 // pages are copied (never their bytes). Throws `pdf::Error` (a page index outside a source,
 // a garbage level outside 0–4, MuPDF's description of any failure).
 
+#include <functional>
 #include <vector>
 
 #include "pdf/document.h"
@@ -25,7 +26,11 @@ struct PageSelection {
 
 // The pages of every selection, selection after selection, written into memory with
 // deflate and garbage collection at `garbage` (0–4). No selection, or no pages, gives a
-// valid document without pages.
-Bytes copy_pages(std::vector<PageSelection> selections, int garbage);
+// valid document without pages. `progress`, when given, is told the pages copied so far out
+// of the total before each selection and once all are copied (before the file is written);
+// what it throws ends the copy.
+using CopyProgress = std::function<void(int done, int total)>;
+Bytes copy_pages(std::vector<PageSelection> selections, int garbage,
+                 const CopyProgress& progress = {});
 
 }  // namespace pdf

@@ -121,7 +121,9 @@ const std::vector<std::string> ALL_KEYS = {"title",
                                            "err_page_render",
                                            "move_up",
                                            "move_down",
-                                           "all_pages_struck"};
+                                           "all_pages_struck",
+                                           "page_struck",
+                                           "merging"};
 
 struct TempDir {
   fs::path path;
