@@ -123,8 +123,9 @@ void ModifyTab::_build_ui() {
 void ModifyTab::_show_progress(int done, int total) {
   progress_label.set_text(quorel::batch_progress_text(text("merging", "Fusion..."), done, total));
   progress_panel.place({"-relx", 0.5, "-rely", 0.5, "-anchor", "center"});
-  // Drawn now: the merge keeps the event loop until it ends.
-  parent.interp().update_idletasks();
+  // Drawn now, and the window redrawn when uncovered: the merge keeps the event loop until it
+  // ends.
+  parent.interp().redraw_now();
 }
 
 void ModifyTab::_hide_progress() {

@@ -322,6 +322,7 @@ void ThumbnailGrid::set_card(Card& card, size_t entry, int k, double x, double y
     // A struck card stays in its place, framed in red, with the button that brings it back.
     card.struck = rank < 0;
     card.frame.set_fg_color(quorel::color(card.struck ? "danger" : "bg_section"));
+    card.count.set_fg_color("transparent");  // takes the frame's new colour
     card.strike.set_text(card.struck ? "↺" : "✕");
     card.strike.set_fg_color(quorel::color(card.struck ? "success" : "danger"));
   }
