@@ -1,7 +1,8 @@
 #pragma once
-// ModifyTab: the Modify tab. It collects PDF files (the sources), shows every kept page of each
-// as a thumbnail, strikes single pages, removes sources or clears the list, and merges the kept
-// pages of all sources into a new file.
+// ModifyTab: the Modify tab. It collects PDF files (the sources), shows every page of each as a
+// thumbnail, strikes single pages (a struck page stays shown, marked, and can be restored until
+// the merge), removes sources or clears the list, and merges the kept pages of all sources into
+// a new file, showing its progress.
 //
 // `sources` and `listbox` are index-aligned: entry i of the list box names source i, and every
 // operation that adds, removes or clears changes both at the same index. The thumbnail grid
@@ -77,7 +78,8 @@ class ModifyTab {
   void _restore_page(int src_idx, int page_idx);
   // A card's button: strikes a kept page, restores a struck one.
   void _toggle_page(int src_idx, int page_idx);
-  // Writes the kept pages of every source, source after source, into a new file.
+  // Writes the kept pages of every source, source after source, into a new file; the panel
+  // over the tab shows the pages copied so far and is gone before any dialog.
   void _run_merge();
   // The sources that keep pages, in list order, each read into memory: from `data` for a
   // document from the editor, otherwise from its file (for `quorel::copy_pages_to_new_document`,

@@ -75,6 +75,13 @@ TEST_F(LongDocumentTest, SelectionAndWordsOfAPageScrolledIntoView) {
   a.state.annotations.push_back(box);
   a.state.selected_annot_ids = {box.id};
   a.update_view();
+  settle(*interp, a);
+  EXPECT_TRUE(in_view(30));  // a new selection brings its page into view
+  // Scrolled away, the page goes with its selection display.
+  a.canvas.ops().yview({"moveto", 0});
+  pump();
+  settle(*interp, a);
+  ASSERT_FALSE(in_view(30));
   EXPECT_TRUE(items(a.canvas.ops(), "selection").empty());
 
   a.page_view->bring_into_view(30);
