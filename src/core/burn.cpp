@@ -3,7 +3,6 @@
 #include <cmath>
 #include <map>
 
-#include "core/save_policy.h"
 #include "core/utils.h"
 #include "pdf/page_drawing.h"
 #include "pdf/redact.h"
@@ -105,8 +104,9 @@ pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const Annot
       }
     }
     fonts.finish();
-    rep.garbage_level = garbage_level_for(pdf::object_count(doc));
-    return pdf::write_document(doc, {rep.garbage_level, options.compress_images});
+    pdf::Written written = pdf::write_document(doc, {options.compress_images});
+    rep.garbage_level = written.garbage_level;
+    return std::move(written.bytes);
   } catch (const BurnError&) {
     throw;
   } catch (const std::exception& e) {

@@ -27,7 +27,7 @@ struct PageSource {
   std::set<int> pages_to_keep;             // 0-based page indices
 };
 
-// `garbage_level` is MuPDF's garbage collection level of the written file (0–4).
-pdf::Bytes copy_pages_to_new_document(const std::vector<PageSource>& sources, int garbage_level);
+// Written by the one writer (pdf/write.h), with its garbage collection policy.
+pdf::Bytes copy_pages_to_new_document(const std::vector<PageSource>& sources);
 
 }  // namespace quorel

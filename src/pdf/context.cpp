@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "pdf/handles.h"
+
 // The headers of the MuPDF built from third_party/, never a system copy of another version
 // (fz_new_context checks that the library matches them).
 static_assert(FZ_VERSION_MAJOR == 1 && FZ_VERSION_MINOR == 27 && FZ_VERSION_PATCH == 2,
@@ -33,3 +35,13 @@ fz_context* ctx() {
 }
 
 }  // namespace pdf
+
+namespace pdf::detail {
+
+void throw_caught(std::string_view what) {
+  std::string message = fz_caught_message(ctx());
+  if (what.empty()) throw Error(message);
+  throw Error(std::string(what) + ": " + message);
+}
+
+}  // namespace pdf::detail

@@ -16,33 +16,16 @@ bool PageDrawing::image(const std::string& path, const Rect& box, std::string* w
   std::error_code ec;
   if (path.empty() || !std::filesystem::is_regular_file(path, ec))
     return fail("no picture file at " + path);
-  fz_context* c = ctx();
-  fz_image* img = nullptr;
-  fz_var(img);
-  pdf_obj* ref = nullptr;
-  fz_var(ref);
-  std::string err;
-  pdf_document* d = doc_;
   const char* p = path.c_str();
-  fz_try(c) {
-    img = fz_new_image_from_file(c, p);
-    ref = pdf_add_image(c, d, img);
-  }
-  fz_always(c) {
-    fz_drop_image(c, img);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  if (!err.empty()) return fail("cannot read the picture " + path + ": " + err);
-  std::string name;
+  ObjRef ref;
   try {
-    name = add_resource("XObject", "QIm", ref);
-  } catch (...) {
-    pdf_drop_obj(c, ref);
-    throw;
+    ImageRef img =
+        ImageRef::adopt(call([&](fz_context* c) { return fz_new_image_from_file(c, p); }));
+    ref = ObjRef::adopt(call([&](fz_context* c) { return pdf_add_image(c, doc_, img.get()); }));
+  } catch (const Error& e) {
+    return fail("cannot read the picture " + path + ": " + e.what());
   }
-  pdf_drop_obj(c, ref);
+  const std::string name = add_resource("XObject", "QIm", ref.get());
   // The image's unit square, top row first, stretched onto the box (y runs downwards).
   ops_ += "q\n" + pdf_number(b.x1 - b.x0) + " 0 0 " + pdf_number(-(b.y1 - b.y0)) + " " +
           pdf_number(b.x0) + " " + pdf_number(b.y1) + " cm\n/" + name + " Do\nQ\n";

@@ -122,32 +122,27 @@ void remove_touching_annotations(fz_context* c, pdf_obj* page_obj, const FilterS
 }  // namespace
 
 std::vector<PageChar> page_chars(Document& doc, int page) {
-  fz_context* c = ctx();
-  fz_page* p = nullptr;
-  fz_var(p);
-  fz_stext_page* text = nullptr;
-  fz_var(text);
-  std::string err;
   pdf_document* d = doc.raw();
-  fz_device* dev = nullptr;
-  fz_var(dev);
-  fz_try(c) {
-    p = fz_load_page(c, &d->super, page);
-    // fz_new_stext_page_from_page reads the page's content only; annotations show text too.
-    text = fz_new_stext_page(c, fz_bound_page(c, p));
-    dev = fz_new_stext_device(c, text, nullptr);
-    fz_run_page(c, p, dev, fz_identity, nullptr);
-    fz_close_device(c, dev);
-  }
-  fz_always(c) {
-    fz_drop_device(c, dev);
-    fz_drop_page(c, p);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  StextPtr owner(text);
-  if (!err.empty()) throw Error(err);
+  PageRef p = PageRef::adopt(call([&](fz_context* c) { return fz_load_page(c, &d->super, page); }));
+  // fz_new_stext_page_from_page reads the page's content only; annotations show text too.
+  StextRef text = StextRef::adopt(call([&](fz_context* c) {
+    fz_stext_page* t = fz_new_stext_page(c, fz_bound_page(c, p.get()));
+    fz_device* dev = nullptr;
+    fz_var(dev);
+    fz_try(c) {
+      dev = fz_new_stext_device(c, t, nullptr);
+      fz_run_page(c, p.get(), dev, fz_identity, nullptr);
+      fz_close_device(c, dev);
+    }
+    fz_always(c) {
+      fz_drop_device(c, dev);
+    }
+    fz_catch(c) {
+      fz_drop_stext_page(c, t);
+      fz_rethrow(c);
+    }
+    return t;
+  }));
   std::vector<PageChar> chars;
   for (fz_stext_block* b = text->first_block; b; b = b->next) {
     if (b->type != FZ_STEXT_BLOCK_TEXT) continue;
@@ -166,7 +161,6 @@ void redact_page(Document& doc, int page, const std::vector<Rect>& boxes) {
     if (!b.normalized().empty()) areas.push_back(b.normalized());
   if (areas.empty()) return;
 
-  fz_context* c = ctx();
   pdf_document* d = doc.raw();
   const BoxSet exact(areas, 0);
   FilterState st;
@@ -174,50 +168,50 @@ void redact_page(Document& doc, int page, const std::vector<Rect>& boxes) {
   st.count = areas.size();
   st.glyph_boxes = &exact;
   FilterState* stp = &st;
-  std::string err;
 
   // Annotations first, so that the page read before filtering differs from the page read after
   // only by what the content filter did.
-  fz_try(c) {
+  call("redaction failed", [&](fz_context* c) {
     pdf_obj* page_obj = pdf_lookup_page_obj(c, d, page);
     fz_rect mediabox;
     pdf_page_obj_transform(c, page_obj, &mediabox, &stp->page_ctm);
     remove_touching_annotations(c, page_obj, stp);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  if (!err.empty()) throw Error("redaction failed: " + err);
+  });
   std::vector<PageChar> before = page_chars(doc, page);
 
-  pdf_page* p = nullptr;
-  fz_var(p);
   Anchoring anchoring;
   Anchoring* anchored = &anchoring;
-  fz_try(c) {
-    anchor_text_objects(c, d, pdf_lookup_page_obj(c, d, page), anchored);
-    p = pdf_load_page(c, d, page);
-    pdf_sanitize_filter_options sopts;
-    memset(&sopts, 0, sizeof sopts);
-    sopts.opaque = stp;
-    sopts.text_filter = text_filter;
-    sopts.image_filter = image_filter;
-    pdf_filter_factory filters[2] = {{pdf_new_sanitize_filter, &sopts}, {nullptr, nullptr}};
-    pdf_filter_options opts;
-    memset(&opts, 0, sizeof opts);
-    opts.recurse = 1;
-    opts.instance_forms = 1;  // a form placed elsewhere, or on another page, keeps its content
-    opts.filters = filters;
-    pdf_filter_page_contents(c, d, p, &opts);
+  try {
+    call("redaction failed", [&](fz_context* c) {
+      anchor_text_objects(c, d, pdf_lookup_page_obj(c, d, page), anchored);
+      pdf_page* p = pdf_load_page(c, d, page);
+      fz_try(c) {
+        pdf_sanitize_filter_options sopts;
+        memset(&sopts, 0, sizeof sopts);
+        sopts.opaque = stp;
+        sopts.text_filter = text_filter;
+        sopts.image_filter = image_filter;
+        pdf_filter_factory filters[2] = {{pdf_new_sanitize_filter, &sopts}, {nullptr, nullptr}};
+        pdf_filter_options opts;
+        memset(&opts, 0, sizeof opts);
+        opts.recurse = 1;
+        opts.instance_forms = 1;  // a form placed elsewhere, or on another page, keeps its content
+        opts.filters = filters;
+        pdf_filter_page_contents(c, d, p, &opts);
+      }
+      fz_always(c) {
+        fz_drop_page(c, &p->super);
+      }
+      fz_catch(c) {
+        fz_rethrow(c);
+      }
+    });
+  } catch (const Error&) {
+    // After the filter's message is taken: restoring runs MuPDF calls of its own.
+    restore_anchored_forms(ctx(), d, anchored);
+    throw;
   }
-  fz_always(c) {
-    if (p) fz_drop_page(c, &p->super);
-    restore_anchored_forms(c, d, anchored);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  if (!err.empty()) throw Error("redaction failed: " + err);
+  restore_anchored_forms(ctx(), d, anchored);
 
   std::vector<PageChar> after = page_chars(doc, page);
   // A hair inside the boxes, so that rounding cannot make a removed glyph's neighbour count.

@@ -25,26 +25,12 @@ void append_utf8(std::string& out, int rune) {
 }  // namespace
 
 std::vector<Word> extract_words(const Document& doc, int page) {
-  fz_context* c = ctx();
-  fz_page* p = nullptr;
-  fz_var(p);
-  fz_stext_page* text = nullptr;
-  fz_var(text);
-  std::string err;
+  PageRef p =
+      PageRef::adopt(call([&](fz_context* c) { return fz_load_page(c, &doc.raw()->super, page); }));
   // Options 0: page-space coordinates, ligatures expanded, white space made spaces.
   fz_stext_options opts = {};
-  fz_try(c) {
-    p = fz_load_page(c, &doc.raw()->super, page);
-    text = fz_new_stext_page_from_page(c, p, &opts);
-  }
-  fz_always(c) {
-    fz_drop_page(c, p);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  if (!err.empty()) throw Error(err);
-  StextPtr owner(text);
+  StextRef text = StextRef::adopt(
+      call([&](fz_context* c) { return fz_new_stext_page_from_page(c, p.get(), &opts); }));
 
   std::vector<Word> words;
   Word current;

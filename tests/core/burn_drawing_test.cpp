@@ -27,8 +27,9 @@ bool is_white(const std::array<int, 3>& px) {
   return px[0] > 240 && px[1] > 240 && px[2] > 240;
 }
 
+// The file's objects as text (the writer packs most of them into compressed object streams).
 std::string text_of(const pdf::Bytes& b) {
-  return std::string(b.begin(), b.end());
+  return plain_objects(b);
 }
 
 }  // namespace
