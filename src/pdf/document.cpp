@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "pdf/handles.h"
-#include "pdf/page_tree.h"
 #include "pdf/write.h"
 
 namespace pdf {
@@ -52,11 +51,10 @@ Document Document::open_bytes(std::shared_ptr<const Bytes> bytes) {
   if (call([&](fz_context* c) { return pdf_was_repaired(c, doc.get()); })) {
     // A repaired file keeps the page count of its page tree even when page objects were lost
     // with the file's tail: such a file is as damaged as one with no page at all.
-    std::vector<pdf_obj*> objects(static_cast<size_t>(pages));
     const int lost = call([&](fz_context* c) {
-      lookup_all_pages(c, doc.get(), objects.data(), pages);
       int n = 0;
-      for (int i = 0; i < pages; ++i) n += pdf_is_dict(c, objects[i]) ? 0 : 1;
+      for (int i = 0; i < pages; ++i)
+        n += pdf_is_dict(c, pdf_lookup_page_obj(c, doc.get(), i)) ? 0 : 1;
       return n;
     });
     if (pages == 0) throw Error("the file is damaged: no page could be recovered");
@@ -92,7 +90,8 @@ std::vector<PageSize> Document::page_sizes() const {
   pdf_obj** pages = objects.data();
   const int n = static_cast<int>(sizes.size());
   call([&](fz_context* c) {
-    lookup_all_pages(c, doc_, pages, n);
+    // MuPDF caches the page tree at the first lookup.
+    for (int i = 0; i < n; ++i) pages[i] = pdf_lookup_page_obj(c, doc_, i);
     for (int i = 0; i < n; ++i) {
       fz_rect box;
       fz_matrix ctm;

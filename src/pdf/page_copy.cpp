@@ -1,7 +1,6 @@
 #include "pdf/page_copy.h"
 
 #include "pdf/handles.h"
-#include "pdf/page_tree.h"
 #include "pdf/write.h"
 
 namespace pdf {
@@ -59,7 +58,9 @@ int canonical(const Plan* plan, int page) {
 
 void read_page_tree(fz_context* c, Plan* plan) {
   for (int i = 0; i < plan->xref_len; ++i) plan->page_of_obj[i] = -1;
-  lookup_all_pages(c, plan->src, plan->page_obj, plan->page_count);
+  // MuPDF caches the page tree at the first lookup.
+  for (int i = 0; i < plan->page_count; ++i)
+    plan->page_obj[i] = pdf_lookup_page_obj(c, plan->src, i);
   for (int i = 0; i < plan->page_count; ++i) {
     pdf_obj* page = plan->page_obj[i];
     if (!pdf_is_dict(c, page)) {  // lost in a damaged file (shown blank)
