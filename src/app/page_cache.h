@@ -7,7 +7,9 @@
 // caller forgets to `clear()`. Every page is kept until then (nothing is evicted).
 //
 // A page that cannot be rendered is remembered as failed (get() gives null), so that a rebuild
-// at every pointer motion does not try it again; a new zoom or document tries again.
+// at every pointer motion does not try it again; a new zoom or document tries again. A failure of
+// the system rather than of the page (memory ran out) is not remembered: the next get() tries
+// again.
 //
 // Each photo is kept displayable between rebuilds (see tk::Photo::keep_displayable): when no
 // canvas item shows a photo while the event loop runs, Tk drops its display copy and showing it
@@ -36,14 +38,14 @@ class PageCache {
   // size); a page too large for the renderer's pixel budget comes at a reduced scale.
   std::shared_ptr<tk::Photo> get(tk::Interp& interp, const pdf::Document& doc, int page,
                                  double zoom) noexcept;
-  // Whether `get` would answer without rendering (a photo or a remembered failure).
-  bool contains(const pdf::Document& doc, int page, double zoom) const;
+  // Whether `get` would answer without rendering (a photo or a remembered failure). Never throws.
+  bool contains(const pdf::Document& doc, int page, double zoom) const noexcept;
   // Forgets every page.
   void clear() noexcept;
   std::size_t size() const { return pages_.size(); }
 
  private:
-  bool holds(const pdf::Document& doc, double zoom) const;
+  bool holds(const pdf::Document& doc, double zoom) const noexcept;
   std::map<int, std::shared_ptr<tk::Photo>> pages_;  // null: rendering failed
   std::weak_ptr<const pdf::Bytes> doc_;  // identity of the document (its bytes' control block)
   double zoom_ = 0;

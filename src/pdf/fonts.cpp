@@ -54,9 +54,10 @@ std::vector<std::string> fallback_chain(const std::string& key) {
 }
 
 // Fonts loaded once for the process: the standard faces and the fallback files never change.
-// A null entry remembers a font that could not be loaded. The cache owns its references and drops
-// them at exit (the context outlives it: it is never dropped); with raw pointers, destroying the
-// map lost the only pointers to the fonts and their glyph caches, and they leaked.
+// A null entry remembers a font that could not be loaded (not one that met a lack of memory). The
+// cache owns its references and drops them at exit (the context outlives it: it is never dropped);
+// with raw pointers, destroying the map lost the only pointers to the fonts and their glyph caches,
+// and they leaked.
 fz_font* load_font(const std::string& name) {
   static std::map<std::string, FontRef> cache;
   auto it = cache.find(name);
@@ -74,8 +75,10 @@ fz_font* load_font(const std::string& name) {
       const unsigned char* data = fz_lookup_noto_emoji_font(c, &len);
       return data ? fz_new_font_from_memory(c, nullptr, data, len, 0, 0) : nullptr;
     }));
-  } catch (const Error&) {
-    // Left null: the font is missing or broken, and the next one in the chain is tried.
+  } catch (const Error& e) {
+    // Memory that ran out may come back: not remembered, tried again next time.
+    if (e.transient()) throw;
+    // Remembered as null: the font is missing or broken, and the next one in the chain is tried.
   }
   return cache.emplace(name, std::move(font)).first->second.get();
 }

@@ -5,8 +5,9 @@
 // Always a whole file (never incremental, so nothing removed from the pages survives in the
 // bytes), garbage collected so that what no page refers to any more is dropped, streams deflated
 // and small objects packed into object streams (a save with nothing added is no larger than its
-// input; not when images are left uncompressed, see WriteOptions). A document that opened without a password but was encrypted (owner password only) is
-// written decrypted: readers open the copy exactly as they opened the original.
+// input; not when images are left uncompressed, see WriteOptions). A document that opened without a
+// password but was encrypted (owner password only) is written decrypted: readers open the copy
+// exactly as they opened the original.
 //
 // Throws pdf::Error with MuPDF's description.
 

@@ -277,7 +277,7 @@ TEST_F(PageViewTest, FailingPagesDoNotStopThePass) {
       objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                         "\nendstream");
       objects.push_back(
-          "<< /Type /XObject /Subtype /Image /Width 2147483647 /Height 2147483647 /ColorSpace "
+          "<< /Type /XObject /Subtype /Image /Width 1000000000 /Height 1 /ColorSpace "
           "/DeviceRGB /BitsPerComponent 8 /Length 3 >>\nstream\nabc\nendstream");
     } else {
       objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>");
@@ -302,6 +302,8 @@ TEST_F(PageViewTest, FailingPagesDoNotStopThePass) {
   EXPECT_TRUE(items(a.canvas.ops(), "page_label_7").empty());
   EXPECT_EQ(shown[6].type, "image");
   EXPECT_EQ(zoom_text(), "100%");  // the pass ended normally
+  // The broken page stays broken: its failure is remembered, not rendered again at every rebuild.
+  EXPECT_TRUE(a.state._page_cache.contains(*a.state.doc, 2, a.state.zoom_level));
 }
 
 TEST_F(PageViewTest, ZoomButtonsStepByTwentyPercentWithinBounds) {
