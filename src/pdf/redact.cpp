@@ -35,7 +35,58 @@ int text_filter(fz_context*, void* opaque, int*, int, fz_matrix trm, fz_matrix c
   return st->glyph_boxes->contains((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2) ? 1 : 0;
 }
 
-// A copy of `image` with every pixel that touches a box cleared, its soft mask likewise.
+// Photos keep their kind: re-encoded at this quality (the usual range of cameras and scanners is
+// 75–95), a JPEG stays a JPEG of about its old size instead of growing into a lossless copy.
+constexpr int kJpegQuality = 92;
+
+// Whether `image` is a plain JPEG whose decoded pixels can be written back as one: grey or RGB
+// (its own colour space, ICC included), no decode array or colour key to apply again.
+bool rewritable_jpeg(fz_context* c, fz_image* image) {
+  fz_compressed_buffer* buf = fz_compressed_image_buffer(c, image);
+  if (!buf || buf->params.type != FZ_IMAGE_JPEG) return false;
+  if (image->use_decode || image->use_colorkey || image->imagemask || image->bpc != 8) return false;
+  const int n = fz_colorspace_n(c, image->colorspace);
+  return image->colorspace && (n == 1 || n == 3);
+}
+
+// A JPEG image of `pix` in `original`'s colour space and resolution. C calls only.
+fz_image* jpeg_like(fz_context* c, fz_pixmap* pix, fz_image* original, fz_image* mask) {
+  fz_buffer* data = nullptr;
+  fz_output* out = nullptr;
+  fz_compressed_buffer* cbuf = nullptr;
+  fz_image* result = nullptr;
+  fz_var(data);
+  fz_var(out);
+  fz_var(cbuf);
+  fz_var(result);
+  fz_try(c) {
+    data = fz_new_buffer(c, 64 * 1024);
+    out = fz_new_output_with_buffer(c, data);
+    fz_write_pixmap_as_jpeg(c, out, pix, kJpegQuality, 0);
+    fz_close_output(c, out);
+    cbuf = fz_new_compressed_buffer(c);
+    cbuf->buffer = fz_keep_buffer(c, data);
+    cbuf->params.type = FZ_IMAGE_JPEG;
+    cbuf->params.u.jpeg.color_transform = -1;
+    fz_compressed_buffer* taken = cbuf;  // the image owns it, also when it throws
+    cbuf = nullptr;
+    result = fz_new_image_from_compressed_buffer(
+        c, pix->w, pix->h, 8, original->colorspace, original->xres, original->yres,
+        original->interpolate, 0, nullptr, nullptr, taken, mask);
+  }
+  fz_always(c) {
+    fz_drop_output(c, out);
+    fz_drop_buffer(c, data);
+    fz_drop_compressed_buffer(c, cbuf);
+  }
+  fz_catch(c) {
+    fz_rethrow(c);
+  }
+  return result;
+}
+
+// A copy of `image` with every pixel that touches a box cleared, its soft mask likewise; a JPEG
+// photo stays a JPEG in its colour space (see rewritable_jpeg).
 // `to_page` maps the image's unit square to page points. C calls only; throws MuPDF errors.
 fz_image* redacted_copy(fz_context* c, fz_image* image, fz_matrix to_page, const FilterState* st) {
   fz_pixmap* pix = nullptr;
@@ -63,8 +114,12 @@ fz_image* redacted_copy(fz_context* c, fz_image* image, fz_matrix to_page, const
       if (px.x1 > px.x0 && px.y1 > px.y0) fz_clear_pixmap_rect_with_value(c, copy, 0, px);
     }
     if (image->mask) mask = redacted_copy(c, image->mask, to_page, st);
-    result = fz_new_image_from_pixmap(c, copy, mask);
-    result->imagemask = image->imagemask;
+    if (rewritable_jpeg(c, image)) {
+      result = jpeg_like(c, copy, image, mask);
+    } else {
+      result = fz_new_image_from_pixmap(c, copy, mask);
+      result->imagemask = image->imagemask;
+    }
   }
   fz_always(c) {
     fz_drop_pixmap(c, pix);
