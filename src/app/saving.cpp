@@ -2,41 +2,11 @@
 // the all-or-nothing replacement of the file.
 
 #include <filesystem>
-#include <system_error>
 
 #include "app/editor.h"
 #include "core/atomic_write.h"
 #include "core/burn.h"
 #include "core/config.h"
-
-namespace {
-
-// The burn leaves out every picture it cannot draw. One whose file is gone is dropped without
-// a word, as the canvas drops it; one whose file is there but cannot be read would silently
-// vanish from the saved page, so that save fails with the reason instead.
-void check_pictures(const quorel::BurnReport& report) {
-  for (const auto& skipped : report.skipped_pictures) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(skipped.image_path, ec)) continue;
-    throw quorel::BurnError("page " + std::to_string(skipped.page + 1) + ": " + skipped.reason);
-  }
-}
-
-// The records worth a picture check: a picture with an empty box draws nothing on the canvas
-// either, whatever its file holds.
-quorel::AnnotationList without_empty_pictures(const quorel::AnnotationList& records) {
-  quorel::AnnotationList out;
-  out.reserve(records.size());
-  for (const quorel::Annotation& a : records) {
-    if (a.type == "image" && !a.is_redaction &&
-        (quorel::image_width(a) == 0 || quorel::image_height(a) == 0))
-      continue;
-    out.push_back(a);
-  }
-  return out;
-}
-
-}  // namespace
 
 // A save that started while the page view was still drawn in batches (which it does not cancel)
 // leaves the panel up for them; otherwise the panel goes.
@@ -69,13 +39,13 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
     _show_loading(text("save", "Enregistrement..."));
     // Read at every save: the settings dialog may have changed it since the last one.
     const bool compress = quorel::load_preferences().compress_on_save();
-    quorel::BurnReport report;
     // A fresh copy of the pristine bytes at every save: each object reaches the file once,
-    // and a failure part-way leaves nothing half-burned behind.
+    // and a failure part-way leaves nothing half-burned behind. A picture whose file is gone is
+    // dropped without a word, as the canvas drops it; one whose file is there but cannot be read
+    // fails the save rather than vanish from the saved page.
     pdf::Bytes bytes =
-        quorel::burn_document(state.doc->bytes(), without_empty_pictures(state.annotations),
-                              {.compress_images = compress}, &report);
-    check_pictures(report);
+        quorel::burn_document(state.doc->bytes(), state.annotations,
+                              {.compress_images = compress, .fail_on_unreadable_picture = true});
     quorel::atomic_write(destination, bytes);
     written = std::make_shared<const pdf::Bytes>(std::move(bytes));
   } catch (const std::exception& e) {

@@ -52,7 +52,8 @@ void draw_shape(pdf::PageDrawing& page, const Annotation& a) {
 }
 
 void burn_page(pdf::Document& doc, pdf::FontSet& fonts, int page,
-               const std::vector<const Annotation*>& records, BurnReport& report) {
+               const std::vector<const Annotation*>& records, const BurnOptions& options,
+               BurnReport& report) {
   // Censure pass: every box of the page is applied before anything is drawn, so an object drawn
   // over a censured area stays visible.
   std::vector<pdf::Rect> boxes;
@@ -71,9 +72,14 @@ void burn_page(pdf::Document& doc, pdf::FontSet& fonts, int page,
                    rgb_of(a->color));
     } else if (a->type == "image") {
       pdf::Rect box{a->x, a->y, a->x + image_width(*a), a->y + image_height(*a)};
+      if (a->image_path.empty()) continue;
       std::string why;
-      if (!a->image_path.empty() && !drawing.image(a->image_path, box, &why))
-        report.skipped_pictures.push_back({page, a->image_path, why});
+      const auto drawn = drawing.image(a->image_path, box, &why);
+      if (drawn == pdf::PageDrawing::Picture::drawn) continue;
+      // The one place that decides what an unreadable picture does to a save.
+      if (drawn == pdf::PageDrawing::Picture::unreadable && options.fail_on_unreadable_picture)
+        throw BurnError(why);
+      report.skipped_pictures.push_back({page, a->image_path, why});
     } else if (a->type == "shape") {
       draw_shape(drawing, *a);
     }
@@ -98,7 +104,7 @@ pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const Annot
     pdf::FontSet fonts(doc);
     for (const auto& [page, list] : by_page) {
       try {
-        burn_page(doc, fonts, page, list, rep);
+        burn_page(doc, fonts, page, list, options, rep);
       } catch (const std::exception& e) {
         throw BurnError("page " + std::to_string(page + 1) + ": " + e.what());
       }
