@@ -26,6 +26,7 @@ long allocations_made = 0;
 bool may_allocate() {
   ++allocations_made;
   if (allocations_left < 0) return true;
+  // From then on every allocation fails: MuPDF retries a failed one after emptying its store.
   if (allocations_left == 0) return false;
   --allocations_left;
   return true;
