@@ -6,7 +6,7 @@ JOBS ?= $(shell n=$$(nproc); m=$$(awk '/MemAvailable/ {print int($$2 / 1048576)}
 	[ "$$m" -lt 1 ] && m=1; [ "$$m" -lt "$$n" ] && n=$$m; echo $$n)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test deps configure clean test-asan bench bench-cli fuzz-build fuzz
+.PHONY: all build run test deps configure clean test-asan bench bench-cli bench-corpus fuzz-build fuzz
 
 all: build
 
@@ -38,6 +38,11 @@ bench: deps build
 # quorel-cli against mutool and qpdf on real PDFs (installs r-doc-pdf when missing).
 bench-cli: deps build
 	bash bench/cli_bench.sh $(BUILD_DIR)
+
+# Every page of real manuals with one small censure box, burned and compared (VALGRIND=1: the
+# burn under valgrind too).
+bench-corpus: deps build
+	bash bench/corpus_check.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan
