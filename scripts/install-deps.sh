@@ -12,7 +12,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils
   fonts-liberation fonts-noto-color-emoji fonts-dejavu-core fonts-droid-fallback
-  qpdf poppler-utils
+  qpdf poppler-utils acl
+  imagemagick
 )
 
 if [ "${1:-}" = "--fuzz" ]; then

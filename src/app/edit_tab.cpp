@@ -371,8 +371,15 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
                   }});
   float_btn_color.pack({"-side", "left", "-padx", 3});
 
+  // After a choice in one of the combo boxes the keys act on the objects again.
+  for (ui::ComboBox* combo : {&page_combo, &combo_font, &page_num_combo, &float_combo_font})
+    combo->set_focus_after_choice(canvas.path());
+
   // ---- Canvas bindings
   canvas.bind("<ButtonPress-1>", [this](const tk::Event& e) {
+    // A press on the page view takes the keyboard back from a field of the sidebar (the
+    // in-place text field keeps it while it is open).
+    if (!_edit_field) canvas.focus();
     on_mouse_down(e);
     return tk::Flow::proceed;
   });

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,12 +28,14 @@
 #include "app/resource_keeper.h"
 #include "app/word_cache.h"
 #include "core/annotations.h"
+#include "core/canvas_geometry.h"
 #include "core/config.h"
 #include "core/page_layout.h"
 #include "core/translations.h"
 #include "core/utils.h"
 #include "pdf/document.h"
 #include "platform/dialogs.h"
+#include "platform/file_replace.h"
 #include "tk/interp.h"
 #include "tk/photo.h"
 #include "ui/button.h"
@@ -45,6 +48,7 @@
 #include "ui/scrollable_frame.h"
 #include "ui/scrollbar.h"
 #include "ui/tabview.h"
+#include "ui/text_view.h"
 #include "ui/window.h"
 
 class ModifyTab;  // the Modify tab's controller (merge.h)
@@ -103,9 +107,13 @@ struct EditorState {
   // Drawing the records (drawing.cpp).
   std::vector<std::shared_ptr<tk::Photo>> _annot_images;  // pictures of the last drawing
   app::PictureCache _picture_cache;
+  std::map<std::string, std::pair<int, int>> _font_metrics;  // font → ascent, descent
 
   // Shell (shell.cpp).
   bool _document_modified = false;
+  // The records as the file last stood (opened, handed over or saved): the document is
+  // modified exactly when `annotations` differ from them.
+  quorel::AnnotationList _saved_annotations;
 
   // Selection (selection.cpp).
   std::vector<std::string> selected_annot_ids;
@@ -114,6 +122,9 @@ struct EditorState {
   DragData drag_data;
   ResizeData resize_data;
   RotationData rotation_data;
+  // The records at the press of the gesture under way; it becomes an undo step at the release
+  // only if the gesture changed them.
+  std::optional<quorel::AnnotationList> _gesture_snapshot;
 
   // Object commands and undo (commands.cpp).
   quorel::AnnotationList annotations;  // in layer order
@@ -130,9 +141,18 @@ struct EditorState {
   app::WordCache _word_cache;  // the words of the open document's pages, read once
 
   // Saving (saving.cpp).
+  // The name the save dialog proposes for a document without a file: the first source's file
+  // name for a document from the Modify tab (set by the hand-over), else empty.
+  std::string _proposed_file_name;
+  // Whether saves of a protected document keep its protection: true for each new document,
+  // then the save dialog's choice.
+  bool _keep_protection = true;
   // The whole file as the last successful save wrote it; null until a save of the document
   // that is open now (opening and the hand-over reset it).
   std::shared_ptr<const pdf::Bytes> _last_saved_bytes;
+  // The stamp of `current_file_path` when the editor last read or wrote it: a plain save asks
+  // before it writes over another program's change. None for a document without a file.
+  std::optional<platform::FileStamp> _file_stamp;
 };
 
 class PDFEditorV10 {
@@ -166,6 +186,14 @@ class PDFEditorV10 {
   void _show_error(const std::string& msg_key, const std::string& fallback,
                    const std::string& details = "");
   void _set_document_modified(bool modified);
+  // The records now are those of the file as it stands: not modified.
+  void _mark_saved_state();
+  // Sets the modified flag (and the title) by whether the records differ from the saved ones.
+  void _refresh_modified();
+  // Before unsaved work is replaced (close, open, a hand-over): with unsaved changes, asks to
+  // save them (yes: save, no: discard, cancel). True when the caller may go on; `saved` tells
+  // whether a save was made.
+  bool _settle_unsaved_changes(bool* saved = nullptr);
   void _update_title();
   // The window manager's close request: the unsaved-changes prompt, then `_do_close`.
   void _on_close();
@@ -222,6 +250,13 @@ class PDFEditorV10 {
   ui::Frame _settings_lang_row, _settings_compress_row, _settings_credit, _settings_link_row;
   ui::CheckBox _settings_chk_compress;
   ui::Button _settings_link, _settings_btn_close;
+  // The credit box's link to the licence and the third-party notices, and their window (one at
+  // a time; it gets the focus when asked for again).
+  ui::Button _settings_licenses;
+  void open_licenses();
+  ui::Toplevel _licenses_win;
+  ui::TextView _licenses_text;
+  ui::Button _licenses_btn_close;
 
   // --- Hand-over between the tabs (handover.cpp) ---------------------------------------------
   // The tab view's command, run when the user picks a tab (`selected_tab` empty: the tab
@@ -243,6 +278,21 @@ class PDFEditorV10 {
   std::optional<HandedOver> _handed_over;
   // True when the Modify tab holds exactly the editor's copy, all its pages kept.
   bool _modify_holds_handed_copy() const;
+  // The Modify tab's list as it stood when the editor took its open document from it.
+  struct SourceMark {
+    std::optional<std::string> path;
+    std::set<int> pages;
+    std::weak_ptr<const pdf::Bytes> data;
+  };
+  struct TakenFromModify {
+    std::weak_ptr<const pdf::Bytes> doc;  // the editor's document made from the list
+    std::vector<SourceMark> sources;
+  };
+  std::optional<TakenFromModify> _taken_from_modify;
+  std::vector<SourceMark> _modify_source_marks() const;
+  // True when replacing the Modify tab's list loses nothing the user made there: it is empty,
+  // holds the editor's own copy untouched, or is what the open document was made from.
+  bool _modify_list_replaceable() const;
   // The bytes that stand for the editor's document: the last saved ones, or the open ones.
   std::shared_ptr<const pdf::Bytes> _handover_source_bytes() const;
   // The two directions of `_on_tab_changed`; `edit_label` is the editor tab's label.
@@ -254,6 +304,12 @@ class PDFEditorV10 {
   // password, unreadable) shows `err_pdf_open` with the library's description and changes
   // nothing: the previous document, its objects, history and view stay as they were.
   void open_pdf_edit();
+  // The same for a file already chosen (the command line, the file manager).
+  void open_pdf_path(const std::string& path);
+  // The files of the command line, once the window is up: one opens in the editor, which is
+  // shown; several are added to the Modify tab, which is shown. A file that cannot be opened
+  // shows the usual error dialog.
+  void open_command_line_files(const std::vector<std::string>& paths);
   // Makes `doc` the open document (the previous one is released): page count, page sizes,
   // empty page image cache, no pending batch, no loading panel. The records, selection and
   // history are the caller's (opening and the hand-over each reset them).
@@ -298,8 +354,17 @@ class PDFEditorV10 {
   // --- Drawing the records (drawing.cpp) -----------------------------------------------------
   // Each draws one record over its page, whose corner is at (page_offset_x, page_offset_y) on
   // the canvas; every item carries "movable", "annot_<id>" and "page_<page>_annot".
+  // A text lies with its baseline where saving puts it, whatever the screen font.
   void draw_text_annotation(const quorel::Annotation& annot, double page_offset_x = 0,
                             double page_offset_y = 0);
+  // The ascent and descent, in pixels, of a Tk font description; asked of Tk once per font.
+  struct FontMetrics {
+    int ascent = 0;
+    int descent = 0;
+  };
+  FontMetrics _font_metrics(const tk::Arg& font);
+  // The Tk font description of a text's screen font.
+  static tk::Arg _tk_font(const quorel::TkFontSpec& spec);
   void draw_shape_annotation(const quorel::Annotation& annot, double page_offset_x = 0,
                              double page_offset_y = 0);
   // Draws nothing when the picture's file is missing; a grey placeholder of the object's size
@@ -397,6 +462,12 @@ class PDFEditorV10 {
     std::string annot_id;
   };
   std::optional<ObjectHit> _find_object_at(double cx, double cy) const;
+  // The three steps of a press: whether the single selected object takes it over its handles
+  // (quorel::press_goes_to_body), the rotation and resize handles (true when one started its
+  // gesture), then the objects.
+  bool _press_goes_to_body(const quorel::Point& p) const;
+  bool _press_on_handles(const quorel::Point& p);
+  void _press_on_object(const quorel::Point& p, unsigned modifiers);
   // Removes the in-place text field without storing anything (Escape); the page view calls it
   // before every rebuild, which would otherwise leave the field alive off the canvas with the
   // keyboard focus. Never throws.
@@ -413,6 +484,8 @@ class PDFEditorV10 {
   // is 0 or less), empties the redo history and marks the document modified. Called by every
   // edit before it changes the list, also by the pointer gestures, censoring and numbering.
   void _save_undo_state();
+  // The same with `snapshot` as the step: the list as it was before the change.
+  void _push_undo_state(quorel::AnnotationList snapshot);
   // The keyboard operations return Flow::stop when they consume the key. Each leaves the key
   // to a focused text field (app::text_field_has_focus) and then changes nothing.
   // Undo: back to the newest snapshot, selection cleared; proceeds when there is none.
@@ -427,6 +500,12 @@ class PDFEditorV10 {
   // Pastes copies of the clipboard on the target page, 15 points right and down from the
   // copied records, and selects them; consumes the key when it pasted.
   tk::Flow paste_annotations(const tk::Event& event = {});
+  // Escape: empties the selection; consumes the key when something was selected.
+  tk::Flow clear_selection(const tk::Event& event = {});
+  // Arrow keys: move every selected object by (dx, dy) points, one undo step per press;
+  // consumes the key when something moved, so that an empty selection leaves the arrows to
+  // the page view.
+  tk::Flow nudge_selection(double dx, double dy);
   // The page that new and pasted objects go to, from the target page chooser's text.
   int _target_page() const;
   void add_text_object();
@@ -464,6 +543,9 @@ class PDFEditorV10 {
   // the title as they were. Never throws.
   bool save_pdf_edit(bool force_save_as = false);
   void _end_save_loading();
+  // Yes when `path` may be written over: unchanged since the editor read or wrote it, or the
+  // user said so; no for Save as instead; cancel to give up.
+  platform::Answer _confirm_over_changed_file(const std::string& path);
 
  private:
   bool closing_ = false;  // the close prompt is up

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/editor.h"
+#include "app/password_prompt.h"
 #include "core/atomic_write.h"
 #include "core/config.h"
 #include "core/page_copy.h"
@@ -194,9 +195,9 @@ int ModifyTab::_show_source(int src_idx, int row, size_t& cards, size_t& headers
   int total = 0;
   std::vector<std::shared_ptr<tk::Photo>> photos;
   try {
-    ThumbnailCache::Source thumbs = source.data
-                                        ? _thumbnails.bytes(source.data)
-                                        : _thumbnails.file(source.path.value_or(std::string()));
+    ThumbnailCache::Source thumbs =
+        source.data ? _thumbnails.bytes(source.data)
+                    : _thumbnails.file(source.path.value_or(std::string()), source.password);
     total = thumbs.page_count();
     opened = true;
     for (int p : kept) photos.push_back(thumbs.thumbnail(p));
@@ -242,18 +243,25 @@ void ModifyTab::_add_files() {
   platform::FileDialogOptions options;
   options.initial_dir = _get_initial_dir();
   options.filetypes = {{"PDF", "*.pdf"}};
-  const std::vector<std::string> paths = dialogs.open_files(options);
+  _add_paths(dialogs.open_files(options));
+}
+
+void ModifyTab::_add_paths(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     const bool known = std::any_of(sources.begin(), sources.end(),
                                    [&](const Source& s) { return s.path && *s.path == path; });
     if (known) continue;
     try {
-      const int pages = pdf::Document::open_file(path).page_count();
+      const pdf::Document doc = app::open_asking_password(
+          dialogs, get_t(), std::make_shared<const pdf::Bytes>(pdf::read_file(path)),
+          file_name(path));
+      const int pages = doc.page_count();
       // A file without pages could bring nothing to a merge, and its entry would show no
       // thumbnail at all: it is refused like a file that cannot be opened.
       if (pages == 0) throw pdf::Error("the document has no pages");
       Source source;
       source.path = path;
+      source.password = doc.password();
       for (int i = 0; i < pages; ++i) source.pages_to_keep.insert(i);
       listbox.append(file_name(path));
       sources.push_back(std::move(source));
@@ -320,7 +328,7 @@ std::vector<quorel::PageSource> ModifyTab::_kept_page_sources() const {
     }
     // Opened here so that a damaged or protected source is named in the error.
     try {
-      const pdf::Document doc = pdf::Document::open_bytes(bytes);
+      const pdf::Document doc = pdf::Document::open_bytes(bytes, s.password);
       const int count = doc.page_count();
       // The file may have changed since it was added: say which one lost a kept page.
       const int last = *s.pages_to_keep.rbegin();
@@ -331,7 +339,7 @@ std::vector<quorel::PageSource> ModifyTab::_kept_page_sources() const {
       throw pdf::Error(name + ": " + e.what());
     }
     out.push_back({s.path ? std::filesystem::path(*s.path) : std::filesystem::path(),
-                   std::move(bytes), s.pages_to_keep});
+                   std::move(bytes), s.pages_to_keep, s.password});
   }
   return out;
 }

@@ -48,6 +48,9 @@ class ModifyTab {
     // The whole document in memory, for a document handed over from the editor.
     std::shared_ptr<const pdf::Bytes> data;
     bool from_edit = false;
+    // The password the file was opened with when it was added (empty when it needs none);
+    // every later opening of the file uses it.
+    std::string password{};
   };
 
   // `initial_dir` gives the folder the file dialogs open in (the main window's start folder);
@@ -59,6 +62,9 @@ class ModifyTab {
 
   // Commands of the buttons.
   void _add_files();
+  // Adds the files as the add dialog does (a known path is skipped, one that cannot be opened
+  // shows an error and the others are still added), then rebuilds the grid.
+  void _add_paths(const std::vector<std::string>& paths);
   void _remove();
   void _clear();
   // The "✕" of a thumbnail card: strikes page `page_idx` (its index in its document) of
@@ -83,6 +89,10 @@ class ModifyTab {
   // `err_pdf_corrupt` error dialog; one before the copy is made leaves the list as it was.
   // True when the list now holds the copy. Never throws.
   bool load_document_from_edit(const pdf::Document* doc);
+
+  // The file name of the first source that keeps pages; empty when it has no file (a document
+  // from the editor) or when no source keeps a page.
+  std::string first_source_file_name() const;
 
   // Rebuilds the thumbnail area from `sources` (or shows the empty-state text).
   void _refresh_display();

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "app/editor.h"
+#include "app/merge.h"
+#include "app/password_prompt.h"
 #include "core/constants.h"
 #include "core/theme.h"
 
@@ -44,24 +46,34 @@ bool same_document(const std::weak_ptr<const pdf::Bytes>& a,
 // ---- Opening
 
 void PDFEditorV10::open_pdf_edit() {
+  if (!_settle_unsaved_changes()) return;
   std::optional<std::string> path = dialogs.open_file({.title = "",
                                                        .initial_dir = get_initial_dir(),
                                                        .filetypes = {{"PDF", "*.pdf"}},
                                                        .default_extension = "",
                                                        .initial_file = ""});
   if (!path) return;
+  open_pdf_path(*path);
+}
+
+void PDFEditorV10::open_pdf_path(const std::string& path) {
   // The file is read and parsed before anything changes: a file that cannot be opened leaves
   // the open document, its objects, its history and its view (batches included) as they were.
   std::optional<pdf::Document> opened;
+  // Taken before the read: a change made while it runs shows as a change at the next save.
+  const std::optional<platform::FileStamp> stamp = platform::file_stamp(path);
   try {
-    opened.emplace(pdf::Document::open_file(*path));
+    opened.emplace(app::open_asking_password(
+        dialogs, get_t(), std::make_shared<const pdf::Bytes>(pdf::read_file(path)),
+        std::filesystem::path(path).filename().string()));
   } catch (const std::exception& e) {
     _show_error("err_pdf_open", "Impossible d'ouvrir le PDF.", e.what());
     return;
   }
   try {
     _set_document(std::move(*opened));
-    state.current_file_path = *path;
+    state.current_file_path = path;
+    state._file_stamp = stamp;
     state.annotations.clear();
     state.selected_annot_ids.clear();
     state.undo_stack.clear();
@@ -72,14 +84,26 @@ void PDFEditorV10::open_pdf_edit() {
     page_combo.set_values(pages);
     page_combo.set_state(ui::State::normal);
     page_combo.set("1");
-    _set_document_modified(false);
+    _mark_saved_state();
     _update_title();
     update_view();
     quorel::save_preferences(
-        {{"last_directory", std::filesystem::path(*path).parent_path().string()}});
+        {{"last_directory", std::filesystem::path(path).parent_path().string()}});
   } catch (const std::exception& e) {
     _show_error("err_pdf_open", "Impossible d'ouvrir le PDF.", e.what());
   }
+}
+
+void PDFEditorV10::open_command_line_files(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  if (paths.size() == 1) {
+    tabview.set(tab_names.edit);
+    open_pdf_path(paths.front());
+    return;
+  }
+  if (!merge_tab) return;
+  tabview.set(tab_names.merge);
+  merge_tab->_add_paths(paths);
 }
 
 void PDFEditorV10::_set_document(pdf::Document doc) {
@@ -89,9 +113,14 @@ void PDFEditorV10::_set_document(pdf::Document doc) {
   state._page_cache.clear();
   state.doc = std::move(doc);
   state._last_saved_bytes.reset();  // a new document has not been saved yet
+  state._keep_protection = true;
+  state._file_stamp.reset();
   state.total_pages = pages;
   state._page_sizes = read_page_sizes(*state.doc, pages);
   state._page_sizes_of = state.doc->bytes();
+  // A new document starts at its first page, whatever the last one showed.
+  canvas.ops().xview({"moveto", 0});
+  canvas.ops().yview({"moveto", 0});
 }
 
 const std::vector<std::optional<quorel::PageSize>>& PDFEditorV10::_document_page_sizes() {

@@ -7,6 +7,7 @@
 #include "core/atomic_write.h"
 #include "core/burn.h"
 #include "core/config.h"
+#include "platform/file_replace.h"
 
 // A save that started while the page view was still drawn in batches (which it does not cancel)
 // leaves the panel up for them; otherwise the panel goes.
@@ -17,21 +18,62 @@ void PDFEditorV10::_end_save_loading() {
     _hide_loading();
 }
 
+// A plain save over a file that another program changed since the editor read or wrote it
+// would throw that change away without a word: the user chooses (yes: replace it, no: save
+// under another name). A file that is gone, or whose stamp is unknown, needs no question.
+platform::Answer PDFEditorV10::_confirm_over_changed_file(const std::string& path) {
+  const std::optional<platform::FileStamp> now = platform::file_stamp(path);
+  if (!now || !state._file_stamp || *now == *state._file_stamp) return platform::Answer::yes;
+  return dialogs.ask_yes_no_cancel(
+      text("file_changed_title", "Fichier modifié"),
+      text("file_changed_on_disk",
+           "Ce fichier a été modifié par un autre programme depuis son ouverture.\n\nOui : le "
+           "remplacer par ce document.\nNon : enregistrer sous un autre nom."));
+}
+
 bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
   if (!state.doc) return false;
 
   // The document lives in memory, so saving over the file it was opened from is a plain save.
   std::string destination;
+  bool ask_destination = true;
   if (!force_save_as && state.current_file_path && !state.current_file_path->empty()) {
     destination = *state.current_file_path;
-  } else {
-    std::optional<std::string> answer = dialogs.save_file({.title = "",
-                                                           .initial_dir = get_initial_dir(),
-                                                           .filetypes = {{"PDF", "*.pdf"}},
-                                                           .default_extension = ".pdf",
-                                                           .initial_file = ""});
-    if (!answer || answer->empty()) return false;
-    destination = *answer;
+    switch (_confirm_over_changed_file(destination)) {
+      case platform::Answer::yes:
+        ask_destination = false;
+        break;
+      case platform::Answer::no:  // keep the other program's version: Save as
+        break;
+      case platform::Answer::cancel:
+        return false;
+    }
+  }
+  if (ask_destination) {
+    // The document's own name, so that Save as only needs a folder or a small change.
+    const std::string proposed =
+        state.current_file_path && !state.current_file_path->empty()
+            ? std::filesystem::path(*state.current_file_path).filename().string()
+            : state._proposed_file_name;
+    const platform::FileDialogOptions options{.title = "",
+                                              .initial_dir = get_initial_dir(),
+                                              .filetypes = {{"PDF", "*.pdf"}},
+                                              .default_extension = ".pdf",
+                                              .initial_file = proposed};
+    if (state.doc->encrypted()) {
+      // A protected document stays protected unless the user says otherwise here; later
+      // plain saves follow that choice.
+      std::optional<platform::SaveAnswer> answer = dialogs.save_file_with_choice(
+          options, text("keep_protection",
+                        "Conserver la protection par mot de passe dans le fichier enregistré ?"));
+      if (!answer || answer->path.empty()) return false;
+      destination = answer->path;
+      state._keep_protection = answer->choice;
+    } else {
+      std::optional<std::string> answer = dialogs.save_file(options);
+      if (!answer || answer->empty()) return false;
+      destination = *answer;
+    }
   }
 
   std::shared_ptr<const pdf::Bytes> written;
@@ -43,9 +85,11 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
     // and a failure part-way leaves nothing half-burned behind. A picture whose file is gone is
     // dropped without a word, as the canvas drops it; one whose file is there but cannot be read
     // fails the save rather than vanish from the saved page.
-    pdf::Bytes bytes =
-        quorel::burn_document(state.doc->bytes(), state.annotations,
-                              {.compress_images = compress, .fail_on_unreadable_picture = true});
+    pdf::Bytes bytes = quorel::burn_document(state.doc->bytes(), state.annotations,
+                                             {.compress_images = compress,
+                                              .fail_on_unreadable_picture = true,
+                                              .password = state.doc->password(),
+                                              .keep_encryption = state._keep_protection});
     quorel::atomic_write(destination, bytes);
     written = std::make_shared<const pdf::Bytes>(std::move(bytes));
   } catch (const std::exception& e) {
@@ -59,8 +103,9 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
   }
 
   state._last_saved_bytes = std::move(written);
+  state._file_stamp = platform::file_stamp(destination);
   state.current_file_path = destination;
-  _set_document_modified(false);
+  _mark_saved_state();
   _end_save_loading();
   quorel::save_preferences(
       {{"last_directory", std::filesystem::path(destination).parent_path().string()}});

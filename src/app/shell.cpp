@@ -120,6 +120,16 @@ void PDFEditorV10::_set_document_modified(bool modified) {
   _update_title();
 }
 
+void PDFEditorV10::_mark_saved_state() {
+  state._saved_annotations = state.annotations;
+  _set_document_modified(false);
+}
+
+void PDFEditorV10::_refresh_modified() {
+  const bool modified = state.annotations != state._saved_annotations;
+  if (modified != state._document_modified) _set_document_modified(modified);
+}
+
 void PDFEditorV10::_update_title() {
   if (closed_) return;
   std::string title = text("title");
@@ -130,6 +140,20 @@ void PDFEditorV10::_update_title() {
   root.set_title(title);
 }
 
+bool PDFEditorV10::_settle_unsaved_changes(bool* saved) {
+  if (saved) *saved = false;
+  if (!state._document_modified) return true;
+  const quorel::TextTable t = get_t();
+  const platform::Answer answer = dialogs.ask_yes_no_cancel(
+      quorel::tr(t, "save_changes", "Enregistrer les modifications ?"),
+      quorel::tr(t, "unsaved_changes", "Ce document comporte des modifications non enregistrées."));
+  if (answer == platform::Answer::cancel) return false;
+  if (answer == platform::Answer::no) return true;
+  if (!save_pdf_edit(false)) return false;
+  if (saved) *saved = true;
+  return true;
+}
+
 void PDFEditorV10::_on_close() {
   // A second close request while the prompt (or the save it starts) is up is ignored.
   if (closing_ || closed_) return;
@@ -138,15 +162,7 @@ void PDFEditorV10::_on_close() {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{closing_};
-  if (state._document_modified) {
-    const quorel::TextTable t = get_t();
-    platform::Answer answer = dialogs.ask_yes_no_cancel(
-        quorel::tr(t, "save_changes", "Enregistrer les modifications ?"),
-        quorel::tr(t, "unsaved_changes",
-                   "Ce document comporte des modifications non enregistrées."));
-    if (answer == platform::Answer::cancel) return;
-    if (answer == platform::Answer::yes && !save_pdf_edit(false)) return;
-  }
+  if (!_settle_unsaved_changes()) return;
   _do_close();
 }
 

@@ -14,6 +14,8 @@ struct ThumbnailCache::Source::Key {
   std::int64_t mtime_ns = 0, ctime_ns = 0;
   // Bytes in memory: the buffer itself (held, so its address stays its own).
   std::shared_ptr<const pdf::Bytes> data;
+  // What opens a protected file; not part of its identity.
+  std::string password;
 
   auto tied() const { return std::tie(path, device, inode, size, mtime_ns, ctime_ns); }
 };
@@ -44,7 +46,8 @@ void ThumbnailCache::end_pass() {
   next_.clear();
 }
 
-ThumbnailCache::Source ThumbnailCache::file(const std::filesystem::path& path) {
+ThumbnailCache::Source ThumbnailCache::file(const std::filesystem::path& path,
+                                            const std::string& password) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     throw pdf::Error("cannot open " + path.string() + ": " + std::strerror(errno));
@@ -56,6 +59,7 @@ ThumbnailCache::Source ThumbnailCache::file(const std::filesystem::path& path) {
   key->size = static_cast<std::uint64_t>(st.st_size);
   key->mtime_ns = nanoseconds(st.st_mtim);
   key->ctime_ns = nanoseconds(st.st_ctim);
+  key->password = password;
   return Source(*this, std::move(key));
 }
 
@@ -91,8 +95,8 @@ ThumbnailCache::Source::Source(ThumbnailCache& cache, std::shared_ptr<const Key>
 
 const pdf::Document& ThumbnailCache::Source::document() {
   if (!doc_) {
-    doc_ =
-        key_->data ? pdf::Document::open_bytes(key_->data) : pdf::Document::open_file(key_->path);
+    doc_ = key_->data ? pdf::Document::open_bytes(key_->data)
+                      : pdf::Document::open_file(key_->path, key_->password);
   }
   return *doc_;
 }

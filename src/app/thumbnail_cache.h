@@ -64,7 +64,8 @@ class ThumbnailCache {
 
   // The file at `path`, identified as it is now on the disk. Throws pdf::Error (with the
   // system's reason) when it cannot be examined.
-  Source file(const std::filesystem::path& path);
+  // `password` opens a protected file (empty for none).
+  Source file(const std::filesystem::path& path, const std::string& password = {});
   // Bytes held in memory (a document handed over from the editor).
   Source bytes(std::shared_ptr<const pdf::Bytes> data);
 

@@ -46,7 +46,8 @@ void burn_to_file(const InputPdf& input, const quorel::AnnotationList& records,
   quorel::BurnReport report;
   pdf::Bytes bytes;
   try {
-    bytes = quorel::burn_document(input.bytes, records, {compress_images}, &report);
+    bytes =
+        quorel::burn_document(input.bytes, records, {.compress_images = compress_images}, &report);
   } catch (const quorel::BurnError& e) {
     throw JobError(input.path + ": " + e.what());
   }

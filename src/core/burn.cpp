@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "core/constants.h"
 #include "core/utils.h"
 #include "pdf/page_drawing.h"
 #include "pdf/redact.h"
@@ -11,8 +12,6 @@
 namespace quorel {
 
 namespace {
-
-constexpr double BASELINE_RATIO = 0.85;  // the canvas places a text's top at y, its baseline lower
 
 pdf::Rgb rgb_of(const std::string& color) {
   auto c = hex_to_rgb(color);
@@ -68,7 +67,7 @@ void burn_page(pdf::Document& doc, pdf::FontSet& fonts, int page,
   for (const Annotation* a : records) {
     if (a->is_redaction) continue;
     if (a->type == "text") {
-      drawing.text(a->x, a->y + a->fontsize * BASELINE_RATIO, a->text, a->font, a->fontsize,
+      drawing.text(a->x, a->y + a->fontsize * TEXT_BASELINE_FACTOR, a->text, a->font, a->fontsize,
                    rgb_of(a->color));
     } else if (a->type == "image") {
       pdf::Rect box{a->x, a->y, a->x + image_width(*a), a->y + image_height(*a)};
@@ -95,7 +94,7 @@ pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const Annot
   BurnReport& rep = report ? *report : local;
   rep = {};
   try {
-    pdf::Document doc = pdf::Document::open_bytes(std::move(pristine));
+    pdf::Document doc = pdf::Document::open_bytes(std::move(pristine), options.password);
     int pages = doc.page_count();
     std::map<int, std::vector<const Annotation*>> by_page;
     for (const Annotation& a : records)
@@ -110,7 +109,8 @@ pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const Annot
       }
     }
     fonts.finish();
-    pdf::Written written = pdf::write_document(doc, {options.compress_images});
+    pdf::Written written = pdf::write_document(doc, {.compress_images = options.compress_images,
+                                                     .keep_encryption = options.keep_encryption});
     rep.garbage_level = written.garbage_level;
     return std::move(written.bytes);
   } catch (const BurnError&) {

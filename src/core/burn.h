@@ -37,6 +37,11 @@ struct BurnOptions {
   bool compress_images = true;
   // A picture file that is there but cannot be decoded fails the burn instead of being left out.
   bool fail_on_unreadable_picture = false;
+  // The password `pristine` needs (the one its document was opened with; empty for none).
+  std::string password{};
+  // An encrypted document keeps its protection in the result; otherwise it comes out
+  // decrypted.
+  bool keep_encryption = true;
 };
 
 struct BurnReport {

@@ -77,6 +77,10 @@ TextTable builtin_en() {
       {"doc_from_editor", "Document from editor"},
       {"save_changes", "Save changes?"},
       {"unsaved_changes", "This document has unsaved changes."},
+      {"replace_sources_title", "Replace the file list?"},
+      {"replace_sources",
+       "The Modify tab's files and their struck pages will be replaced by the editor's document. "
+       "Go on?"},
       {"shortcuts", "Keyboard shortcuts"},
       {"about", "About"},
       {"about_text",
@@ -91,9 +95,29 @@ TextTable builtin_en() {
       {"shortcut_open", "Open"},
       {"shortcut_copy", "Copy"},
       {"shortcut_paste", "Paste"},
+      {"shortcut_deselect", "Deselect"},
+      {"shortcut_nudge", "Move the selection (Shift: 10 pt)"},
+      {"password_title", "Protected document"},
+      {"password_prompt", "This document is protected by a password. Enter it:"},
+      {"password_wrong", "Wrong password. Try again:"},
+      {"ok", "OK"},
+      {"cancel", "Cancel"},
+      {"keep_protection", "Keep the password protection in the saved file?"},
+      {"licenses", "Licences and notices"},
+      {"err_license_missing", "The licence file cannot be found."},
+      {"cli_help",
+       "One file: it opens in the Editor Studio.\n"
+       "Several files: they are added to the Modify tab, which is shown.\n"
+       "  -h, --help   show this help\n"
+       "  --version    show the version\n"
+       "  --           only files follow"},
       {"err_pdf_open", "Unable to open PDF."},
       {"err_pdf_corrupt", "Corrupt or invalid PDF file."},
       {"err_save_failed", "Save failed."},
+      {"file_changed_title", "File changed"},
+      {"file_changed_on_disk",
+       "This file was changed by another program since it was opened.\n\nYes: replace it with this "
+       "document.\nNo: save under another name."},
       {"err_image_load", "Unable to load image."},
       {"err_merge_failed", "Merge failed."},
       {"err_file_not_found", "File not found."},

@@ -77,6 +77,10 @@ TextTable builtin_fr() {
       {"doc_from_editor", "Document éditeur"},
       {"save_changes", "Enregistrer les modifications ?"},
       {"unsaved_changes", "Ce document comporte des modifications non enregistrées."},
+      {"replace_sources_title", "Remplacer la liste des fichiers ?"},
+      {"replace_sources",
+       "Les fichiers de l'onglet Modifier et leurs pages barrées vont être remplacés par le "
+       "document de l'éditeur. Continuer ?"},
       {"shortcuts", "Raccourcis clavier"},
       {"about", "À propos"},
       {"about_text",
@@ -91,9 +95,29 @@ TextTable builtin_fr() {
       {"shortcut_open", "Ouvrir"},
       {"shortcut_copy", "Copier"},
       {"shortcut_paste", "Coller"},
+      {"shortcut_deselect", "Désélectionner"},
+      {"shortcut_nudge", "Déplacer la sélection (Maj : 10 pt)"},
+      {"password_title", "Document protégé"},
+      {"password_prompt", "Ce document est protégé par un mot de passe. Saisissez-le :"},
+      {"password_wrong", "Mot de passe incorrect. Réessayez :"},
+      {"ok", "OK"},
+      {"cancel", "Annuler"},
+      {"keep_protection", "Conserver la protection par mot de passe dans le fichier enregistré ?"},
+      {"licenses", "Licences et mentions"},
+      {"err_license_missing", "Le fichier des licences est introuvable."},
+      {"cli_help",
+       "Un fichier : il s'ouvre dans l'Éditeur Studio.\n"
+       "Plusieurs fichiers : ils sont ajoutés à l'onglet Modifier, qui s'affiche.\n"
+       "  -h, --help   affiche cette aide\n"
+       "  --version    affiche la version\n"
+       "  --           la suite n'est faite que de fichiers"},
       {"err_pdf_open", "Impossible d'ouvrir le PDF."},
       {"err_pdf_corrupt", "Fichier PDF corrompu ou invalide."},
       {"err_save_failed", "Échec de l'enregistrement."},
+      {"file_changed_title", "Fichier modifié"},
+      {"file_changed_on_disk",
+       "Ce fichier a été modifié par un autre programme depuis son ouverture.\n\nOui : le "
+       "remplacer par ce document.\nNon : enregistrer sous un autre nom."},
       {"err_image_load", "Impossible de charger l'image."},
       {"err_merge_failed", "Échec de la fusion."},
       {"err_file_not_found", "Fichier introuvable."},

@@ -12,10 +12,11 @@
 
 namespace pdf {
 
-Document::Document(pdf_document* doc, std::shared_ptr<const Bytes> bytes)
-    : doc_(doc), bytes_(std::move(bytes)) {}
+Document::Document(pdf_document* doc, std::shared_ptr<const Bytes> bytes, std::string password)
+    : doc_(doc), bytes_(std::move(bytes)), password_(std::move(password)) {}
 
-Document::Document(Document&& o) noexcept : doc_(o.doc_), bytes_(std::move(o.bytes_)) {
+Document::Document(Document&& o) noexcept
+    : doc_(o.doc_), bytes_(std::move(o.bytes_)), password_(std::move(o.password_)) {
   o.doc_ = nullptr;
 }
 
@@ -24,6 +25,7 @@ Document& Document::operator=(Document&& o) noexcept {
     pdf_drop_document(ctx(), doc_);
     doc_ = o.doc_;
     bytes_ = std::move(o.bytes_);
+    password_ = std::move(o.password_);
     o.doc_ = nullptr;
   }
   return *this;
@@ -33,7 +35,7 @@ Document::~Document() {
   pdf_drop_document(ctx(), doc_);
 }
 
-Document Document::open_bytes(std::shared_ptr<const Bytes> bytes) {
+Document Document::open_bytes(std::shared_ptr<const Bytes> bytes, const std::string& password) {
   if (!bytes) throw Error("no data");
   // MuPDF's own word for this ("no objects found") does not tell the user what is wrong.
   if (bytes->empty()) throw Error("the file is empty");
@@ -45,8 +47,17 @@ Document Document::open_bytes(std::shared_ptr<const Bytes> bytes) {
       StreamRef::adopt(call([&](fz_context* c) { return fz_open_buffer(c, buf.get()); }));
   DocRef doc = DocRef::adopt(
       call([&](fz_context* c) { return pdf_open_document_with_stream(c, stm.get()); }));
-  if (call([&](fz_context* c) { return pdf_needs_password(c, doc.get()); }))
-    throw Error("the document is protected by a password");
+  bool authenticated = false;
+  if (call([&](fz_context* c) { return pdf_needs_password(c, doc.get()); })) {
+    // 0: refused; otherwise the user (2) or the owner (4) password.
+    if (password.empty() || !call([&](fz_context* c) {
+          return pdf_authenticate_password(c, doc.get(), password.c_str());
+        })) {
+      if (!password.empty()) throw PasswordError("the password is wrong", true);
+      throw PasswordError("the document is protected by a password", false);
+    }
+    authenticated = true;
+  }
   const int pages = call([&](fz_context* c) { return pdf_count_pages(c, doc.get()); });
   if (call([&](fz_context* c) { return pdf_was_repaired(c, doc.get()); })) {
     // A repaired file keeps the page count of its page tree even when page objects were lost
@@ -62,11 +73,15 @@ Document Document::open_bytes(std::shared_ptr<const Bytes> bytes) {
       throw Error("the file is damaged: " + std::to_string(lost) + " of its " +
                   std::to_string(pages) + " pages could not be recovered");
   }
-  return Document(doc.release(), std::move(bytes));
+  return Document(doc.release(), std::move(bytes), authenticated ? password : std::string());
 }
 
-Document Document::open_file(const std::filesystem::path& path) {
-  return open_bytes(std::make_shared<const Bytes>(read_file(path)));
+Document Document::open_file(const std::filesystem::path& path, const std::string& password) {
+  return open_bytes(std::make_shared<const Bytes>(read_file(path)), password);
+}
+
+bool Document::encrypted() const {
+  return doc_ && doc_->crypt;
 }
 
 int Document::page_count() const {

@@ -62,7 +62,9 @@ Written write_document(pdf_document* doc, const WriteOptions& options) {
   // MuPDF deflates object streams only with do_compress, which deflates images too: a file whose
   // images stay as they are is written without object streams.
   opts.do_use_objstms = options.compress_images ? 1 : 0;
-  opts.do_encrypt = PDF_ENCRYPT_NONE;
+  // An encrypted file keeps its own encryption dictionary and keys (its passwords and
+  // permissions) unless the caller removes the protection.
+  if (doc->crypt) opts.do_encrypt = options.keep_encryption ? PDF_ENCRYPT_KEEP : PDF_ENCRYPT_NONE;
   const bool deflate_myself = !options.compress_images;
   BufferRef buf =
       BufferRef::adopt(call([&](fz_context* c) { return fz_new_buffer(c, 64 * 1024); }));

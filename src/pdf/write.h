@@ -5,9 +5,9 @@
 // Always a whole file (never incremental, so nothing removed from the pages survives in the
 // bytes), garbage collected so that what no page refers to any more is dropped, streams deflated
 // and small objects packed into object streams (a save with nothing added is no larger than its
-// input; not when images are left uncompressed, see WriteOptions). A document that opened without a
-// password but was encrypted (owner password only) is written decrypted: readers open the copy
-// exactly as they opened the original.
+// input; not when images are left uncompressed, see WriteOptions). An encrypted document (one that
+// opened without a password: owner password only) is written decrypted unless the caller keeps
+// its encryption.
 //
 // Throws pdf::Error with MuPDF's description.
 
@@ -31,6 +31,9 @@ int garbage_level_for(int object_count);
 
 struct WriteOptions {
   bool compress_images = true;  // deflate image streams that are stored uncompressed
+  // An encrypted document is written with its own encryption (same passwords, same
+  // permissions) rather than decrypted.
+  bool keep_encryption = false;
 };
 
 struct Written {

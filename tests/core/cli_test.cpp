@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/bad_files.h"
+#include "core/command_line.h"
 #include "core/pdf_builder.h"
 #include "core/words.h"
 
@@ -591,4 +592,74 @@ TEST(CliCoreFaults, MergeCopiesLongChainsOfLinkedPages) {
   Result r = cli({"merge", "-o", "out.pdf", "in.pdf"}, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(pdf::Document::open_file(dir / "out.pdf").page_count(), 200);
+}
+
+// The editor's own command line: read without a window, and --help / --version answered by
+// the program without a display.
+TEST(EditorCommandLine, OptionsAndFiles) {
+  struct Case {
+    std::vector<std::string> args;
+    bool help, version;
+    std::vector<std::string> files;
+    bool error;
+  };
+  const Case cases[] = {
+      {{}, false, false, {}, false},
+      {{"a.pdf"}, false, false, {"a.pdf"}, false},
+      {{"a.pdf", "b.pdf", "c d.pdf"}, false, false, {"a.pdf", "b.pdf", "c d.pdf"}, false},
+      {{"a.pdf", "--help", "b.pdf"}, true, false, {"a.pdf"}, false},
+      {{"-h"}, true, false, {}, false},
+      {{"--version"}, false, true, {}, false},
+      {{"--", "--help", "-x.pdf"}, false, false, {"--help", "-x.pdf"}, false},
+      {{"-"}, false, false, {"-"}, false},
+      {{"--frobnicate", "a.pdf"}, false, false, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const quorel::CommandLine line = quorel::parse_command_line(c.args);
+    EXPECT_EQ(line.help, c.help);
+    EXPECT_EQ(line.version, c.version);
+    EXPECT_EQ(line.files, c.files);
+    EXPECT_EQ(!line.error.empty(), c.error);
+  }
+}
+
+TEST(EditorCommandLine, HelpAndVersionPrintWithoutADisplay) {
+  testpdf::TempDir home;
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved_display = display ? display : "";
+  const char* old_home = std::getenv("HOME");
+  const std::string saved_home = old_home ? old_home : "";
+  unsetenv("DISPLAY");
+  setenv("HOME", home.path().c_str(), 1);
+  const Result version = run_program(QUOREL_EDITOR_PATH, {"--version"});
+  const Result help = run_program(QUOREL_EDITOR_PATH, {"--help"});
+  const Result wrong = run_program(QUOREL_EDITOR_PATH, {"--frobnicate"});
+  if (display) setenv("DISPLAY", saved_display.c_str(), 1);
+  setenv("HOME", saved_home.c_str(), 1);
+
+  EXPECT_EQ(version.status, 0) << version.err;
+  EXPECT_EQ(version.out, std::string("quorel ") + QUOREL_VERSION + "\n");
+  EXPECT_EQ(help.status, 0) << help.err;
+  EXPECT_THAT(help.out, HasSubstr("--version"));
+  EXPECT_THAT(help.out, HasSubstr("Modifier")) << "French by default";
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_THAT(wrong.err, HasSubstr("--frobnicate"));
+  EXPECT_FALSE(fs::exists(home / ".config")) << "nothing written";
+}
+
+// What an installation holds besides the programs: the licence and the notices the settings
+// dialog shows, and a desktop entry that passes its files to the editor.
+TEST(Installation, HoldsTheLicenceTheNoticesAndADesktopEntryTakingFiles) {
+  testpdf::TempDir prefix;
+  const Result install =
+      run_program("cmake", {"--install", QUOREL_BUILD_DIR, "--prefix", prefix.path().string()});
+  ASSERT_EQ(install.status, 0) << install.out << install.err;
+  const fs::path share = prefix / "share";
+  const std::string licence = slurp(share / "quorel" / "LICENSE");
+  EXPECT_EQ(licence.find("GNU AFFERO GENERAL PUBLIC LICENSE"), 20u);
+  EXPECT_THAT(licence, HasSubstr("Version 3, 19 November 2007"));
+  const std::string notices = slurp(share / "quorel" / "THIRD_PARTY_NOTICES.txt");
+  EXPECT_THAT(notices, HasSubstr("AGPL-3.0-or-later"));
+  EXPECT_THAT(slurp(share / "applications" / "quorel.desktop"), HasSubstr("\nExec=quorel %F\n"));
 }

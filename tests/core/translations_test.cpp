@@ -84,6 +84,8 @@ const std::vector<std::string> ALL_KEYS = {"title",
                                            "doc_from_editor",
                                            "save_changes",
                                            "unsaved_changes",
+                                           "replace_sources_title",
+                                           "replace_sources",
                                            "shortcuts",
                                            "about",
                                            "about_text",
@@ -96,9 +98,22 @@ const std::vector<std::string> ALL_KEYS = {"title",
                                            "shortcut_open",
                                            "shortcut_copy",
                                            "shortcut_paste",
+                                           "shortcut_deselect",
+                                           "shortcut_nudge",
+                                           "password_title",
+                                           "password_prompt",
+                                           "password_wrong",
+                                           "ok",
+                                           "cancel",
+                                           "keep_protection",
+                                           "licenses",
+                                           "err_license_missing",
+                                           "cli_help",
                                            "err_pdf_open",
                                            "err_pdf_corrupt",
                                            "err_save_failed",
+                                           "file_changed_title",
+                                           "file_changed_on_disk",
                                            "err_image_load",
                                            "err_merge_failed",
                                            "err_file_not_found",
@@ -130,7 +145,7 @@ TextTable laid_over(TextTable base, const TextTable& members) {
 
 TEST(BuiltinTexts, BothTablesHoldTheSameKeys) {
   const std::set<std::string> expected(ALL_KEYS.begin(), ALL_KEYS.end());
-  ASSERT_EQ(expected.size(), 87u);
+  ASSERT_EQ(expected.size(), 102u);
   ASSERT_EQ(TRANSLATIONS().size(), 2u);
   for (const char* lang : {"fr", "en"}) {
     const TextTable& table = TRANSLATIONS().at(lang);

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "core/constants.h"
+#include "core/words.h"
 #include "harness.h"
 #include "pdf/render.h"
 #include "view_helpers.h"
@@ -99,6 +100,7 @@ TEST_F(PageViewTest, OpeningResetsRecordsButKeepsZoomAndClipboard) {
   a.state.clipboard_annotations = a.state.annotations;
   a._set_document_modified(true);
   a.change_zoom(0.2);
+  dialogs.question_answers.push_back(platform::Answer::no);  // the unsaved object: discarded
   open(write_pages(dir / "b.pdf", 2));
   EXPECT_TRUE(a.state.annotations.empty());
   EXPECT_TRUE(a.state.selected_annot_ids.empty());
@@ -111,6 +113,84 @@ TEST_F(PageViewTest, OpeningResetsRecordsButKeepsZoomAndClipboard) {
   // A cancelled dialog changes nothing.
   click_button(a.btn_open.path());
   EXPECT_EQ(a.state.current_file_path, (dir / "b.pdf").string());
+}
+
+// Open, by the button or Ctrl+O, asks about unsaved work as the close does: yes saves it
+// first (and a failed save opens nothing), no discards it, cancel keeps everything.
+TEST_F(PageViewTest, OpeningOverUnsavedWorkAsksFirst) {
+  using platform::Answer;
+  struct Case {
+    const char* name;
+    Answer answer;
+    bool by_key;
+    bool save_fails;
+    bool opened;
+  };
+  for (const Case& c : {Case{"yes", Answer::yes, false, false, true},
+                        Case{"yes, the save fails", Answer::yes, false, true, false},
+                        Case{"no", Answer::no, true, false, true},
+                        Case{"cancel", Answer::cancel, true, false, false}}) {
+    SCOPED_TRACE(c.name);
+    PDFEditorV10& a = start();
+    const auto first = write_pages(dir / "first.pdf", 2);
+    open(first);
+    const quorel::Annotation note = quorel::create_text_annotation(0, 100, 100);
+    a.state.undo_stack.push_back(a.state.annotations);
+    a.state.annotations.push_back(note);
+    a._set_document_modified(true);
+    a.update_view();
+    // A picture that cannot be read makes the save fail.
+    if (c.save_fails) {
+      testpdf::write_file(dir / "bad.png", pdf::Bytes{'x'});
+      a.state.annotations.push_back(
+          quorel::create_image_annotation(0, 1, 1, (dir / "bad.png").string()));
+    }
+    dialogs.shown.clear();
+    dialogs.question_answers.push_back(c.answer);
+    dialogs.open_file_answers.push_back(write_pages(dir / "second.pdf", 3).string());
+    if (c.by_key) {
+      key(a.canvas.path(), "o", tk::kControl);
+    } else {
+      click_button(a.btn_open.path());
+    }
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown[0].kind, Kind::question);
+    EXPECT_EQ(dialogs.shown[0].title, "Enregistrer les modifications ?");
+    EXPECT_EQ(dialogs.shown[0].message, "Ce document comporte des modifications non enregistrées.");
+    if (c.opened) {
+      EXPECT_EQ(a.state.current_file_path, (dir / "second.pdf").string());
+      EXPECT_EQ(a.state.total_pages, 3);
+      EXPECT_TRUE(a.state.annotations.empty());
+      EXPECT_FALSE(a.state._document_modified);
+    } else {
+      EXPECT_EQ(a.state.current_file_path, first.string());
+      ASSERT_FALSE(a.state.annotations.empty());
+      EXPECT_EQ(a.state.annotations.front(), note);
+      EXPECT_TRUE(a.state._document_modified);
+      EXPECT_TRUE(a.root.title().ends_with(" *"));
+    }
+    // Saved into the first file only when the answer was yes and the save went through.
+    const bool saved = c.answer == Answer::yes && !c.save_fails;
+    EXPECT_EQ(quorel::get_page_words(pdf::Document::open_file(first), 0).size(),
+              saved ? 4u : 2u);  // "Page 1", then "Nouveau texte"
+    app.reset();
+    dialogs = platform::ScriptedDialogs();
+  }
+}
+
+// A newly opened document starts at its first page, whatever the last one showed.
+TEST_F(PageViewTest, ANewDocumentStartsAtItsTop) {
+  PDFEditorV10& a = start();
+  open(write_pages(dir / "long.pdf", 8));
+  pump();
+  tk::Canvas c = a.canvas.ops();
+  c.yview({"moveto", 0.9});
+  c.xview({"moveto", 0.5});
+  ASSERT_GT(c.yview().first, 0.5);
+  open(write_pages(dir / "other.pdf", 8));
+  pump();
+  EXPECT_EQ(c.yview().first, 0.0);
+  EXPECT_EQ(c.xview().first, 0.0);
 }
 
 // What a file that cannot be opened shows, and that nothing else changes.
@@ -150,6 +230,7 @@ TEST_F(PageViewTest, UnopenableFilesKeepThePreviousDocument) {
     }
     ASSERT_FALSE(library_text.empty());
     dialogs.shown.clear();
+    dialogs.question_answers.push_back(platform::Answer::no);  // asked about the note first
     open(dir / name);
     auto errors = dialogs.of_kind(Kind::error);
     ASSERT_EQ(errors.size(), 1u);
