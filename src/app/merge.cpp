@@ -11,7 +11,6 @@
 #include "core/config.h"
 #include "core/page_copy.h"
 #include "core/page_layout.h"
-#include "core/save_policy.h"
 #include "core/theme.h"
 #include "pdf/write.h"
 
@@ -297,9 +296,8 @@ std::string ModifyTab::_get_initial_dir() const {
   return quorel::home_dir().string();
 }
 
-std::vector<quorel::PageSource> ModifyTab::_kept_page_sources(int* objects) const {
+std::vector<quorel::PageSource> ModifyTab::_kept_page_sources() const {
   std::vector<quorel::PageSource> out;
-  double estimate = 0;
   for (const Source& s : sources) {
     if (s.pages_to_keep.empty()) continue;
     const std::string name =
@@ -318,15 +316,12 @@ std::vector<quorel::PageSource> ModifyTab::_kept_page_sources(int* objects) cons
       if (last >= count)
         throw pdf::Error("page " + std::to_string(last + 1) + " is not in the document (" +
                          std::to_string(count) + (count == 1 ? " page)" : " pages)"));
-      if (objects && count > 0)
-        estimate += pdf::object_count(doc) * (double(s.pages_to_keep.size()) / count);
     } catch (const pdf::Error& e) {
       throw pdf::Error(name + ": " + e.what());
     }
     out.push_back({s.path ? std::filesystem::path(*s.path) : std::filesystem::path(),
                    std::move(bytes), s.pages_to_keep, s.password});
   }
-  if (objects) *objects = static_cast<int>(estimate);
   return out;
 }
 
@@ -360,11 +355,8 @@ void ModifyTab::_run_merge() {
     _show_progress(0, total);
     // Every source is read before anything is written: one that cannot be read fails the
     // merge and leaves the destination as it was (even when it is one of the sources).
-    int objects = 0;
-    const std::vector<quorel::PageSource> pages = _kept_page_sources(&objects);
     const pdf::Bytes merged = quorel::copy_pages_to_new_document(
-        pages, quorel::garbage_level_for(objects),
-        [this](int done, int all) { _show_progress(done, all); });
+        _kept_page_sources(), [this](int done, int all) { _show_progress(done, all); });
     quorel::atomic_write(*destination, merged);
   } catch (const std::exception& e) {
     dialogs.show_error(quorel::tr(t, "error", "Erreur"),

@@ -30,9 +30,9 @@ struct PageSource {
   std::string password{};                  // for a protected file; empty for none
 };
 
-// `garbage_level` is MuPDF's garbage collection level of the written file (0–4). `progress`
-// is told the pages copied so far (see pdf::copy_pages).
-pdf::Bytes copy_pages_to_new_document(const std::vector<PageSource>& sources, int garbage_level,
+// Written by the one writer (pdf/write.h), with its garbage collection policy. `progress` is
+// told the pages copied so far (see pdf::copy_pages).
+pdf::Bytes copy_pages_to_new_document(const std::vector<PageSource>& sources,
                                       const pdf::CopyProgress& progress = {});
 
 }  // namespace quorel

@@ -10,7 +10,7 @@
 //
 // Ownership: the sources are consumed: their in-memory objects are rewritten while the
 // pages are copied (never their bytes). Throws `pdf::Error` (a page index outside a source,
-// a garbage level outside 0–4, MuPDF's description of any failure).
+// MuPDF's description of any failure).
 
 #include <functional>
 #include <vector>
@@ -24,13 +24,12 @@ struct PageSelection {
   std::vector<int> pages;  // indices from 0, in the order wanted in the new file
 };
 
-// The pages of every selection, selection after selection, written into memory with
-// deflate and garbage collection at `garbage` (0–4). No selection, or no pages, gives a
-// valid document without pages. `progress`, when given, is told the pages copied so far out
-// of the total before each selection and once all are copied (before the file is written);
-// what it throws ends the copy.
+// The pages of every selection, selection after selection, written into memory by the one
+// writer (pdf/write.h). No selection, or no pages, gives a valid document without pages.
+// `progress`, when given, is told the pages copied so far out of the total before each
+// selection and once all are copied (before the file is written); what it throws ends the
+// copy.
 using CopyProgress = std::function<void(int done, int total)>;
-Bytes copy_pages(std::vector<PageSelection> selections, int garbage,
-                 const CopyProgress& progress = {});
+Bytes copy_pages(std::vector<PageSelection> selections, const CopyProgress& progress = {});
 
 }  // namespace pdf
