@@ -221,6 +221,8 @@ tk::Flow PDFEditorV10::nudge_selection(double dx, double dy) {
     }
   }
   update_view();
+  // Moved objects scrolled out of view come back to be seen moving.
+  _reveal_selection(true);
   return tk::Flow::stop;
 }
 

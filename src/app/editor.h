@@ -332,6 +332,9 @@ class PDFEditorV10 {
   // Page Up, Page Down, Home and End (keysyms "Prior", "Next", "Home", "End"): scroll the view
   // by a screen or to either end; left to a focused text field.
   tk::Flow on_page_key(const std::string& keysym);
+  // The arrow keys with nothing selected: scroll the view by (dx, dy) canvas pixels, within
+  // the scroll region; left to a focused text field.
+  tk::Flow on_arrow_scroll(double dx, double dy);
   // Scrolls so that page `page` is in view (the target page chooser, new and pasted objects).
   void _bring_page_into_view(int page);
   // Shows the loading panel over the canvas pane with `text` (the `loading` text when empty)
@@ -452,6 +455,11 @@ class PDFEditorV10 {
   // Dashed frames around the selected objects; for one shape or image the eight resize
   // handles, for one shape also the rotation handle. Then places the floating toolbar.
   void update_selection_box();
+  // A selection that changed (or, with `always`, the current one) lying wholly on pages out
+  // of view brings the page of its first object into view; nothing moves while one of its
+  // pages is shown.
+  void _reveal_selection(bool always = false);
+  std::vector<std::string> _revealed_selection;
   // Shows the floating toolbar over a single selected object that is drawn, filled by its
   // kind and kept inside the visible canvas; hidden otherwise and during a gesture.
   void update_floating_toolbar();

@@ -32,8 +32,13 @@ std::vector<KeyBinding> get_object_keys(PDFEditorV10& editor) {
   PDFEditorV10* e = &editor;
   auto nudge = [e](double dx, double dy) {
     return [e, dx, dy](const tk::Event& event) {
-      const double step =
-          (event.state & tk::kShift) ? quorel::NUDGE_STEP_SHIFT : quorel::NUDGE_STEP;
+      const bool shift = (event.state & tk::kShift) != 0;
+      // Nothing selected: the arrows move through the document instead.
+      if (e->state.selected_annot_ids.empty()) {
+        const double step = shift ? quorel::ARROW_SCROLL_STEP_SHIFT : quorel::ARROW_SCROLL_STEP;
+        return e->on_arrow_scroll(dx * step, dy * step);
+      }
+      const double step = shift ? quorel::NUDGE_STEP_SHIFT : quorel::NUDGE_STEP;
       return e->nudge_selection(dx * step, dy * step);
     };
   };

@@ -10,6 +10,7 @@
 #include "core/atomic_write.h"
 #include "core/config.h"
 #include "core/page_copy.h"
+#include "core/page_layout.h"
 #include "core/theme.h"
 #include "pdf/write.h"
 
@@ -110,7 +111,24 @@ void ModifyTab::_build_ui() {
   content_frame.grid({"-row", 0, "-column", 1, "-sticky", "nsew", "-pady", 10});
   grid = std::make_unique<app::ThumbnailGrid>(
       content_frame, THUMB_SCALE, THUMB_COLUMNS,
-      [this](int src_idx, int page_idx) { _remove_page(src_idx, page_idx); });
+      [this](int src_idx, int page_idx) { _toggle_page(src_idx, page_idx); });
+
+  // Made last, so that it lies above the rest of the tab.
+  progress_panel = ui::Frame(parent, {.fg_color = quorel::color("bg_dark"), .corner_radius = 8});
+  progress_label = ui::Label(progress_panel, {.text = "", .font = ui::Font{"Arial", 14}});
+  progress_label.pack({"-padx", 30, "-pady", 20});
+}
+
+void ModifyTab::_show_progress(int done, int total) {
+  progress_label.set_text(quorel::batch_progress_text(text("merging", "Fusion..."), done, total));
+  progress_panel.place({"-relx", 0.5, "-rely", 0.5, "-anchor", "center"});
+  // Drawn now, and the window redrawn when uncovered: the merge keeps the event loop until it
+  // ends.
+  parent.interp().redraw_now();
+}
+
+void ModifyTab::_hide_progress() {
+  progress_panel.place_forget();
 }
 
 void ModifyTab::_show_placeholder() {
@@ -138,9 +156,13 @@ void ModifyTab::_refresh_display() {
                       ? grid->cache().bytes(source.data)
                       : grid->cache().file(source.path.value_or(std::string()), source.password);
       const int total = grid->cache().open(entry.key).doc.page_count();
-      // Kept pages the document no longer has (a file replaced since) show no card.
-      for (int p : source.pages_to_keep)
-        if (p < total) entry.kept.push_back(p);
+      // Every page has its card, struck or kept; kept pages the document no longer has (a
+      // file replaced since) show none.
+      for (int p = 0; p < total; ++p) {
+        entry.pages.push_back(p);
+        if (!source.pages_to_keep.count(p)) entry.struck.insert(p);
+      }
+      entry.struck_text = text("page_struck", "Supprimée");
       entry.header = name + " (" + std::to_string(source.pages_to_keep.size()) + "/" +
                      std::to_string(total) + ")";
       // Every page struck: the header stays, saying so, rather than a blank place.
@@ -232,6 +254,31 @@ void ModifyTab::_remove_page(int src_idx, int page_idx) {
   _refresh_display();
 }
 
+void ModifyTab::_restore_page(int src_idx, int page_idx) {
+  if (src_idx < 0 || src_idx >= static_cast<int>(sources.size()) || page_idx < 0) return;
+  Source& source = sources[static_cast<size_t>(src_idx)];
+  try {
+    const ThumbnailCache::KeyPtr key =
+        source.data ? grid->cache().bytes(source.data)
+                    : grid->cache().file(source.path.value_or(""), source.password);
+    if (page_idx >= grid->cache().open(key).doc.page_count()) return;
+  } catch (const std::exception&) {
+    return;  // a source gone or damaged has no page to bring back
+  }
+  source.pages_to_keep.insert(page_idx);
+  _refresh_display();
+}
+
+void ModifyTab::_toggle_page(int src_idx, int page_idx) {
+  const bool kept = src_idx >= 0 && src_idx < static_cast<int>(sources.size()) &&
+                    sources[static_cast<size_t>(src_idx)].pages_to_keep.count(page_idx);
+  if (kept) {
+    _remove_page(src_idx, page_idx);
+  } else {
+    _restore_page(src_idx, page_idx);
+  }
+}
+
 void ModifyTab::update_language() {
   const quorel::TextTable t = get_t();
   lbl_heading.set_text(quorel::tr(t, "tab_merge"));
@@ -297,10 +344,19 @@ void ModifyTab::_run_merge() {
   const quorel::TextTable t = get_t();
   // Stored before anything is copied: it stays even when the merge fails.
   quorel::save_preferences({{"last_directory", folder_of(*destination)}});
+  int total = 0;
+  for (const Source& s : sources) total += static_cast<int>(s.pages_to_keep.size());
   try {
+    // Gone however the merge ends, before any dialog.
+    struct Panel {
+      ModifyTab& tab;
+      ~Panel() { tab._hide_progress(); }
+    } panel{*this};
+    _show_progress(0, total);
     // Every source is read before anything is written: one that cannot be read fails the
     // merge and leaves the destination as it was (even when it is one of the sources).
-    const pdf::Bytes merged = quorel::copy_pages_to_new_document(_kept_page_sources());
+    const pdf::Bytes merged = quorel::copy_pages_to_new_document(
+        _kept_page_sources(), [this](int done, int all) { _show_progress(done, all); });
     quorel::atomic_write(*destination, merged);
   } catch (const std::exception& e) {
     dialogs.show_error(quorel::tr(t, "error", "Erreur"),

@@ -1,7 +1,8 @@
 #pragma once
-// ModifyTab: the Modify tab. It collects PDF files (the sources), shows every kept page of each
-// as a thumbnail, strikes single pages, removes sources or clears the list, and merges the kept
-// pages of all sources into a new file.
+// ModifyTab: the Modify tab. It collects PDF files (the sources), shows every page of each as a
+// thumbnail, strikes single pages (a struck page stays shown, marked, and can be restored until
+// the merge), removes sources or clears the list, and merges the kept pages of all sources into
+// a new file, showing its progress.
 //
 // `sources` and `listbox` are index-aligned: entry i of the list box names source i, and every
 // operation that adds, removes or clears changes both at the same index. The thumbnail grid
@@ -69,10 +70,16 @@ class ModifyTab {
   // Moves the source selected in the list box one place up (`step` -1) or down (+1), with its
   // list box entry, which stays selected; nothing unless exactly one entry is selected.
   void _move_source(int step);
-  // The "✕" of a thumbnail card: strikes page `page_idx` (its index in its document) of
+  // Strikes page `page_idx` (its index in its document) of
   // source `src_idx`; no effect for a page that is not kept or a source that does not exist.
   void _remove_page(int src_idx, int page_idx);
-  // Writes the kept pages of every source, source after source, into a new file.
+  // Brings struck page `page_idx` of source `src_idx` back among the kept pages; no effect for
+  // a page the document does not have or a source that does not exist.
+  void _restore_page(int src_idx, int page_idx);
+  // A card's button: strikes a kept page, restores a struck one.
+  void _toggle_page(int src_idx, int page_idx);
+  // Writes the kept pages of every source, source after source, into a new file; the panel
+  // over the tab shows the pages copied so far and is gone before any dialog.
   void _run_merge();
   // The sources that keep pages, in list order, each read into memory: from `data` for a
   // document from the editor, otherwise from its file (for `quorel::copy_pages_to_new_document`,
@@ -116,9 +123,15 @@ class ModifyTab {
   ui::Listbox listbox;
   ui::Frame content_frame;  // holds the grid
   std::unique_ptr<app::ThumbnailGrid> grid;
+  // Shown over the tab while a merge runs, with the pages copied so far.
+  ui::Frame progress_panel;
+  ui::Label progress_label;
 
  private:
   void _build_ui();
   void _show_placeholder();
+  // The merge's panel: shown (and drawn) with `done` of `total` pages, or hidden.
+  void _show_progress(int done, int total);
+  void _hide_progress();
   std::string text(const std::string& key, const std::string& fallback) const;
 };

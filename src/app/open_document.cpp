@@ -1,6 +1,7 @@
 // The open document and its page view's operations: opening, rebuilding (app::PageView places
 // and renders the pages), the loading panel, the zoom, the scroll bars and the wheel.
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/editor.h"
@@ -243,6 +244,23 @@ tk::Flow PDFEditorV10::on_page_key(const std::string& keysym) {
   } else {
     return tk::Flow::proceed;
   }
+  update_floating_toolbar();
+  return tk::Flow::stop;
+}
+
+tk::Flow PDFEditorV10::on_arrow_scroll(double dx, double dy) {
+  if (!state.doc || app::text_field_has_focus(interp)) return tk::Flow::proceed;
+  tk::Canvas c = canvas.ops();
+  const std::optional<tk::BBox> region = c.scrollregion();
+  if (!region) return tk::Flow::proceed;
+  // Moved to a fraction of the region: "scroll N units" would step by a tenth of the window.
+  auto move = [](std::pair<double, double> view, double delta, double extent) {
+    const double span = view.second - view.first;
+    return std::clamp(view.first + delta / extent, 0.0, std::max(0.0, 1.0 - span));
+  };
+  const double height = region->y2 - region->y1, width = region->x2 - region->x1;
+  if (dy != 0 && height > 0) c.yview({"moveto", move(c.yview(), dy, height)});
+  if (dx != 0 && width > 0) c.xview({"moveto", move(c.xview(), dx, width)});
   update_floating_toolbar();
   return tk::Flow::stop;
 }

@@ -2,6 +2,7 @@
 // floating toolbar over a single selected object, and the sidebar controls' states and values.
 // Pure views of the editor state: they read the selection and the records, change neither.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -61,7 +62,25 @@ quorel::Box to_box(const tk::BBox& b) {
 
 // ---- Selection display
 
+void PDFEditorV10::_reveal_selection(bool always) {
+  const std::vector<std::string>& selected = state.selected_annot_ids;
+  if (!always && selected == _revealed_selection) return;
+  // Set first: bringing a page in places pages, which draws the selection box again.
+  _revealed_selection = selected;
+  if (selected.empty() || !page_view || !state.doc) return;
+  const std::vector<int> shown = page_view->pages_in_view();
+  std::optional<int> first;
+  for (const std::string& id : selected) {
+    const quorel::Annotation* record = _find_annotation(id);
+    if (!record) continue;
+    if (std::find(shown.begin(), shown.end(), record->page) != shown.end()) return;
+    if (!first) first = record->page;
+  }
+  if (first) _bring_page_into_view(*first);
+}
+
 void PDFEditorV10::update_selection_box() {
+  _reveal_selection();
   tk::Canvas c = canvas.ops();
   for (const char* tag : {"selection", "resize_handle", "rotation_handle"}) c.remove(tag);
   const std::string accent = quorel::color("accent");

@@ -27,11 +27,11 @@ bool same_key(const ThumbnailCache::KeyPtr& a, const ThumbnailCache::KeyPtr& b) 
 }  // namespace
 
 ThumbnailGrid::ThumbnailGrid(ui::Frame& parent, double scale, int columns,
-                             std::function<void(int, int)> strike)
+                             std::function<void(int, int)> pressed)
     : interp_(parent.interp()),
       scale_(scale),
       columns_(columns),
-      strike_(std::move(strike)),
+      pressed_(std::move(pressed)),
       parent_(parent),
       cache_(parent.interp(), scale) {
   parent_.grid_rowconfigure(0, {"-weight", 1});
@@ -133,9 +133,18 @@ void ThumbnailGrid::show(std::vector<Entry> entries) {
   v_scroll_.grid({"-row", 0, "-column", 1, "-sticky", "ns"});
   h_scroll_.grid({"-row", 1, "-column", 0, "-sticky", "ew"});
   entries_ = std::move(entries);
-  // The cache keeps what the grid may still show: the kept pages of the sources shown.
+  // The cache keeps what the grid may still show: the pages of the sources shown.
   std::map<ThumbnailCache::KeyPtr, std::set<int>, ThumbnailCache::KeyLess> shown;
-  for (const Entry& e : entries_) shown[e.key].insert(e.kept.begin(), e.kept.end());
+  ranks_.clear();
+  kept_counts_.clear();
+  for (const Entry& e : entries_) {
+    shown[e.key].insert(e.pages.begin(), e.pages.end());
+    std::vector<int> ranks;
+    int kept = 0;
+    for (int p : e.pages) ranks.push_back(e.struck.count(p) ? -1 : kept++);
+    ranks_.push_back(std::move(ranks));
+    kept_counts_.push_back(kept);
+  }
   cache_.retain(shown);
   std::erase_if(failed_, [&](const auto& f) { return !shown.count(f.first); });
   for (auto* job : {&step_job_, &check_job_}) {
@@ -179,7 +188,7 @@ void ThumbnailGrid::lay_out() {
       opened = &cache_.open(entries_[e].key);
     } catch (const std::exception&) {
     }
-    for (int p : entries_[e].kept) {
+    for (int p : entries_[e].pages) {
       std::optional<quorel::PageSize> s;
       if (opened && p >= 0 && static_cast<size_t>(p) < opened->sizes.size())
         s = opened->sizes[static_cast<size_t>(p)];
@@ -196,7 +205,7 @@ void ThumbnailGrid::lay_out() {
     const double pad_top = e == 0 ? 5 : 15;
     rows_.push_back({y, pad_top + header_height_ + 5, e, -1});
     y += rows_.back().height;
-    const int n = static_cast<int>(entries_[e].kept.size());
+    const int n = static_cast<int>(entries_[e].pages.size());
     for (int k = 0; k < n; k += columns_) {
       int tallest = 0;
       for (int j = k; j < std::min(n, k + columns_); ++j)
@@ -230,7 +239,7 @@ ThumbnailGrid::Card ThumbnailGrid::take_card() {
   card.image.grid({"-row", 0, "-column", 0, "-padx", 5, "-pady", 5});
   card.count = ui::Label(card.frame, {.fg_color = "transparent"});
   card.count.grid({"-row", 1, "-column", 0, "-padx", 5, "-pady", 2});
-  // The button strikes whatever page its card shows at the time of the press.
+  // The button strikes or restores whatever page its card shows at the time of the press.
   std::shared_ptr<std::pair<int, int>> target = card.target;
   card.strike = ui::Button(card.frame, {.text = "✕",
                                         .width = kStrikeSize,
@@ -238,7 +247,7 @@ ThumbnailGrid::Card ThumbnailGrid::take_card() {
                                         .fg_color = quorel::color("danger"),
                                         .command = [this, target] {
                                           const auto [s, p] = *target;
-                                          strike_(s, p);
+                                          pressed_(s, p);
                                         }});
   card.strike.grid({"-row", 2, "-column", 0, "-padx", 5, "-pady", 5});
   for (const ui::Widget* w :
@@ -279,7 +288,7 @@ void ThumbnailGrid::set_card(Card& card, size_t entry, int k, double x, double y
                              int column) {
   const Entry& e = entries_[entry];
   card.src_idx = e.src_idx;
-  card.page_idx = e.kept[static_cast<size_t>(k)];
+  card.page_idx = e.pages[static_cast<size_t>(k)];
   *card.target = {card.src_idx, card.page_idx};
   tk::Canvas c = canvas_.ops();
   if (card.item == 0) {
@@ -305,7 +314,18 @@ void ThumbnailGrid::set_card(Card& card, size_t entry, int k, double x, double y
     card.image.set_image(image);
     card.image_name = image;
   }
-  const std::string count = std::to_string(k + 1) + "/" + std::to_string(e.kept.size());
+  const int rank = ranks_[entry][static_cast<size_t>(k)];
+  const std::string count =
+      rank < 0 ? e.struck_text
+               : std::to_string(rank + 1) + "/" + std::to_string(kept_counts_[entry]);
+  if (card.struck != (rank < 0)) {
+    // A struck card stays in its place, framed in red, with the button that brings it back.
+    card.struck = rank < 0;
+    card.frame.set_fg_color(quorel::color(card.struck ? "danger" : "bg_section"));
+    card.count.set_fg_color("transparent");  // takes the frame's new colour
+    card.strike.set_text(card.struck ? "↺" : "✕");
+    card.strike.set_fg_color(quorel::color(card.struck ? "success" : "danger"));
+  }
   if (card.count_text != count) {
     card.count.set_text(count);
     card.count_text = count;
@@ -334,7 +354,7 @@ void ThumbnailGrid::place_near_view() {
       wanted_headers.emplace_back(static_cast<size_t>(row), it->entry);
       continue;
     }
-    const int n = static_cast<int>(entries_[it->entry].kept.size());
+    const int n = static_cast<int>(entries_[it->entry].pages.size());
     for (int k = it->first; k < std::min(n, it->first + columns_); ++k)
       wanted.emplace_back(it->entry, k, row, k - it->first);
   }
@@ -342,7 +362,7 @@ void ThumbnailGrid::place_near_view() {
   std::vector<std::optional<Card>> reused(wanted.size());
   for (size_t i = 0; i < wanted.size(); ++i) {
     const auto& [e, k, row, column] = wanted[i];
-    auto found = old.find({entries_[e].src_idx, entries_[e].kept[static_cast<size_t>(k)]});
+    auto found = old.find({entries_[e].src_idx, entries_[e].pages[static_cast<size_t>(k)]});
     if (found != old.end()) {
       reused[i] = std::move(found->second);
       old.erase(found);

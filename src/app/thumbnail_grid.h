@@ -10,7 +10,9 @@
 //    timer step; until then a card shows a grey placeholder of the thumbnail's size;
 //  - the thumbnails are kept in a ThumbnailCache within its budget.
 //
-// The owner says what to show (`show`) and is told which page a card's "✕" strikes.
+// The owner says what to show (`show`) and is told which page a card's button was pressed
+// for: "✕" on a kept page, "↺" on a struck one, which stays in its place, marked, until the
+// owner restores it.
 //
 // Contract: UI thread; the parent frame and the interpreter outlive it. `show` reports a
 // source it cannot show by leaving it out (the owner has opened it before); a page that cannot
@@ -36,18 +38,21 @@ namespace app {
 
 class ThumbnailGrid {
  public:
-  // One source in the grid: its index in the owner's list, header text, identity and the
-  // page indices it keeps (ascending, all within its page count).
+  // One source in the grid: its index in the owner's list, header text, identity, the page
+  // indices its cards show (ascending, all within its page count) and those of them struck.
   struct Entry {
     int src_idx = 0;
     std::string header;
     ThumbnailCache::KeyPtr key;
-    std::vector<int> kept;
+    std::vector<int> pages;
+    std::set<int> struck;
+    std::string struck_text;  // the count label of a struck card
   };
   // A card on the canvas.
   struct Card {
-    int src_idx = 0;  // what its "✕" strikes
+    int src_idx = 0;  // what its button strikes or restores
     int page_idx = 0;
+    bool struck = false;
     ui::Frame frame;
     ui::Label image;
     ui::Label count;  // "k/n"
@@ -68,7 +73,7 @@ class ThumbnailGrid {
   };
 
   ThumbnailGrid(ui::Frame& parent, double scale, int columns,
-                std::function<void(int src_idx, int page_idx)> strike);
+                std::function<void(int src_idx, int page_idx)> pressed);
   ~ThumbnailGrid();
   ThumbnailGrid(const ThumbnailGrid&) = delete;
   ThumbnailGrid& operator=(const ThumbnailGrid&) = delete;
@@ -128,7 +133,10 @@ class ThumbnailGrid {
   tk::Interp& interp_;
   double scale_;
   int columns_;
-  std::function<void(int, int)> strike_;
+  std::function<void(int, int)> pressed_;
+  // Per entry, per card: its rank among the kept cards (-1 for a struck one).
+  std::vector<std::vector<int>> ranks_;
+  std::vector<int> kept_counts_;
   ui::Frame& parent_;
   ui::Canvas canvas_;
   ui::Scrollbar v_scroll_, h_scroll_;

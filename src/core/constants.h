@@ -133,6 +133,10 @@ inline constexpr double MIN_THICKNESS = 1;
 // The arrow keys move the selected objects by this many points, by the larger step with Shift.
 inline constexpr double NUDGE_STEP = 1;
 inline constexpr double NUDGE_STEP_SHIFT = 10;
+// With nothing selected the arrow keys scroll the page view by this many canvas pixels, by
+// the larger step with Shift.
+inline constexpr double ARROW_SCROLL_STEP = 40;
+inline constexpr double ARROW_SCROLL_STEP_SHIFT = 200;
 
 // ---------------------------------------------------------------------------------------------
 // Page view layout, in canvas pixels.

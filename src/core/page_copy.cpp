@@ -19,7 +19,8 @@ pdf::Document open_source(const PageSource& source) {
 
 }  // namespace
 
-pdf::Bytes copy_pages_to_new_document(const std::vector<PageSource>& sources) {
+pdf::Bytes copy_pages_to_new_document(const std::vector<PageSource>& sources,
+                                      const pdf::CopyProgress& progress) {
   std::vector<pdf::PageSelection> selections;
   for (const PageSource& source : sources) {
     if (source.pages_to_keep.empty()) continue;
@@ -27,7 +28,7 @@ pdf::Bytes copy_pages_to_new_document(const std::vector<PageSource>& sources) {
     selections.push_back({std::move(doc), std::vector<int>(source.pages_to_keep.begin(),
                                                            source.pages_to_keep.end())});
   }
-  return pdf::copy_pages(std::move(selections));
+  return pdf::copy_pages(std::move(selections), progress);
 }
 
 }  // namespace quorel

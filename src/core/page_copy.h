@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "pdf/document.h"
+#include "pdf/page_copy.h"
 
 namespace quorel {
 
@@ -29,7 +30,9 @@ struct PageSource {
   std::string password{};                  // for a protected file; empty for none
 };
 
-// Written by the one writer (pdf/write.h), with its garbage collection policy.
-pdf::Bytes copy_pages_to_new_document(const std::vector<PageSource>& sources);
+// Written by the one writer (pdf/write.h), with its garbage collection policy. `progress` is
+// told the pages copied so far (see pdf::copy_pages).
+pdf::Bytes copy_pages_to_new_document(const std::vector<PageSource>& sources,
+                                      const pdf::CopyProgress& progress = {});
 
 }  // namespace quorel

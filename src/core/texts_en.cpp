@@ -18,6 +18,8 @@ TextTable builtin_en() {
       {"move_up", "▲ Move up"},
       {"move_down", "▼ Move down"},
       {"all_pages_struck", "every page struck out"},
+      {"page_struck", "Struck out"},
+      {"merging", "Merging..."},
       {"merge", "MERGE"},
       {"open_pdf", "📂 Open PDF"},
       {"save", "💾 Save"},

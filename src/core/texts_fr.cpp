@@ -18,6 +18,8 @@ TextTable builtin_fr() {
       {"move_up", "▲ Monter"},
       {"move_down", "▼ Descendre"},
       {"all_pages_struck", "toutes les pages sont supprimées"},
+      {"page_struck", "Supprimée"},
+      {"merging", "Fusion..."},
       {"merge", "FUSIONNER"},
       {"open_pdf", "📂 Ouvrir PDF"},
       {"save", "💾 Enregistrer"},

@@ -384,10 +384,17 @@ void copy_selection(pdf_document* dst, PageSelection& sel) {
 
 }  // namespace
 
-Bytes copy_pages(std::vector<PageSelection> selections) {
+Bytes copy_pages(std::vector<PageSelection> selections, const CopyProgress& progress) {
   DocRef dst = DocRef::adopt(call([](fz_context* c) { return pdf_create_document(c); }));
-  for (PageSelection& sel : selections)
-    if (!sel.pages.empty()) copy_selection(dst.get(), sel);
+  int total = 0, done = 0;
+  for (const PageSelection& sel : selections) total += static_cast<int>(sel.pages.size());
+  for (PageSelection& sel : selections) {
+    if (sel.pages.empty()) continue;
+    if (progress) progress(done, total);
+    copy_selection(dst.get(), sel);
+    done += static_cast<int>(sel.pages.size());
+  }
+  if (progress) progress(done, total);
   // The sources stay open until the new file is written.
   return write_document(dst.get()).bytes;
 }

@@ -12,6 +12,7 @@
 // pages are copied (never their bytes). Throws `pdf::Error` (a page index outside a source,
 // MuPDF's description of any failure).
 
+#include <functional>
 #include <vector>
 
 #include "pdf/document.h"
@@ -25,6 +26,10 @@ struct PageSelection {
 
 // The pages of every selection, selection after selection, written into memory by the one
 // writer (pdf/write.h). No selection, or no pages, gives a valid document without pages.
-Bytes copy_pages(std::vector<PageSelection> selections);
+// `progress`, when given, is told the pages copied so far out of the total before each
+// selection and once all are copied (before the file is written); what it throws ends the
+// copy.
+using CopyProgress = std::function<void(int done, int total)>;
+Bytes copy_pages(std::vector<PageSelection> selections, const CopyProgress& progress = {});
 
 }  // namespace pdf

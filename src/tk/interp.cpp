@@ -437,6 +437,36 @@ void Interp::update_idletasks() {
   call({"update", "idletasks"});
 }
 
+namespace {
+
+Tk_RestrictAction drawing_events_only(ClientData, XEvent* event) {
+  switch (event->type) {
+    case Expose:
+    case GraphicsExpose:
+    case NoExpose:
+    case ConfigureNotify:
+    case MapNotify:
+    case UnmapNotify:
+    case VisibilityNotify:
+      return TK_PROCESS_EVENT;
+    default:
+      return TK_DEFER_EVENT;
+  }
+}
+
+}  // namespace
+
+void Interp::redraw_now() {
+  ClientData previous_arg = nullptr;
+  Tk_RestrictProc* previous = Tk_RestrictEvents(drawing_events_only, nullptr, &previous_arg);
+  // Deferred events stay queued: the loop ends once no drawing event is left.
+  for (int i = 0; i < 1000 && Tcl_DoOneEvent(TCL_WINDOW_EVENTS | TCL_DONT_WAIT); ++i) {
+  }
+  ClientData ours = nullptr;
+  Tk_RestrictEvents(previous, previous_arg, &ours);
+  update_idletasks();
+}
+
 bool Interp::do_one_event(bool wait) {
   return Tcl_DoOneEvent(wait ? TCL_ALL_EVENTS : (TCL_ALL_EVENTS | TCL_DONT_WAIT)) != 0;
 }

@@ -186,6 +186,10 @@ class Interp {
   // Tcl's `update` and `update idletasks`.
   void update();
   void update_idletasks();
+  // Redraws the windows during a long task on the UI thread: handles the pending expose,
+  // map and resize events and the idle tasks, and leaves every other event (keys, clicks,
+  // timers) queued for the event loop, so nothing starts in the middle of the task.
+  void redraw_now();
   // One turn of the event loop (waits for an event when `wait`); false when nothing ran.
   bool do_one_event(bool wait);
   // Runs the event loop until the main window is destroyed.

@@ -121,7 +121,9 @@ const std::vector<std::string> ALL_KEYS = {"title",
                                            "err_page_render",
                                            "move_up",
                                            "move_down",
-                                           "all_pages_struck"};
+                                           "all_pages_struck",
+                                           "page_struck",
+                                           "merging"};
 
 struct TempDir {
   fs::path path;
@@ -149,7 +151,7 @@ TextTable laid_over(TextTable base, const TextTable& members) {
 
 TEST(BuiltinTexts, BothTablesHoldTheSameKeys) {
   const std::set<std::string> expected(ALL_KEYS.begin(), ALL_KEYS.end());
-  ASSERT_EQ(expected.size(), 106u);
+  ASSERT_EQ(expected.size(), 108u);
   ASSERT_EQ(TRANSLATIONS().size(), 2u);
   for (const char* lang : {"fr", "en"}) {
     const TextTable& table = TRANSLATIONS().at(lang);

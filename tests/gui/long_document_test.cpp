@@ -75,6 +75,13 @@ TEST_F(LongDocumentTest, SelectionAndWordsOfAPageScrolledIntoView) {
   a.state.annotations.push_back(box);
   a.state.selected_annot_ids = {box.id};
   a.update_view();
+  settle(*interp, a);
+  EXPECT_TRUE(in_view(30));  // a new selection brings its page into view
+  // Scrolled away, the page goes with its selection display.
+  a.canvas.ops().yview({"moveto", 0});
+  pump();
+  settle(*interp, a);
+  ASSERT_FALSE(in_view(30));
   EXPECT_TRUE(items(a.canvas.ops(), "selection").empty());
 
   a.page_view->bring_into_view(30);
@@ -196,6 +203,83 @@ TEST_F(LongDocumentTest, TargetPagesAndNewObjectsComeIntoViewAndKeysScroll) {
   EXPECT_DOUBLE_EQ(a.canvas.ops().yview().first, 0.0);
   settle(*interp, a);
   EXPECT_TRUE(in_view(0));
+}
+
+// With nothing selected the arrow keys scroll the view by a known step (a larger one with
+// Shift) and stop at the ends; with a selection they move the objects and the view stays.
+TEST_F(LongDocumentTest, ArrowKeysScrollTheViewWhenNothingIsSelected) {
+  PDFEditorV10& a = start();
+  open(write_pages(dir / "long.pdf", 200));
+  scroll_to(0);
+  const std::string root = a.root.path();
+  const double height = a.canvas.ops().scrollregion()->y2 - a.canvas.ops().scrollregion()->y1;
+  auto top = [&] { return a.canvas.ops().yview().first * height; };
+  auto key = [&](const char* sequence) {
+    interp->generate(root, sequence);
+    pump();
+  };
+  key("<KeyPress-Down>");
+  EXPECT_NEAR(top(), quorel::ARROW_SCROLL_STEP, 1);
+  key("<Shift-KeyPress-Down>");
+  EXPECT_NEAR(top(), quorel::ARROW_SCROLL_STEP + quorel::ARROW_SCROLL_STEP_SHIFT, 1);
+  key("<KeyPress-Up>");
+  EXPECT_NEAR(top(), quorel::ARROW_SCROLL_STEP_SHIFT, 1);
+  key("<Shift-KeyPress-Up>");
+  key("<KeyPress-Up>");
+  EXPECT_DOUBLE_EQ(a.canvas.ops().yview().first, 0.0);  // never above the top
+  key("<KeyPress-End>");
+  key("<KeyPress-Down>");
+  EXPECT_DOUBLE_EQ(a.canvas.ops().yview().second, 1.0);  // nor below the bottom
+
+  scroll_to(0);
+  a.add_shape_object("rectangle");  // page 1, selected
+  settle(*interp, a);
+  const double before = top();
+  const double y = a.state.annotations.back().y;
+  key("<KeyPress-Down>");
+  EXPECT_DOUBLE_EQ(top(), before);
+  EXPECT_DOUBLE_EQ(a.state.annotations.back().y, y + quorel::NUDGE_STEP);
+}
+
+// A selection that lands on a page out of view brings the page into view (a selection made
+// in code, an object nudged after scrolling away); one on a page in view moves nothing.
+TEST_F(LongDocumentTest, SelectedObjectsOutOfViewBringTheirPageIntoView) {
+  PDFEditorV10& a = start();
+  open(write_pages(dir / "long.pdf", 200));
+  a.page_combo.pick("150");
+  settle(*interp, a);
+  a.add_shape_object("rectangle");
+  a.page_combo.pick("3");
+  a.add_shape_object("circle");
+  settle(*interp, a);
+  const std::string far = a.state.annotations[0].id, near = a.state.annotations[1].id;
+
+  scroll_to(0);
+  ASSERT_FALSE(in_view(149));
+  a.state.selected_annot_ids = {far};
+  a.update_selection_box();
+  settle(*interp, a);
+  EXPECT_TRUE(in_view(149));
+  EXPECT_EQ(items(a.canvas.ops(), "selection").size(), 1u);
+
+  // Scrolled away, then nudged: the moved object comes back into view.
+  scroll_to(0);
+  ASSERT_FALSE(in_view(149));
+  interp->generate(a.root.path(), "<KeyPress-Left>");
+  pump();
+  settle(*interp, a);
+  EXPECT_TRUE(in_view(149));
+
+  // Its page already in view (not at the top): selecting does not move the view.
+  const quorel::PagePos third = a.page_positions().at(2);
+  scroll_to((third.y - 100) / a.canvas.ops().scrollregion()->y2);
+  ASSERT_TRUE(in_view(2));
+  const double shown = a.canvas.ops().yview().first;
+  ASSERT_GT(shown, 0);
+  a.state.selected_annot_ids = {near};
+  a.update_selection_box();
+  settle(*interp, a);
+  EXPECT_DOUBLE_EQ(a.canvas.ops().yview().first, shown);
 }
 
 // A long document is laid out before the sizes of all its pages are read (like its first

@@ -109,6 +109,10 @@ TEST_F(MergeTest, KeptPagesSourceAfterSourceInAscendingOrder) {
        {{1, 1}, {1, 0}},
        false,
        {"A1", "A2", "A3", "C1", "C2", "C3", "C4"}},
+      {"a page struck and brought back",
+       {{0, 1}, {2, 0}, {0, 1}, {1, 1}},
+       false,
+       {"A1", "A2", "A3", "B1", "C2", "C3", "C4"}},
       {"a source from the editor",
        {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {2, 1}, {3, 0}},
        true,
@@ -128,7 +132,8 @@ TEST_F(MergeTest, KeptPagesSourceAfterSourceInAscendingOrder) {
           {std::nullopt, {0, 1, 2}, std::make_shared<const pdf::Bytes>(named_pages("E", 3)), true});
       tab().listbox.append("Document éditeur");
     }
-    for (const Strike& s : test.strikes) tab()._remove_page(s.source, s.page);
+    // Each strike is a press of the card's button: a second press brings the page back.
+    for (const Strike& s : test.strikes) tab()._toggle_page(s.source, s.page);
     const auto before = tab().sources;
     const std::string out = (out_dir / (std::string(test.name) + ".pdf")).string();
     dialogs.shown.clear();
@@ -151,6 +156,85 @@ TEST_F(MergeTest, KeptPagesSourceAfterSourceInAscendingOrder) {
   EXPECT_EQ(saves[0].file_options.filetypes.at(0).label, "PDF");
   EXPECT_EQ(saves[0].file_options.filetypes.at(0).patterns, "*.pdf");
   EXPECT_EQ(saves[0].file_options.initial_dir, dir.path().string());
+}
+
+// What the merge's panel showed at one drawing step.
+struct Seen {
+  std::string text;
+  bool mapped;
+  bool operator==(const Seen&) const = default;
+};
+void PrintTo(const Seen& s, std::ostream* os) {
+  *os << s.text << (s.mapped ? " (drawn)" : " (not drawn)");
+}
+
+// A merge shows the panel with the pages copied so far, drawn at each step, and takes it
+// down however it ends: done, a source gone, a destination that cannot be written.
+TEST_F(MergeTest, AMergeShowsItsProgressAndNeverLeavesThePanelUp) {
+  ModifyTab& t = tab();
+  const std::string panel = t.progress_panel.geometry_path();
+  auto mapped = [&] { return tk::to_int(interp->call({"winfo", "ismapped", panel})) != 0; };
+  std::vector<Seen> seen;
+  // Every drawing step ("update idletasks") while the panel is placed is recorded.
+  tk::Command probe = interp->create_command([&](const std::vector<std::string>&) {
+    if (interp->call({"winfo", "manager", panel}) == "place")
+      seen.push_back({t.progress_label.text(), mapped()});
+    return std::string();
+  });
+  interp->call({"trace", "add", "execution", "update", "leave", probe.name()});
+  std::vector<std::string> paths;
+  for (const char* n : {"a", "b", "c", "d"})
+    paths.push_back(pdf_file(std::string(n) + ".pdf", n, 30));
+  add(paths);
+  t._remove_page(3, 0);
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::filesystem::path destination;
+    Kind outcome;
+    std::vector<Seen> expected;
+  } cases[] = {
+      {"done",
+       [] {},
+       dir / "merged.pdf",
+       Kind::info,
+       {{"Fusion... 0/119", true},
+        {"Fusion... 0/119", true},
+        {"Fusion... 30/119", true},
+        {"Fusion... 60/119", true},
+        {"Fusion... 90/119", true},
+        {"Fusion... 119/119", true}}},
+      {"a source gone",
+       [&] { std::filesystem::remove(paths[1]); },
+       dir / "merged2.pdf",
+       Kind::error,
+       {{"Fusion... 0/119", true}}},
+      {"no folder to write in",
+       [&] {
+         t.listbox.select(1);  // b.pdf, gone, leaves the list
+         t._remove();
+       },
+       dir / "missing" / "merged.pdf",
+       Kind::error,
+       {{"Fusion... 0/89", true},
+        {"Fusion... 0/89", true},
+        {"Fusion... 30/89", true},
+        {"Fusion... 60/89", true},
+        {"Fusion... 89/89", true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange();
+    seen.clear();
+    dialogs.shown.clear();
+    merge_to(c.destination.string());
+    EXPECT_EQ(seen, c.expected);
+    EXPECT_EQ(dialogs.of_kind(c.outcome).size(), 1u);
+    pump();
+    EXPECT_FALSE(mapped());
+    EXPECT_EQ(interp->call({"winfo", "manager", panel}), "");
+  }
+  interp->call({"trace", "remove", "execution", "update", "leave", probe.name()});
 }
 
 TEST_F(MergeTest, MergingOverOneOfTheSourcesReadsItFirst) {

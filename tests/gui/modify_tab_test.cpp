@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -161,46 +162,77 @@ TEST_F(ModifyTest, TheFifthCardOfARowCanBeScrolledIntoView) {
   EXPECT_EQ(cards()[0].frame.width(), cards()[4].frame.width());
 }
 
-TEST_F(ModifyTest, StrikingCountsCardsAmongTheKeptPages) {
+// A struck card stays in its place, marked, and its second press brings the page back; the
+// kept cards count among the kept pages.
+TEST_F(ModifyTest, StrikingMarksCardsAndASecondPressRestoresThem) {
   add({pdf_file("eight.pdf", "P", 8), pdf_file("two.pdf", "T", 2)});
   ModifyTab& t = tab();
   t._remove_page(0, 1);
-  ASSERT_EQ(card_labels().size(), 9u);
+  EXPECT_EQ(card_labels(),
+            (Strings{"1/7", "Supprimée", "2/7", "3/7", "4/7", "5/7", "6/7", "7/7", "1/2", "2/2"}));
   EXPECT_EQ(headers(), (Strings{"eight.pdf (7/8)", "two.pdf (2/2)"}));
+  auto card_of = [&](int src, int page) -> const app::ThumbnailGrid::Card& {
+    for (const auto& c : cards())
+      if (c.src_idx == src && c.page_idx == page) return c;
+    ADD_FAILURE() << "no card for " << src << "/" << page;
+    return cards().front();
+  };
+  auto expect_marked = [&](int page, bool struck) {
+    SCOPED_TRACE(page);
+    const auto& c = card_of(0, page);
+    EXPECT_EQ(c.struck, struck);
+    EXPECT_EQ(c.strike.text(), struck ? "↺" : "✕");
+    EXPECT_EQ(c.frame.fg_color(), quorel::color(struck ? "danger" : "bg_section"));
+  };
+  expect_marked(1, true);
+  expect_marked(0, false);
 
   // Card 3/7 shows page index 3 (page 1 is struck).
-  const app::ThumbnailGrid::Card* third = nullptr;
-  for (const auto& c : cards())
-    if (c.count.text() == "3/7") third = &c;
-  ASSERT_NE(third, nullptr);
-  EXPECT_EQ(third->page_idx, 3);
-  click_button(third->strike.path());
+  EXPECT_EQ(card_of(0, 3).count.text(), "3/7");
+  click_button(std::string(card_of(0, 3).strike.path()));
   pump();
   EXPECT_EQ(t.sources[0].pages_to_keep, (std::set<int>{0, 2, 4, 5, 6, 7}));
-  EXPECT_EQ(card_labels(), (Strings{"1/6", "2/6", "3/6", "4/6", "5/6", "6/6", "1/2", "2/2"}));
+  EXPECT_EQ(card_labels(), (Strings{"1/6", "Supprimée", "2/6", "Supprimée", "3/6", "4/6", "5/6",
+                                    "6/6", "1/2", "2/2"}));
   EXPECT_EQ(headers(), (Strings{"eight.pdf (6/8)", "two.pdf (2/2)"}));
+  expect_marked(3, true);
 
-  // A page not kept, or a source that is not there: nothing changes.
+  // A page not kept, a page the file does not have, a source that is not there: nothing.
   t._remove_page(0, 3);
   t._remove_page(7, 0);
+  t._restore_page(0, 8);
+  t._restore_page(0, -1);
+  t._restore_page(7, 0);
   EXPECT_EQ(t.sources[0].pages_to_keep.size(), 6u);
 
-  // Striking every page of a source removes its cards, not its list entry; its header stays
-  // and says so.
-  for (int p : {0, 2, 4, 5, 6, 7}) t._remove_page(0, p);
+  // The second press restores the page where it was.
+  click_button(std::string(card_of(0, 1).strike.path()));
+  pump();
+  EXPECT_EQ(t.sources[0].pages_to_keep, (std::set<int>{0, 1, 2, 4, 5, 6, 7}));
+  expect_marked(1, false);
+  EXPECT_EQ(card_of(0, 1).count.text(), "2/7");
+  EXPECT_EQ(headers(), (Strings{"eight.pdf (7/8)", "two.pdf (2/2)"}));
+
+  // Every page struck: the cards stay, struck, under a header that says so; the list entry
+  // stays.
+  for (int p : {0, 1, 2, 4, 5, 6, 7}) t._remove_page(0, p);
   EXPECT_EQ(headers(),
             (Strings{"eight.pdf (0/8) — toutes les pages sont supprimées", "two.pdf (2/2)"}));
   EXPECT_EQ(t.grid->headers()[0].row, 0);
-  EXPECT_EQ(t.grid->headers()[1].row, 1);
-  EXPECT_EQ(card_labels(), (Strings{"1/2", "2/2"}));
+  EXPECT_EQ(t.grid->headers()[1].row, 3);
+  const Strings labels = card_labels();
+  EXPECT_EQ(std::count(labels.begin(), labels.end(), "Supprimée"), 8);
   EXPECT_EQ(t.listbox.items(), (Strings{"eight.pdf", "two.pdf"}));
   EXPECT_EQ(t.sources.size(), 2u);
 
-  // The last card goes with the press of its own button (the path is copied: the button's
-  // own string goes with it).
+  // The last card's own button strikes it (the path is copied: the card is reused by the
+  // rebuild).
+  t.grid->bring_into_view(1, 1);
+  pump();
+  ASSERT_EQ(cards().back().page_idx, 1);
   click_button(std::string(cards().back().strike.path()));
   pump();
-  EXPECT_EQ(card_labels(), (Strings{"1/1"}));
+  EXPECT_EQ(card_labels().back(), "Supprimée");
   EXPECT_EQ(t.sources[1].pages_to_keep, (std::set<int>{0}));
 }
 
@@ -309,21 +341,21 @@ TEST_F(ModifyTest, ThumbnailsAreRenderedOncePerFileVersion) {
   ModifyTab& t = tab();
   settle_grid();
   EXPECT_EQ(t.grid->cache().renders(), 8);
-  // Striking and relabelling render nothing again; the struck page's photo is let go.
+  // Striking and relabelling render nothing again; the struck page's card keeps its photo.
   t._remove_page(0, 2);
   t.update_language();
   settle_grid();
   EXPECT_EQ(t.grid->cache().renders(), 8);
-  EXPECT_EQ(t.grid->cache().size(), 7u);
+  EXPECT_EQ(t.grid->cache().size(), 8u);
 
   // A file replaced on the disk shows its new content at the next rebuild.
   testpdf::write_file(a, named_pages("Z", 4));
   t._remove_page(1, 0);
   EXPECT_EQ(headers(), (Strings{"a.pdf (5/4)", "b.pdf (1/2)"}));  // kept pages 4, 5 are gone
   settle_grid();
-  EXPECT_EQ(cards().size(), 4u);  // pages 0, 1, 3 of a; b's page 2
-  EXPECT_EQ(t.grid->cache().renders(), 11);
-  EXPECT_EQ(t.grid->headers()[1].row, 2);  // after the row the three cards took
+  EXPECT_EQ(cards().size(), 6u);  // the four pages of a; b's two, its first struck
+  EXPECT_EQ(t.grid->cache().renders(), 12);
+  EXPECT_EQ(t.grid->headers()[1].row, 2);  // after the row the four cards took
 
   // A deleted file leaves the grid silently and stays in the list; the next source takes
   // its place.
@@ -354,7 +386,7 @@ TEST_F(ModifyTest, AThousandPageSourceCostsWhatIsOnScreen) {
   EXPECT_EQ(t.grid->images().size(), near);
   EXPECT_EQ(t.grid->cache().renders(), static_cast<long>(near));
 
-  // Striking a card in view re-renders at most the card that shifts in.
+  // Striking a card in view re-renders nothing: the cards stay where they are.
   const long renders = t.grid->cache().renders();
   const size_t widgets = interp->call_list({"winfo", "children", t.grid->canvas_path()}).size();
   click_button(std::string(cards()[2].strike.path()));
@@ -362,12 +394,13 @@ TEST_F(ModifyTest, AThousandPageSourceCostsWhatIsOnScreen) {
   settle_grid();
   EXPECT_EQ(t.sources[0].pages_to_keep.size(), 999u);
   EXPECT_FALSE(t.sources[0].pages_to_keep.count(2));
-  EXPECT_LE(t.grid->cache().renders() - renders, 5);
+  EXPECT_EQ(t.grid->cache().renders(), renders);
   EXPECT_LE(interp->call_list({"winfo", "children", t.grid->canvas_path()}).size(), widgets);
-  EXPECT_EQ(cards()[2].count.text(), "3/999");
+  EXPECT_EQ(cards()[2].count.text(), "Supprimée");
+  EXPECT_EQ(cards()[3].count.text(), "3/999");
 
   // The last card, about 60 000 pixels down, is shown and strikes its page.
-  t.grid->bring_into_view(0, 998);
+  t.grid->bring_into_view(0, 999);
   pump();
   const app::ThumbnailGrid::Card* last = nullptr;
   for (const auto& c : cards())

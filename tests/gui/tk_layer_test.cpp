@@ -207,6 +207,39 @@ TEST_F(TkLayerTest, EventFieldsReachTheHandler) {
   EXPECT_TRUE(got.state & tk::kShift);
 }
 
+// A redraw during a long task handles the window's drawing events and idle tasks only: a
+// key, a click and a timer wait for the event loop.
+TEST_F(TkLayerTest, RedrawNowLeavesInputAndTimersQueued) {
+  interp->call({"frame", ".f", "-width", 100, "-height", 100});
+  interp->call({"pack", ".f"});
+  interp->update();
+  interp->call({"focus", "-force", ".f"});
+  interp->update();
+  std::vector<std::string> ran;
+  auto record = [&](const char* what) {
+    return [&ran, what](const tk::Event&) {
+      ran.push_back(what);
+      return tk::Flow::proceed;
+    };
+  };
+  tk::Binding expose = interp->bind(".f", "<Expose>", record("expose"));
+  tk::Binding key = interp->bind(".f", "<KeyPress>", record("key"));
+  tk::Binding click = interp->bind(".f", "<ButtonPress-1>", record("click"));
+  tk::TimerId timer = interp->after(0, [&] { ran.push_back("timer"); });
+  for (const char* sequence : {"<KeyPress-a>", "<ButtonPress-1>", "<Expose>"})
+    interp->generate(".f", sequence, {"-when", "tail"});
+  tk::Command idle = interp->create_command([&](const std::vector<std::string>&) {
+    ran.push_back("idle");
+    return std::string();
+  });
+  interp->call({"after", "idle", idle.name()});
+  interp->redraw_now();
+  EXPECT_EQ(ran, (std::vector<std::string>{"expose", "idle"}));
+  for (int i = 0; i < 20; ++i) interp->do_one_event(false);
+  EXPECT_EQ(ran, (std::vector<std::string>{"expose", "idle", "key", "click", "timer"}));
+  (void)timer;
+}
+
 TEST_F(TkLayerTest, TimersFireOnceAndCancel) {
   int a = 0, b = 0;
   tk::TimerId ta = interp->after(1, [&] { ++a; });
