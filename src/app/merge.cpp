@@ -12,18 +12,20 @@
 #include "core/save_policy.h"
 #include "core/theme.h"
 #include "pdf/write.h"
+#include "platform/utf8_path.h"
 
 namespace {
 
 std::string file_name(const std::string& path) {
-  return std::filesystem::path(path).filename().string();
+  return platform::utf8_of(platform::path_from_utf8(path).filename());
 }
 
 // The folder of a chosen file, for `last_directory`.
 std::string folder_of(const std::string& path) {
   std::error_code ec;
-  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-  return (ec ? std::filesystem::path(path) : absolute).parent_path().string();
+  const std::filesystem::path given = platform::path_from_utf8(path);
+  std::filesystem::path absolute = std::filesystem::absolute(given, ec);
+  return platform::utf8_of((ec ? given : absolute).parent_path());
 }
 
 }  // namespace
@@ -195,9 +197,10 @@ int ModifyTab::_show_source(int src_idx, int row, size_t& cards, size_t& headers
   int total = 0;
   std::vector<std::shared_ptr<tk::Photo>> photos;
   try {
-    ThumbnailCache::Source thumbs = source.data
-                                        ? _thumbnails.bytes(source.data)
-                                        : _thumbnails.file(source.path.value_or(std::string()));
+    ThumbnailCache::Source thumbs =
+        source.data
+            ? _thumbnails.bytes(source.data)
+            : _thumbnails.file(platform::path_from_utf8(source.path.value_or(std::string())));
     total = thumbs.page_count();
     opened = true;
     for (int p : kept) photos.push_back(thumbs.thumbnail(p));
@@ -249,7 +252,7 @@ void ModifyTab::_add_files() {
                                    [&](const Source& s) { return s.path && *s.path == path; });
     if (known) continue;
     try {
-      const int pages = pdf::Document::open_file(path).page_count();
+      const int pages = pdf::Document::open_file(platform::path_from_utf8(path)).page_count();
       // A file without pages could bring nothing to a merge, and its entry would show no
       // thumbnail at all: it is refused like a file that cannot be opened.
       if (pages == 0) throw pdf::Error("the document has no pages");
@@ -305,7 +308,7 @@ void ModifyTab::update_language() {
 
 std::string ModifyTab::_get_initial_dir() const {
   if (initial_dir) return initial_dir();
-  return quorel::home_dir().string();
+  return platform::utf8_of(quorel::home_dir());
 }
 
 std::vector<quorel::PageSource> ModifyTab::_kept_page_sources(int* objects) const {
@@ -318,7 +321,7 @@ std::vector<quorel::PageSource> ModifyTab::_kept_page_sources(int* objects) cons
     std::shared_ptr<const pdf::Bytes> bytes = s.data;
     if (!(s.from_edit && s.data)) {
       if (!s.path) throw pdf::Error(name + ": the document has no file");
-      bytes = std::make_shared<const pdf::Bytes>(pdf::read_file(*s.path));
+      bytes = std::make_shared<const pdf::Bytes>(pdf::read_file(platform::path_from_utf8(*s.path)));
     }
     // Opened here so that a damaged or protected source is named in the error.
     try {
@@ -334,7 +337,7 @@ std::vector<quorel::PageSource> ModifyTab::_kept_page_sources(int* objects) cons
     } catch (const pdf::Error& e) {
       throw pdf::Error(name + ": " + e.what());
     }
-    out.push_back({s.path ? std::filesystem::path(*s.path) : std::filesystem::path(),
+    out.push_back({s.path ? platform::path_from_utf8(*s.path) : std::filesystem::path(),
                    std::move(bytes), s.pages_to_keep});
   }
   if (objects) *objects = static_cast<int>(estimate);
@@ -367,7 +370,7 @@ void ModifyTab::_run_merge() {
     const std::vector<quorel::PageSource> pages = _kept_page_sources(&objects);
     const pdf::Bytes merged =
         quorel::copy_pages_to_new_document(pages, quorel::garbage_level_for(objects));
-    quorel::atomic_write(*destination, merged);
+    quorel::atomic_write(platform::path_from_utf8(*destination), merged);
   } catch (const std::exception& e) {
     dialogs.show_error(quorel::tr(t, "error", "Erreur"),
                        quorel::tr(t, "err_merge_failed", "Échec de la fusion.") + "\n" + e.what());

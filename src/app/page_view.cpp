@@ -6,6 +6,7 @@
 #include "app/editor.h"
 #include "core/constants.h"
 #include "core/theme.h"
+#include "platform/utf8_path.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ void PDFEditorV10::open_pdf_edit() {
   // the open document, its objects, its history and its view (batches included) as they were.
   std::optional<pdf::Document> opened;
   try {
-    opened.emplace(pdf::Document::open_file(*path));
+    opened.emplace(pdf::Document::open_file(platform::path_from_utf8(*path)));
   } catch (const std::exception& e) {
     _show_error("err_pdf_open", "Impossible d'ouvrir le PDF.", e.what());
     return;
@@ -76,7 +77,7 @@ void PDFEditorV10::open_pdf_edit() {
     _update_title();
     update_view();
     quorel::save_preferences(
-        {{"last_directory", std::filesystem::path(*path).parent_path().string()}});
+        {{"last_directory", platform::utf8_of(platform::path_from_utf8(*path).parent_path())}});
   } catch (const std::exception& e) {
     _show_error("err_pdf_open", "Impossible d'ouvrir le PDF.", e.what());
   }

@@ -8,6 +8,7 @@
 #include "core/atomic_write.h"
 #include "core/burn.h"
 #include "core/config.h"
+#include "platform/utf8_path.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ namespace {
 void check_pictures(const quorel::BurnReport& report) {
   for (const auto& skipped : report.skipped_pictures) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(skipped.image_path, ec)) continue;
+    if (!std::filesystem::is_regular_file(platform::path_from_utf8(skipped.image_path), ec))
+      continue;
     throw quorel::BurnError("page " + std::to_string(skipped.page + 1) + ": " + skipped.reason);
   }
 }
@@ -76,7 +78,7 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
         quorel::burn_document(state.doc->bytes(), without_empty_pictures(state.annotations),
                               {.compress_images = compress}, &report);
     check_pictures(report);
-    quorel::atomic_write(destination, bytes);
+    quorel::atomic_write(platform::path_from_utf8(destination), bytes);
     written = std::make_shared<const pdf::Bytes>(std::move(bytes));
   } catch (const std::exception& e) {
     _end_save_loading();
@@ -93,7 +95,7 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
   _set_document_modified(false);
   _end_save_loading();
   quorel::save_preferences(
-      {{"last_directory", std::filesystem::path(destination).parent_path().string()}});
+      {{"last_directory", platform::utf8_of(platform::path_from_utf8(destination).parent_path())}});
   dialogs.show_info(text("success", "Succès"), text("save_success", "Fichier sauvegardé !"));
   return true;
 }

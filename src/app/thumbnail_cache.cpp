@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "pdf/render.h"
+#include "platform/utf8_path.h"
 
 struct ThumbnailCache::Source::Key {
   // A file: its path and what stat says of it now.
@@ -18,6 +19,7 @@ struct ThumbnailCache::Source::Key {
   auto tied() const { return std::tie(path, device, inode, size, mtime_ns, ctime_ns); }
 };
 
+#ifndef _WIN32
 namespace {
 
 std::int64_t nanoseconds(const timespec& t) {
@@ -25,6 +27,7 @@ std::int64_t nanoseconds(const timespec& t) {
 }
 
 }  // namespace
+#endif
 
 bool ThumbnailCache::KeyLess::operator()(const std::shared_ptr<const Key>& a,
                                          const std::shared_ptr<const Key>& b) const {
@@ -45,17 +48,27 @@ void ThumbnailCache::end_pass() {
 }
 
 ThumbnailCache::Source ThumbnailCache::file(const std::filesystem::path& path) {
+  auto key = std::make_shared<Key>();
+  key->path = platform::utf8_of(path);
+#ifdef _WIN32
+  // Windows has no inode and whole seconds only: the size and the time stand for a change.
+  struct _stat64 st {};
+  if (::_wstat64(path.c_str(), &st) != 0) {
+    throw pdf::Error("cannot open " + key->path + ": " + std::strerror(errno));
+  }
+  key->mtime_ns = static_cast<std::int64_t>(st.st_mtime) * 1'000'000'000;
+  key->ctime_ns = static_cast<std::int64_t>(st.st_ctime) * 1'000'000'000;
+#else
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    throw pdf::Error("cannot open " + path.string() + ": " + std::strerror(errno));
+    throw pdf::Error("cannot open " + key->path + ": " + std::strerror(errno));
   }
-  auto key = std::make_shared<Key>();
-  key->path = path.string();
-  key->device = static_cast<std::uint64_t>(st.st_dev);
   key->inode = static_cast<std::uint64_t>(st.st_ino);
-  key->size = static_cast<std::uint64_t>(st.st_size);
   key->mtime_ns = nanoseconds(st.st_mtim);
   key->ctime_ns = nanoseconds(st.st_ctim);
+#endif
+  key->device = static_cast<std::uint64_t>(st.st_dev);
+  key->size = static_cast<std::uint64_t>(st.st_size);
   return Source(*this, std::move(key));
 }
 
@@ -91,8 +104,8 @@ ThumbnailCache::Source::Source(ThumbnailCache& cache, std::shared_ptr<const Key>
 
 const pdf::Document& ThumbnailCache::Source::document() {
   if (!doc_) {
-    doc_ =
-        key_->data ? pdf::Document::open_bytes(key_->data) : pdf::Document::open_file(key_->path);
+    doc_ = key_->data ? pdf::Document::open_bytes(key_->data)
+                      : pdf::Document::open_file(platform::path_from_utf8(key_->path));
   }
   return *doc_;
 }

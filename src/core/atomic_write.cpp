@@ -1,5 +1,8 @@
 #include "core/atomic_write.h"
 
+// The POSIX form; the Windows one is platform/win/atomic_write.cpp.
+#ifndef _WIN32
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,3 +93,5 @@ void atomic_write(const std::filesystem::path& destination, std::span<const unsi
 }
 
 }  // namespace quorel
+
+#endif  // _WIN32

@@ -8,8 +8,12 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/utf8_path.h"
+
 #ifdef _WIN32
 #include <cwchar>
+
+#include "core/atomic_write.h"
 #else
 #include <fcntl.h>
 #include <pwd.h>
@@ -94,22 +98,13 @@ bool serialisable(const ordered_json& v) {
 // the old file stays whole until the new one is complete.
 bool write_file_atomically(const fs::path& path, const std::string& text) {
 #ifdef _WIN32
-  fs::path tmp = path;
-  tmp += L".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(tmp, ec);
-      return false;
-    }
+  // The documents' own all-or-nothing replacement: flushed, then moved over with write-through.
+  try {
+    atomic_write(path, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+    return true;
+  } catch (const std::exception&) {
+    return false;
   }
-  std::error_code ec;
-  fs::rename(tmp, path, ec);
-  if (ec) fs::remove(tmp, ec);
-  return !ec;
 #else
   std::string tmp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
   const int fd = mkstemp(tmp.data());
@@ -292,7 +287,7 @@ void save_preferences(const nlohmann::json& entries) noexcept {
 }
 
 std::string get_initial_dir() {
-  return load_preferences().last_directory().value_or(home_dir().string());
+  return load_preferences().last_directory().value_or(platform::utf8_of(home_dir()));
 }
 
 }  // namespace quorel

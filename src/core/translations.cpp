@@ -5,6 +5,10 @@
 
 #include "core/config.h"
 
+#ifdef _WIN32
+#include "platform/program_dir.h"
+#endif
+
 namespace quorel {
 
 namespace fs = std::filesystem;
@@ -27,7 +31,11 @@ std::optional<fs::path>& lang_dir_slot() {
 // else the source tree.
 fs::path find_lang_dir() {
   std::error_code ec;
-#ifndef _WIN32
+#ifdef _WIN32
+  // The Windows folder of the program holds its language files beside quorel.exe.
+  const fs::path beside = platform::program_dir() / "lang";
+  if (fs::is_directory(beside, ec)) return beside;
+#else
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
     const fs::path installed = exe.parent_path().parent_path() / "share" / "quorel" / "lang";

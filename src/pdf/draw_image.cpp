@@ -3,6 +3,7 @@
 
 #include "pdf/handles.h"
 #include "pdf/page_drawing.h"
+#include "platform/utf8_path.h"
 
 namespace pdf {
 
@@ -14,7 +15,7 @@ bool PageDrawing::image(const std::string& path, const Rect& box, std::string* w
   };
   if (b.empty()) return fail("the picture's box is empty");
   std::error_code ec;
-  if (path.empty() || !std::filesystem::is_regular_file(path, ec))
+  if (path.empty() || !std::filesystem::is_regular_file(platform::path_from_utf8(path), ec))
     return fail("no picture file at " + path);
   fz_context* c = ctx();
   fz_image* img = nullptr;

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "pdf/handles.h"
+#include "platform/utf8_path.h"
 
 namespace pdf {
 
@@ -31,14 +32,15 @@ bool swaps_axes(int orientation) {
 
 // Opens the file as a MuPDF image (only its header is read; pixels are decoded later).
 ImagePtr open_image(const std::filesystem::path& path) {
+  const std::string name = platform::utf8_of(path);
   std::error_code ec;
   auto status = std::filesystem::status(path, ec);
-  if (ec) throw Error("cannot open " + path.string() + ": " + ec.message());
+  if (ec) throw Error("cannot open " + name + ": " + ec.message());
   if (std::filesystem::is_directory(status))
-    throw Error("cannot open " + path.string() + ": " + std::strerror(EISDIR));
+    throw Error("cannot open " + name + ": " + std::strerror(EISDIR));
   // A device or a pipe could be read without end.
   if (!std::filesystem::is_regular_file(status))
-    throw Error("cannot open " + path.string() + ": not a regular file");
+    throw Error("cannot open " + name + ": not a regular file");
   auto bytes = std::filesystem::file_size(path, ec);
   if (!ec && bytes > kMaxImageFileBytes)
     throw Error("the picture file is too large (" + std::to_string(bytes >> 20) + " MiB)");
@@ -46,8 +48,9 @@ ImagePtr open_image(const std::filesystem::path& path) {
   fz_image* image = nullptr;
   fz_var(image);
   std::string err;
+  const char* file = name.c_str();  // MuPDF takes UTF-8 names on every system
   fz_try(c) {
-    image = fz_new_image_from_file(c, path.c_str());
+    image = fz_new_image_from_file(c, file);
   }
   fz_catch(c) {
     err = caught_message();
