@@ -63,3 +63,39 @@ set(QUOREL_WIN_RUNTIME_DLLS ${QUOREL_WIN_DEPS}/bin/tcl86.dll ${QUOREL_WIN_DEPS}/
 file(COPY ${QUOREL_WIN_RUNTIME_DLLS} DESTINATION ${CMAKE_BINARY_DIR})
 file(COPY ${QUOREL_WIN_DEPS}/lib/tcl8 ${QUOREL_WIN_DEPS}/lib/tcl8.6 ${QUOREL_WIN_DEPS}/lib/tk8.6
      DESTINATION ${CMAKE_BINARY_DIR}/lib PATTERN demos EXCLUDE)
+
+# The fonts the program ships for the characters a Windows installation may lack a face for
+# (Wine has none of the Windows faces): DejaVu Sans and Droid Sans Fallback, from Debian.
+set(QUOREL_WIN_FONTS /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+    /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf)
+set(QUOREL_WIN_FONT_LICENCES /usr/share/doc/fonts-dejavu-core/copyright
+    /usr/share/doc/fonts-droid-fallback/copyright)
+foreach(f ${QUOREL_WIN_FONTS} ${QUOREL_WIN_FONT_LICENCES})
+  if(NOT EXISTS ${f})
+    message(FATAL_ERROR "${f} is missing: run scripts/install-deps.sh --windows")
+  endif()
+endforeach()
+file(COPY ${QUOREL_WIN_FONTS} DESTINATION ${CMAKE_BINARY_DIR}/fonts)
+
+# `dist`: the folder that runs on Windows without installing anything, and its zip.
+set(QUOREL_DIST ${CMAKE_BINARY_DIR}/dist/Quorel)
+set(QUOREL_ZIP ${CMAKE_BINARY_DIR}/dist/Quorel-${PROJECT_VERSION}-windows-x64.zip)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/dist)
+add_custom_target(dist
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${QUOREL_DIST} ${QUOREL_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QUOREL_DIST}/lib ${QUOREL_DIST}/fonts
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:quorel> $<TARGET_FILE:quorel-cli>
+          ${QUOREL_WIN_RUNTIME_DLLS} ${QUOREL_DIST}
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/lib ${QUOREL_DIST}/lib
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/lang ${QUOREL_DIST}/lang
+  COMMAND ${CMAKE_COMMAND} -E copy ${QUOREL_WIN_FONTS} ${QUOREL_DIST}/fonts
+  COMMAND ${CMAKE_COMMAND} -E copy /usr/share/doc/fonts-dejavu-core/copyright ${QUOREL_DIST}/fonts/DejaVu-copyright.txt
+  COMMAND ${CMAKE_COMMAND} -E copy /usr/share/doc/fonts-droid-fallback/copyright ${QUOREL_DIST}/fonts/Droid-copyright.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${QUOREL_WIN_DEPS}/src/tcl/license.terms ${QUOREL_DIST}/lib/tcl-license.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${MUPDF_SRC}/COPYING ${QUOREL_DIST}/MuPDF-COPYING.txt
+  COMMAND ${CMAKE_STRIP} ${QUOREL_DIST}/quorel.exe ${QUOREL_DIST}/quorel-cli.exe
+  COMMAND zip -qr9 ${QUOREL_ZIP} Quorel
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/dist
+  DEPENDS quorel quorel-cli
+  COMMENT "Windows folder ${QUOREL_DIST} and ${QUOREL_ZIP}"
+  VERBATIM)

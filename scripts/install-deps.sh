@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, testing and running need.
 # Idempotent: does nothing when everything is present. With --fuzz, also what the fuzz targets
-# need (`make fuzz-build`): clang and its sanitizer and libFuzzer runtimes.
+# need (`make fuzz-build`): clang and its sanitizer and libFuzzer runtimes. With --windows, what
+# the Windows build and its tests need (`make windows`, `make test-windows`): mingw-w64, meson
+# for pixman, Wine, zip.
 set -euo pipefail
 
 PACKAGES=(
@@ -18,6 +20,9 @@ PACKAGES=(
 
 if [ "${1:-}" = "--fuzz" ]; then
   PACKAGES+=(clang libclang-rt-14-dev)
+fi
+if [ "${1:-}" = "--windows" ]; then
+  PACKAGES+=(g++-mingw-w64-x86-64-posix meson ninja-build wine wine64 zip)
 fi
 
 missing=()

@@ -1,7 +1,8 @@
 #include "platform/open_url.h"
 
-#include <shellapi.h>
 #include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
 
 #include "platform/win/wide.h"
 
