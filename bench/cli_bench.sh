@@ -9,9 +9,12 @@ build_dir=${1:-build}
 runs=${RUNS:-5}
 cli="$(cd "$build_dir" && pwd)/quorel-cli"
 [ -x "$cli" ] || { echo "no $cli: build first (make build)" >&2; exit 1; }
+# The mutool built with the project's MuPDF: the same engine and version.
+mutool="$(cd "$build_dir" && pwd)/mupdf/out/mutool"
+[ -x "$mutool" ] || { echo "no $mutool: build first (make build)" >&2; exit 1; }
 
 # The real PDFs and the tools compared; installed only when missing.
-packages=(r-doc-pdf mupdf-tools qpdf)
+packages=(r-doc-pdf qpdf)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -70,7 +73,7 @@ merge_row() {  # label, expected pages, quorel args..., --mutool args..., --qpdf
   done
   local tq tm tk
   tq=$(median "$cli" merge -o "$work/q.pdf" "${q[@]}")
-  tm=$(median mutool merge -o "$work/m.pdf" "${m[@]}")
+  tm=$(median "$mutool" merge -o "$work/m.pdf" "${m[@]}")
   tk=$(median qpdf --empty --pages "${k[@]}" -- "$work/k.pdf")
   check "$work/q.pdf" "$expect"
   [ "$(pages "$work/m.pdf")" = "$expect" ] && [ "$(pages "$work/k.pdf")" = "$expect" ] ||
@@ -124,4 +127,4 @@ single_row "censor -i the a of to is" 300 "$work/o.pdf" \
 single_row "number" 300 "$work/o.pdf" "$cli" number -o "$work/o.pdf" "$doc"
 single_row "words (every page, JSON lines)" 300 - "$cli" words "$doc"
 single_row "mutool clean -gg (rewrite, for scale)" 300 "$work/o.pdf" \
-  mutool clean -gg "$doc" "$work/o.pdf"
+  "$mutool" clean -gg "$doc" "$work/o.pdf"

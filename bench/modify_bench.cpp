@@ -220,7 +220,7 @@ void BM_MergeThreeMutool(benchmark::State& state) {
   const auto inputs = merge_inputs();
   if (!merge_ready(state, inputs)) return;
   const fs::path out = bench()->dir / "mutool.pdf";
-  std::vector<std::string> argv{"mutool", "merge", "-o", out.string()};
+  std::vector<std::string> argv{QUOREL_MUTOOL_PATH, "merge", "-o", out.string()};
   argv.insert(argv.end(), inputs.begin(), inputs.end());
   for (auto _ : state)
     if (!run(argv)) state.SkipWithError("mutool failed");

@@ -9,13 +9,12 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config git
   tk-dev tcl-dev
-  libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev libjpeg-dev
-  libharfbuzz-dev libfreetype-dev zlib1g-dev
+  libopenjp2-7-dev libjbig2dec0-dev libjpeg-dev libharfbuzz-dev libfreetype-dev zlib1g-dev
   nlohmann-json3-dev uuid-dev libpixman-1-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils
   fonts-liberation fonts-noto-color-emoji fonts-dejavu-core fonts-droid-fallback
-  mupdf-tools qpdf poppler-utils
+  qpdf poppler-utils
 )
 
 if [ "${1:-}" = "--fuzz" ]; then

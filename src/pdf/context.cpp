@@ -5,6 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+// The headers of the MuPDF built from third_party/, never a system copy of another version
+// (fz_new_context checks that the library matches them).
+static_assert(FZ_VERSION_MAJOR == 1 && FZ_VERSION_MINOR == 27 && FZ_VERSION_PATCH == 2,
+              "MuPDF headers other than the vendored 1.27.2");
+
 namespace pdf {
 
 namespace {

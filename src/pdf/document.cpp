@@ -41,6 +41,8 @@ Document::~Document() {
 
 Document Document::open_bytes(std::shared_ptr<const Bytes> bytes) {
   if (!bytes) throw Error("no data");
+  // MuPDF's own word for this ("no objects found") does not tell the user what is wrong.
+  if (bytes->empty()) throw Error("the file is empty");
   fz_context* c = ctx();
   fz_buffer* buf = nullptr;
   fz_var(buf);
@@ -48,7 +50,8 @@ Document Document::open_bytes(std::shared_ptr<const Bytes> bytes) {
   fz_var(stm);
   pdf_document* doc = nullptr;
   fz_var(doc);
-  int needs_password = 0, repaired = 0, pages = 0;
+  int needs_password = 0, repaired = 0, pages = 0, lost = 0;
+  std::vector<pdf_obj*> objects;
   std::string err;
   fz_try(c) {
     // The buffer borrows the caller's bytes: the Document keeps them alive.
@@ -68,6 +71,20 @@ Document Document::open_bytes(std::shared_ptr<const Bytes> bytes) {
   fz_catch(c) {
     err = caught_message();
   }
+  // A repaired file keeps the page count of its page tree even when page objects were lost
+  // with the file's tail: such a file is as damaged as one with no page at all.
+  if (err.empty() && repaired && pages > 0) {
+    objects.resize(static_cast<size_t>(pages));
+    pdf_obj** found = objects.data();
+    fz_var(found);
+    fz_try(c) {
+      lookup_all_pages(c, doc, found, pages);
+      for (int i = 0; i < pages; ++i) lost += pdf_is_dict(c, found[i]) ? 0 : 1;
+    }
+    fz_catch(c) {
+      err = caught_message();
+    }
+  }
   if (!err.empty()) {
     pdf_drop_document(c, doc);
     throw Error(err);
@@ -76,9 +93,11 @@ Document Document::open_bytes(std::shared_ptr<const Bytes> bytes) {
     pdf_drop_document(c, doc);
     throw Error("the document is protected by a password");
   }
-  if (repaired && pages == 0) {
+  if (repaired && (pages == 0 || lost > 0)) {
     pdf_drop_document(c, doc);
-    throw Error("the file is damaged: no page could be recovered");
+    throw Error(pages == 0 ? "the file is damaged: no page could be recovered"
+                           : "the file is damaged: " + std::to_string(lost) + " of its " +
+                                 std::to_string(pages) + " pages could not be recovered");
   }
   return Document(doc, std::move(bytes));
 }

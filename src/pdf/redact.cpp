@@ -28,7 +28,8 @@ bool touches_any(const FilterState* st, const fz_rect& r) {
 }
 
 // Called for every glyph with its box in glyph space; non-zero removes the glyph.
-int text_filter(fz_context*, void* opaque, int*, int, fz_matrix trm, fz_matrix ctm, fz_rect bbox) {
+int text_filter(fz_context*, void* opaque, int*, int, fz_matrix trm, fz_matrix ctm, fz_rect bbox,
+                int, float, float) {
   const auto* st = static_cast<const FilterState*>(opaque);
   fz_rect r = fz_transform_rect(bbox, fz_concat(fz_concat(trm, ctm), st->page_ctm));
   return st->glyph_boxes->contains((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2) ? 1 : 0;
@@ -85,7 +86,7 @@ fz_image* redacted_copy(fz_context* c, fz_image* image, fz_matrix to_page, const
 // image returned as it came is used as is and never dropped, so returning a new reference to it
 // leaked one image per placement and save.
 fz_image* image_filter(fz_context* c, void* opaque, fz_matrix ctm, const char* name,
-                       fz_image* image) {
+                       fz_image* image, fz_rect) {
   const auto* st = static_cast<const FilterState*>(opaque);
   fz_matrix to_page = fz_concat(ctm, st->page_ctm);
   fz_rect area = fz_transform_rect(fz_unit_rect, to_page);
@@ -196,14 +197,17 @@ void redact_page(Document& doc, int page, const std::vector<Rect>& boxes) {
   fz_try(c) {
     anchor_text_objects(c, d, pdf_lookup_page_obj(c, d, page), anchored);
     p = pdf_load_page(c, d, page);
+    pdf_sanitize_filter_options sopts;
+    memset(&sopts, 0, sizeof sopts);
+    sopts.opaque = stp;
+    sopts.text_filter = text_filter;
+    sopts.image_filter = image_filter;
+    pdf_filter_factory filters[2] = {{pdf_new_sanitize_filter, &sopts}, {nullptr, nullptr}};
     pdf_filter_options opts;
     memset(&opts, 0, sizeof opts);
-    opts.opaque = stp;
-    opts.text_filter = text_filter;
-    opts.image_filter = image_filter;
     opts.recurse = 1;
     opts.instance_forms = 1;  // a form placed elsewhere, or on another page, keeps its content
-    opts.sanitize = 1;
+    opts.filters = filters;
     pdf_filter_page_contents(c, d, p, &opts);
   }
   fz_always(c) {

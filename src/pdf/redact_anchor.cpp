@@ -18,8 +18,9 @@ struct Stream {
   int capacity;
   fz_matrix tlm;
   float dx, dy;
-  int rescaled;   // size or scaling changed since text was last shown
-  int uncertain;  // dx/dy cannot be followed (a font without an encoding)
+  int rescaled;        // size or scaling changed since text was last shown
+  int uncertain;       // dx/dy cannot be followed (a font without an encoding)
+  pdf_obj* resources;  // the resources the content is drawn with (borrowed)
 };
 
 // MuPDF's own operators of the buffer processor, which the callbacks extend.
@@ -40,7 +41,7 @@ struct Ops {
   void (*Tj)(fz_context*, pdf_processor*, char*, size_t);
   void (*squote)(fz_context*, pdf_processor*, char*, size_t);
   void (*dquote)(fz_context*, pdf_processor*, float, float, char*, size_t);
-  void (*Do_form)(fz_context*, pdf_processor*, const char*, pdf_obj*, pdf_obj*);
+  void (*Do_form)(fz_context*, pdf_processor*, const char*, pdf_obj*);
 };
 
 // The pass running now, for the callbacks (MuPDF gives them only the processor). Plain data:
@@ -288,14 +289,13 @@ void record(fz_context* c, Anchoring* a, pdf_obj* form, int num) {
 // already done or in progress), starting from the text state it inherits there. Drawn again on
 // the page with other spacing or scaling, its restated positions would be off: the check after
 // filtering then fails the page.
-void cb_Do_form(fz_context* c, pdf_processor* proc, const char* name, pdf_obj* form,
-                pdf_obj* page_resources) {
-  current->op.Do_form(c, proc, name, form, page_resources);
+void cb_Do_form(fz_context* c, pdf_processor* proc, const char* name, pdf_obj* form) {
+  current->op.Do_form(c, proc, name, form);
   int num = pdf_to_num(c, form);
   if (num <= 0 || !pdf_is_stream(c, form) || recorded(current->anchoring, num)) return;
   record(c, current->anchoring, form, num);
   pdf_obj* resources = pdf_dict_get(c, form, PDF_NAME(Resources));
-  if (!resources) resources = page_resources;
+  if (!resources) resources = current->stream->resources;
   Level start = *top();
   fz_buffer* buf = rewrite(c, form, resources, start);
   fz_try(c) {
@@ -322,6 +322,7 @@ fz_buffer* rewrite(fz_context* c, pdf_obj* contents, pdf_obj* resources, const L
   memset(&stream, 0, sizeof stream);
   fz_var(stream);
   stream.tlm = fz_identity;
+  stream.resources = resources;
   Stream* outer = current->stream;
   fz_buffer* buf = nullptr;
   pdf_processor* proc = nullptr;
@@ -334,7 +335,7 @@ fz_buffer* rewrite(fz_context* c, pdf_obj* contents, pdf_obj* resources, const L
     stream.levels[0] = start;
     pdf_keep_font(c, start.text.font);
     buf = fz_new_buffer(c, 1024);
-    proc = pdf_new_buffer_processor(c, buf, 0);
+    proc = pdf_new_buffer_processor(c, buf, 0, 0);
     Ops& op = current->op;
     if (!proc->op_BT || !proc->op_Tm || !proc->op_TJ) fz_throw(c, FZ_ERROR_GENERIC, "no text ops");
     extend(proc->op_q, op.q, cb_q);
@@ -354,7 +355,7 @@ fz_buffer* rewrite(fz_context* c, pdf_obj* contents, pdf_obj* resources, const L
     extend(proc->op_squote, op.squote, cb_squote);
     extend(proc->op_dquote, op.dquote, cb_dquote);
     extend(proc->op_Do_form, op.Do_form, cb_Do_form);
-    pdf_process_contents(c, proc, current->doc, resources, contents, nullptr);
+    pdf_process_contents(c, proc, current->doc, resources, contents, nullptr, nullptr);
     pdf_close_processor(c, proc);
   }
   fz_always(c) {

@@ -564,7 +564,7 @@ TEST(CliCoreFaults, CensorKeepsTheFollowingTextInPlace) {
   const std::string header = "%%MediaBox 0 0 612 792\n%%Font F1 Helvetica\n";
   const std::string text = header + content;
   testpdf::write_file(dir / "page.txt", pdf::Bytes(text.begin(), text.end()));
-  ASSERT_EQ(run_program("mutool",
+  ASSERT_EQ(run_program(QUOREL_MUTOOL_PATH,
                         {"create", "-o", (dir / "in.pdf").string(), (dir / "page.txt").string()})
                 .status,
             0);

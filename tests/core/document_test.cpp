@@ -77,7 +77,7 @@ TEST(Document, RefusesDamagedAndProtectedFilesWithTheReason) {
     pdf::Bytes bytes;
     const char* message;  // part of the expected description
   } cases[] = {
-      {"empty", {}, "cannot tell"},
+      {"empty", {}, "the file is empty"},
       {"random bytes", pdf::Bytes(junk.begin(), junk.end()), "no objects found"},
       {"small truncated", small_cut, ""},
       {"cut in half", cut_without_catalog(60), "damaged"},

@@ -217,6 +217,8 @@ TEST(PageCopy, FailuresSayWhy) {
   testpdf::write_file(dir / "three.pdf", named_pages("A", 3));
   testpdf::write_file(dir / "broken.pdf", pdf::Bytes{'%', 'P', 'D', 'F', '-', '1', '.', '4'});
   // Cut after the first objects: MuPDF's repair still lists all the pages, most of them lost.
+  // Such a file is refused as a whole, with the count of what was lost (a copy of it would hold
+  // null pages).
   pdf::Bytes whole = named_pages("A", 30);
   std::string text(whole.begin(), whole.end());
   text.resize(text.rfind("endobj", text.size() / 2) + 7);
@@ -228,7 +230,8 @@ TEST(PageCopy, FailuresSayWhy) {
       {{dir / "three.pdf", nullptr, {0, 3}}, "page 4 is not in the document (3 pages)"},
       {{dir / "gone.pdf", nullptr, {0}}, "No such file or directory"},
       {{dir / "broken.pdf", nullptr, {0}}, "broken.pdf: "},
-      {{dir / "cut.pdf", nullptr, {0, 29}}, "page 30 is missing from the damaged file"},
+      {{dir / "cut.pdf", nullptr, {0, 1}},
+       "cut.pdf: the file is damaged: 12 of its 30 pages could not"},
   };
   for (const Case& c : cases) {
     try {
@@ -238,10 +241,6 @@ TEST(PageCopy, FailuresSayWhy) {
       EXPECT_THAT(e.what(), HasSubstr(c.message));
     }
   }
-  // The pages that survived in the damaged file still copy.
-  auto survivor = pdf::Document::open_bytes(
-      share(quorel::copy_pages_to_new_document({{dir / "cut.pdf", nullptr, {0, 1}}}, 4)));
-  EXPECT_THAT(first_words(survivor), ElementsAre("A1", "A2"));
 }
 
 }  // namespace

@@ -277,7 +277,7 @@ TEST_F(PageViewTest, FailingPagesDoNotStopThePass) {
       objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                         "\nendstream");
       objects.push_back(
-          "<< /Type /XObject /Subtype /Image /Width 200000 /Height 200000 /ColorSpace "
+          "<< /Type /XObject /Subtype /Image /Width 2147483647 /Height 2147483647 /ColorSpace "
           "/DeviceRGB /BitsPerComponent 8 /Length 3 >>\nstream\nabc\nendstream");
     } else {
       objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>");

@@ -1,0 +1,11 @@
+# Checks the MuPDF tarball's checksum and extracts it into DEST (cmake -P, at build time).
+file(SHA256 ${TARBALL} actual)
+if(NOT actual STREQUAL SHA256)
+  message(FATAL_ERROR "${TARBALL}: checksum ${actual}, expected ${SHA256}")
+endif()
+file(GLOB old LIST_DIRECTORIES true ${DEST}/mupdf-*)
+if(old)
+  file(REMOVE_RECURSE ${old})
+endif()
+file(MAKE_DIRECTORY ${DEST})
+file(ARCHIVE_EXTRACT INPUT ${TARBALL} DESTINATION ${DEST})
