@@ -176,7 +176,11 @@ pdf::Bytes jpeg(int width, int height) {
   cinfo.err = jpeg_std_error(&jerr);
   jpeg_create_compress(&cinfo);
   unsigned char* data = nullptr;
+#ifdef _WIN32
+  size_t size = 0;  // MuPDF's libjpeg 9 counts in size_t, libjpeg-turbo in unsigned long
+#else
   unsigned long size = 0;
+#endif
   jpeg_mem_dest(&cinfo, &data, &size);
   cinfo.image_width = static_cast<JDIMENSION>(width);
   cinfo.image_height = static_cast<JDIMENSION>(height);

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "pdf/context.h"
+#include "posix_shim.h"
 
 namespace testpdf {
 

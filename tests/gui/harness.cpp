@@ -1,8 +1,9 @@
 #include "harness.h"
 
+#ifndef _WIN32
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -10,8 +11,12 @@
 
 #include "core/translations.h"
 #include "ui/appearance.h"
+#include "platform/utf8_path.h"
+#include "posix_shim.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace gui_test {
 
@@ -42,11 +47,16 @@ bool CanvasItem::has_tag(const std::string& tag) const {
 void GuiTest::SetUp() {
   old_home_ = get_env("HOME");
   old_localappdata_ = get_env("LOCALAPPDATA");
-  char templ[] = "/tmp/quorel-gui-XXXXXX";
-  ASSERT_NE(mkdtemp(templ), nullptr);
-  home = templ;
-  setenv("HOME", home.c_str(), 1);
+  std::string templ = platform::utf8_of(std::filesystem::temp_directory_path() / "quorel-gui-XXXXXX");
+  ASSERT_NE(mkdtemp(templ.data()), nullptr);
+  home = platform::path_from_utf8(templ);
+  setenv("HOME", templ.c_str(), 1);
+#ifdef _WIN32
+  // The preferences go to LOCALAPPDATA\Quorel there.
+  setenv("LOCALAPPDATA", templ.c_str(), 1);
+#else
   unsetenv("LOCALAPPDATA");
+#endif
   // Language files of the source tree must not change the texts under test.
   std::filesystem::create_directories(home / "lang");
   quorel::set_lang_dir(home / "lang");
@@ -84,7 +94,11 @@ void GuiTest::pump(int rounds) {
 }
 
 std::filesystem::path GuiTest::prefs_path() const {
+#ifdef _WIN32
+  return home / "Quorel" / "preferences.json";  // LOCALAPPDATA is `home` during the tests
+#else
   return home / ".config" / "quorel" / "preferences.json";
+#endif
 }
 
 void GuiTest::write_prefs(const std::string& text) const {
@@ -170,6 +184,9 @@ void GuiTest::key(const std::string& window, const std::string& keysym, unsigned
 }
 
 bool GuiTest::screenshot(const std::filesystem::path& png) const {
+#ifdef _WIN32
+  return false;  // ImageMagick's import is a Linux program
+#else
   std::string out = png.string();
   char prog[] = "import";
   char a1[] = "-window";
@@ -180,6 +197,7 @@ bool GuiTest::screenshot(const std::filesystem::path& png) const {
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+#endif
 }
 
 }  // namespace gui_test

@@ -1,14 +1,15 @@
 // The Tcl/Tk layer: literal data, text conversion, callbacks, bindings, timers, photos, canvas.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "harness.h"
 #include "tk/canvas.h"
 #include "tk/photo.h"
+#include "posix_shim.h"
 
 namespace gui_test {
 namespace {
@@ -164,7 +165,7 @@ TEST_F(TkLayerTest, TimersFireOnceAndCancel) {
   };
   job = interp->after(1, step);
   for (int i = 0; i < 50 && (a == 0 || chain < 3); ++i) {
-    usleep(2000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
     interp->update();
   }
   EXPECT_EQ(a, 1);
@@ -233,6 +234,7 @@ TEST_F(TkLayerTest, CanvasItemsTagsAndViews) {
   EXPECT_TRUE(c.find_all().empty());
 }
 
+#ifndef _WIN32  // only X11 needs a display
 TEST(TkNoDisplay, StartingWithoutADisplayIsAClearError) {
   const char* display = std::getenv("DISPLAY");
   std::string saved = display ? display : "";
@@ -245,6 +247,7 @@ TEST(TkNoDisplay, StartingWithoutADisplayIsAClearError) {
   }
   if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
 }
+#endif
 
 }  // namespace
 }  // namespace gui_test

@@ -16,6 +16,10 @@ class WindowsCategory : public std::error_category {
     if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION)
       return "the file is open in another program; close it there and save again";
     if (code == ERROR_DIRECTORY_NOT_SUPPORTED) return "it is a folder";
+    // Replacing a file that another program holds open is refused this way too.
+    if (code == ERROR_ACCESS_DENIED)
+      return error_text(static_cast<unsigned long>(code)) +
+             " (the file may be read-only, or open in another program)";
     return error_text(static_cast<unsigned long>(code));
   }
 };
