@@ -14,7 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils
   fonts-liberation fonts-noto-color-emoji fonts-dejavu-core fonts-droid-fallback
-  qpdf poppler-utils
+  qpdf poppler-utils acl
 )
 
 if [ "${1:-}" = "--fuzz" ]; then

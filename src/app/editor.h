@@ -33,6 +33,7 @@
 #include "core/utils.h"
 #include "pdf/document.h"
 #include "platform/dialogs.h"
+#include "platform/file_replace.h"
 #include "tk/interp.h"
 #include "tk/photo.h"
 #include "ui/button.h"
@@ -133,6 +134,9 @@ struct EditorState {
   // The whole file as the last successful save wrote it; null until a save of the document
   // that is open now (opening and the hand-over reset it).
   std::shared_ptr<const pdf::Bytes> _last_saved_bytes;
+  // The stamp of `current_file_path` when the editor last read or wrote it: a plain save asks
+  // before it writes over another program's change. None for a document without a file.
+  std::optional<platform::FileStamp> _file_stamp;
 };
 
 class PDFEditorV10 {
@@ -464,6 +468,9 @@ class PDFEditorV10 {
   // the title as they were. Never throws.
   bool save_pdf_edit(bool force_save_as = false);
   void _end_save_loading();
+  // Yes when `path` may be written over: unchanged since the editor read or wrote it, or the
+  // user said so; no for Save as instead; cancel to give up.
+  platform::Answer _confirm_over_changed_file(const std::string& path);
 
  private:
   bool closing_ = false;  // the close prompt is up

@@ -54,6 +54,9 @@ void PDFEditorV10::open_pdf_edit() {
   // The file is read and parsed before anything changes: a file that cannot be opened leaves
   // the open document, its objects, its history and its view (batches included) as they were.
   std::optional<pdf::Document> opened;
+  // Taken before the read: a change made while it runs shows as a change at the next save.
+  const std::optional<platform::FileStamp> stamp =
+      platform::file_stamp(platform::path_from_utf8(*path));
   try {
     opened.emplace(pdf::Document::open_file(platform::path_from_utf8(*path)));
   } catch (const std::exception& e) {
@@ -63,6 +66,7 @@ void PDFEditorV10::open_pdf_edit() {
   try {
     _set_document(std::move(*opened));
     state.current_file_path = *path;
+    state._file_stamp = stamp;
     state.annotations.clear();
     state.selected_annot_ids.clear();
     state.undo_stack.clear();
@@ -90,6 +94,7 @@ void PDFEditorV10::_set_document(pdf::Document doc) {
   state._page_cache.clear();
   state.doc = std::move(doc);
   state._last_saved_bytes.reset();  // a new document has not been saved yet
+  state._file_stamp.reset();
   state.total_pages = pages;
   state._page_sizes = read_page_sizes(*state.doc, pages);
   state._page_sizes_of = state.doc->bytes();

@@ -8,6 +8,7 @@
 #include "core/atomic_write.h"
 #include "core/burn.h"
 #include "core/config.h"
+#include "platform/file_replace.h"
 #include "platform/utf8_path.h"
 
 namespace {
@@ -49,14 +50,39 @@ void PDFEditorV10::_end_save_loading() {
     _hide_loading();
 }
 
+// A plain save over a file that another program changed since the editor read or wrote it
+// would throw that change away without a word: the user chooses (yes: replace it, no: save
+// under another name). A file that is gone, or whose stamp is unknown, needs no question.
+platform::Answer PDFEditorV10::_confirm_over_changed_file(const std::string& path) {
+  const std::optional<platform::FileStamp> now =
+      platform::file_stamp(platform::path_from_utf8(path));
+  if (!now || !state._file_stamp || *now == *state._file_stamp) return platform::Answer::yes;
+  return dialogs.ask_yes_no_cancel(
+      text("file_changed_title", "Fichier modifié"),
+      text("file_changed_on_disk",
+           "Ce fichier a été modifié par un autre programme depuis son ouverture.\n\nOui : le "
+           "remplacer par ce document.\nNon : enregistrer sous un autre nom."));
+}
+
 bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
   if (!state.doc) return false;
 
   // The document lives in memory, so saving over the file it was opened from is a plain save.
   std::string destination;
+  bool ask_destination = true;
   if (!force_save_as && state.current_file_path && !state.current_file_path->empty()) {
     destination = *state.current_file_path;
-  } else {
+    switch (_confirm_over_changed_file(destination)) {
+      case platform::Answer::yes:
+        ask_destination = false;
+        break;
+      case platform::Answer::no:  // keep the other program's version: Save as
+        break;
+      case platform::Answer::cancel:
+        return false;
+    }
+  }
+  if (ask_destination) {
     std::optional<std::string> answer = dialogs.save_file({.title = "",
                                                            .initial_dir = get_initial_dir(),
                                                            .filetypes = {{"PDF", "*.pdf"}},
@@ -91,6 +117,7 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
   }
 
   state._last_saved_bytes = std::move(written);
+  state._file_stamp = platform::file_stamp(platform::path_from_utf8(destination));
   state.current_file_path = destination;
   _set_document_modified(false);
   _end_save_loading();

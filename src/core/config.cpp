@@ -1,6 +1,5 @@
 #include "core/config.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -8,14 +7,12 @@
 #include <system_error>
 #include <vector>
 
+#include "core/atomic_write.h"
 #include "platform/utf8_path.h"
 
 #ifdef _WIN32
 #include <cwchar>
-
-#include "core/atomic_write.h"
 #else
-#include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
 #endif
@@ -92,48 +89,6 @@ bool serialisable(const ordered_json& v) {
   } catch (const nlohmann::json::exception&) {
     return false;
   }
-}
-
-// Writes `text` to a temporary file in the destination folder and renames it over `path`, so
-// the old file stays whole until the new one is complete.
-bool write_file_atomically(const fs::path& path, const std::string& text) {
-#ifdef _WIN32
-  // The documents' own all-or-nothing replacement: flushed, then moved over with write-through.
-  try {
-    atomic_write(path, std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-#else
-  std::string tmp = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-  const int fd = mkstemp(tmp.data());
-  if (fd < 0) return false;
-  bool ok = true;
-  for (std::size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n > 0)
-      done += static_cast<std::size_t>(n);
-    else if (n < 0 && errno == EINTR)
-      continue;
-    else
-      ok = false;
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && std::rename(tmp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  // Make the rename itself durable.
-  const int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
-#endif
 }
 
 }  // namespace
@@ -280,7 +235,11 @@ void save_preferences(const nlohmann::json& entries) noexcept {
         if (serialisable(value)) values[key] = std::move(value);
       }
     }
-    write_file_atomically(config_file(), values.dump(2, ' ', false));
+    // The one atomic write of the program: a link to the file stays a link, and the file keeps
+    // what it had.
+    const std::string text = values.dump(2, ' ', false);
+    atomic_write(config_file(),
+                 std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
   } catch (...) {
     // Storing preferences must never stop the operation that asked for it.
   }

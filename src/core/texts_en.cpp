@@ -94,6 +94,10 @@ TextTable builtin_en() {
       {"err_pdf_open", "Unable to open PDF."},
       {"err_pdf_corrupt", "Corrupt or invalid PDF file."},
       {"err_save_failed", "Save failed."},
+      {"file_changed_title", "File changed"},
+      {"file_changed_on_disk",
+       "This file was changed by another program since it was opened.\n\nYes: replace it with this "
+       "document.\nNo: save under another name."},
       {"err_image_load", "Unable to load image."},
       {"err_merge_failed", "Merge failed."},
       {"err_file_not_found", "File not found."},

@@ -94,6 +94,10 @@ TextTable builtin_fr() {
       {"err_pdf_open", "Impossible d'ouvrir le PDF."},
       {"err_pdf_corrupt", "Fichier PDF corrompu ou invalide."},
       {"err_save_failed", "Échec de l'enregistrement."},
+      {"file_changed_title", "Fichier modifié"},
+      {"file_changed_on_disk",
+       "Ce fichier a été modifié par un autre programme depuis son ouverture.\n\nOui : le "
+       "remplacer par ce document.\nNon : enregistrer sous un autre nom."},
       {"err_image_load", "Impossible de charger l'image."},
       {"err_merge_failed", "Échec de la fusion."},
       {"err_file_not_found", "Fichier introuvable."},

@@ -210,6 +210,57 @@ Binding Interp::bind(const std::string& tag, const std::string& sequence, EventF
 
 // --- Interpreter ----------------------------------------------------------------------------
 
+namespace {
+
+// The option database's names and classes of every option whose value Tk runs as a script,
+// `use` (which would embed a toplevel into another client's window) and the variables a widget
+// writes (`env(LD_PRELOAD)` would reach every program the editor starts).
+constexpr const char* kScriptOptions[] = {
+    "command",
+    "Command",
+    "validateCommand",
+    "ValidateCommand",
+    "invalidCommand",
+    "InvalidCommand",
+    "xScrollCommand",
+    "yScrollCommand",
+    "ScrollCommand",
+    "postCommand",
+    "PostCommand",
+    "tearOffCommand",
+    "TearOffCommand",
+    "takeFocus",
+    "TakeFocus",
+    "use",
+    "Use",
+    "variable",
+    "textVariable",
+    "listVariable",
+    "Variable",
+};
+// The ttk classes whose built-in `-takefocus` is the ttk library's own procedure.
+constexpr const char* kTtkFocusClasses[] = {
+    "TButton",  "TCheckbutton", "TRadiobutton", "TEntry",      "TCombobox",
+    "TSpinbox", "TScale",       "TNotebook",    "TMenubutton", "Treeview",
+};
+
+}  // namespace
+
+// Tk fills its option database from the display's RESOURCE_MANAGER property (or ~/.Xdefaults),
+// which any client of the display may set: `*Entry.validateCommand: exec …` with
+// `*Entry.validate: key` would run a command whenever the user types. The program gives every
+// script it means explicitly, so those options are pinned to their built-in values for every
+// widget at the highest priority: the first `option add` loads the resources, and these entries
+// outrank them whatever their pattern (Tk ranks by priority, then by order, never by pattern).
+void Interp::guard_option_database() {
+  for (const char* name : kScriptOptions)
+    call({"option", "add", std::string("*") + name, "", "100"});
+  for (const char* cls : kTtkFocusClasses)
+    call({"option", "add", std::string("*") + cls + ".takeFocus", "ttk::takefocus", "100"});
+  // The main window was made before: its one script option back to its built-in value.
+  call({".", "configure", "-takefocus", "0"});
+}
+
 struct Interp::Timer {
   Interp* owner = nullptr;
   TimerId id = 0;
@@ -219,10 +270,12 @@ struct Interp::Timer {
 
 Interp::Interp() {
   interp_ = Tcl_CreateInterp();
-  // Tk derives the application's name and class from argv0; no other option is parsed.
+  // Tk derives the application's name and class from argv0. The one option given, an empty
+  // -use, keeps Tk from looking the main window's -use up in the display's X resources, where
+  // any client could make it embed the window into one of its own.
   Tcl_SetVar(interp_, "argv0", "quorel", TCL_GLOBAL_ONLY);
-  Tcl_SetVar(interp_, "argv", "", TCL_GLOBAL_ONLY);
-  Tcl_SetVar(interp_, "argc", "0", TCL_GLOBAL_ONLY);
+  Tcl_SetVar(interp_, "argv", "-use {}", TCL_GLOBAL_ONLY);
+  Tcl_SetVar(interp_, "argc", "2", TCL_GLOBAL_ONLY);
 #ifdef _WIN32
   // The Windows folder of the program carries Tcl's and Tk's scripts in lib/ beside the exe,
   // where Tcl would not look by itself.
@@ -250,6 +303,7 @@ Interp::Interp() {
   // Deleting `send` also withdraws this application from the display's registry of
   // interpreters, so other clients can no longer send it commands.
   try_call({"rename", "send", ""});
+  guard_option_database();
   auto exit_data = std::make_shared<CommandData>();
   exit_data->fn = [](const std::vector<std::string>&) -> std::string {
     throw Error("exit is not available: close the window instead");

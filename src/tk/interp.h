@@ -209,6 +209,8 @@ class Interp {
   Tcl_Interp* raw() const { return interp_; }
 
  private:
+  // Keeps the display's X resources from setting options that run scripts.
+  void guard_option_database();
   friend class Command;
   struct Timer;
   Command register_command(const std::string& name, std::shared_ptr<detail::CommandData> data);

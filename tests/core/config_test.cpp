@@ -274,6 +274,23 @@ TEST_F(Preferences, StoreReplacesTheFileWholeAndLeavesNoTemporaryFile) {
   EXPECT_EQ(p.window_height(), 700);
 }
 
+// Preferences kept elsewhere (a dotfiles folder) through a link: the link stays a link, and the
+// file keeps its permission bits.
+TEST_F(Preferences, StoreThroughASymbolicLinkReplacesItsTarget) {
+  const fs::path real = home_ / "dotfiles" / "quorel.json";
+  write_file(real, R"({"language": "en"})");
+  fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_directories(dir());
+  fs::create_symlink(real, file());
+  save_preferences({{"window_height", 700}});
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(file())));
+  EXPECT_EQ(fs::status(real).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  const auto p = load_preferences();
+  EXPECT_EQ(p.language(), "en");
+  EXPECT_EQ(p.window_height(), 700);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir()), fs::directory_iterator()), 1);
+}
+
 TEST_F(Preferences, FailingStoreReportsNothing) {
   // A file where the folder should be: creating the folder fails even for root.
   const fs::path top = home_ / *dir().lexically_relative(home_).begin();  // .config, or Quorel

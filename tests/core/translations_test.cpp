@@ -100,6 +100,8 @@ const std::vector<std::string> ALL_KEYS = {"title",
                                            "err_pdf_open",
                                            "err_pdf_corrupt",
                                            "err_save_failed",
+                                           "file_changed_title",
+                                           "file_changed_on_disk",
                                            "err_image_load",
                                            "err_merge_failed",
                                            "err_file_not_found",
@@ -131,7 +133,7 @@ TextTable laid_over(TextTable base, const TextTable& members) {
 
 TEST(BuiltinTexts, BothTablesHoldTheSameKeys) {
   const std::set<std::string> expected(ALL_KEYS.begin(), ALL_KEYS.end());
-  ASSERT_EQ(expected.size(), 87u);
+  ASSERT_EQ(expected.size(), 89u);
   ASSERT_EQ(TRANSLATIONS().size(), 2u);
   for (const char* lang : {"fr", "en"}) {
     const TextTable& table = TRANSLATIONS().at(lang);

@@ -3,9 +3,12 @@
 // deleted behind the editor, failures that leave everything as it was (on a full or read-only
 // disk too), and the close prompt's Yes.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <regex>
@@ -269,6 +272,12 @@ TEST_F(SavingTest, FailedSaveLeavesTheFileThePathTheFlagAndTheTitle) {
          edit({text_at(72, 300, "Jamais")});
        },
        true, (dir / "folder.pdf").string(), "Is a directory"},
+      {"read-only file (Save as still can)",
+       [this] {
+         edit({text_at(72, 300, "Jamais")});
+         std::filesystem::permissions(doc_path(), std::filesystem::perms::owner_read);
+       },
+       false, "", "the file is read-only"},
       {"document's folder deleted before the save",
        [&] {
          edit({text_at(72, 300, "Jamais")});
@@ -338,6 +347,76 @@ TEST_F(SavingTest, CtrlSWritesTheOpenedFileAnewWhenItWasDeletedMeanwhile) {
   EXPECT_FALSE(a.state._document_modified);
   EXPECT_EQ(a.root.title(), "Quorel : Texte + Formes - doc.pdf");
   EXPECT_EQ(dir_listing(), std::vector<std::string>{"doc.pdf"});
+}
+
+// Another program changed the file since the editor read it: Ctrl+S asks first. Cancel writes
+// nothing, No saves under another name, Yes writes over; after a save the next one asks nothing.
+TEST_F(SavingTest, CtrlSAsksBeforeWritingOverAnotherProgramsChange) {
+  using platform::Answer;
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    Answer answer;
+  };
+  const std::vector<Case> cases = {
+      {"rewritten by another program",
+       [this] {
+         testpdf::write_file(doc_path(), testpdf::build_pdf({testpdf::text_page({"Theirs"})}));
+       },
+       Answer::cancel},
+      {"touched: a new modification time only",
+       [this] {
+         const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 5, 0}};
+         ASSERT_EQ(::utimensat(AT_FDCWD, doc_path().c_str(), times, 0), 0);
+       },
+       Answer::no},
+      {"the same bytes in a new file put in its place",
+       [this] {
+         std::filesystem::copy_file(doc_path(), dir / "copy.tmp");
+         std::filesystem::rename(dir / "copy.tmp", doc_path());
+       },
+       Answer::yes},
+  };
+  const std::filesystem::path elsewhere = dir / "mine.pdf";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PDFEditorV10& a = start_with_document();
+    edit({text_at(72, 300, "Mine")});
+    c.change();
+    const std::string theirs = file_bytes(doc_path());
+    dialogs.question_answers.push_back(c.answer);
+    if (c.answer == Answer::no) dialogs.save_file_answers.push_back(elsewhere.string());
+
+    key(a.canvas.path(), "s", tk::kControl);
+
+    const auto questions = dialogs.of_kind(Kind::question);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].title, "Fichier modifié");
+    EXPECT_NE(questions[0].message.find("modifié par un autre programme"), std::string::npos);
+    EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
+    if (c.answer == Answer::yes) {
+      EXPECT_EQ(count_of(words_of(doc_path()), "Mine"), 1);
+    } else {
+      EXPECT_EQ(file_bytes(doc_path()), theirs);
+    }
+    if (c.answer == Answer::cancel) {
+      EXPECT_TRUE(dialogs.of_kind(Kind::info).empty());
+      EXPECT_TRUE(a.state._document_modified);
+    } else {
+      const std::filesystem::path saved = c.answer == Answer::no ? elsewhere : doc_path();
+      EXPECT_EQ(a.state.current_file_path, saved.string());
+      EXPECT_EQ(count_of(words_of(saved), "Mine"), 1);
+      // The editor's own write is no change by another program.
+      dialogs.shown.clear();
+      edit({text_at(72, 300, "Mine"), text_at(72, 400, "Again")});
+      key(a.canvas.path(), "s", tk::kControl);
+      EXPECT_TRUE(dialogs.of_kind(Kind::question).empty());
+      EXPECT_EQ(count_of(words_of(saved), "Again"), 1);
+    }
+    app.reset();
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      std::filesystem::remove_all(entry.path());
+  }
 }
 
 TEST_F(SavingTest, CloseYesClosesOnlyAfterASuccessfulSave) {

@@ -9,6 +9,7 @@
 #include "harness.h"
 #include "tk/canvas.h"
 #include "tk/photo.h"
+#include "x_resources.h"
 #include "posix_shim.h"
 
 namespace gui_test {
@@ -103,6 +104,63 @@ TEST_F(TkLayerTest, SendIsGoneAndExitIsRefused) {
   }
   EXPECT_THROW(interp->call({"exit", 0}), tk::Error);
   EXPECT_TRUE(interp->main_window_exists());
+}
+
+// Any client of the display may set its X resources, which Tk reads into its option database:
+// none of them may give a widget a script to run, in test widgets or in the editor's own.
+TEST_F(TkLayerTest, XResourcesCannotGiveWidgetsScripts) {
+  const std::filesystem::path marker = home / "PWNED";
+  const std::string run = "exec touch " + marker.string();
+  std::string resources =
+      "*Entry.background: #123456\n*Entry.validate: key\n*TEntry.validate: all\n";
+  for (const char* pattern : {"*use", "*Entry.validateCommand", "*TEntry.ValidateCommand",
+                              "*Entry.invalidCommand", "*Button.command", "*TButton.Command",
+                              "*Canvas.yScrollCommand", "*TCombobox.postCommand", "*takeFocus"})
+    resources += std::string(pattern) + ": " + run + "\n";
+  resources +=
+      "*Entry.textVariable: env(QUOREL_PLANTED)\n*TCombobox.textVariable: env(QUOREL_PLANTED)\n";
+  XResources planted(resources);
+  interp.reset();  // a new interpreter, which reads the display's resources
+  interp = std::make_unique<tk::Interp>();
+  interp->set_background_error_handler(
+      [this](const std::string& message) { background_errors.push_back(message); });
+
+  for (const char* kind : {"entry", "ttk::entry", "button", "ttk::button", "canvas"}) {
+    const std::string w = interp->unique_name(".w");
+    interp->call({kind, w});
+    interp->call({"pack", w});
+    interp->try_call({w, "invoke"});
+  }
+  // The resources were read: those that run nothing still apply.
+  interp->call({"entry", ".probe"});
+  EXPECT_EQ(interp->call({"lindex", interp->call({".probe", "configure", "-background"}), 4}),
+            "#123456");
+  interp->call({"ttk::button", ".focusable"});
+  EXPECT_EQ(interp->call({".focusable", "cget", "-takefocus"}), "ttk::takefocus");
+
+  start_app();
+  // Every widget, typed into, invoked, scrolled and focused in turn.
+  std::vector<std::string> widgets = {"."};
+  for (size_t i = 0; i < widgets.size(); ++i)
+    for (const std::string& child : interp->call_list({"winfo", "children", widgets[i]}))
+      widgets.push_back(child);
+  for (const std::string& w : widgets) {
+    for (const char* option : {"-command", "-validatecommand", "-invalidcommand", "-yscrollcommand",
+                               "-xscrollcommand", "-postcommand", "-takefocus"}) {
+      if (interp->try_call({w, "cget", option})) {
+        EXPECT_EQ(interp->call({w, "cget", option}).find("PWNED"), std::string::npos)
+            << w << " " << option;
+      }
+    }
+    const std::string cls = interp->call({"winfo", "class", w});
+    if (cls == "Entry" || cls == "TEntry") interp->try_call({w, "insert", "end", "1"});
+    if (cls == "Canvas") interp->try_call({w, "yview", "moveto", "0.5"});
+    interp->try_call({"tk_focusNext", w});
+  }
+  interp->try_call({".probe", "insert", "end", "x"});
+  pump();
+  EXPECT_FALSE(std::filesystem::exists(marker)) << "a resource ran a command";
+  EXPECT_EQ(std::getenv("QUOREL_PLANTED"), nullptr) << "a resource tied an entry to a variable";
 }
 
 TEST_F(TkLayerTest, StopEndsTheEventsHandling) {
