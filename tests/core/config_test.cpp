@@ -1,6 +1,4 @@
 #include "core/config.h"
-#include "platform/utf8_path.h"
-#include "posix_shim.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +10,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/utf8_path.h"
+#include "posix_shim.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -80,11 +81,17 @@ class Preferences : public ::testing::Test {
     fs::remove_all(home_, ec);
   }
 #ifdef _WIN32
-  fs::path dir() const { return home_ / "Quorel"; }
+  fs::path dir() const {
+    return home_ / "Quorel";
+  }
 #else
-  fs::path dir() const { return home_ / ".config" / "quorel"; }
+  fs::path dir() const {
+    return home_ / ".config" / "quorel";
+  }
 #endif
-  fs::path file() const { return dir() / "preferences.json"; }
+  fs::path file() const {
+    return dir() / "preferences.json";
+  }
 
   fs::path home_;
   std::optional<std::string> old_home_;
@@ -276,6 +283,8 @@ TEST_F(Preferences, StoreReplacesTheFileWholeAndLeavesNoTemporaryFile) {
 
 // Preferences kept elsewhere (a dotfiles folder) through a link: the link stays a link, and the
 // file keeps its permission bits.
+// Symbolic links and permission bits are POSIX's (on Windows links need privileges).
+#ifndef _WIN32
 TEST_F(Preferences, StoreThroughASymbolicLinkReplacesItsTarget) {
   const fs::path real = home_ / "dotfiles" / "quorel.json";
   write_file(real, R"({"language": "en"})");
@@ -290,6 +299,7 @@ TEST_F(Preferences, StoreThroughASymbolicLinkReplacesItsTarget) {
   EXPECT_EQ(p.window_height(), 700);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir()), fs::directory_iterator()), 1);
 }
+#endif
 
 TEST_F(Preferences, FailingStoreReportsNothing) {
   // A file where the folder should be: creating the folder fails even for root.

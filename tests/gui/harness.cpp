@@ -10,9 +10,9 @@
 #include <sstream>
 
 #include "core/translations.h"
-#include "ui/appearance.h"
 #include "platform/utf8_path.h"
 #include "posix_shim.h"
+#include "ui/appearance.h"
 
 #ifndef _WIN32
 extern char** environ;
@@ -47,12 +47,15 @@ bool CanvasItem::has_tag(const std::string& tag) const {
 void GuiTest::SetUp() {
   old_home_ = get_env("HOME");
   old_localappdata_ = get_env("LOCALAPPDATA");
-  std::string templ = platform::utf8_of(std::filesystem::temp_directory_path() / "quorel-gui-XXXXXX");
+  std::string templ =
+      platform::utf8_of(std::filesystem::temp_directory_path() / "quorel-gui-XXXXXX");
   ASSERT_NE(mkdtemp(templ.data()), nullptr);
   home = platform::path_from_utf8(templ);
   setenv("HOME", templ.c_str(), 1);
 #ifdef _WIN32
-  // The preferences go to LOCALAPPDATA\Quorel there.
+  // The preferences go to LOCALAPPDATA\Quorel there, and the home folder is USERPROFILE.
+  old_userprofile_ = get_env("USERPROFILE");
+  setenv("USERPROFILE", templ.c_str(), 1);
   setenv("LOCALAPPDATA", templ.c_str(), 1);
 #else
   unsetenv("LOCALAPPDATA");
@@ -81,6 +84,9 @@ void GuiTest::TearDown() {
   std::filesystem::remove_all(home, ec);
   restore_env("HOME", old_home_);
   restore_env("LOCALAPPDATA", old_localappdata_);
+#ifdef _WIN32
+  restore_env("USERPROFILE", old_userprofile_);
+#endif
 }
 
 PDFEditorV10& GuiTest::start_app() {

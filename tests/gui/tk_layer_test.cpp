@@ -9,7 +9,9 @@
 #include "harness.h"
 #include "tk/canvas.h"
 #include "tk/photo.h"
+#ifndef _WIN32
 #include "x_resources.h"
+#endif
 #include "posix_shim.h"
 
 namespace gui_test {
@@ -106,6 +108,7 @@ TEST_F(TkLayerTest, SendIsGoneAndExitIsRefused) {
   EXPECT_TRUE(interp->main_window_exists());
 }
 
+#ifndef _WIN32  // X resources are X11's
 // Any client of the display may set its X resources, which Tk reads into its option database:
 // none of them may give a widget a script to run, in test widgets or in the editor's own.
 TEST_F(TkLayerTest, XResourcesCannotGiveWidgetsScripts) {
@@ -162,6 +165,7 @@ TEST_F(TkLayerTest, XResourcesCannotGiveWidgetsScripts) {
   EXPECT_FALSE(std::filesystem::exists(marker)) << "a resource ran a command";
   EXPECT_EQ(std::getenv("QUOREL_PLANTED"), nullptr) << "a resource tied an entry to a variable";
 }
+#endif
 
 TEST_F(TkLayerTest, StopEndsTheEventsHandling) {
   interp->call({"frame", ".f", "-width", 50, "-height", 50});
