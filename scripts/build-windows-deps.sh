@@ -4,6 +4,9 @@
 # once: a stamp holding the tarball's checksum marks it done, so a second run costs nothing.
 set -euo pipefail
 
+# Variables given to an outer make (WIN_DIR=…) would reach Tcl's and Tk's makefiles, which use
+# some of the same names.
+unset MAKEFLAGS MAKEOVERRIDES MFLAGS
 root=$(cd "$(dirname "$0")/.." && pwd)
 prefix=$(realpath -m "${1:-$root/build-windows/deps}")
 jobs=${JOBS:-4}

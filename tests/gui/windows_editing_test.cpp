@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/pdf_builder.h"
 #include "core/words.h"
 #include "harness.h"
 #include "platform/utf8_path.h"
