@@ -6,7 +6,7 @@ JOBS ?= $(shell n=$$(nproc); m=$$(awk '/MemAvailable/ {print int($$2 / 1048576)}
 	[ "$$m" -lt 1 ] && m=1; [ "$$m" -lt "$$n" ] && n=$$m; echo $$n)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test deps configure clean test-asan bench bench-cli fuzz-build fuzz \
+.PHONY: all build run test deps configure clean test-asan bench bench-cli bench-big bench-corpus fuzz-build fuzz \
 	windows-deps windows test-windows
 
 all: build
@@ -36,9 +36,17 @@ test-asan: deps
 bench: deps build
 	./$(BUILD_DIR)/quorel_bench
 
+# The page view and the Modify tab on two big manuals (installs them when missing).
+bench-big: deps build
+	bash bench/big_documents.sh $(BUILD_DIR)
+
 # quorel-cli against mutool and qpdf on real PDFs (installs r-doc-pdf when missing).
 bench-cli: deps build
 	bash bench/cli_bench.sh $(BUILD_DIR)
+
+# Censoring real manuals takes no character but the censored words' (installs the manuals).
+bench-corpus: deps build
+	bash bench/censor_corpus.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan $(WIN_DIR)

@@ -15,10 +15,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "app/editor.h"
+#include "core/constants.h"
 #include "core/pdf_builder.h"
+#include "pdf/render.h"
 #include "platform/scripted_dialogs.h"
 #include "private_display.h"
 #include "tk/interp.h"
@@ -103,18 +107,14 @@ void BM_BigDocumentOpen(benchmark::State& state) {
       state.SkipWithError("the editor could not open the file");
       return;
     }
-    // The first batch has drawn page 1 once its photo is placed; the idle redraw shows it.
-    while (e.app->state._render_batch_job && !e.app->state.tk_images.at(0))
-      e.interp->do_one_event(true);
+    // The first screen is drawn once the first pass is over; the idle redraw shows it.
+    while (e.app->page_view->loading()) e.interp->do_one_event(true);
     e.interp->update();
     first_ms = ms_since(t0);
-    std::optional<tk::TimerId> seen = e.app->state._render_batch_job;
-    while (e.app->state._render_batch_job) {
+    // Then the margin around the view, within the cache's budget.
+    while (e.app->page_view->rendering()) {
       e.interp->do_one_event(true);
-      if (e.app->state._render_batch_job != seen) {
-        seen = e.app->state._render_batch_job;
-        ++batches;
-      }
+      ++batches;
     }
     e.interp->update();
     all_ms = ms_since(t0);
@@ -150,5 +150,116 @@ void BM_BigDocumentOpen(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BigDocumentOpen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Turns the event loop until `done` holds (or 60 s pass).
+template <typename Done>
+void run_until(tk::Interp& interp, Done done) {
+  const Clock::time_point limit = Clock::now() + std::chrono::seconds(60);
+  while (!done() && Clock::now() < limit) interp.do_one_event(true);
+}
+
+// MuPDF's own rendering of `pages` at `zoom` (through the thin wrapper, nothing else).
+double bare_render_ms(const fs::path& path, const std::vector<int>& pages, double zoom) {
+  const pdf::Document doc = pdf::Document::open_file(path);
+  const Clock::time_point t0 = Clock::now();
+  for (int p : pages) benchmark::DoNotOptimize(pdf::render_page(doc, p, zoom).samples());
+  return ms_since(t0);
+}
+
+// A tour of the big document, measured in one run: the first screen after the open, a jump to
+// the middle, one zoom step there, then from the top to the end in 20 scroll steps and three
+// zoom steps in. Reports the times next to MuPDF's bare rendering of the same pages, the
+// peaks of the editor and of the X server, and the renders against the pages placed.
+void BM_BigDocumentTour(benchmark::State& state) {
+  const fs::path path = big_document();
+  if (path.empty()) {
+    state.SkipWithError("no big PDF: install r-doc-pdf or set QUOREL_BIG_PDF");
+    return;
+  }
+  reset_peak();
+  BigEditor e;
+  PDFEditorV10& a = *e.app;
+  tk::Interp& ip = *e.interp;
+  const std::string xvfb = std::to_string(e.display.pid);
+  const double x_start = e.display.pid > 0 ? status_mib(xvfb, "VmRSS") : 0;
+  // Every (page, zoom) placed on the canvas, to compare with the renders.
+  std::set<std::pair<int, double>> placed;
+  auto note_placed = [&] {
+    for (int p : a.page_view->placed_pages()) placed.insert({p, a.state.zoom_level});
+  };
+  auto sharp = [&] {
+    for (int p : a.page_view->pages_in_view())
+      if (!a.shown_page_image(p) &&
+          !a.page_view->cache().failed(*a.state.doc, p, a.state.zoom_level))
+        return false;
+    return true;
+  };
+  auto settle = [&] {
+    run_until(ip, [&] { return !a.page_view->rendering(); });
+    ip.update();
+    note_placed();
+  };
+  double first_ms = 0, first_bare = 0, jump_ms = 0, zoom_ms = 0, zoom_bare = 0, open_call_ms = 0;
+  for (auto _ : state) {
+    e.dialogs.open_file_answers.push_back(path.string());
+    Clock::time_point t0 = Clock::now();
+    a.open_pdf_edit();
+    open_call_ms = ms_since(t0);
+    run_until(ip, [&] { return !a.page_view->loading(); });
+    ip.update();
+    first_ms = ms_since(t0);
+    first_bare = bare_render_ms(path, a.page_view->pages_in_view(), a.state.zoom_level);
+    settle();
+
+    t0 = Clock::now();
+    a.canvas.ops().yview({"moveto", 0.5});
+    run_until(ip, [&] {
+      ip.update_idletasks();
+      return sharp();
+    });
+    ip.update();
+    jump_ms = ms_since(t0);
+    settle();
+
+    t0 = Clock::now();
+    a.change_zoom(quorel::ZOOM_STEP_BUTTON);
+    run_until(ip, [&] { return sharp(); });
+    ip.update();
+    zoom_ms = ms_since(t0);
+    zoom_bare = bare_render_ms(path, a.page_view->pages_in_view(), a.state.zoom_level);
+    settle();
+
+    a.change_zoom(-quorel::ZOOM_STEP_BUTTON);
+    a.canvas.ops().yview({"moveto", 0});
+    settle();
+    for (int step = 1; step <= 20; ++step) {
+      a.canvas.ops().yview({"moveto", step / 20.0});
+      ip.update_idletasks();
+      settle();
+    }
+    for (int step = 0; step < 3; ++step) {
+      a.change_zoom(quorel::ZOOM_STEP_BUTTON);
+      settle();
+    }
+    state.SetIterationTime(first_ms / 1000.0);
+  }
+  state.counters["pages"] = a.state.total_pages;
+  state.counters["first_screen_ms"] = first_ms;
+  state.counters["open_call_ms"] = open_call_ms;
+  state.counters["first_screen_bare_ms"] = first_bare;
+  state.counters["first_ratio"] = first_ms / (1.5 * first_bare + 100);
+  state.counters["jump_middle_ms"] = jump_ms;
+  state.counters["zoom_middle_ms"] = zoom_ms;
+  state.counters["zoom_middle_bare_ms"] = zoom_bare;
+  state.counters["zoom_ratio"] = zoom_ms / (1.5 * zoom_bare + 100);
+  state.counters["renders"] = static_cast<double>(a.page_view->cache().renders());
+  state.counters["pages_placed"] = static_cast<double>(placed.size());
+  state.counters["cache_MiB"] = a.page_view->cache().pixels() * 4 / 1048576.0;
+  state.counters["peak_MiB"] = status_mib("self", "VmHWM");
+  if (e.display.pid > 0)
+    state.counters["xvfb_peak_above_start_MiB"] = status_mib(xvfb, "VmHWM") - x_start;
+}
+
+BENCHMARK(BM_BigDocumentTour)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

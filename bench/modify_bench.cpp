@@ -10,8 +10,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 
@@ -127,7 +129,7 @@ void BM_FirstDisplay300(benchmark::State& state) {
     show_long_source(tab);
     bench()->interp->update();  // layout and drawing, as the user waits for them
   }
-  state.counters["cards"] = static_cast<double>(tab._cards.size());
+  state.counters["cards"] = static_cast<double>(tab.grid->cards().size());
 }
 
 // One page struck, then the rebuild: nothing rendered, the cards after the struck one
@@ -143,13 +145,13 @@ void BM_StrikeOnePage300(benchmark::State& state) {
     tab.sources[0].pages_to_keep.insert(150);
     tab._refresh_display();
     bench()->interp->update();
-    const long before = tab._thumbnails.renders();
+    const long before = tab.grid->cache().renders();
     state.ResumeTiming();
     tab._remove_page(0, 150);
     bench()->interp->update();
-    renders += tab._thumbnails.renders() - before;
+    renders += tab.grid->cache().renders() - before;
   }
-  state.counters["cards"] = static_cast<double>(tab._cards.size());
+  state.counters["cards"] = static_cast<double>(tab.grid->cards().size());
   state.counters["renders"] = static_cast<double>(renders);
 }
 
@@ -239,7 +241,69 @@ void BM_MergeThreeQpdf(benchmark::State& state) {
   count_output(state, out);
 }
 
+// The two big manuals (R reference manual, pgfmanual) added at once: the first screen of
+// thumbnails, then every thumbnail the view and its margin want; the memory of the process;
+// the last card brought into view and struck through its own button.
+void BM_BigSources(benchmark::State& state) {
+  if (!ready(state)) return;
+  const fs::path refman = kManuals / "fullrefman.pdf";
+  const fs::path pgf = "/usr/share/texlive/texmf-dist/doc/generic/pgf/pgfmanual.pdf";
+  std::error_code ec;
+  if (!fs::is_regular_file(refman, ec) || !fs::is_regular_file(pgf, ec)) {
+    state.SkipWithError("install r-doc-pdf and texlive-pictures-doc");
+    return;
+  }
+  ModifyTab& tab = *bench()->tab;
+  tk::Interp& ip = *bench()->interp;
+  double first_ms = 0, all_ms = 0, strike_ms = 0;
+  bool struck = false;
+  for (auto _ : state) {
+    tab._clear();
+    ip.update();
+    bench()->dialogs.open_files_answers.push_back({refman.string(), pgf.string()});
+    const auto t0 = std::chrono::steady_clock::now();
+    tab._add_files();
+    ip.update();  // the first screen, drawn
+    first_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    while (tab.grid->rendering()) ip.do_one_event(true);
+    ip.update();
+    all_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    // The last card of the second source.
+    const int last = static_cast<int>(tab.sources[1].pages_to_keep.size()) - 1;
+    const auto s0 = std::chrono::steady_clock::now();
+    tab.grid->bring_into_view(1, last);
+    ip.update();
+    for (const auto& c : tab.grid->cards()) {
+      if (c.src_idx == 1 && c.page_idx == last &&
+          tk::to_int(ip.call({"winfo", "viewable", c.strike.path()}))) {
+        const_cast<ui::Button&>(c.strike).invoke();  // the button the user would press
+        struck = !tab.sources[1].pages_to_keep.count(last);
+        break;
+      }
+    }
+    ip.update();
+    strike_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s0).count();
+  }
+  if (!struck) state.SkipWithError("the last card could not be struck");
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0)
+      state.counters["peak_MiB"] = std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+  state.counters["first_screen_ms"] = first_ms;
+  state.counters["margin_done_ms"] = all_ms;
+  state.counters["last_card_strike_ms"] = strike_ms;
+  state.counters["cards"] = static_cast<double>(tab.grid->cards().size());
+  state.counters["rows"] = tab.grid->rows();
+  state.counters["renders"] = static_cast<double>(tab.grid->cache().renders());
+  state.counters["thumbs_MiB"] = tab.grid->cache().pixels() * 4 / 1048576.0;
+}
+
 BENCHMARK(BM_FirstDisplay300)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BigSources)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_StrikeOnePage300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeThree)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeThreeMutool)->Unit(benchmark::kMillisecond);

@@ -91,6 +91,21 @@ void BM_PageWords(benchmark::State& state) {
   }
 }
 
+// The word layer's cut of adjacent lines over the words of the densest page (read before).
+void BM_TrimAdjacentLines(benchmark::State& state) {
+  std::vector<quorel::Word> words;
+  for (int p = 0; p < pages_used(); ++p) {
+    std::vector<quorel::Word> page = quorel::get_page_words(bench_doc(), p);
+    if (page.size() > words.size()) words = std::move(page);
+  }
+  for (auto _ : state) {
+    std::vector<quorel::Word> copy = words;
+    quorel::trim_adjacent_lines(copy);
+    benchmark::DoNotOptimize(copy.data());
+  }
+  state.counters["words"] = static_cast<double>(words.size());
+}
+
 void BM_PageSizes(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(bench_doc().page_sizes());
   state.counters["pages"] = bench_doc().page_count();
@@ -119,6 +134,7 @@ void BM_CopyAllPages(benchmark::State& state) {
 BENCHMARK(BM_RenderPage)->Arg(28)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderPageBareMuPDF)->Arg(28)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PageWords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrimAdjacentLines)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageSizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScalePicture)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyAllPages)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);

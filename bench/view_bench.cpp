@@ -47,9 +47,12 @@ struct Editor {
 
   // Opens `path` and waits until every page is drawn (and so cached).
   void open(const std::filesystem::path& path) {
+    // The objects of the last benchmark are no unsaved work to ask about.
+    app->state.annotations.clear();
+    app->_mark_saved_state();
     dialogs.open_file_answers.push_back(path.string());
     app->open_pdf_edit();
-    while (app->state._render_batch_job) interp->do_one_event(true);
+    while (app->page_view->rendering()) interp->do_one_event(true);
     interp->update();
   }
 };
@@ -136,8 +139,10 @@ void BM_UpdateViewCached(benchmark::State& state) {
   prepare(pages);
   Editor& e = editor();
   for (auto _ : state) e.app->update_view();
-  if (e.app->state._render_batch_job) state.SkipWithError("the rebuild went to batches");
+  if (e.app->page_view->loading()) state.SkipWithError("the rebuild showed the loading panel");
+  if (e.app->state.total_pages != pages) state.SkipWithError("the document did not open");
   state.counters["items"] = static_cast<double>(e.app->canvas.ops().find_all().size());
+  state.counters["objects"] = static_cast<double>(e.app->state.annotations.size());
 }
 
 // The same with the event loop turning between rebuilds, as in a real drag: Tk redraws the
@@ -150,6 +155,54 @@ void BM_UpdateViewCachedAndRedraw(benchmark::State& state) {
     e.app->update_view();
     e.interp->update();
   }
+}
+
+// One pointer motion of a drag (an object of page 0 moved by a pixel), with the redraw that
+// follows it: what a drag costs at every motion. Argument 0: the big real document (the R
+// reference manual, as for the big-document tour) with one object; otherwise a built document
+// of that many pages with twenty objects on each.
+void BM_DragMotion(benchmark::State& state) {
+  const int pages = static_cast<int>(state.range(0));
+  Editor& e = editor();
+  if (pages == 0) {
+    const std::filesystem::path manual = "/usr/share/R/doc/manual/fullrefman.pdf";
+    if (!std::filesystem::exists(manual)) {
+      state.SkipWithError("install r-doc-pdf");
+      return;
+    }
+    e.open(manual);
+    e.app->state.annotations = {quorel::create_shape_annotation(0, "rectangle", 100, 100)};
+    e.app->update_view();
+    e.interp->update();
+  } else {
+    prepare(pages);
+  }
+  PDFEditorV10& a = *e.app;
+  state.counters["pages"] = a.state.total_pages;
+  if (pages != 0 && a.state.total_pages != pages) state.SkipWithError("the document did not open");
+  const quorel::Annotation& target = a.state.annotations.front();
+  const quorel::PagePos pos = a.page_positions().at(0);
+  tk::Canvas c = a.canvas.ops();
+  const int x = static_cast<int>(pos.x + target.x * a.state.zoom_level - c.canvasx(0)) + 3;
+  const int y = static_cast<int>(pos.y + target.y * a.state.zoom_level - c.canvasy(0)) + 3;
+  tk::Event ev;
+  ev.widget = a.canvas.path();
+  ev.x = x;
+  ev.y = y;
+  ev.button = 1;
+  a.on_mouse_down(ev);
+  if (!a.state.drag_data.item) state.SkipWithError("the press did not catch the object");
+  int dx = 0;
+  for (auto _ : state) {
+    dx = (dx + 1) % 40;
+    ev.x = x + dx;
+    ev.state = 0x100;
+    a.on_mouse_drag(ev);
+    e.interp->update();
+  }
+  a.on_mouse_up(ev);
+  e.interp->update();
+  state.counters["items"] = static_cast<double>(c.find_all().size());
 }
 
 // The benchmark's real document (as in render_bench), or 20 built text pages.
@@ -174,7 +227,7 @@ void BM_RenderPageIntoCache(benchmark::State& state) {
   int page = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    e.app->state._page_cache.clear();
+    e.app->page_view->cache().clear();
     state.ResumeTiming();
     benchmark::DoNotOptimize(e.app->_get_cached_page_image(page));
     page = (page + 1) % pages;
@@ -211,8 +264,21 @@ void BM_PhotoFromPixmap(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_UpdateViewCached)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UpdateViewCachedAndRedraw)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateViewCached)
+    ->Arg(6)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(2415)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UpdateViewCachedAndRedraw)
+    ->Arg(6)
+    ->Arg(10)
+    ->Arg(50)
+    ->Arg(200)
+    ->Arg(2415)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DragMotion)->Arg(6)->Arg(9)->Arg(2415)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderPageIntoCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderPageBare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhotoFromPixmap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

@@ -1,27 +1,23 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, testing and running need.
 # Idempotent: does nothing when everything is present. With --fuzz, also what the fuzz targets
-# need (`make fuzz-build`): clang and its sanitizer and libFuzzer runtimes. With --windows, what
-# the Windows build and its tests need (`make windows`, `make test-windows`): mingw-w64, meson
-# for pixman, Wine, zip.
+# need (`make fuzz-build`): clang and its sanitizer and libFuzzer runtimes.
 set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config git
   tk-dev tcl-dev
   libopenjp2-7-dev libjbig2dec0-dev libjpeg-dev libharfbuzz-dev libfreetype-dev zlib1g-dev
-  nlohmann-json3-dev uuid-dev libpixman-1-dev
+  nlohmann-json3-dev uuid-dev libpixman-1-dev libutf8proc-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils
   fonts-liberation fonts-noto-color-emoji fonts-dejavu-core fonts-droid-fallback
   qpdf poppler-utils acl
+  imagemagick
 )
 
 if [ "${1:-}" = "--fuzz" ]; then
   PACKAGES+=(clang libclang-rt-14-dev)
-fi
-if [ "${1:-}" = "--windows" ]; then
-  PACKAGES+=(g++-mingw-w64-x86-64-posix meson ninja-build wine wine64 zip)
 fi
 
 missing=()

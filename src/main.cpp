@@ -1,22 +1,58 @@
-// Entry point: the editor window runs until it is closed.
+// Entry point: the editor window runs until it is closed. `quorel FILE.pdf` opens the file in
+// the editor, `quorel A.pdf B.pdf …` adds the files to the Modify tab; `--help` and
+// `--version` print without opening a window.
 
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "app/editor.h"
+#include "core/command_line.h"
+#include "core/config.h"
 #include "platform/tk_dialogs.h"
 #include "tk/interp.h"
 #include "ui/appearance.h"
 
+namespace {
+
+// A file given relative to the folder the program was started in; the editor keeps full paths,
+// as the file dialogs give them.
+std::string full_path(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(path, ec);
+  return ec ? path : p.lexically_normal().string();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  (void)argc;
   tk::init_process(argv[0]);
+  const quorel::CommandLine line =
+      quorel::parse_command_line(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  if (line.help) {
+    std::fputs(quorel::command_line_help(quorel::load_preferences().language()).c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (line.version) {
+    std::printf("quorel %s\n", QUOREL_VERSION);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (!line.error.empty()) {
+    std::fprintf(stderr, "quorel: %s\nquorel --help\n", line.error.c_str());
+    return 2;
+  }
+  std::vector<std::string> files;
+  for (const std::string& f : line.files) files.push_back(full_path(f));
   try {
     ui::set_default_color_theme("blue");
     tk::Interp interp;
     platform::TkDialogs dialogs(interp);
     {
       PDFEditorV10 app(interp, dialogs);
+      app.open_command_line_files(files);
       app.run();
     }
     return 0;

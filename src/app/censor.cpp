@@ -2,6 +2,7 @@
 // sweep that highlights and collects words, and the censure boxes made from them.
 
 #include <algorithm>
+#include <set>
 
 #include "app/editor.h"
 #include "core/theme.h"
@@ -39,23 +40,47 @@ void PDFEditorV10::toggle_text_selection() {
 }
 
 void PDFEditorV10::_build_selectable_word_layer() {
-  if (!state.doc || state.page_positions.empty()) return;
+  if (!state.doc || page_positions().empty()) return;
   state.word_rect_to_text.clear();
   state.word_rect_to_page.clear();
+  // Over the pages on the canvas; the others get theirs when they scroll in.
+  _add_word_layer(page_view->placed_pages());
+}
+
+void PDFEditorV10::_add_word_layer(const std::vector<int>& pages) {
+  if (!state.doc) return;
   tk::Canvas c = canvas.ops();
+  // Above the pages that came in below the layer already there.
+  if (!pages.empty()) c.raise(kWordTag);
   const double z = state.zoom_level;
   const tk::Args options{"-fill", "", "-outline", "", "-tags", kWordTag};
-  for (int p = 0; p < state.total_pages; ++p) {
-    auto pos = state.page_positions.find(p);
-    if (pos == state.page_positions.end()) continue;
-    const double x = pos->second.x;
-    const double y = pos->second.y;
+  const LayoutData& layout = page_positions();
+  for (int p : pages) {
+    if (p < 0 || static_cast<size_t>(p) >= layout.size()) continue;
+    const double x = layout[static_cast<size_t>(p)].x;
+    const double y = layout[static_cast<size_t>(p)].y;
     for (const quorel::Word& w : state._word_cache.words(*state.doc, p)) {
       const int item =
           c.create_rectangle(x + w.x0 * z, y + w.y0 * z, x + w.x1 * z, y + w.y1 * z, options);
       state.word_rect_to_text[item] = w.text;
       state.word_rect_to_page[item] = p;
     }
+  }
+}
+
+void PDFEditorV10::_drop_word_layer(const std::vector<int>& pages) {
+  if (pages.empty()) return;
+  const std::set<int> gone(pages.begin(), pages.end());
+  tk::Canvas c = canvas.ops();
+  for (auto it = state.word_rect_to_page.begin(); it != state.word_rect_to_page.end();) {
+    if (!gone.count(it->second)) {
+      ++it;
+      continue;
+    }
+    c.remove(tk::Canvas::id(it->first));
+    state.word_rect_to_text.erase(it->first);
+    std::erase(state.selected_word_items, it->first);
+    it = state.word_rect_to_page.erase(it);
   }
 }
 
@@ -84,13 +109,14 @@ void PDFEditorV10::censor_selected_text() {
   for (int item : state.selected_word_items) {
     auto page = state.word_rect_to_page.find(item);
     if (page == state.word_rect_to_page.end()) continue;
-    auto pos = state.page_positions.find(page->second);
-    if (pos == state.page_positions.end()) continue;
+    const LayoutData& layout = page_positions();
+    if (page->second < 0 || static_cast<size_t>(page->second) >= layout.size()) continue;
+    const quorel::PagePos& pos = layout[static_cast<size_t>(page->second)];
     // The canvas's own box, on whole pixels around the word.
     std::optional<tk::BBox> box = c.bbox(tk::Canvas::id(item));
     if (!box) continue;
     state.annotations.push_back(quorel::create_redaction_from_bbox(
-        page->second, box->x1, box->y1, box->x2, box->y2, pos->second, state.zoom_level));
+        page->second, box->x1, box->y1, box->x2, box->y2, pos, state.zoom_level));
   }
   c.itemconfigure(kWordTag, {"-fill", "", "-outline", ""});
   state.selected_word_items.clear();

@@ -24,7 +24,11 @@ bool contains(const std::vector<std::string>& ids, const std::string& id) {
 // ---- Undo history
 
 void PDFEditorV10::_save_undo_state() {
-  state.undo_stack.push_back(state.annotations);
+  _push_undo_state(state.annotations);
+}
+
+void PDFEditorV10::_push_undo_state(quorel::AnnotationList snapshot) {
+  state.undo_stack.push_back(std::move(snapshot));
   state.redo_stack.clear();
   const size_t limit = static_cast<size_t>(std::max(state.max_undo, 0));
   if (state.undo_stack.size() > limit) {
@@ -42,6 +46,8 @@ tk::Flow PDFEditorV10::undo(const tk::Event&) {
   state.annotations = std::move(state.undo_stack.back());
   state.undo_stack.pop_back();
   state.selected_annot_ids.clear();
+  // Undone back to the saved records the document is no longer modified; past them it is.
+  _refresh_modified();
   update_view();
   return tk::Flow::stop;
 }
@@ -52,6 +58,7 @@ tk::Flow PDFEditorV10::redo(const tk::Event&) {
   state.undo_stack.push_back(std::move(state.annotations));
   state.annotations = std::move(state.redo_stack.back());
   state.redo_stack.pop_back();
+  _refresh_modified();
   update_view();
   return tk::Flow::stop;
 }
@@ -79,6 +86,7 @@ void PDFEditorV10::add_text_object() {
   _save_undo_state();
   append_selected(state, std::move(record));
   update_view();
+  _bring_page_into_view(state.annotations.back().page);
 }
 
 void PDFEditorV10::add_shape_object(const std::string& kind) {
@@ -88,6 +96,7 @@ void PDFEditorV10::add_shape_object(const std::string& kind) {
   _save_undo_state();
   append_selected(state, std::move(record));
   update_view();
+  _bring_page_into_view(state.annotations.back().page);
 }
 
 void PDFEditorV10::add_censure_object() {
@@ -97,6 +106,7 @@ void PDFEditorV10::add_censure_object() {
   _save_undo_state();
   append_selected(state, std::move(record));
   update_view();
+  _bring_page_into_view(state.annotations.back().page);
 }
 
 void PDFEditorV10::add_image_object() {
@@ -129,6 +139,7 @@ void PDFEditorV10::add_image_object() {
     quorel::save_preferences(
         {{"last_directory", platform::utf8_of(platform::path_from_utf8(*path).parent_path())}});
     update_view();
+    _bring_page_into_view(page);
   } catch (const std::exception& e) {
     _show_error("err_image_load", "Impossible de charger l'image.", e.what());
   }
@@ -182,6 +193,35 @@ tk::Flow PDFEditorV10::paste_annotations(const tk::Event&) {
     state.annotations.push_back(std::move(c));
   }
   update_view();
+  _bring_page_into_view(page);
+  return tk::Flow::stop;
+}
+
+// ---- Keyboard selection and nudging
+
+tk::Flow PDFEditorV10::clear_selection(const tk::Event&) {
+  if (app::text_field_has_focus(interp)) return tk::Flow::proceed;
+  if (state.selected_annot_ids.empty()) return tk::Flow::proceed;
+  state.selected_annot_ids.clear();
+  update_selection_box();
+  update_ui_state();
+  return tk::Flow::stop;
+}
+
+tk::Flow PDFEditorV10::nudge_selection(double dx, double dy) {
+  if (app::text_field_has_focus(interp)) return tk::Flow::proceed;
+  if (!state.doc || state.selected_annot_ids.empty()) return tk::Flow::proceed;
+  // A gesture under way owns the records until its release.
+  if (state.drag_data.item || state.resize_data.active || state.rotation_data.active)
+    return tk::Flow::stop;
+  _save_undo_state();
+  for (quorel::Annotation& a : state.annotations) {
+    if (contains(state.selected_annot_ids, a.id)) {
+      a.x += dx;
+      a.y += dy;
+    }
+  }
+  update_view();
   return tk::Flow::stop;
 }
 
@@ -204,14 +244,18 @@ void PDFEditorV10::send_to_back() {
 // ---- Properties
 
 void PDFEditorV10::change_color() {
-  if (state.selected_annot_ids.empty()) return;
+  // A censure box is saved black whatever its colour: it keeps its own.
+  const bool any = std::any_of(state.annotations.begin(), state.annotations.end(), [&](auto& a) {
+    return !a.is_redaction && contains(state.selected_annot_ids, a.id);
+  });
+  if (!any) return;
   // Taken before the dialog: a cancelled dialog leaves an undo step of an unchanged list.
   _save_undo_state();
   std::optional<std::string> chosen =
       dialogs.choose_color("", text("choose_color", "Choisir une couleur"));
   if (!chosen) return;
   for (quorel::Annotation& a : state.annotations)
-    if (contains(state.selected_annot_ids, a.id)) a.color = *chosen;
+    if (!a.is_redaction && contains(state.selected_annot_ids, a.id)) a.color = *chosen;
   update_view();
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/editor.h"
 #include "core/canvas_geometry.h"
+#include "core/constants.h"
 
 namespace {
 
@@ -25,13 +26,31 @@ std::vector<double> flat(const std::vector<quorel::Point>& points) {
 
 }  // namespace
 
+PDFEditorV10::FontMetrics PDFEditorV10::_font_metrics(const tk::Arg& font) {
+  std::string key = font.text();
+  for (const tk::Arg& word : font.items()) key += word.text() + '\n';
+  auto it = state._font_metrics.find(key);
+  if (it == state._font_metrics.end()) {
+    const int ascent = tk::to_int(interp.call({"font", "metrics", font, "-ascent"}));
+    const int descent = tk::to_int(interp.call({"font", "metrics", font, "-descent"}));
+    it = state._font_metrics.emplace(key, std::pair{ascent, descent}).first;
+  }
+  return {it->second.first, it->second.second};
+}
+
+tk::Arg PDFEditorV10::_tk_font(const quorel::TkFontSpec& spec) {
+  return tk::list({std::string(spec.family), spec.size, std::string(spec.style)});
+}
+
 void PDFEditorV10::draw_text_annotation(const quorel::Annotation& a, double ox, double oy) {
   const double zoom = state.zoom_level;
   // A size in pixels: the text covers on the canvas what it will cover in the saved page.
   const quorel::TkFontSpec spec = quorel::text_font(a, zoom);
-  const tk::Arg font = tk::list({std::string(spec.family), spec.size, std::string(spec.style)});
+  const tk::Arg font = _tk_font(spec);
+  // Tk hangs a text from the top of its line, the ascent above the baseline.
+  const double top = quorel::text_baseline_y(a, oy, zoom) - _font_metrics(font).ascent;
   canvas.ops().create_text(
-      a.x * zoom + ox, a.y * zoom + oy, a.text,
+      a.x * zoom + ox, top, a.text,
       {"-fill", a.color, "-font", font, "-anchor", "nw", "-tags", object_tags(a)});
   state._tk_resources.font(interp, font);
   state._tk_resources.color(interp, a.color);
@@ -40,25 +59,27 @@ void PDFEditorV10::draw_text_annotation(const quorel::Annotation& a, double ox, 
 void PDFEditorV10::draw_shape_annotation(const quorel::Annotation& a, double ox, double oy) {
   const double zoom = state.zoom_level;
   const quorel::ShapeGeometry g = quorel::shape_geometry(a, ox, oy, zoom);
-  const double width = quorel::shape_line_width(a.thickness, zoom);
-  const std::string fill = a.filled ? a.color : "";
+  // A censure box as it will be saved: a black box with no outline of its own.
+  const std::string color = a.is_redaction ? std::string(quorel::CENSURE_COLOR) : a.color;
+  const double width = a.is_redaction ? 0 : quorel::shape_line_width(a.thickness, zoom);
+  const std::string fill = a.filled || a.is_redaction ? color : "";
   tk::Canvas c = canvas.ops();
   switch (g.item) {
     case quorel::ShapeItem::polygon:
-      c.create_polygon(flat(g.points), {"-outline", a.color, "-fill", fill, "-width", width,
-                                        "-tags", object_tags(a)});
+      c.create_polygon(flat(g.points), {"-outline", color, "-fill", fill, "-width", width, "-tags",
+                                        object_tags(a)});
       break;
     case quorel::ShapeItem::oval:
       c.create_oval(g.points[0].x, g.points[0].y, g.points[1].x, g.points[1].y,
-                    {"-outline", a.color, "-fill", fill, "-width", width, "-tags", object_tags(a)});
+                    {"-outline", color, "-fill", fill, "-width", width, "-tags", object_tags(a)});
       break;
     case quorel::ShapeItem::line:
-      c.create_line(flat(g.points), {"-fill", a.color, "-width", width, "-tags", object_tags(a)});
+      c.create_line(flat(g.points), {"-fill", color, "-width", width, "-tags", object_tags(a)});
       break;
     case quorel::ShapeItem::none:
       return;
   }
-  state._tk_resources.color(interp, a.color);
+  state._tk_resources.color(interp, color);
 }
 
 void PDFEditorV10::draw_image_annotation(const quorel::Annotation& a, double ox, double oy) {

@@ -76,8 +76,12 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
   target_page_row.grid_columnconfigure(1, {"-weight", 1});
   lbl_target_page = ui::Label(target_page_row, {.text = tr("target_page")});
   lbl_target_page.grid({"-row", 0, "-column", 0, "-sticky", "w", "-padx", tk::list({0, 5})});
-  page_combo =
-      ui::ComboBox(target_page_row, {.values = {"1"}, .width = 80, .state = State::disabled});
+  page_combo = ui::ComboBox(target_page_row, {.values = {"1"},
+                                              .width = 80,
+                                              .state = State::disabled,
+                                              .command = [this](const std::string&) {
+                                                _bring_page_into_view(_target_page());
+                                              }});
   page_combo.grid({"-row", 0, "-column", 1, "-sticky", "ew"});
 
   // ---- Add section, with its Shapes sub-section
@@ -302,9 +306,46 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
                      .command = [this](const std::vector<std::string>& a) { on_h_scroll(a); }});
   h_scroll.grid({"-row", 1, "-column", 0, "-sticky", "ew"});
   canvas = ui::Canvas(canvas_frame, {.fg_color = quorel::color("bg_dark")});
+  // The view reports to its scroll bars, and to the page view, which places the pages that
+  // come into view (scroll bars, wheel, resize, zoom).
+  _yscroll_command = interp.create_command([this](const std::vector<std::string>& a) {
+    _on_canvas_view(v_scroll, a);
+    return std::string();
+  });
+  _xscroll_command = interp.create_command([this](const std::vector<std::string>& a) {
+    _on_canvas_view(h_scroll, a);
+    return std::string();
+  });
   canvas.configure({"-borderwidth", 0, "-highlightthickness", 0, "-yscrollcommand",
-                    v_scroll.set_script(), "-xscrollcommand", h_scroll.set_script()});
+                    _yscroll_command.name(), "-xscrollcommand", _xscroll_command.name()});
   canvas.grid({"-row", 0, "-column", 0, "-sticky", "nsew"});
+  page_view = std::make_unique<app::PageView>(
+      interp, canvas.ops(),
+      app::PageView::Hooks{
+          .draw_records = [this](int page,
+                                 const quorel::PagePos& pos) { _draw_page_records(page, pos); },
+          .pages_changed =
+              [this](const std::vector<int>& placed, const std::vector<int>& dropped) {
+                _on_pages_changed(placed, dropped);
+              },
+          .show_loading =
+              [this](int done, int total) {
+                if (done == 0) {
+                  _show_loading();
+                } else {
+                  loading_label.set_text(
+                      quorel::batch_progress_text(text("loading", "Chargement..."), done, total));
+                }
+              },
+          .hide_loading = [this] { _hide_loading(); },
+          .page_failed =
+              [this](int page, const std::string& why) {
+                _show_error("err_page_render", "Impossible d'afficher une page.",
+                            std::to_string(page + 1) + "/" + std::to_string(state.total_pages) +
+                                ": " + why);
+              },
+          .relaid_out = [this] { update_view(); },
+      });
 
   // Created after the canvas, so both panels lie above it.
   loading_overlay =
@@ -371,8 +412,15 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
                   }});
   float_btn_color.pack({"-side", "left", "-padx", 3});
 
+  // After a choice in one of the combo boxes the keys act on the objects again.
+  for (ui::ComboBox* combo : {&page_combo, &combo_font, &page_num_combo, &float_combo_font})
+    combo->set_focus_after_choice(canvas.path());
+
   // ---- Canvas bindings
   canvas.bind("<ButtonPress-1>", [this](const tk::Event& e) {
+    // A press on the page view takes the keyboard back from a field of the sidebar (the
+    // in-place text field keeps it while it is open).
+    if (!_edit_field) canvas.focus();
     on_mouse_down(e);
     return tk::Flow::proceed;
   });
@@ -394,6 +442,25 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
     w->bind("<Control-Button-4>", [this](const tk::Event& e) { return zoom_in(e); });
     w->bind("<Control-Button-5>", [this](const tk::Event& e) { return zoom_out(e); });
   }
+  // The wheel scrolls the pages (sideways with Shift); with Control it zooms (above). X11
+  // reports the wheel as buttons 4 and 5, the other systems as a delta.
+  constexpr int kWheelUnits = 2;
+  canvas.bind("<MouseWheel>", [this](const tk::Event& e) {
+    return on_scroll_wheel(e.delta > 0 ? -kWheelUnits : kWheelUnits, false);
+  });
+  canvas.bind("<Shift-MouseWheel>", [this](const tk::Event& e) {
+    return on_scroll_wheel(e.delta > 0 ? -kWheelUnits : kWheelUnits, true);
+  });
+  canvas.bind("<Button-4>",
+              [this](const tk::Event&) { return on_scroll_wheel(-kWheelUnits, false); });
+  canvas.bind("<Button-5>",
+              [this](const tk::Event&) { return on_scroll_wheel(kWheelUnits, false); });
+  canvas.bind("<Shift-Button-4>",
+              [this](const tk::Event&) { return on_scroll_wheel(-kWheelUnits, true); });
+  canvas.bind("<Shift-Button-5>",
+              [this](const tk::Event&) { return on_scroll_wheel(kWheelUnits, true); });
+  for (const char* key : {"<Prior>", "<Next>", "<Home>", "<End>"})
+    root.bind(key, [this](const tk::Event& e) { return on_page_key(e.keysym); });
 }
 
 // ---- Section toggles: the content leaves the layout (its widgets and states stay) and comes

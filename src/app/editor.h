@@ -4,7 +4,8 @@
 //
 // The class is spread over one .cpp file per area, all members of this one class:
 //   shell.cpp       start-up, title, error dialog, start folder, close sequence
-//   page_view.cpp   the open document, the page view and its renderers, the zoom
+//   open_document.cpp  the open document, the page view's operations (app::PageView draws the
+//                   pages), the zoom, scrolling
 //   drawing.cpp     the records drawn on the canvas
 //   edit_tab.cpp    the edit tab's widgets, their wiring, the section toggles
 //   selection.cpp, pointer.cpp, commands.cpp, censor.cpp, numbering.cpp, saving.cpp,
@@ -19,14 +20,16 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "app/page_cache.h"
+#include "app/page_view.h"
 #include "app/picture_cache.h"
 #include "app/resource_keeper.h"
 #include "app/word_cache.h"
 #include "core/annotations.h"
+#include "core/canvas_geometry.h"
 #include "core/config.h"
 #include "core/page_layout.h"
 #include "core/translations.h"
@@ -46,6 +49,7 @@
 #include "ui/scrollable_frame.h"
 #include "ui/scrollbar.h"
 #include "ui/tabview.h"
+#include "ui/text_view.h"
 #include "ui/window.h"
 
 class ModifyTab;  // the Modify tab's controller (merge.h)
@@ -84,29 +88,28 @@ using LayoutData = std::vector<quorel::PagePos>;
 
 // The editor's state, set up by `_init_editor_state` when the edit tab is built.
 struct EditorState {
-  // Page view (page_view.cpp).
+  // Page view (open_document.cpp; the pages themselves are `PDFEditorV10::page_view`'s).
   std::optional<pdf::Document> doc;
   int total_pages = 0;
   int current_page = 0;
   double zoom_level = 1.0;
-  std::vector<std::shared_ptr<tk::Photo>> tk_images;  // one slot per page, while shown
-  std::map<int, quorel::PagePos> page_positions;
   std::optional<std::string> current_file_path;
-  app::PageCache _page_cache;
-  std::optional<tk::TimerId> _render_batch_job;
-  // The page sizes of `doc` (none for a page whose size cannot be read), read once per
-  // document; `_page_sizes_of` tells which document they belong to.
-  std::vector<std::optional<quorel::PageSize>> _page_sizes;
-  std::weak_ptr<const pdf::Bytes> _page_sizes_of;
+  // The records of each page (indices into `annotations`), made by every rebuild for the pages
+  // that scroll in until the next one.
+  std::vector<std::vector<size_t>> _records_by_page;
   // Fonts and colours of the drawing kept allocated from one rebuild to the next.
   app::ResourceKeeper _tk_resources;
 
   // Drawing the records (drawing.cpp).
   std::vector<std::shared_ptr<tk::Photo>> _annot_images;  // pictures of the last drawing
   app::PictureCache _picture_cache;
+  std::map<std::string, std::pair<int, int>> _font_metrics;  // font → ascent, descent
 
   // Shell (shell.cpp).
   bool _document_modified = false;
+  // The records as the file last stood (opened, handed over or saved): the document is
+  // modified exactly when `annotations` differ from them.
+  quorel::AnnotationList _saved_annotations;
 
   // Selection (selection.cpp).
   std::vector<std::string> selected_annot_ids;
@@ -115,6 +118,9 @@ struct EditorState {
   DragData drag_data;
   ResizeData resize_data;
   RotationData rotation_data;
+  // The records at the press of the gesture under way; it becomes an undo step at the release
+  // only if the gesture changed them.
+  std::optional<quorel::AnnotationList> _gesture_snapshot;
 
   // Object commands and undo (commands.cpp).
   quorel::AnnotationList annotations;  // in layer order
@@ -131,6 +137,12 @@ struct EditorState {
   app::WordCache _word_cache;  // the words of the open document's pages, read once
 
   // Saving (saving.cpp).
+  // The name the save dialog proposes for a document without a file: the first source's file
+  // name for a document from the Modify tab (set by the hand-over), else empty.
+  std::string _proposed_file_name;
+  // Whether saves of a protected document keep its protection: true for each new document,
+  // then the save dialog's choice.
+  bool _keep_protection = true;
   // The whole file as the last successful save wrote it; null until a save of the document
   // that is open now (opening and the hand-over reset it).
   std::shared_ptr<const pdf::Bytes> _last_saved_bytes;
@@ -170,6 +182,14 @@ class PDFEditorV10 {
   void _show_error(const std::string& msg_key, const std::string& fallback,
                    const std::string& details = "");
   void _set_document_modified(bool modified);
+  // The records now are those of the file as it stands: not modified.
+  void _mark_saved_state();
+  // Sets the modified flag (and the title) by whether the records differ from the saved ones.
+  void _refresh_modified();
+  // Before unsaved work is replaced (close, open, a hand-over): with unsaved changes, asks to
+  // save them (yes: save, no: discard, cancel). True when the caller may go on; `saved` tells
+  // whether a save was made.
+  bool _settle_unsaved_changes(bool* saved = nullptr);
   void _update_title();
   // The window manager's close request: the unsaved-changes prompt, then `_do_close`.
   void _on_close();
@@ -226,6 +246,13 @@ class PDFEditorV10 {
   ui::Frame _settings_lang_row, _settings_compress_row, _settings_credit, _settings_link_row;
   ui::CheckBox _settings_chk_compress;
   ui::Button _settings_link, _settings_btn_close;
+  // The credit box's link to the licence and the third-party notices, and their window (one at
+  // a time; it gets the focus when asked for again).
+  ui::Button _settings_licenses;
+  void open_licenses();
+  ui::Toplevel _licenses_win;
+  ui::TextView _licenses_text;
+  ui::Button _licenses_btn_close;
 
   // --- Hand-over between the tabs (handover.cpp) ---------------------------------------------
   // The tab view's command, run when the user picks a tab (`selected_tab` empty: the tab
@@ -247,33 +274,66 @@ class PDFEditorV10 {
   std::optional<HandedOver> _handed_over;
   // True when the Modify tab holds exactly the editor's copy, all its pages kept.
   bool _modify_holds_handed_copy() const;
+  // The Modify tab's list as it stood when the editor took its open document from it.
+  struct SourceMark {
+    std::optional<std::string> path;
+    std::set<int> pages;
+    std::weak_ptr<const pdf::Bytes> data;
+  };
+  struct TakenFromModify {
+    std::weak_ptr<const pdf::Bytes> doc;  // the editor's document made from the list
+    std::vector<SourceMark> sources;
+  };
+  std::optional<TakenFromModify> _taken_from_modify;
+  std::vector<SourceMark> _modify_source_marks() const;
+  // True when replacing the Modify tab's list loses nothing the user made there: it is empty,
+  // holds the editor's own copy untouched, or is what the open document was made from.
+  bool _modify_list_replaceable() const;
   // The bytes that stand for the editor's document: the last saved ones, or the open ones.
   std::shared_ptr<const pdf::Bytes> _handover_source_bytes() const;
   // The two directions of `_on_tab_changed`; `edit_label` is the editor tab's label.
   void _hand_over_to_editor(const std::string& edit_label);
   void _hand_over_to_modify();
 
-  // --- Page view (page_view.cpp) -------------------------------------------------------------
+  // --- Page view (open_document.cpp) ---------------------------------------------------------
+  // The pages on the canvas: layout, page image cache, rendering schedule, page items. Made
+  // with the canvas; the operations below forward to it.
+  std::unique_ptr<app::PageView> page_view;
   // Asks for a PDF file and opens it. A file that cannot be opened (damaged, protected by a
   // password, unreadable) shows `err_pdf_open` with the library's description and changes
   // nothing: the previous document, its objects, history and view stay as they were.
   void open_pdf_edit();
+  // The same for a file already chosen (the command line, the file manager).
+  void open_pdf_path(const std::string& path);
+  // The files of the command line, once the window is up: one opens in the editor, which is
+  // shown; several are added to the Modify tab, which is shown. A file that cannot be opened
+  // shows the usual error dialog.
+  void open_command_line_files(const std::vector<std::string>& paths);
   // Makes `doc` the open document (the previous one is released): page count, page sizes,
-  // empty page image cache, no pending batch, no loading panel. The records, selection and
+  // empty page image cache, no pending rendering, no loading panel. The records, selection and
   // history are the caller's (opening and the hand-over each reset them).
   void _set_document(pdf::Document doc);
-  // Rebuilds the whole page view from `doc`, `zoom_level` and `annotations`. Pages that are
-  // all in the page image cache are drawn at once; otherwise documents of more than six pages
-  // are drawn in timed batches behind the loading panel.
+  // Rebuilds the page view from `doc`, `zoom_level` and `annotations`: the layout and the
+  // scroll region cover the document, the pages in or near the view get their items (a
+  // placeholder until rendered) and their records; the rest come when they scroll in. After an
+  // open, a hand-over or a zoom the pages in view are rendered first, behind the loading panel.
   void update_view();
-  // Adds `step` to the zoom when the sum stays within [0.2, 4.0]; empties the page image cache
-  // and rebuilds the view.
+  // Adds `step` to the zoom when the sum stays within [0.2, 4.0], keeping the part of the
+  // document in view, and rebuilds the view.
   void change_zoom(double step);
   // <Control-MouseWheel>: zooms by ±0.15 and consumes the event when a document is open.
   tk::Flow on_zoom_wheel(const tk::Event& event);
   // <Control-Button-4> / <Control-Button-5>: zoom by ±0.15, with or without a document.
   tk::Flow zoom_in(const tk::Event& event = {});
   tk::Flow zoom_out(const tk::Event& event = {});
+  // The wheel without Control: scrolls the view, sideways with Shift. `units` is the scroll
+  // (negative: up or left).
+  tk::Flow on_scroll_wheel(int units, bool sideways);
+  // Page Up, Page Down, Home and End (keysyms "Prior", "Next", "Home", "End"): scroll the view
+  // by a screen or to either end; left to a focused text field.
+  tk::Flow on_page_key(const std::string& keysym);
+  // Scrolls so that page `page` is in view (the target page chooser, new and pasted objects).
+  void _bring_page_into_view(int page);
   // Shows the loading panel over the canvas pane with `text` (the `loading` text when empty)
   // and lets Tk draw it before the caller goes on. Also used by saving and the hand-over.
   void _show_loading(const std::string& text = "");
@@ -281,29 +341,45 @@ class PDFEditorV10 {
   // The image of page `page_index` at the current zoom, from the cache or newly rendered;
   // null when the page cannot be rendered.
   std::shared_ptr<tk::Photo> _get_cached_page_image(int page_index);
-  void _render_all_pages_sync(const std::shared_ptr<const LayoutData>& layout_data);
-  void _render_pages_batch(int start_index, const std::shared_ptr<const LayoutData>& layout_data);
+  // Renders and shows at once every page near the view still to render.
+  void _render_all_pages_sync();
+  // One step of the rendering schedule.
+  void _render_pages_batch();
   // The scroll bars' commands: scroll the canvas, then re-place the floating toolbar.
   void on_v_scroll(const std::vector<std::string>& args);
   void on_h_scroll(const std::vector<std::string>& args);
+  // The canvas's view changed (scrolled, resized, new region): tells the scroll bar `bar`
+  // (`first`, `last`) and the page view.
+  void _on_canvas_view(ui::Scrollbar& bar, const std::vector<std::string>& args);
   // The sizes of the open document's pages, read once per document.
   const std::vector<std::optional<quorel::PageSize>>& _document_page_sizes();
-  // Cancels a pending batch; true when one was pending.
-  bool _cancel_render_batch();
-  // Draws pages [first, end) of `layout_data`, each with its records.
-  void _draw_pages(int first, int end, const LayoutData& layout_data);
-  // Draws page `page` (its image, its label, then `records`, its objects in list order) at
-  // `pos`.
-  void _draw_page(int page, const quorel::PagePos& pos,
-                  const std::vector<const quorel::Annotation*>& records);
-  // The end of a rendering pass: selection display, word layer, control states.
+  // Where each page lies on the canvas, one record per page in page order (empty before the
+  // first rebuild of a document).
+  const LayoutData& page_positions() const;
+  // The image page `page` shows now (null when it is not on the canvas or not rendered yet).
+  std::shared_ptr<tk::Photo> shown_page_image(int page) const;
+  // Draws the records of `page` over it (the page view's hook).
+  void _draw_page_records(int page, const quorel::PagePos& pos);
+  // Pages that scrolled in or out: their selection display and word layer.
+  void _on_pages_changed(const std::vector<int>& placed, const std::vector<int>& dropped);
+  // The end of a rebuild: selection display, word layer, control states.
   void _finish_render_pass();
+  tk::Command _yscroll_command, _xscroll_command;
 
   // --- Drawing the records (drawing.cpp) -----------------------------------------------------
   // Each draws one record over its page, whose corner is at (page_offset_x, page_offset_y) on
   // the canvas; every item carries "movable", "annot_<id>" and "page_<page>_annot".
+  // A text lies with its baseline where saving puts it, whatever the screen font.
   void draw_text_annotation(const quorel::Annotation& annot, double page_offset_x = 0,
                             double page_offset_y = 0);
+  // The ascent and descent, in pixels, of a Tk font description; asked of Tk once per font.
+  struct FontMetrics {
+    int ascent = 0;
+    int descent = 0;
+  };
+  FontMetrics _font_metrics(const tk::Arg& font);
+  // The Tk font description of a text's screen font.
+  static tk::Arg _tk_font(const quorel::TkFontSpec& spec);
   void draw_shape_annotation(const quorel::Annotation& annot, double page_offset_x = 0,
                              double page_offset_y = 0);
   // Draws nothing when the picture's file is missing; a grey placeholder of the object's size
@@ -401,6 +477,12 @@ class PDFEditorV10 {
     std::string annot_id;
   };
   std::optional<ObjectHit> _find_object_at(double cx, double cy) const;
+  // The three steps of a press: whether the single selected object takes it over its handles
+  // (quorel::press_goes_to_body), the rotation and resize handles (true when one started its
+  // gesture), then the objects.
+  bool _press_goes_to_body(const quorel::Point& p) const;
+  bool _press_on_handles(const quorel::Point& p);
+  void _press_on_object(const quorel::Point& p, unsigned modifiers);
   // Removes the in-place text field without storing anything (Escape); the page view calls it
   // before every rebuild, which would otherwise leave the field alive off the canvas with the
   // keyboard focus. Never throws.
@@ -417,6 +499,8 @@ class PDFEditorV10 {
   // is 0 or less), empties the redo history and marks the document modified. Called by every
   // edit before it changes the list, also by the pointer gestures, censoring and numbering.
   void _save_undo_state();
+  // The same with `snapshot` as the step: the list as it was before the change.
+  void _push_undo_state(quorel::AnnotationList snapshot);
   // The keyboard operations return Flow::stop when they consume the key. Each leaves the key
   // to a focused text field (app::text_field_has_focus) and then changes nothing.
   // Undo: back to the newest snapshot, selection cleared; proceeds when there is none.
@@ -431,6 +515,12 @@ class PDFEditorV10 {
   // Pastes copies of the clipboard on the target page, 15 points right and down from the
   // copied records, and selects them; consumes the key when it pasted.
   tk::Flow paste_annotations(const tk::Event& event = {});
+  // Escape: empties the selection; consumes the key when something was selected.
+  tk::Flow clear_selection(const tk::Event& event = {});
+  // Arrow keys: move every selected object by (dx, dy) points, one undo step per press;
+  // consumes the key when something moved, so that an empty selection leaves the arrows to
+  // the page view.
+  tk::Flow nudge_selection(double dx, double dy);
   // The page that new and pasted objects go to, from the target page chooser's text.
   int _target_page() const;
   void add_text_object();
@@ -449,6 +539,10 @@ class PDFEditorV10 {
   // --- Censor by text selection (censor.cpp) -------------------------------------------------
   void toggle_text_selection();
   void _build_selectable_word_layer();
+  // The word rectangles of `pages` over the word layer (pages that scrolled in), and the
+  // removal of those of pages that left the canvas.
+  void _add_word_layer(const std::vector<int>& pages);
+  void _drop_word_layer(const std::vector<int>& pages);
   void select_word_under_cursor(const tk::Event& event);
   void censor_selected_text();
   // The pointer handlers while the mode is on: a press starts a new sweep (highlights

@@ -19,4 +19,16 @@ bool text_field_has_focus(tk::Interp& interp) noexcept {
   return false;
 }
 
+bool arrow_keys_widget_has_focus(tk::Interp& interp) noexcept {
+  if (text_field_has_focus(interp)) return true;
+  try {
+    const std::string w = interp.call({"focus"});
+    if (w.empty()) return false;
+    const std::string cls = interp.call({"winfo", "class", w});
+    return cls == "TCombobox" || cls == "Listbox";
+  } catch (...) {
+    return false;
+  }
+}
+
 }  // namespace app

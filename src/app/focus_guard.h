@@ -14,4 +14,8 @@ namespace app {
 // Never throws: a focus that cannot be read counts as no text field.
 bool text_field_has_focus(tk::Interp& interp) noexcept;
 
+// Whether the widget with the keyboard focus uses the arrow keys itself: a text field, any
+// combo box, a list box. Never throws.
+bool arrow_keys_widget_has_focus(tk::Interp& interp) noexcept;
+
 }  // namespace app

@@ -2,6 +2,8 @@
 // installs the Modify tab's kept pages in the editor, or hands the editor's document over to
 // the Modify tab.
 
+#include <algorithm>
+
 #include "app/editor.h"
 #include "app/merge.h"
 
@@ -26,25 +28,46 @@ void PDFEditorV10::_hand_over_to_editor(const std::string& edit_label) {
   if (_modify_holds_handed_copy()) return;
   std::optional<pdf::Document> doc = merge_tab->get_filtered_document().first;
   if (!doc) return;
-  if (state.doc && state._document_modified) {
-    const quorel::TextTable t = get_t();
-    const platform::Answer answer = dialogs.ask_yes_no_cancel(
-        quorel::tr(t, "save_changes", "Enregistrer les modifications ?"),
-        quorel::tr(t, "unsaved_changes",
-                   "Ce document comporte des modifications non enregistrées."));
-    if (answer == platform::Answer::cancel ||
-        (answer == platform::Answer::yes && !save_pdf_edit(false))) {
-      // The editor keeps its work; selecting from here starts no hand-over.
-      tabview.set(edit_label);
-      return;
-    }
-    // The save may have rewritten one of the Modify tab's files: build from what is on disk now.
-    if (answer == platform::Answer::yes) {
-      doc = merge_tab->get_filtered_document().first;
-      if (!doc) return;
-    }
+  bool saved = false;
+  if (state.doc && !_settle_unsaved_changes(&saved)) {
+    // The editor keeps its work; selecting from here starts no hand-over.
+    tabview.set(edit_label);
+    return;
   }
+  // The save may have rewritten one of the Modify tab's files: build from what is on disk now.
+  if (saved) {
+    doc = merge_tab->get_filtered_document().first;
+    if (!doc) return;
+  }
+  const std::string name = merge_tab->first_source_file_name();
+  const std::shared_ptr<const pdf::Bytes> before = state.doc ? state.doc->bytes() : nullptr;
   _load_document_from_modify(std::move(*doc));
+  // Only a document that was installed (a failure leaves the old one) comes from the list.
+  if (state.doc && state.doc->bytes() != before) {
+    _taken_from_modify = TakenFromModify{state.doc->bytes(), _modify_source_marks()};
+    state._proposed_file_name = name;
+  }
+}
+
+std::vector<PDFEditorV10::SourceMark> PDFEditorV10::_modify_source_marks() const {
+  std::vector<SourceMark> marks;
+  if (!merge_tab) return marks;
+  for (const ModifyTab::Source& s : merge_tab->sources)
+    marks.push_back({s.path, s.pages_to_keep, s.data});
+  return marks;
+}
+
+bool PDFEditorV10::_modify_list_replaceable() const {
+  if (!merge_tab || merge_tab->sources.empty() || _modify_holds_handed_copy()) return true;
+  if (!_taken_from_modify || !state.doc || _taken_from_modify->doc.lock() != state.doc->bytes())
+    return false;
+  const std::vector<SourceMark> now = _modify_source_marks();
+  const std::vector<SourceMark>& then = _taken_from_modify->sources;
+  return std::equal(now.begin(), now.end(), then.begin(), then.end(),
+                    [](const SourceMark& a, const SourceMark& b) {
+                      return a.path == b.path && a.pages == b.pages &&
+                             a.data.lock() == b.data.lock();
+                    });
 }
 
 void PDFEditorV10::_hand_over_to_modify() {
@@ -55,13 +78,27 @@ void PDFEditorV10::_hand_over_to_modify() {
   // The Modify tab already shows this very document, untouched: a new copy would only make
   // it render every thumbnail again.
   if (_handed_over && _handed_over->from.lock() == from && _modify_holds_handed_copy()) return;
+  // Files collected there and their struck pages are the user's work: asked about first.
+  if (!_modify_list_replaceable()) {
+    const quorel::TextTable t = get_t();
+    const platform::Answer answer = dialogs.ask_yes_no_cancel(
+        quorel::tr(t, "replace_sources_title", "Remplacer la liste des fichiers ?"),
+        quorel::tr(t, "replace_sources",
+                   "Les fichiers de l'onglet Modifier et leurs pages barrées vont être remplacés "
+                   "par le document de l'éditeur. Continuer ?"));
+    // No: the Modify tab shows its own list; cancel: back to the editor, as it was.
+    if (answer == platform::Answer::cancel) tabview.set(tab_names.edit);
+    if (answer != platform::Answer::yes) return;
+  }
   // The open document stays as it was opened (a save burns into a copy), so what a save wrote
   // is handed over instead: the objects travel drawn into its pages.
   std::optional<pdf::Document> saved;
   const pdf::Document* doc = &*state.doc;
   if (from != state.doc->bytes()) {
     try {
-      saved.emplace(pdf::Document::open_bytes(from));
+      // Written with the document's protection unless the user removed it; the password that
+      // opened the document opens it (and is ignored when none is needed).
+      saved.emplace(pdf::Document::open_bytes(from, state.doc->password()));
     } catch (const std::exception& e) {
       _show_error("err_pdf_corrupt", "Fichier PDF corrompu ou invalide.", e.what());
       return;
@@ -100,7 +137,7 @@ void PDFEditorV10::_load_document_from_modify(pdf::Document doc) {
     state.selected_annot_ids.clear();
     state.undo_stack.clear();
     state.redo_stack.clear();
-    _set_document_modified(false);
+    _mark_saved_state();
     std::vector<std::string> pages;
     pages.reserve(static_cast<size_t>(state.total_pages));
     for (int i = 1; i <= state.total_pages; ++i) pages.push_back(std::to_string(i));

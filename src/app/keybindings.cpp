@@ -1,6 +1,7 @@
 #include "app/keybindings.h"
 
 #include "app/editor.h"
+#include "core/constants.h"
 
 namespace app {
 
@@ -15,7 +16,45 @@ tk::EventFn guarded(PDFEditorV10& editor, tk::Flow (PDFEditorV10::*command)(cons
   };
 }
 
+// A key of the selected objects: only on the editor tab, and never taken from a widget that
+// uses it.
+tk::EventFn on_editor_tab(PDFEditorV10& editor, std::function<tk::Flow(const tk::Event&)> fn) {
+  return [&editor, fn = std::move(fn)](const tk::Event& event) {
+    if (editor.tabview.get() != editor.tab_names.edit) return tk::Flow::proceed;
+    if (arrow_keys_widget_has_focus(editor.interp)) return tk::Flow::proceed;
+    return fn(event);
+  };
+}
+
 }  // namespace
+
+std::vector<KeyBinding> get_object_keys(PDFEditorV10& editor) {
+  PDFEditorV10* e = &editor;
+  auto nudge = [e](double dx, double dy) {
+    return [e, dx, dy](const tk::Event& event) {
+      const double step =
+          (event.state & tk::kShift) ? quorel::NUDGE_STEP_SHIFT : quorel::NUDGE_STEP;
+      return e->nudge_selection(dx * step, dy * step);
+    };
+  };
+  std::vector<KeyBinding> keys = {
+      {"<Escape>",
+       on_editor_tab(editor, [e](const tk::Event& ev) { return e->clear_selection(ev); }),
+       "shortcut_deselect", false},
+  };
+  // Shift+arrow is its own sequence: Tk prefers it over the plain arrow when Shift is held.
+  const struct {
+    const char* key;
+    double dx, dy;
+  } arrows[] = {{"Left", -1, 0}, {"Right", 1, 0}, {"Up", 0, -1}, {"Down", 0, 1}};
+  for (const auto& a : arrows) {
+    keys.push_back({std::string("<") + a.key + ">", on_editor_tab(editor, nudge(a.dx, a.dy)),
+                    "shortcut_nudge", false});
+    keys.push_back({std::string("<Shift-") + a.key + ">", on_editor_tab(editor, nudge(a.dx, a.dy)),
+                    "shortcut_nudge", false});
+  }
+  return keys;
+}
 
 std::vector<KeyBinding> get_keybindings(PDFEditorV10& editor) {
   PDFEditorV10* e = &editor;
@@ -41,7 +80,9 @@ std::vector<KeyBinding> get_keybindings(PDFEditorV10& editor) {
 }
 
 void apply_keybindings(PDFEditorV10& editor) {
-  for (KeyBinding& k : get_keybindings(editor)) {
+  std::vector<KeyBinding> all = get_keybindings(editor);
+  for (KeyBinding& k : get_object_keys(editor)) all.push_back(std::move(k));
+  for (KeyBinding& k : all) {
     if (k.application_wide) {
       editor._app_bindings[k.sequence] =
           editor.interp.bind("all", k.sequence, std::move(k.handler));

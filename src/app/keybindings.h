@@ -35,7 +35,14 @@ struct KeyBinding {
 // Ctrl+V.
 std::vector<KeyBinding> get_keybindings(PDFEditorV10& editor);
 
-// Installs every entry of the table, replacing earlier bindings of the same sequences.
+// The keys of the selected objects, beside the table: Escape empties the selection and the
+// arrow keys move it by NUDGE_STEP points (NUDGE_STEP_SHIFT with Shift). They act only while
+// the editor tab is shown and leave the key to a focused field, combo box or list box, which
+// use the arrows themselves; with nothing selected the key goes on (to the page view).
+std::vector<KeyBinding> get_object_keys(PDFEditorV10& editor);
+
+// Installs every entry of the table and the object keys on the main window, replacing earlier
+// bindings of the same sequences.
 void apply_keybindings(PDFEditorV10& editor);
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/editor.h"
+#include "app/password_prompt.h"
 #include "core/atomic_write.h"
 #include "core/config.h"
 #include "core/page_copy.h"
@@ -17,15 +18,14 @@
 namespace {
 
 std::string file_name(const std::string& path) {
-  return platform::utf8_of(platform::path_from_utf8(path).filename());
+  return std::filesystem::path(path).filename().string();
 }
 
 // The folder of a chosen file, for `last_directory`.
 std::string folder_of(const std::string& path) {
   std::error_code ec;
-  const std::filesystem::path given = platform::path_from_utf8(path);
-  std::filesystem::path absolute = std::filesystem::absolute(given, ec);
-  return platform::utf8_of((ec ? given : absolute).parent_path());
+  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return (ec ? std::filesystem::path(path) : absolute).parent_path().string();
 }
 
 }  // namespace
@@ -41,8 +41,7 @@ ModifyTab::ModifyTab(ui::Frame& parent_, std::function<quorel::TextTable()> get_
     : parent(parent_),
       get_t(std::move(get_translations)),
       dialogs(dialogs_),
-      initial_dir(std::move(initial_dir_)),
-      _thumbnails(parent_.interp(), THUMB_SCALE) {
+      initial_dir(std::move(initial_dir_)) {
   _build_ui();
   _show_placeholder();
 }
@@ -77,6 +76,21 @@ void ModifyTab::_build_ui() {
                                       .border_width = 1,
                                       .command = [this] { _clear(); }});
   btn_clear.pack({"-fill", "x", "-padx", 10, "-pady", 5});
+  // The order of the sources is the order of the merge.
+  move_row = ui::Frame(left_frame, {.fg_color = "transparent"});
+  move_row.pack({"-fill", "x", "-padx", 10, "-pady", 5});
+  move_row.grid_columnconfigure(0, {"-weight", 1, "-uniform", "move"});
+  move_row.grid_columnconfigure(1, {"-weight", 1, "-uniform", "move"});
+  btn_move_up = ui::Button(move_row, {.text = quorel::tr(t, "move_up", "▲ Monter"),
+                                      .fg_color = "transparent",
+                                      .border_width = 1,
+                                      .command = [this] { _move_source(-1); }});
+  btn_move_up.grid({"-row", 0, "-column", 0, "-sticky", "ew", "-padx", tk::list({0, 3})});
+  btn_move_down = ui::Button(move_row, {.text = quorel::tr(t, "move_down", "▼ Descendre"),
+                                        .fg_color = "transparent",
+                                        .border_width = 1,
+                                        .command = [this] { _move_source(1); }});
+  btn_move_down.grid({"-row", 0, "-column", 1, "-sticky", "ew", "-padx", tk::list({3, 0})});
   btn_merge = ui::Button(left_frame, {.text = quorel::tr(t, "merge"),
                                       .font = ui::Font{"Arial", 12, true},
                                       .fg_color = quorel::color("success"),
@@ -94,170 +108,79 @@ void ModifyTab::_build_ui() {
                                       .text_color = "white",
                                       .select_mode = "multiple"});
   listbox.grid({"-row", 0, "-column", 0, "-sticky", "ns", "-padx", tk::list({0, 10}), "-pady", 10});
-  content_frame = ui::ScrollableFrame(right_frame, {.fg_color = "transparent", .horizontal = true});
+  content_frame = ui::Frame(right_frame, {.fg_color = "transparent"});
   content_frame.grid({"-row", 0, "-column", 1, "-sticky", "nsew", "-pady", 10});
-  content_frame.grid_columnconfigure(0, {"-weight", 1});
-}
-
-void ModifyTab::_clear_content() {
-  // Cards first, then what shows their photos goes before the photos themselves.
-  _cards.clear();
-  _headers.clear();
-  _placeholder = ui::Label();
-  _all_images.clear();
+  grid = std::make_unique<app::ThumbnailGrid>(
+      content_frame, THUMB_SCALE, THUMB_COLUMNS,
+      [this](int src_idx, int page_idx) { _remove_page(src_idx, page_idx); });
 }
 
 void ModifyTab::_show_placeholder() {
-  _clear_content();
-  if (!sources.empty()) return;
   const quorel::TextTable t = get_t();
   const std::string message =
       quorel::tr(t, "add_pdf") + "\n\n" + quorel::tr(t, "delete_pages", "Supprimer des pages") +
       "\n\n→ " + quorel::tr(t, "delete_hint", "Ajoutez des PDF puis supprimez les pages inutiles.");
-  _placeholder = ui::Label(content_frame, {.text = message,
-                                           .font = ui::Font{"Arial", 14},
-                                           .fg_color = "transparent",
-                                           .justify = "center"});
-  _placeholder.grid({"-row", 0, "-column", 0, "-padx", 20, "-pady", 50});
+  grid->show_placeholder(message);
 }
 
-// The grid is rebuilt from `sources` every time, but the widgets of the last rebuild are
-// reused in order and only reconfigured where something differs: making and destroying 1200
-// widgets for a 300-page source cost about 0.4 s per struck page.
 void ModifyTab::_refresh_display() {
-  // Whatever happens, the cache keeps exactly what this rebuild shows.
-  struct Pass {
-    ThumbnailCache& cache;
-    explicit Pass(ThumbnailCache& c) : cache(c) { cache.begin_pass(); }
-    ~Pass() { cache.end_pass(); }
-  } pass(_thumbnails);
   if (sources.empty()) {
     _show_placeholder();
     return;
   }
-  _placeholder = ui::Label();
-  _all_images.clear();
-  size_t cards = 0, headers = 0;
-  int row = 0;
-  for (int s = 0; s < static_cast<int>(sources.size()); ++s)
-    row += _show_source(s, row, cards, headers);
-  _cards.resize(cards);
-  _headers.resize(headers);
-  // Column 0 takes the spare width, and when five cards do not fit it is also the column Tk
-  // would shrink: its card would be crushed and its "✕" hidden. A floor keeps it whole (the
-  // row then overflows on the right, where the sideways scroll bar reaches it).
-  int widest = 0;
-  for (const auto& photo : _all_images) widest = std::max(widest, photo->width());
-  const int card = _all_images.empty() ? 0 : std::max(widest, 28) + 2 * 5 + 2 * 1 + 2 * 6;
-  content_frame.grid_columnconfigure(0, {"-weight", 1, "-minsize", card});
-}
-
-ui::Label& ModifyTab::_header(size_t i) {
-  if (i < _headers.size()) return _headers[i];
-  _headers.push_back(
-      ui::Label(content_frame,
-                {.font = ui::Font{"Arial", 12, true}, .fg_color = "transparent", .anchor = "w"}));
-  return _headers.back();
-}
-
-ModifyTab::Card& ModifyTab::_card(size_t i) {
-  if (i < _cards.size()) return _cards[i];
-  Card card;
-  card.frame =
-      ui::Frame(content_frame,
-                {.fg_color = quorel::color("bg_section"), .corner_radius = 6, .border_width = 1});
-  card.image = ui::Label(card.frame, {.fg_color = quorel::color("bg_section")});
-  card.image.grid({"-row", 0, "-column", 0, "-padx", 5, "-pady", 5});
-  card.count = ui::Label(card.frame, {.fg_color = "transparent"});
-  card.count.grid({"-row", 1, "-column", 0, "-padx", 5, "-pady", 2});
-  // The card at place i strikes whatever page it shows at the time of the press.
-  card.strike = ui::Button(card.frame, {.text = "✕",
-                                        .width = 28,
-                                        .height = 28,
-                                        .fg_color = quorel::color("danger"),
-                                        .command = [this, i] {
-                                          if (i >= _cards.size()) return;
-                                          _remove_page(_cards[i].src_idx, _cards[i].page_idx);
-                                        }});
-  card.strike.grid({"-row", 2, "-column", 0, "-padx", 5, "-pady", 5});
-  _cards.push_back(std::move(card));
-  return _cards.back();
-}
-
-int ModifyTab::_show_source(int src_idx, int row, size_t& cards, size_t& headers) {
-  const Source& source = sources[static_cast<size_t>(src_idx)];
-  if (source.pages_to_keep.empty()) return 0;  // nothing to show, no rows
-  const std::vector<int> kept(source.pages_to_keep.begin(), source.pages_to_keep.end());
-
-  // Everything is rendered before anything is placed: a source that fails part-way shows the
-  // pages it got and reserves their rows, so the next source never lands on top of them.
-  const std::string name = source.data ? text("doc_from_editor", "Document éditeur")
-                                       : file_name(source.path.value_or(std::string()));
-  bool opened = false;
-  int total = 0;
-  std::vector<std::shared_ptr<tk::Photo>> photos;
-  try {
-    ThumbnailCache::Source thumbs =
-        source.data
-            ? _thumbnails.bytes(source.data)
-            : _thumbnails.file(platform::path_from_utf8(source.path.value_or(std::string())));
-    total = thumbs.page_count();
-    opened = true;
-    for (int p : kept) photos.push_back(thumbs.thumbnail(p));
-  } catch (const std::exception&) {
-    // A source that cannot be opened (gone, damaged) is left out without a message.
-    if (!opened) return 0;
+  std::vector<app::ThumbnailGrid::Entry> entries;
+  for (int s = 0; s < static_cast<int>(sources.size()); ++s) {
+    const Source& source = sources[static_cast<size_t>(s)];
+    const std::string name = source.data ? text("doc_from_editor", "Document éditeur")
+                                         : file_name(source.path.value_or(std::string()));
+    try {
+      app::ThumbnailGrid::Entry entry;
+      entry.src_idx = s;
+      entry.key = source.data ? grid->cache().bytes(source.data)
+                              : grid->cache().file(
+                                    platform::path_from_utf8(source.path.value_or(std::string())),
+                                    source.password);
+      const int total = grid->cache().open(entry.key).doc.page_count();
+      // Kept pages the document no longer has (a file replaced since) show no card.
+      for (int p : source.pages_to_keep)
+        if (p < total) entry.kept.push_back(p);
+      entry.header = name + " (" + std::to_string(source.pages_to_keep.size()) + "/" +
+                     std::to_string(total) + ")";
+      // Every page struck: the header stays, saying so, rather than a blank place.
+      if (source.pages_to_keep.empty())
+        entry.header += " — " + text("all_pages_struck", "toutes les pages sont supprimées");
+      entries.push_back(std::move(entry));
+    } catch (const std::exception&) {
+      // A source that cannot be opened (gone, damaged) is left out without a message.
+    }
   }
-
-  ui::Label& header = _header(headers++);
-  header.set_text(name + " (" + std::to_string(kept.size()) + "/" + std::to_string(total) + ")");
-  header.grid({"-row", row, "-column", 0, "-columnspan", THUMB_COLUMNS, "-sticky", "w", "-padx", 5,
-               "-pady", tk::list({row == 0 ? 5 : 15, 5})});
-
-  const std::string kept_count = std::to_string(kept.size());
-  for (size_t k = 0; k < photos.size(); ++k) {
-    Card& card = _card(cards++);
-    card.src_idx = src_idx;
-    card.page_idx = kept[k];
-    const int card_row = row + 1 + static_cast<int>(k) / THUMB_COLUMNS;
-    const int card_column = static_cast<int>(k) % THUMB_COLUMNS;
-    if (card.row != card_row || card.column != card_column) {
-      card.frame.grid(
-          {"-row", card_row, "-column", card_column, "-padx", 6, "-pady", 6, "-sticky", "nw"});
-      card.row = card_row;
-      card.column = card_column;
-    }
-    if (card.image_name != photos[k]->name()) {
-      card.image.set_image(photos[k]->name());
-      card.image_name = photos[k]->name();
-    }
-    const std::string count = std::to_string(k + 1) + "/" + kept_count;
-    if (card.count_text != count) {
-      card.count.set_text(count);
-      card.count_text = count;
-    }
-    _all_images.push_back(photos[k]);
-  }
-  const int used = static_cast<int>(photos.size());
-  return 1 + (used + THUMB_COLUMNS - 1) / THUMB_COLUMNS;
+  grid->show(std::move(entries));
 }
 
 void ModifyTab::_add_files() {
   platform::FileDialogOptions options;
   options.initial_dir = _get_initial_dir();
   options.filetypes = {{"PDF", "*.pdf"}};
-  const std::vector<std::string> paths = dialogs.open_files(options);
+  _add_paths(dialogs.open_files(options));
+}
+
+void ModifyTab::_add_paths(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     const bool known = std::any_of(sources.begin(), sources.end(),
                                    [&](const Source& s) { return s.path && *s.path == path; });
     if (known) continue;
     try {
-      const int pages = pdf::Document::open_file(platform::path_from_utf8(path)).page_count();
+      const pdf::Document doc = app::open_asking_password(
+          dialogs, get_t(),
+          std::make_shared<const pdf::Bytes>(pdf::read_file(platform::path_from_utf8(path))),
+          file_name(path));
+      const int pages = doc.page_count();
       // A file without pages could bring nothing to a merge, and its entry would show no
       // thumbnail at all: it is refused like a file that cannot be opened.
       if (pages == 0) throw pdf::Error("the document has no pages");
       Source source;
       source.path = path;
+      source.password = doc.password();
       for (int i = 0; i < pages; ++i) source.pages_to_keep.insert(i);
       listbox.append(file_name(path));
       sources.push_back(std::move(source));
@@ -283,6 +206,23 @@ void ModifyTab::_remove() {
   _refresh_display();
 }
 
+void ModifyTab::_move_source(int step) {
+  const std::vector<int> selected = listbox.selection();
+  if (selected.size() != 1) return;
+  const int from = selected.front();
+  const int to = from + step;
+  if (from < 0 || to < 0 || to >= static_cast<int>(sources.size()) ||
+      from >= static_cast<int>(sources.size()))
+    return;
+  std::swap(sources[static_cast<size_t>(from)], sources[static_cast<size_t>(to)]);
+  std::vector<std::string> entries = listbox.items();
+  std::swap(entries[static_cast<size_t>(from)], entries[static_cast<size_t>(to)]);
+  listbox.clear();
+  for (const std::string& e : entries) listbox.append(e);
+  listbox.select(to);
+  _refresh_display();
+}
+
 void ModifyTab::_clear() {
   listbox.clear();
   sources.clear();
@@ -303,12 +243,14 @@ void ModifyTab::update_language() {
   btn_remove.set_text(quorel::tr(t, "remove"));
   btn_clear.set_text(quorel::tr(t, "clear_all"));
   btn_merge.set_text(quorel::tr(t, "merge"));
+  btn_move_up.set_text(quorel::tr(t, "move_up", "▲ Monter"));
+  btn_move_down.set_text(quorel::tr(t, "move_down", "▼ Descendre"));
   _refresh_display();
 }
 
 std::string ModifyTab::_get_initial_dir() const {
   if (initial_dir) return initial_dir();
-  return platform::utf8_of(quorel::home_dir());
+  return quorel::home_dir().string();
 }
 
 std::vector<quorel::PageSource> ModifyTab::_kept_page_sources(int* objects) const {
@@ -325,7 +267,7 @@ std::vector<quorel::PageSource> ModifyTab::_kept_page_sources(int* objects) cons
     }
     // Opened here so that a damaged or protected source is named in the error.
     try {
-      const pdf::Document doc = pdf::Document::open_bytes(bytes);
+      const pdf::Document doc = pdf::Document::open_bytes(bytes, s.password);
       const int count = doc.page_count();
       // The file may have changed since it was added: say which one lost a kept page.
       const int last = *s.pages_to_keep.rbegin();
@@ -337,8 +279,8 @@ std::vector<quorel::PageSource> ModifyTab::_kept_page_sources(int* objects) cons
     } catch (const pdf::Error& e) {
       throw pdf::Error(name + ": " + e.what());
     }
-    out.push_back({s.path ? platform::path_from_utf8(*s.path) : std::filesystem::path(),
-                   std::move(bytes), s.pages_to_keep});
+    out.push_back({s.path ? std::filesystem::path(*s.path) : std::filesystem::path(),
+                   std::move(bytes), s.pages_to_keep, s.password});
   }
   if (objects) *objects = static_cast<int>(estimate);
   return out;

@@ -4,10 +4,10 @@
 // pages of all sources into a new file.
 //
 // `sources` and `listbox` are index-aligned: entry i of the list box names source i, and every
-// operation that adds, removes or clears changes both at the same index. The thumbnail grid is
-// rebuilt from `sources` after every change (`_refresh_display`); the thumbnails come from a
-// cache and the widgets of the last rebuild are reused, so a rebuild renders only pages it has
-// not shown before and reconfigures only the cards that changed.
+// operation that adds, removes or clears changes both at the same index. The thumbnail grid
+// (app::ThumbnailGrid) is rebuilt from `sources` after every change (`_refresh_display`); it
+// makes widgets only for the cards near its view and renders only the thumbnails it shows, so
+// a rebuild costs what is on screen whatever the sources hold.
 //
 // Contract: built once on the UI thread inside the Modify tab's frame; the frame, the
 // interpreter and the dialogs outlive it. Its commands report their failures in dialogs and
@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/thumbnail_cache.h"
+#include "app/thumbnail_grid.h"
 #include "core/page_copy.h"
 #include "core/translations.h"
 #include "pdf/document.h"
@@ -32,7 +32,6 @@
 #include "ui/frame.h"
 #include "ui/label.h"
 #include "ui/listbox.h"
-#include "ui/scrollable_frame.h"
 
 // Thumbnails are drawn at this many pixels per point, five cards to a row.
 inline constexpr double THUMB_SCALE = 0.28;
@@ -48,6 +47,9 @@ class ModifyTab {
     // The whole document in memory, for a document handed over from the editor.
     std::shared_ptr<const pdf::Bytes> data;
     bool from_edit = false;
+    // The password the file was opened with when it was added (empty when it needs none);
+    // every later opening of the file uses it.
+    std::string password{};
   };
 
   // `initial_dir` gives the folder the file dialogs open in (the main window's start folder);
@@ -59,8 +61,14 @@ class ModifyTab {
 
   // Commands of the buttons.
   void _add_files();
+  // Adds the files as the add dialog does (a known path is skipped, one that cannot be opened
+  // shows an error and the others are still added), then rebuilds the grid.
+  void _add_paths(const std::vector<std::string>& paths);
   void _remove();
   void _clear();
+  // Moves the source selected in the list box one place up (`step` -1) or down (+1), with its
+  // list box entry, which stays selected; nothing unless exactly one entry is selected.
+  void _move_source(int step);
   // The "✕" of a thumbnail card: strikes page `page_idx` (its index in its document) of
   // source `src_idx`; no effect for a page that is not kept or a source that does not exist.
   void _remove_page(int src_idx, int page_idx);
@@ -84,6 +92,10 @@ class ModifyTab {
   // True when the list now holds the copy. Never throws.
   bool load_document_from_edit(const pdf::Document* doc);
 
+  // The file name of the first source that keeps pages; empty when it has no file (a document
+  // from the editor) or when no source keeps a page.
+  std::string first_source_file_name() const;
+
   // Rebuilds the thumbnail area from `sources` (or shows the empty-state text).
   void _refresh_display();
   // Relabels the tab from the current text table and rebuilds the grid.
@@ -99,36 +111,14 @@ class ModifyTab {
   ui::Frame left_frame, right_frame;
   ui::Label lbl_heading;
   ui::Button btn_add, btn_remove, btn_clear, btn_merge;
+  ui::Frame move_row;
+  ui::Button btn_move_up, btn_move_down;
   ui::Listbox listbox;
-  ui::ScrollableFrame content_frame;
-
-  // What the grid shows now. A rebuild reuses these widgets in order and drops the rest.
-  struct Card {
-    int src_idx = 0;  // what its "✕" strikes
-    int page_idx = 0;
-    ui::Frame frame;
-    ui::Label image;
-    ui::Label count;  // "k/n"
-    ui::Button strike;
-    // What it shows, so that a rebuild only touches what changed.
-    int row = -1, column = -1;
-    std::string image_name, count_text;
-  };
-  std::vector<std::shared_ptr<tk::Photo>> _all_images;
-  std::vector<ui::Label> _headers;
-  std::vector<Card> _cards;
-  ui::Label _placeholder;
-  ThumbnailCache _thumbnails;
+  ui::Frame content_frame;  // holds the grid
+  std::unique_ptr<app::ThumbnailGrid> grid;
 
  private:
   void _build_ui();
   void _show_placeholder();
-  void _clear_content();
-  // Shows one source at grid row `row` with the headers and cards from index `headers` and
-  // `cards` on (both advanced); returns the rows it took (0 when it shows nothing).
-  int _show_source(int src_idx, int row, size_t& cards, size_t& headers);
-  // The header or card at place i of the grid, made when the last rebuild had fewer.
-  ui::Label& _header(size_t i);
-  Card& _card(size_t i);
   std::string text(const std::string& key, const std::string& fallback) const;
 };

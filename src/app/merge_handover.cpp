@@ -2,11 +2,20 @@
 // pages, and the editor's document taken in as its only source.
 
 #include <algorithm>
+#include <filesystem>
 
 #include "app/merge.h"
 #include "core/page_copy.h"
 #include "core/save_policy.h"
 #include "pdf/write.h"
+
+std::string ModifyTab::first_source_file_name() const {
+  for (const Source& s : sources) {
+    if (s.pages_to_keep.empty()) continue;
+    return s.path ? std::filesystem::path(*s.path).filename().string() : std::string();
+  }
+  return {};
+}
 
 std::pair<std::optional<pdf::Document>, std::shared_ptr<const pdf::Bytes>>
 ModifyTab::get_filtered_document() const {

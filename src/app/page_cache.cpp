@@ -1,6 +1,8 @@
 #include "app/page_cache.h"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 #include "pdf/render.h"
 #include "tk/interp.h"
@@ -14,37 +16,98 @@ bool PageCache::holds(const pdf::Document& doc, double zoom) const {
   return zoom == zoom_ && !doc_.owner_before(bytes) && !bytes.owner_before(doc_);
 }
 
+void PageCache::take(const pdf::Document& doc, double zoom) {
+  if (holds(doc, zoom)) return;
+  clear();
+  doc_ = doc.bytes();
+  zoom_ = zoom;
+}
+
 bool PageCache::contains(const pdf::Document& doc, int page, double zoom) const {
   return holds(doc, zoom) && pages_.count(page) != 0;
+}
+
+bool PageCache::failed(const pdf::Document& doc, int page, double zoom) const {
+  if (!holds(doc, zoom)) return false;
+  auto it = pages_.find(page);
+  return it != pages_.end() && !it->second.photo;
+}
+
+std::string PageCache::failure(int page) const {
+  auto it = pages_.find(page);
+  return it == pages_.end() ? std::string() : it->second.failure;
 }
 
 void PageCache::clear() noexcept {
   pages_.clear();
   doc_.reset();
   zoom_ = 0;
+  pixels_ = 0;
+}
+
+std::shared_ptr<tk::Photo> PageCache::find(const pdf::Document& doc, int page, double zoom) {
+  if (!holds(doc, zoom)) return nullptr;
+  auto it = pages_.find(page);
+  if (it == pages_.end()) return nullptr;
+  it->second.last_shown = ++clock_;
+  return it->second.photo;
 }
 
 std::shared_ptr<tk::Photo> PageCache::get(tk::Interp& interp, const pdf::Document& doc, int page,
                                           double zoom) noexcept {
-  if (!holds(doc, zoom)) {
-    clear();
-    doc_ = doc.bytes();
-    zoom_ = zoom;
+  take(doc, zoom);
+  if (auto it = pages_.find(page); it != pages_.end()) {
+    it->second.last_shown = ++clock_;
+    return it->second.photo;
   }
-  if (auto it = pages_.find(page); it != pages_.end()) return it->second;
-  std::shared_ptr<tk::Photo> photo;
+  Entry entry;
+  entry.last_shown = ++clock_;
+  ++renders_;
   try {
     pdf::Pixmap pix = pdf::render_page(doc, page, zoom);
-    photo =
+    entry.photo =
         std::make_shared<tk::Photo>(interp, pix.samples(), pix.width(), pix.height(), pix.stride());
-    photo->keep_displayable();
-  } catch (const std::exception&) {
-    // pdf::Error (broken content, bad index), tk::Error (Tk could not allocate the image),
-    // std::bad_alloc: the page is shown as an empty page instead.
-    photo.reset();
+    entry.pixels = std::int64_t{pix.width()} * pix.height();
+  } catch (const std::bad_alloc&) {
+    entry.photo.reset();
+    entry.failure = "out of memory";
+  } catch (const std::exception& e) {
+    // pdf::Error (broken content, bad index), tk::Error (Tk could not allocate the image): the
+    // page is shown as failed instead.
+    entry.photo.reset();
+    entry.failure = e.what();
   }
-  pages_[page] = photo;
+  pixels_ += entry.pixels;
+  std::shared_ptr<tk::Photo> photo = entry.photo;
+  try {
+    pages_[page] = std::move(entry);
+  } catch (...) {
+    pixels_ -= entry.pixels;
+    return nullptr;
+  }
   return photo;
+}
+
+std::int64_t PageCache::pixels_of(const std::function<bool(int)>& keep) const {
+  std::int64_t sum = 0;
+  for (const auto& [page, e] : pages_)
+    if (keep(page)) sum += e.pixels;
+  return sum;
+}
+
+void PageCache::trim(const std::function<bool(int)>& keep) {
+  if (pixels_ <= budget_) return;
+  // Oldest first; a failure costs nothing and stays remembered.
+  std::vector<std::pair<std::uint64_t, int>> order;
+  for (const auto& [page, e] : pages_)
+    if (e.photo && !keep(page)) order.emplace_back(e.last_shown, page);
+  std::sort(order.begin(), order.end());
+  for (const auto& [when, page] : order) {
+    if (pixels_ <= budget_) break;
+    auto it = pages_.find(page);
+    pixels_ -= it->second.pixels;
+    pages_.erase(it);
+  }
 }
 
 }  // namespace app

@@ -1,17 +1,35 @@
-// The open document and its page view: opening, the two renderers (at once, or in timed
-// batches behind the loading panel), the page image cache, the zoom and the scroll bars.
+#include "app/page_view.h"
 
-#include <filesystem>
+#include <algorithm>
+#include <cmath>
+#include <set>
 
-#include "app/editor.h"
 #include "core/constants.h"
 #include "core/theme.h"
-#include "platform/utf8_path.h"
+
+namespace app {
 
 namespace {
 
-// An empty page stands in for one that cannot be rendered.
+// An empty page stands in for one that cannot be rendered; a lighter one for a page whose
+// image is still to come.
 constexpr const char* kFailedPageFill = "#9E9E9E";
+constexpr const char* kPlaceholderFill = "#F2F2F2";
+// Room above a page for its label, so that a label scrolled into view comes with its page.
+constexpr double kLabelRoom = 30;
+// The margin around the view, in screens: pages this near are placed (and rendered when the
+// budget allows); pages beyond twice that are dropped.
+constexpr double kNearScreens = 1;
+constexpr double kKeepScreens = 2;
+// The cache holds three screens of pixels, never less than its default.
+constexpr double kBudgetScreens = 3;
+// Milliseconds between two render steps: long enough for Tk to draw what the step showed.
+constexpr int kStepDelayMs = 1;
+// Documents longer than this read their page sizes in steps after the first screen (the sizes
+// of 2400 pages take about 0.2 s to read), this many pages per step.
+constexpr int kEagerSizes = 500;
+constexpr int kSizesPerStep = 100;
+constexpr int kSizesDelayMs = 50;
 
 std::vector<std::optional<quorel::PageSize>> read_page_sizes(const pdf::Document& doc, int count) {
   std::vector<std::optional<quorel::PageSize>> sizes(static_cast<size_t>(count));
@@ -35,269 +53,436 @@ std::vector<std::optional<quorel::PageSize>> read_page_sizes(const pdf::Document
   return sizes;
 }
 
-bool same_document(const std::weak_ptr<const pdf::Bytes>& a,
-                   const std::shared_ptr<const pdf::Bytes>& b) {
-  return !a.owner_before(b) && !b.owner_before(a);
+std::string page_tag(int page) {
+  return "page_" + std::to_string(page);
 }
 
 }  // namespace
 
-// ---- Opening
+PageView::PageView(tk::Interp& interp, tk::Canvas canvas, Hooks hooks)
+    : interp_(interp), canvas_(std::move(canvas)), hooks_(std::move(hooks)) {}
 
-void PDFEditorV10::open_pdf_edit() {
-  std::optional<std::string> path = dialogs.open_file({.title = "",
-                                                       .initial_dir = get_initial_dir(),
-                                                       .filetypes = {{"PDF", "*.pdf"}},
-                                                       .default_extension = "",
-                                                       .initial_file = ""});
-  if (!path) return;
-  // The file is read and parsed before anything changes: a file that cannot be opened leaves
-  // the open document, its objects, its history and its view (batches included) as they were.
-  std::optional<pdf::Document> opened;
-  // Taken before the read: a change made while it runs shows as a change at the next save.
-  const std::optional<platform::FileStamp> stamp =
-      platform::file_stamp(platform::path_from_utf8(*path));
-  try {
-    opened.emplace(pdf::Document::open_file(platform::path_from_utf8(*path)));
-  } catch (const std::exception& e) {
-    _show_error("err_pdf_open", "Impossible d'ouvrir le PDF.", e.what());
-    return;
-  }
-  try {
-    _set_document(std::move(*opened));
-    state.current_file_path = *path;
-    state._file_stamp = stamp;
-    state.annotations.clear();
-    state.selected_annot_ids.clear();
-    state.undo_stack.clear();
-    state.redo_stack.clear();
-    std::vector<std::string> pages;
-    pages.reserve(static_cast<size_t>(state.total_pages));
-    for (int i = 1; i <= state.total_pages; ++i) pages.push_back(std::to_string(i));
-    page_combo.set_values(pages);
-    page_combo.set_state(ui::State::normal);
-    page_combo.set("1");
-    _set_document_modified(false);
-    _update_title();
-    update_view();
-    quorel::save_preferences(
-        {{"last_directory", platform::utf8_of(platform::path_from_utf8(*path).parent_path())}});
-  } catch (const std::exception& e) {
-    _show_error("err_pdf_open", "Impossible d'ouvrir le PDF.", e.what());
-  }
+PageView::~PageView() {
+  for (auto* job : {&step_job_, &check_job_, &failure_job_, &sizes_job_})
+    if (*job) interp_.cancel(**job);
 }
 
-void PDFEditorV10::_set_document(pdf::Document doc) {
-  const int pages = doc.page_count();
-  _cancel_render_batch();
-  _hide_loading();
-  state._page_cache.clear();
-  state.doc = std::move(doc);
-  state._last_saved_bytes.reset();  // a new document has not been saved yet
-  state._file_stamp.reset();
-  state.total_pages = pages;
-  state._page_sizes = read_page_sizes(*state.doc, pages);
-  state._page_sizes_of = state.doc->bytes();
-}
-
-const std::vector<std::optional<quorel::PageSize>>& PDFEditorV10::_document_page_sizes() {
-  if (!state.doc) {
-    state._page_sizes.clear();
-    state._page_sizes_of.reset();
-  } else if (!same_document(state._page_sizes_of, state.doc->bytes()) ||
-             state._page_sizes.size() != static_cast<size_t>(state.total_pages)) {
-    state._page_sizes = read_page_sizes(*state.doc, state.total_pages);
-    state._page_sizes_of = state.doc->bytes();
+void PageView::set_document(const pdf::Document* doc) {
+  for (auto* job : {&step_job_, &check_job_, &failure_job_, &sizes_job_}) {
+    if (*job) interp_.cancel(**job);
+    job->reset();
   }
-  return state._page_sizes;
-}
-
-// ---- Rebuilding the view
-
-bool PDFEditorV10::_cancel_render_batch() {
-  if (!state._render_batch_job) return false;
-  interp.cancel(*state._render_batch_job);
-  state._render_batch_job.reset();
-  return true;
-}
-
-void PDFEditorV10::update_view() {
-  _close_edit_field();  // its window item goes with the rest; the text stays as it was
-  tk::Canvas c = canvas.ops();
-  c.remove("all");
-  state._annot_images.clear();
-  state._picture_cache.begin_pass();
-  state._tk_resources.begin_pass();
-  if (!state.doc) return;
-  const bool cancelled = _cancel_render_batch();
-
-  const int total = state.total_pages;
-  state.tk_images.assign(static_cast<size_t>(total), nullptr);
-  state.page_positions.clear();
-  const auto& sizes = _document_page_sizes();
-  std::vector<quorel::PageSize> layout_sizes(sizes.size());
-  for (size_t i = 0; i < sizes.size(); ++i) {
-    if (sizes[i]) layout_sizes[i] = *sizes[i];
-  }
-  quorel::PageLayout layout = quorel::layout_pages(layout_sizes, state.zoom_level);
-  for (int p = 0; p < total; ++p) state.page_positions[p] = layout.pages[static_cast<size_t>(p)];
-  const quorel::ScrollRegion& r = layout.scroll_region;
-  c.set_scrollregion(r.x0, r.y0, r.x1, r.y1);
-  auto layout_data = std::make_shared<const LayoutData>(std::move(layout.pages));
-
-  // Batches keep the window responsive while pages are rendered. Pages that are all cached
-  // are only placed, which is quick: drawing them at once spares a drag (a rebuild at every
-  // pointer motion) a blank canvas and a flashing loading panel.
-  bool all_cached = true;
-  for (int p = 0; p < total && all_cached; ++p) {
-    all_cached = !sizes[static_cast<size_t>(p)] ||
-                 state._page_cache.contains(*state.doc, p, state.zoom_level);
-  }
-  if (quorel::renders_in_batches(total) && !all_cached) {
-    _show_loading();
-    state._render_batch_job = interp.after(quorel::RENDER_BATCH_DELAY_MS, [this, layout_data] {
-      _render_pages_batch(0, layout_data);
-    });
+  end_pass();
+  cache_.clear();
+  placed_.clear();
+  layout_.clear();
+  row_bottom_.clear();
+  doc_ = doc;
+  sizes_.clear();
+  sizes_read_ = 0;
+  const int count = doc ? doc->page_count() : 0;
+  if (count <= kEagerSizes) {
+    if (doc) sizes_ = read_page_sizes(*doc, count);
+    sizes_read_ = count;
   } else {
-    if (cancelled) _hide_loading();
-    _render_all_pages_sync(layout_data);
+    // The first screens' pages now, the rest laid out like the first page until read.
+    sizes_.assign(static_cast<size_t>(count), std::nullopt);
+    read_sizes(std::min(count, 32));
+    assumed_ = sizes_[0].value_or(quorel::PageSize{612, 792});
+    sizes_job_ = interp_.after(kSizesDelayMs, [this] { read_sizes_step(); });
   }
+  layout_stale_ = false;
+  laid_out_ = false;
+  scroll_to_top_ = true;
+  pass_wanted_ = false;
+  failure_reported_ = false;
 }
 
-void PDFEditorV10::_render_all_pages_sync(const std::shared_ptr<const LayoutData>& layout_data) {
-  _draw_pages(0, static_cast<int>(layout_data->size()), *layout_data);
-  _finish_render_pass();
+// ---- Geometry
+
+PageView::Viewport PageView::viewport() const {
+  const double x0 = canvas_.canvasx(0);
+  const double y0 = canvas_.canvasy(0);
+  double w = tk::to_double(interp_.call({"winfo", "width", canvas_.path()}));
+  double h = tk::to_double(interp_.call({"winfo", "height", canvas_.path()}));
+  // Not mapped yet: the size it asks for.
+  if (w <= 1) w = tk::to_double(canvas_.cget("-width"));
+  if (h <= 1) h = tk::to_double(canvas_.cget("-height"));
+  return {x0, y0, x0 + w, y0 + h};
 }
 
-void PDFEditorV10::_draw_pages(int first, int end, const LayoutData& layout_data) {
-  // The records of each page, in list order, found in one walk over the list.
-  std::vector<std::vector<const quorel::Annotation*>> on_page(static_cast<size_t>(end - first));
-  for (const quorel::Annotation& a : state.annotations) {
-    if (a.page >= first && a.page < end) on_page[static_cast<size_t>(a.page - first)].push_back(&a);
-  }
-  for (int p = first; p < end; ++p)
-    _draw_page(p, layout_data[static_cast<size_t>(p)], on_page[static_cast<size_t>(p - first)]);
+bool PageView::drawable(int page) const {
+  return page >= 0 && static_cast<size_t>(page) < layout_.size() &&
+         (page >= sizes_read_ || sizes_[static_cast<size_t>(page)].has_value());
 }
 
-void PDFEditorV10::_render_pages_batch(int start_index,
-                                       const std::shared_ptr<const LayoutData>& layout_data) {
-  state._render_batch_job.reset();  // this timer has fired
-  const int total = static_cast<int>(layout_data->size());
-  const int end = quorel::batch_end(start_index, total);
+bool PageView::read_sizes(int end) {
+  const int first = sizes_read_;
   try {
-    _draw_pages(start_index, end, *layout_data);
-  } catch (...) {
-    // The chain ends here: no panel may stay up over a view that will not be finished.
-    _hide_loading();
-    throw;
-  }
-  if (end < total) {
-    loading_label.set_text(
-        quorel::batch_progress_text(text("loading", "Chargement..."), end, total));
-    state._render_batch_job = interp.after(quorel::RENDER_BATCH_DELAY_MS, [this, end, layout_data] {
-      _render_pages_batch(end, layout_data);
-    });
-    return;
-  }
-  _hide_loading();
-  _finish_render_pass();
-}
-
-void PDFEditorV10::_finish_render_pass() {
-  update_selection_box();
-  if (state.is_text_mode) _build_selectable_word_layer();
-  update_ui_state();
-}
-
-std::shared_ptr<tk::Photo> PDFEditorV10::_get_cached_page_image(int page_index) {
-  if (!state.doc) return nullptr;
-  return state._page_cache.get(interp, *state.doc, page_index, state.zoom_level);
-}
-
-void PDFEditorV10::_draw_page(int page, const quorel::PagePos& pos,
-                              const std::vector<const quorel::Annotation*>& records) {
-  const auto& sizes = _document_page_sizes();
-  // A page whose size cannot be read has no place on the canvas.
-  if (static_cast<size_t>(page) >= sizes.size() || !sizes[static_cast<size_t>(page)]) return;
-  // A layout table older than the document (a document set without a rebuild) draws nothing.
-  if (static_cast<size_t>(page) >= state.tk_images.size()) return;
-  tk::Canvas c = canvas.ops();
-  const std::string page_tag = "page_" + std::to_string(page);
-  if (std::shared_ptr<tk::Photo> photo = _get_cached_page_image(page)) {
-    state.tk_images[static_cast<size_t>(page)] = photo;
-    c.create_image(pos.x, pos.y, photo->name(), {"-anchor", "nw", "-tags", tk::list({page_tag})});
-  } else {
-    // Rendering failed: an empty page of the size the page reports keeps the layout readable
-    // and its objects reachable.
-    c.create_rectangle(pos.x, pos.y, pos.x + pos.width, pos.y + pos.height,
-                       {"-fill", kFailedPageFill, "-outline", "", "-tags", tk::list({page_tag})});
-    state._tk_resources.color(interp, kFailedPageFill);
-  }
-  const quorel::Point label = quorel::page_label_position(pos);
-  const std::string label_color = quorel::color("text", "white");
-  const tk::Arg label_font = tk::list({"Arial", 12, "bold"});
-  c.create_text(label.x, label.y, quorel::page_label_text(page, state.total_pages),
-                {"-fill", label_color, "-font", label_font, "-tags",
-                 tk::list({"page_label_" + std::to_string(page)})});
-  state._tk_resources.font(interp, label_font);
-  state._tk_resources.color(interp, label_color);
-  for (const quorel::Annotation* a : records) {
-    if (a->type == "text") {
-      draw_text_annotation(*a, pos.x, pos.y);
-    } else if (a->type == "shape") {
-      draw_shape_annotation(*a, pos.x, pos.y);
-    } else if (a->type == "image") {
-      draw_image_annotation(*a, pos.x, pos.y);
+    const std::vector<pdf::PageSize> part = doc_->page_sizes(first, end - first);
+    for (size_t i = 0; i < part.size(); ++i)
+      sizes_[static_cast<size_t>(first) + i] = quorel::PageSize{part[i].width, part[i].height};
+  } catch (const std::exception&) {
+    // A damaged part of the tree: page by page, so that one bad page costs only itself.
+    for (int p = first; p < end; ++p) {
+      try {
+        const pdf::PageSize s = doc_->page_size(p);
+        sizes_[static_cast<size_t>(p)] = quorel::PageSize{s.width, s.height};
+      } catch (const std::exception&) {
+        sizes_[static_cast<size_t>(p)].reset();
+      }
     }
   }
+  sizes_read_ = end;
+  bool differs = false;
+  for (int p = first; p < end; ++p) {
+    const auto& size = sizes_[static_cast<size_t>(p)];
+    differs = differs || !size || size->width != assumed_.width || size->height != assumed_.height;
+  }
+  return differs;
 }
 
-// ---- Loading panel
-
-void PDFEditorV10::_show_loading(const std::string& shown) {
-  loading_label.set_text(shown.empty() ? text("loading", "Chargement...") : shown);
-  loading_overlay.place({"-relx", 0.5, "-rely", 0.5, "-anchor", "center"});
-  interp.update_idletasks();
+void PageView::read_sizes_step() {
+  sizes_job_.reset();
+  if (!doc_) return;
+  const int count = static_cast<int>(sizes_.size());
+  layout_stale_ = read_sizes(std::min(count, sizes_read_ + kSizesPerStep)) || layout_stale_;
+  if (sizes_read_ < count) {
+    sizes_job_ = interp_.after(kStepDelayMs, [this] { read_sizes_step(); });
+    return;
+  }
+  if (layout_stale_ && laid_out_ && hooks_.relaid_out) hooks_.relaid_out();
 }
 
-void PDFEditorV10::_hide_loading() {
-  if (loading_overlay) loading_overlay.place_forget();
+const std::vector<std::optional<quorel::PageSize>>& PageView::page_sizes() {
+  if (doc_ && sizes_read_ < static_cast<int>(sizes_.size())) {
+    if (sizes_job_) interp_.cancel(*sizes_job_);
+    sizes_job_.reset();
+    layout_stale_ = read_sizes(static_cast<int>(sizes_.size())) || layout_stale_;
+  }
+  return sizes_;
 }
 
-// ---- Zoom
-
-void PDFEditorV10::change_zoom(double step) {
-  std::optional<double> next = quorel::zoom_after_step(state.zoom_level, step);
-  if (!next) return;
-  state.zoom_level = *next;
-  state._page_cache.clear();
-  update_view();
+std::vector<int> PageView::pages_near(const Viewport& v, double margin) const {
+  std::vector<int> out;
+  if (layout_.empty()) return out;
+  const double mx = (v.x1 - v.x0) * margin, my = (v.y1 - v.y0) * margin;
+  const double top = v.y0 - my, bottom = v.y1 + my, left = v.x0 - mx, right = v.x1 + mx;
+  // Rows come in order: the first page whose row reaches the top, then on while pages start
+  // above the bottom.
+  auto first = std::lower_bound(row_bottom_.begin(), row_bottom_.end(), top);
+  for (size_t i = static_cast<size_t>(first - row_bottom_.begin()); i < layout_.size(); ++i) {
+    const quorel::PagePos& p = layout_[i];
+    if (p.y - kLabelRoom > bottom) break;
+    if (!drawable(static_cast<int>(i))) continue;
+    if (p.x + p.width < left || p.x > right || p.y + p.height < top) continue;
+    out.push_back(static_cast<int>(i));
+  }
+  return out;
 }
 
-tk::Flow PDFEditorV10::on_zoom_wheel(const tk::Event& event) {
-  if (!state.doc) return tk::Flow::proceed;
-  change_zoom(quorel::wheel_zoom_step(event.delta));
-  return tk::Flow::stop;
+std::vector<int> PageView::pages_in_view() const {
+  if (!laid_out_) return {};
+  return pages_near(viewport(), 0);
 }
 
-tk::Flow PDFEditorV10::zoom_in(const tk::Event&) {
-  change_zoom(quorel::ZOOM_STEP_WHEEL);
-  return tk::Flow::stop;
+std::vector<int> PageView::placed_pages() const {
+  std::vector<int> out;
+  out.reserve(placed_.size());
+  for (const auto& [page, slot] : placed_) out.push_back(page);
+  return out;
 }
 
-tk::Flow PDFEditorV10::zoom_out(const tk::Event&) {
-  change_zoom(-quorel::ZOOM_STEP_WHEEL);
-  return tk::Flow::stop;
+std::shared_ptr<tk::Photo> PageView::shown_image(int page) const {
+  auto it = placed_.find(page);
+  return it == placed_.end() ? nullptr : it->second.photo;
 }
 
-// ---- Scroll bars
-
-void PDFEditorV10::on_v_scroll(const std::vector<std::string>& args) {
-  canvas.ops().yview(tk::Args(args.begin(), args.end()));
-  update_floating_toolbar();
+void PageView::update_budget(const Viewport& v) {
+  const double screen = std::max(0.0, (v.x1 - v.x0) * (v.y1 - v.y0));
+  cache_.set_budget(
+      std::max<std::int64_t>(PageCache::kDefaultBudgetPixels,
+                             static_cast<std::int64_t>(std::min(1e12, kBudgetScreens * screen))));
 }
 
-void PDFEditorV10::on_h_scroll(const std::vector<std::string>& args) {
-  canvas.ops().xview(tk::Args(args.begin(), args.end()));
-  update_floating_toolbar();
+// ---- Rebuilding
+
+void PageView::rebuild(double zoom) {
+  placed_.clear();
+  if (!doc_) return;
+  if (!laid_out_ || zoom != zoom_ || layout_stale_) {
+    const bool new_zoom = !laid_out_ || zoom != zoom_;
+    // The part of the document in view stays in view at the new zoom.
+    std::optional<std::pair<double, double>> keep;
+    if (laid_out_ && !scroll_to_top_) keep = {canvas_.xview().first, canvas_.yview().first};
+    if (laid_out_ && new_zoom) failure_reported_ = false;  // a new zoom tries failed pages again
+    zoom_ = zoom;
+    layout_stale_ = false;
+    std::vector<quorel::PageSize> layout_sizes(sizes_.size(), assumed_);
+    for (size_t i = 0; i < sizes_.size() && static_cast<int>(i) < sizes_read_; ++i)
+      layout_sizes[i] = sizes_[i].value_or(quorel::PageSize{});
+    quorel::PageLayout layout = quorel::layout_pages(layout_sizes, zoom);
+    layout_ = std::move(layout.pages);
+    region_ = layout.scroll_region;
+    row_bottom_.assign(layout_.size(), 0);
+    for (size_t i = 0; i < layout_.size(); i += quorel::PAGES_PER_ROW) {
+      const size_t end = std::min(layout_.size(), i + quorel::PAGES_PER_ROW);
+      double bottom = 0;
+      for (size_t j = i; j < end; ++j) bottom = std::max(bottom, layout_[j].y + layout_[j].height);
+      if (i > 0) bottom = std::max(bottom, row_bottom_[i - 1]);
+      for (size_t j = i; j < end; ++j) row_bottom_[j] = bottom;
+    }
+    canvas_.set_scrollregion(region_.x0, region_.y0, region_.x1, region_.y1);
+    if (scroll_to_top_) {
+      canvas_.xview({"moveto", 0});
+      canvas_.yview({"moveto", 0});
+    } else if (keep) {
+      canvas_.xview({"moveto", keep->first});
+      canvas_.yview({"moveto", keep->second});
+    }
+    laid_out_ = true;
+    scroll_to_top_ = false;
+    pass_wanted_ = pass_wanted_ || new_zoom;
+  }
+  const Viewport v = viewport();
+  update_budget(v);
+  const bool short_document = !quorel::renders_in_batches(static_cast<int>(layout_.size()));
+  std::vector<int> near = pages_near(v, kNearScreens);
+  if (short_document) {
+    // A short document is drawn whole at once: a handful of pages, wherever the view is.
+    near.clear();
+    for (int p = 0; p < static_cast<int>(layout_.size()); ++p)
+      if (drawable(p)) near.push_back(p);
+    for (int p : near)
+      if (needs_render(p)) cache_.get(interp_, *doc_, p, zoom_);
+    pass_wanted_ = false;
+  } else if (pass_wanted_) {
+    pass_wanted_ = false;
+    int in_view = 0;
+    for (int p : pages_near(v, 0)) in_view += needs_render(p) ? 1 : 0;
+    if (in_view > 0 && !pass_) {
+      pass_ = FirstPass{in_view, 0};
+      hooks_.show_loading(0, in_view);
+    }
+  }
+  for (int p : near) place(p);
+  cache_.trim([this](int p) { return placed(p); });
+  schedule();
+  for (int p : near)
+    if (cache_.failed(*doc_, p, zoom_)) report_failure(p);
 }
+
+void PageView::place(int page) {
+  const quorel::PagePos& pos = layout_[static_cast<size_t>(page)];
+  const std::string tag = page_tag(page);
+  Slot slot;
+  slot.photo = cache_.find(*doc_, page, zoom_);
+  if (slot.photo) {
+    slot.base = canvas_.create_image(pos.x, pos.y, slot.photo->name(),
+                                     {"-anchor", "nw", "-tags", tk::list({tag})});
+  } else {
+    // A failed page keeps the layout readable and its objects reachable; a page still to come
+    // shows where it will be.
+    const bool failed = cache_.failed(*doc_, page, zoom_);
+    slot.base = canvas_.create_rectangle(pos.x, pos.y, pos.x + pos.width, pos.y + pos.height,
+                                         {"-fill", failed ? kFailedPageFill : kPlaceholderFill,
+                                          "-outline", "", "-tags", tk::list({tag})});
+  }
+  placed_[page] = slot;
+  const quorel::Point label = quorel::page_label_position(pos);
+  canvas_.create_text(
+      label.x, label.y, quorel::page_label_text(page, static_cast<int>(layout_.size())),
+      {"-fill", quorel::color("text", "white"), "-font", tk::list({"Arial", 12, "bold"}), "-tags",
+       tk::list({"page_label_" + std::to_string(page)})});
+  if (hooks_.draw_records) hooks_.draw_records(page, pos);
+}
+
+void PageView::drop(int page) {
+  for (const std::string& tag :
+       {page_tag(page), "page_label_" + std::to_string(page), page_tag(page) + "_annot"})
+    canvas_.remove(tag);
+  placed_.erase(page);
+}
+
+void PageView::show_rendered(int page, const std::shared_ptr<tk::Photo>& photo) {
+  auto it = placed_.find(page);
+  if (it == placed_.end()) return;
+  Slot& slot = it->second;
+  const std::string base = tk::Canvas::id(slot.base);
+  if (!photo) {
+    canvas_.itemconfigure(base, {"-fill", kFailedPageFill});
+    return;
+  }
+  const quorel::PagePos& pos = layout_[static_cast<size_t>(page)];
+  // The image takes the placeholder's place in the stacking order.
+  const int image = canvas_.create_image(pos.x, pos.y, photo->name(),
+                                         {"-anchor", "nw", "-tags", tk::list({page_tag(page)})});
+  canvas_.lower(tk::Canvas::id(image), base);
+  canvas_.remove(base);
+  slot.base = image;
+  slot.photo = photo;
+}
+
+// ---- Rendering
+
+bool PageView::needs_render(int page) const {
+  return doc_ && drawable(page) && !cache_.contains(*doc_, page, zoom_);
+}
+
+std::optional<int> PageView::next_to_render() {
+  if (!doc_ || !laid_out_) return std::nullopt;
+  const Viewport v = viewport();
+  for (int p : pages_near(v, 0))
+    if (needs_render(p)) return p;
+  // Then the margin, nearest first, while the budget holds the pages placed and this one.
+  const double cy = (v.y0 + v.y1) / 2;
+  std::vector<int> margin;
+  for (int p : pages_near(v, kNearScreens))
+    if (needs_render(p)) margin.push_back(p);
+  auto distance = [&](int p) {
+    const quorel::PagePos& pos = layout_[static_cast<size_t>(p)];
+    return std::abs(pos.y + pos.height / 2 - cy);
+  };
+  std::sort(margin.begin(), margin.end(), [&](int a, int b) { return distance(a) < distance(b); });
+  const std::int64_t shown = cache_.pixels_of([this](int p) { return placed(p); });
+  for (int p : margin) {
+    const quorel::PagePos& pos = layout_[static_cast<size_t>(p)];
+    const auto pixels = static_cast<std::int64_t>(pos.width * pos.height);
+    if (shown + pixels <= cache_.budget()) return p;
+  }
+  return std::nullopt;
+}
+
+void PageView::render(int page) {
+  std::shared_ptr<tk::Photo> photo = cache_.get(interp_, *doc_, page, zoom_);
+  show_rendered(page, photo);
+  if (!photo) report_failure(page);
+}
+
+void PageView::report_failure(int page) {
+  if (failure_reported_) return;
+  failure_reported_ = true;
+  const std::string why = cache_.failure(page);
+  // Said from the event loop: a dialog here would run events in the middle of a step.
+  failure_job_ = interp_.after(0, [this, page, why] {
+    failure_job_.reset();
+    if (hooks_.page_failed) hooks_.page_failed(page, why);
+  });
+}
+
+void PageView::render_step() {
+  step_job_.reset();  // this timer has fired
+  std::optional<int> page = next_to_render();
+  if (!page) {
+    end_pass();
+    return;
+  }
+  try {
+    render(*page);
+    cache_.trim([this](int p) { return placed(p); });
+  } catch (...) {
+    // A canvas that refuses items ends the pass: no panel may stay up over it.
+    end_pass();
+    throw;
+  }
+  if (pass_) {
+    ++pass_->done;
+    bool in_view_left = false;
+    for (int p : pages_in_view()) in_view_left = in_view_left || needs_render(p);
+    if (!in_view_left) {
+      end_pass();
+    } else {
+      hooks_.show_loading(std::min(pass_->done, pass_->total), pass_->total);
+    }
+  }
+  schedule();
+}
+
+void PageView::render_near_now() {
+  while (std::optional<int> page = next_to_render()) render(*page);
+  cache_.trim([this](int p) { return placed(p); });
+  end_pass();
+}
+
+void PageView::schedule() {
+  if (step_job_ || !doc_) return;
+  if (!next_to_render()) {
+    end_pass();
+    return;
+  }
+  step_job_ = interp_.after(kStepDelayMs, [this] { render_step(); });
+}
+
+void PageView::end_pass() {
+  if (!pass_) return;
+  pass_.reset();
+  if (hooks_.hide_loading) hooks_.hide_loading();
+}
+
+// ---- Scrolling
+
+void PageView::viewport_changed() {
+  if (check_job_ || !doc_) return;
+  check_job_ = interp_.after(0, [this] {
+    check_job_.reset();
+    check_viewport();
+  });
+}
+
+void PageView::check_viewport() {
+  if (!doc_ || !laid_out_) return;
+  // A short document has every page placed since the rebuild.
+  if (!quorel::renders_in_batches(static_cast<int>(layout_.size()))) return;
+  const Viewport v = viewport();
+  update_budget(v);
+  std::set<int> keep;
+  for (int p : pages_near(v, kKeepScreens)) keep.insert(p);
+  std::vector<int> dropped;
+  for (const auto& [page, slot] : placed_)
+    if (!keep.count(page)) dropped.push_back(page);
+  for (int p : dropped) drop(p);
+  std::vector<int> added;
+  for (int p : pages_near(v, kNearScreens)) {
+    if (placed(p)) continue;
+    place(p);
+    added.push_back(p);
+    // Below every later page, as if it had been drawn in page order.
+    auto next = placed_.upper_bound(p);
+    if (next != placed_.end()) {
+      const std::string mine =
+          page_tag(p) + "||page_label_" + std::to_string(p) + "||" + page_tag(p) + "_annot";
+      canvas_.addtag("page_view_new", mine);
+      canvas_.lower("page_view_new", tk::Canvas::id(next->second.base));
+      canvas_.dtag("page_view_new", "page_view_new");
+    }
+  }
+  cache_.trim([this](int p) { return placed(p); });
+  if ((!added.empty() || !dropped.empty()) && hooks_.pages_changed)
+    hooks_.pages_changed(added, dropped);
+  schedule();
+}
+
+void PageView::bring_into_view(int page) {
+  if (!drawable(page) || !laid_out_) return;
+  const std::vector<int> shown = pages_in_view();
+  if (std::find(shown.begin(), shown.end(), page) != shown.end()) return;
+  const double height = region_.y1 - region_.y0;
+  const double width = region_.x1 - region_.x0;
+  const quorel::PagePos& pos = layout_[static_cast<size_t>(page)];
+  if (height > 0) canvas_.yview({"moveto", std::max(0.0, pos.y - kLabelRoom) / height});
+  const Viewport v = viewport();
+  if (width > 0 && (pos.x + pos.width < v.x0 || pos.x > v.x1))
+    canvas_.xview({"moveto", std::max(0.0, pos.x - quorel::PAGE_SPACING) / width});
+  if (check_job_) {
+    interp_.cancel(*check_job_);
+    check_job_.reset();
+  }
+  check_viewport();
+}
+
+std::shared_ptr<tk::Photo> PageView::image(int page, double zoom) {
+  if (!doc_) return nullptr;
+  return cache_.get(interp_, *doc_, page, zoom);
+}
+
+}  // namespace app

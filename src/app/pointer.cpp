@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "app/editor.h"
 #include "core/canvas_geometry.h"
@@ -65,23 +66,37 @@ void PDFEditorV10::on_mouse_down(const tk::Event& event) {
     return;
   }
   const quorel::Point p = _canvas_point(event);
+  // Handles before objects: the selection display lies on top of every object, except where
+  // a small object or a triangle's apex would be covered by its own handles.
+  if (!_press_goes_to_body(p) && _press_on_handles(p)) return;
+  _press_on_object(p, event.state);
+}
+
+bool PDFEditorV10::_press_goes_to_body(const quorel::Point& p) const {
+  const auto& selected = state.selected_annot_ids;
+  if (selected.size() != 1) return false;
+  const quorel::Annotation* rec = _find_annotation(selected[0]);
+  std::optional<quorel::Box> box = object_box(canvas.ops(), selected[0]);
+  if (!rec || !box) return false;
+  return quorel::press_goes_to_body(*box, p, rec->type == "shape" ? rec->shape : "");
+}
+
+bool PDFEditorV10::_press_on_handles(const quorel::Point& p) {
   tk::Canvas c = canvas.ops();
   auto& selected = state.selected_annot_ids;
-
-  // Handles before objects: the selection display lies on top of every object.
   for (int item : items_in(c, quorel::hit_square(p.x, p.y, quorel::HIT_HALF_SIZE))) {
     if (!has_tag(c.gettags(tk::Canvas::id(item)), "rotation_handle")) continue;
     if (selected.size() != 1) break;
     quorel::Annotation* rec = find_record(state.annotations, selected[0]);
     std::optional<quorel::Box> box = object_box(c, selected[0]);
-    if (!rec || rec->type != "shape" || !box) break;
+    if (!rec || !quorel::takes_rotation(*rec) || !box) break;
     const double start_rotation = rec->rotation;
-    _save_undo_state();
+    state._gesture_snapshot = state.annotations;
     state.rotation_data = {.active = true,
                            .annot_id = selected[0],
                            .start_angle = quorel::pointer_angle(quorel::box_centre(*box), p),
                            .start_rotation = start_rotation};
-    return;
+    return true;
   }
 
   for (int item : items_in(c, quorel::hit_square(p.x, p.y, quorel::RESIZE_HIT_HALF_SIZE))) {
@@ -92,7 +107,7 @@ void PDFEditorV10::on_mouse_down(const tk::Event& event) {
     quorel::Annotation* rec = find_record(state.annotations, selected[0]);
     if (!rec) break;
     const quorel::ResizeOrigin o = quorel::resize_origin(*rec);
-    _save_undo_state();
+    state._gesture_snapshot = state.annotations;
     state.resize_data = {.active = true,
                          .handle = *handle,
                          .annot_id = selected[0],
@@ -102,9 +117,13 @@ void PDFEditorV10::on_mouse_down(const tk::Event& event) {
                          .orig_y = o.y,
                          .orig_w = o.w,
                          .orig_h = o.h};
-    return;
+    return true;
   }
+  return false;
+}
 
+void PDFEditorV10::_press_on_object(const quorel::Point& p, unsigned modifiers) {
+  auto& selected = state.selected_annot_ids;
   std::optional<ObjectHit> hit = _find_object_at(p.x, p.y);
   if (!hit) {
     selected.clear();
@@ -112,7 +131,7 @@ void PDFEditorV10::on_mouse_down(const tk::Event& event) {
     update_ui_state();
     return;
   }
-  if (event.state & tk::kShift) {
+  if (modifiers & tk::kShift) {
     auto it = std::find(selected.begin(), selected.end(), hit->annot_id);
     if (it != selected.end()) {
       selected.erase(it);
@@ -122,8 +141,8 @@ void PDFEditorV10::on_mouse_down(const tk::Event& event) {
   } else {
     selected = {hit->annot_id};
   }
-  // Taken even when nothing moves: a plain click is one step of the history.
-  _save_undo_state();
+  // Kept aside: a click that moves nothing is no step of the history and no modification.
+  state._gesture_snapshot = state.annotations;
   DragData& d = state.drag_data;
   d.item = hit->item;
   d.annot_id = hit->annot_id;
@@ -189,6 +208,11 @@ void PDFEditorV10::on_mouse_drag(const tk::Event& event) {
 
 void PDFEditorV10::on_mouse_up(const tk::Event&) {
   if (state.is_text_mode && _text_mode_release()) return;
+  if (std::optional<quorel::AnnotationList> before = std::exchange(state._gesture_snapshot, {});
+      before && *before != state.annotations) {
+    _push_undo_state(std::move(*before));
+    _refresh_modified();  // a drag back to where the file has it changes nothing saved
+  }
   if (RotationData& r = state.rotation_data; r.active) {
     r.active = false;
     r.annot_id.reset();
@@ -248,7 +272,13 @@ void PDFEditorV10::on_double_click(const tk::Event& event) {
     _close_edit_field();
     return tk::Flow::stop;
   });
-  c.create_window(anchor[0], anchor[1], _edit_field.geometry_path(),
+  // The field's text on the object's baseline: Tk centres an entry's line in its height.
+  const double baseline =
+      anchor[1] + _font_metrics(_tk_font(quorel::text_font(*rec, state.zoom_level))).ascent;
+  const FontMetrics field = _font_metrics(_edit_field.cget("-font"));
+  const int height = tk::to_int(interp.call({"winfo", "reqheight", _edit_field.path()}));
+  const int field_baseline = (height + field.ascent - field.descent) / 2;
+  c.create_window(anchor[0], baseline - field_baseline, _edit_field.geometry_path(),
                   {"-anchor", "nw", "-tags", "edit_window"});
   _edit_field.select_all();
   _edit_field.focus(true);

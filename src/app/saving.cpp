@@ -2,6 +2,7 @@
 // the all-or-nothing replacement of the file.
 
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 #include "app/editor.h"
@@ -16,11 +17,33 @@ namespace {
 // The burn leaves out every picture it cannot draw. One whose file is gone is dropped without
 // a word, as the canvas drops it; one whose file is there but cannot be read would silently
 // vanish from the saved page, so that save fails with the reason instead.
+// Where copies of the censored words went beyond the pages, for the success message. The place
+// names are the program's own (they are not in the text tables a language file may change).
+std::string beyond_pages_note(const std::vector<pdf::BeyondPages>& beyond, bool english) {
+  static const std::map<std::string, std::string> FRENCH = {
+      {"document information", "informations du document"},
+      {"XMP metadata", "métadonnées XMP"},
+      {"outlines", "signets"},
+      {"form fields", "champs de formulaire"},
+      {"annotations", "annotations"},
+      {"attachments", "pièces jointes"},
+      {"named destinations", "destinations nommées"},
+      {"structure tree", "arbre de structure"},
+      {"other objects", "autres objets"}};
+  std::string note = english ? "The censored words were also removed from:"
+                             : "Les mots censurés ont aussi été retirés de :";
+  for (size_t i = 0; i < beyond.size(); ++i) {
+    auto fr = FRENCH.find(beyond[i].place);
+    const std::string& place = english || fr == FRENCH.end() ? beyond[i].place : fr->second;
+    note += (i ? ", " : " ") + place + " (" + std::to_string(beyond[i].count) + ")";
+  }
+  return note;
+}
+
 void check_pictures(const quorel::BurnReport& report) {
   for (const auto& skipped : report.skipped_pictures) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(platform::path_from_utf8(skipped.image_path), ec))
-      continue;
+    if (!std::filesystem::is_regular_file(skipped.image_path, ec)) continue;
     throw quorel::BurnError("page " + std::to_string(skipped.page + 1) + ": " + skipped.reason);
   }
 }
@@ -41,10 +64,10 @@ quorel::AnnotationList without_empty_pictures(const quorel::AnnotationList& reco
 
 }  // namespace
 
-// A save that started while the page view was still drawn in batches (which it does not cancel)
-// leaves the panel up for them; otherwise the panel goes.
+// A save that started while the first pages of the view were still being rendered (which it
+// does not cancel) leaves the panel up for them; otherwise the panel goes.
 void PDFEditorV10::_end_save_loading() {
-  if (state._render_batch_job)
+  if (page_view->loading())
     _show_loading();
   else
     _hide_loading();
@@ -83,16 +106,34 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
     }
   }
   if (ask_destination) {
-    std::optional<std::string> answer = dialogs.save_file({.title = "",
-                                                           .initial_dir = get_initial_dir(),
-                                                           .filetypes = {{"PDF", "*.pdf"}},
-                                                           .default_extension = ".pdf",
-                                                           .initial_file = ""});
-    if (!answer || answer->empty()) return false;
-    destination = *answer;
+    // The document's own name, so that Save as only needs a folder or a small change.
+    const std::string proposed =
+        state.current_file_path && !state.current_file_path->empty()
+            ? std::filesystem::path(*state.current_file_path).filename().string()
+            : state._proposed_file_name;
+    const platform::FileDialogOptions options{.title = "",
+                                              .initial_dir = get_initial_dir(),
+                                              .filetypes = {{"PDF", "*.pdf"}},
+                                              .default_extension = ".pdf",
+                                              .initial_file = proposed};
+    if (state.doc->encrypted()) {
+      // A protected document stays protected unless the user says otherwise here; later
+      // plain saves follow that choice.
+      std::optional<platform::SaveAnswer> answer = dialogs.save_file_with_choice(
+          options, text("keep_protection",
+                        "Conserver la protection par mot de passe dans le fichier enregistré ?"));
+      if (!answer || answer->path.empty()) return false;
+      destination = answer->path;
+      state._keep_protection = answer->choice;
+    } else {
+      std::optional<std::string> answer = dialogs.save_file(options);
+      if (!answer || answer->empty()) return false;
+      destination = *answer;
+    }
   }
 
   std::shared_ptr<const pdf::Bytes> written;
+  std::vector<pdf::BeyondPages> beyond;
   try {
     _show_loading(text("save", "Enregistrement..."));
     // Read at every save: the settings dialog may have changed it since the last one.
@@ -102,8 +143,12 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
     // and a failure part-way leaves nothing half-burned behind.
     pdf::Bytes bytes =
         quorel::burn_document(state.doc->bytes(), without_empty_pictures(state.annotations),
-                              {.compress_images = compress}, &report);
+                              {.compress_images = compress,
+                               .password = state.doc->password(),
+                               .keep_encryption = state._keep_protection},
+                              &report);
     check_pictures(report);
+    beyond = report.beyond_pages;
     quorel::atomic_write(platform::path_from_utf8(destination), bytes);
     written = std::make_shared<const pdf::Bytes>(std::move(bytes));
   } catch (const std::exception& e) {
@@ -119,10 +164,12 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
   state._last_saved_bytes = std::move(written);
   state._file_stamp = platform::file_stamp(platform::path_from_utf8(destination));
   state.current_file_path = destination;
-  _set_document_modified(false);
+  _mark_saved_state();
   _end_save_loading();
   quorel::save_preferences(
       {{"last_directory", platform::utf8_of(platform::path_from_utf8(destination).parent_path())}});
-  dialogs.show_info(text("success", "Succès"), text("save_success", "Fichier sauvegardé !"));
+  std::string message = text("save_success", "Fichier sauvegardé !");
+  if (!beyond.empty()) message += "\n" + beyond_pages_note(beyond, lang == "en");
+  dialogs.show_info(text("success", "Succès"), message);
   return true;
 }

@@ -80,7 +80,7 @@ void PDFEditorV10::update_selection_box() {
                          {"-fill", "white", "-outline", accent, "-width", 1, "-tags",
                           tk::list({"resize_handle", "handle_" + std::string(h.name)})});
     }
-    if (record->type == "shape") {
+    if (quorel::takes_rotation(*record)) {
       const quorel::Box o = quorel::rotation_handle_oval(box);
       c.create_oval(o.x1, o.y1, o.x2, o.y2,
                     {"-fill", "white", "-outline", accent, "-width", 1, "-tags",
@@ -106,7 +106,7 @@ void PDFEditorV10::update_floating_toolbar() {
   // Filled before it is measured, so that its size is that of the controls it will show.
   const bool is_text = record->type == "text";
   const bool is_image = record->type == "image";
-  if (is_image) {
+  if (!quorel::takes_color(*record)) {
     float_btn_color.set_state(State::disabled);
     float_btn_color.set_fg_color("transparent");
   } else {
@@ -146,7 +146,7 @@ void PDFEditorV10::update_floating_toolbar() {
   // Shapes show the rotation handle just above their box; the toolbar goes above it.
   const quorel::Point p = quorel::floating_toolbar_position(
       box, sx, sy, floating_toolbar.req_width(), floating_toolbar.req_height(), canvas.width(),
-      canvas.height(), record->type == "shape");
+      canvas.height(), quorel::takes_rotation(*record));
   floating_toolbar.place({"-x", static_cast<int>(p.x), "-y", static_cast<int>(p.y)});
   floating_toolbar.lift();
 }
@@ -209,8 +209,10 @@ void PDFEditorV10::update_ui_state() {
     enable({&btn_size_minus, &btn_size_plus}, true);
     lbl_size.set_text(number_text(record->fontsize));
   } else if (kind == "shape") {
-    btn_color.set_state(State::normal);
-    btn_color.set_fg_color(record->color);
+    if (quorel::takes_color(*record)) {
+      btn_color.set_state(State::normal);
+      btn_color.set_fg_color(record->color);
+    }
     show_text_group(false);
     show_shape_group(true);
     enable({&btn_thickness_minus, &btn_thickness_plus}, true);

@@ -1,10 +1,15 @@
-// The settings dialog (language, compression on save, credit with the web page link) and the
-// live language switch that relabels the whole interface.
+// The settings dialog (language, compression on save, credit with the web page link and the
+// licences), the licence window, and the live language switch that relabels the whole
+// interface.
+
+#include <filesystem>
 
 #include "app/editor.h"
 #include "app/merge.h"
+#include "core/resources.h"
 #include "core/theme.h"
 #include "platform/open_url.h"
+#include "platform/utf8_path.h"
 
 #ifndef QUOREL_WEBSITE
 #define QUOREL_WEBSITE "https://quorel.example"
@@ -26,6 +31,7 @@ std::string bare_domain(const std::string& url) {
 // Drops the dialog and every widget in it, with their commands.
 void drop_settings_widgets(PDFEditorV10& a) {
   a._settings_btn_close = {};
+  a._settings_licenses = {};
   a._settings_link = {};
   a._settings_by = {};
   a._settings_link_row = {};
@@ -128,6 +134,16 @@ void PDFEditorV10::open_settings() {
   _settings_link.pack({"-side", "left"});
   // Where Tk refuses the cursor, the default pointer stays.
   _settings_link.set_cursor("hand2");
+  _settings_licenses =
+      ui::Button(_settings_link_row, {.text = tr("licenses", "Licences et mentions"),
+                                      .width = 0,
+                                      .font = kSmallFont,
+                                      .fg_color = "transparent",
+                                      .hover_color = quorel::color("hover"),
+                                      .text_color = quorel::color("accent"),
+                                      .command = [this] { open_licenses(); }});
+  _settings_licenses.pack({"-side", "left", "-padx", tk::list({12, 0})});
+  _settings_licenses.set_cursor("hand2");
 
   // The widget objects stay until the next opening drops them: this button is one of them.
   _settings_btn_close = ui::Button(_settings_win, {.text = quorel::tr(t, "close"),
@@ -205,4 +221,38 @@ void PDFEditorV10::apply_language() {
                              quorel::tr(t, "pos_top_left", "haut gauche"),
                              quorel::tr(t, "pos_top_right", "haut droite")});
   page_num_combo.set(bottom_left);
+}
+
+void PDFEditorV10::open_licenses() {
+  if (_licenses_win && _licenses_win.exists()) {
+    _licenses_win.focus(true);
+    return;
+  }
+  // The window manager may have closed the last one.
+  _licenses_btn_close = {};
+  _licenses_text = {};
+  _licenses_win = {};
+  // The notices name the project's licence first; its full text follows them.
+  std::string shown;
+  for (const char* name : {"THIRD_PARTY_NOTICES.txt", "LICENSE"}) {
+    const std::filesystem::path path = quorel::resource_path(name);
+    try {
+      const pdf::Bytes bytes = pdf::read_file(path);
+      if (!shown.empty()) shown += "\n\n";
+      shown.append(bytes.begin(), bytes.end());
+    } catch (const std::exception& e) {
+      _show_error("err_license_missing", "Le fichier des licences est introuvable.", e.what());
+      return;
+    }
+  }
+  _licenses_win = ui::Toplevel(root, {.title = text("licenses", "Licences et mentions"),
+                                      .width = 840,
+                                      .height = 620,
+                                      .transient_for = &root});
+  _licenses_text =
+      ui::TextView(_licenses_win, {.text = shown, .width_chars = 100, .height_lines = 30});
+  _licenses_text.pack({"-side", "top", "-fill", "both", "-expand", 1, "-padx", 10, "-pady", 10});
+  _licenses_btn_close = ui::Button(_licenses_win, {.text = text("close", "Fermer"),
+                                                   .command = [this] { _licenses_win.destroy(); }});
+  _licenses_btn_close.pack({"-side", "top", "-pady", tk::list({0, 10})});
 }

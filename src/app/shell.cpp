@@ -76,9 +76,7 @@ PDFEditorV10::PDFEditorV10(tk::Interp& interp_, platform::Dialogs& dialogs_)
   interp.update_idletasks();
 }
 
-PDFEditorV10::~PDFEditorV10() {
-  if (state._render_batch_job) interp.cancel(*state._render_batch_job);
-}
+PDFEditorV10::~PDFEditorV10() = default;
 
 void PDFEditorV10::run() {
   interp.main_loop();
@@ -121,6 +119,16 @@ void PDFEditorV10::_set_document_modified(bool modified) {
   _update_title();
 }
 
+void PDFEditorV10::_mark_saved_state() {
+  state._saved_annotations = state.annotations;
+  _set_document_modified(false);
+}
+
+void PDFEditorV10::_refresh_modified() {
+  const bool modified = state.annotations != state._saved_annotations;
+  if (modified != state._document_modified) _set_document_modified(modified);
+}
+
 void PDFEditorV10::_update_title() {
   if (closed_) return;
   std::string title = text("title");
@@ -132,6 +140,20 @@ void PDFEditorV10::_update_title() {
   root.set_title(title);
 }
 
+bool PDFEditorV10::_settle_unsaved_changes(bool* saved) {
+  if (saved) *saved = false;
+  if (!state._document_modified) return true;
+  const quorel::TextTable t = get_t();
+  const platform::Answer answer = dialogs.ask_yes_no_cancel(
+      quorel::tr(t, "save_changes", "Enregistrer les modifications ?"),
+      quorel::tr(t, "unsaved_changes", "Ce document comporte des modifications non enregistrées."));
+  if (answer == platform::Answer::cancel) return false;
+  if (answer == platform::Answer::no) return true;
+  if (!save_pdf_edit(false)) return false;
+  if (saved) *saved = true;
+  return true;
+}
+
 void PDFEditorV10::_on_close() {
   // A second close request while the prompt (or the save it starts) is up is ignored.
   if (closing_ || closed_) return;
@@ -140,24 +162,13 @@ void PDFEditorV10::_on_close() {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{closing_};
-  if (state._document_modified) {
-    const quorel::TextTable t = get_t();
-    platform::Answer answer = dialogs.ask_yes_no_cancel(
-        quorel::tr(t, "save_changes", "Enregistrer les modifications ?"),
-        quorel::tr(t, "unsaved_changes",
-                   "Ce document comporte des modifications non enregistrées."));
-    if (answer == platform::Answer::cancel) return;
-    if (answer == platform::Answer::yes && !save_pdf_edit(false)) return;
-  }
+  if (!_settle_unsaved_changes()) return;
   _do_close();
 }
 
 void PDFEditorV10::_do_close() {
   if (closed_) return;
-  if (state._render_batch_job) {
-    interp.cancel(*state._render_batch_job);
-    state._render_batch_job.reset();
-  }
+  if (page_view) page_view->set_document(nullptr);  // no more rendering steps
   quorel::save_preferences({{"language", lang},
                             {"window_width", root.width()},
                             {"window_height", root.height()},

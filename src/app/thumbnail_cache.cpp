@@ -2,19 +2,23 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <tuple>
 
 #include "pdf/render.h"
 #include "platform/utf8_path.h"
 
-struct ThumbnailCache::Source::Key {
+struct ThumbnailCache::Key {
   // A file: its path and what stat says of it now.
   std::string path;
   std::uint64_t device = 0, inode = 0, size = 0;
   std::int64_t mtime_ns = 0, ctime_ns = 0;
   // Bytes in memory: the buffer itself (held, so its address stays its own).
   std::shared_ptr<const pdf::Bytes> data;
+  // What opens a protected file; not part of its identity.
+  std::string password;
 
   auto tied() const { return std::tie(path, device, inode, size, mtime_ns, ctime_ns); }
 };
@@ -29,25 +33,24 @@ std::int64_t nanoseconds(const timespec& t) {
 }  // namespace
 #endif
 
-bool ThumbnailCache::KeyLess::operator()(const std::shared_ptr<const Key>& a,
-                                         const std::shared_ptr<const Key>& b) const {
+bool ThumbnailCache::KeyLess::operator()(const KeyPtr& a, const KeyPtr& b) const {
   if (a->data.get() != b->data.get()) return a->data.get() < b->data.get();
   return a->tied() < b->tied();
+}
+
+bool ThumbnailCache::PageLess::operator()(const std::pair<KeyPtr, int>& a,
+                                          const std::pair<KeyPtr, int>& b) const {
+  const KeyLess less;
+  if (less(a.first, b.first)) return true;
+  if (less(b.first, a.first)) return false;
+  return a.second < b.second;
 }
 
 ThumbnailCache::ThumbnailCache(tk::Interp& interp, double scale)
     : interp_(&interp), scale_(scale) {}
 
-void ThumbnailCache::begin_pass() {
-  next_.clear();
-}
-
-void ThumbnailCache::end_pass() {
-  kept_ = std::move(next_);
-  next_.clear();
-}
-
-ThumbnailCache::Source ThumbnailCache::file(const std::filesystem::path& path) {
+ThumbnailCache::KeyPtr ThumbnailCache::file(const std::filesystem::path& path,
+                                            const std::string& password) {
   auto key = std::make_shared<Key>();
   key->path = platform::utf8_of(path);
 #ifdef _WIN32
@@ -69,69 +72,90 @@ ThumbnailCache::Source ThumbnailCache::file(const std::filesystem::path& path) {
 #endif
   key->device = static_cast<std::uint64_t>(st.st_dev);
   key->size = static_cast<std::uint64_t>(st.st_size);
-  return Source(*this, std::move(key));
+  key->password = password;
+  return key;
 }
 
-ThumbnailCache::Source ThumbnailCache::bytes(std::shared_ptr<const pdf::Bytes> data) {
+ThumbnailCache::KeyPtr ThumbnailCache::bytes(std::shared_ptr<const pdf::Bytes> data) {
   if (!data) throw pdf::Error("no document data");
   auto key = std::make_shared<Key>();
   key->data = std::move(data);
-  return Source(*this, std::move(key));
+  return key;
 }
 
-std::size_t ThumbnailCache::size() const {
-  std::size_t n = 0;
-  for (const auto& [key, entry] : kept_) n += entry.photos.size();
-  for (const auto& [key, entry] : next_) n += entry.photos.size();
-  return n;
+ThumbnailCache::Opened& ThumbnailCache::open(const KeyPtr& key) {
+  auto it = docs_.find(key);
+  if (it != docs_.end()) return it->second;
+  pdf::Document doc =
+      key->data ? pdf::Document::open_bytes(key->data)
+                : pdf::Document::open_file(platform::path_from_utf8(key->path), key->password);
+  const int count = doc.page_count();
+  std::vector<std::optional<quorel::PageSize>> sizes(static_cast<size_t>(count));
+  try {
+    std::vector<pdf::PageSize> all = doc.page_sizes();
+    for (size_t i = 0; i < all.size() && i < sizes.size(); ++i)
+      sizes[i] = quorel::PageSize{all[i].width, all[i].height};
+  } catch (const std::exception&) {
+    // A damaged page tree: page by page, so that one bad page costs only itself.
+    for (int i = 0; i < count; ++i) {
+      try {
+        const pdf::PageSize s = doc.page_size(i);
+        sizes[static_cast<size_t>(i)] = quorel::PageSize{s.width, s.height};
+      } catch (const std::exception&) {
+      }
+    }
+  }
+  return docs_.emplace(key, Opened{std::move(doc), std::move(sizes)}).first->second;
 }
 
-ThumbnailCache::Entry& ThumbnailCache::current(const std::shared_ptr<const Key>& key) {
-  auto it = next_.find(key);
-  if (it != next_.end()) return it->second;
+std::shared_ptr<tk::Photo> ThumbnailCache::find(const KeyPtr& key, int page) {
+  auto it = photos_.find({key, page});
+  if (it == photos_.end()) return nullptr;
+  it->second.last_shown = ++clock_;
+  return it->second.photo;
+}
+
+std::shared_ptr<tk::Photo> ThumbnailCache::render(const KeyPtr& key, int page) {
+  if (auto photo = find(key, page)) return photo;
+  const Opened& opened = open(key);
+  pdf::Pixmap pix = pdf::render_page(opened.doc, page, scale_);
   Entry entry;
-  if (const Entry* old = previous(key)) entry.page_count = old->page_count;
-  return next_.emplace(key, std::move(entry)).first->second;
-}
-
-const ThumbnailCache::Entry* ThumbnailCache::previous(const std::shared_ptr<const Key>& key) const {
-  auto it = kept_.find(key);
-  return it == kept_.end() ? nullptr : &it->second;
-}
-
-ThumbnailCache::Source::Source(ThumbnailCache& cache, std::shared_ptr<const Key> key)
-    : cache_(&cache), key_(std::move(key)) {}
-
-const pdf::Document& ThumbnailCache::Source::document() {
-  if (!doc_) {
-    doc_ = key_->data ? pdf::Document::open_bytes(key_->data)
-                      : pdf::Document::open_file(platform::path_from_utf8(key_->path));
-  }
-  return *doc_;
-}
-
-int ThumbnailCache::Source::page_count() {
-  Entry& entry = cache_->current(key_);
-  if (!entry.page_count) entry.page_count = document().page_count();
-  return *entry.page_count;
-}
-
-std::shared_ptr<tk::Photo> ThumbnailCache::Source::thumbnail(int page) {
-  Entry& entry = cache_->current(key_);
-  auto it = entry.photos.find(page);
-  if (it != entry.photos.end()) return it->second;
-  std::shared_ptr<tk::Photo> photo;
-  if (const Entry* old = cache_->previous(key_)) {
-    auto found = old->photos.find(page);
-    if (found != old->photos.end()) photo = found->second;
-  }
-  if (!photo) {
-    pdf::Pixmap pix = pdf::render_page(document(), page, cache_->scale_);
-    photo = std::make_shared<tk::Photo>(*cache_->interp_, pix.samples(), pix.width(), pix.height(),
-                                        pix.stride());
-    ++cache_->renders_;
-  }
-  // `entry` is still valid: rendering does not touch the cache's maps.
-  entry.photos.emplace(page, photo);
+  entry.photo =
+      std::make_shared<tk::Photo>(*interp_, pix.samples(), pix.width(), pix.height(), pix.stride());
+  entry.pixels = std::int64_t{pix.width()} * pix.height();
+  entry.last_shown = ++clock_;
+  ++renders_;
+  pixels_ += entry.pixels;
+  std::shared_ptr<tk::Photo> photo = entry.photo;
+  photos_.emplace(std::make_pair(key, page), std::move(entry));
   return photo;
+}
+
+void ThumbnailCache::retain(const std::map<KeyPtr, std::set<int>, KeyLess>& shown) {
+  for (auto it = docs_.begin(); it != docs_.end();)
+    it = shown.count(it->first) ? std::next(it) : docs_.erase(it);
+  for (auto it = photos_.begin(); it != photos_.end();) {
+    auto s = shown.find(it->first.first);
+    if (s != shown.end() && s->second.count(it->first.second)) {
+      ++it;
+      continue;
+    }
+    pixels_ -= it->second.pixels;
+    it = photos_.erase(it);
+  }
+}
+
+void ThumbnailCache::trim(const std::function<bool(const KeyPtr&, int)>& keep) {
+  if (pixels_ <= budget_) return;
+  std::vector<std::pair<std::uint64_t, std::pair<KeyPtr, int>>> order;
+  for (const auto& [id, e] : photos_)
+    if (!keep(id.first, id.second)) order.emplace_back(e.last_shown, id);
+  std::sort(order.begin(), order.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [when, id] : order) {
+    if (pixels_ <= budget_) break;
+    auto it = photos_.find(id);
+    pixels_ -= it->second.pixels;
+    photos_.erase(it);
+  }
 }

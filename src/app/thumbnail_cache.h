@@ -1,32 +1,33 @@
 #pragma once
-// Page thumbnails of the Modify tab, kept from one rebuild of its grid to the next.
+// Page thumbnails of the Modify tab and the documents they come from, kept from one rebuild of
+// its grid to the next within a budget of pixels.
 //
-// The grid is rebuilt whole after every change; rendering every kept page again each time
-// would make striking one page of a long document cost as much as showing it the first time.
-// So each thumbnail is kept under the identity of its source's content and its page index:
+// Each thumbnail is kept under the identity of its source's content and its page index:
 //  - a file: its path, with the size, modification and change times, device and inode read
 //    afresh at every rebuild, so a file deleted or replaced since the last rebuild is seen as
-//    such (gone: the lookup fails; replaced: a new identity, rendered anew);
+//    such (gone: `file` throws; replaced: a new identity, rendered anew);
 //  - bytes held in memory: the identity of that buffer (the cache holds a reference to it, so
 //    its address cannot be reused by other bytes while an entry names it).
-//
-// A rebuild is one pass: `begin_pass()`, a `Source` per shown source, then `end_pass()`, which
-// drops everything the pass did not ask for (struck pages, removed sources, old versions of
-// changed files). Memory therefore holds the thumbnails on screen and nothing more.
+// `retain` drops what the grid no longer shows (struck pages, removed sources, old versions of
+// changed files) with their open documents; `trim` drops the least recently shown thumbnails
+// beyond the budget, sparing those the grid shows now.
 //
 // Ownership: the cache owns its photos; callers share them (shared_ptr) while they show them.
-// The Interp must outlive the cache. Lookups throw `pdf::Error` (a file gone or unreadable, a
-// damaged or protected document, a page that cannot be rendered) and `tk::Error` (a photo Tk
-// cannot create); a failed lookup leaves nothing behind.
+// The Interp must outlive the cache. `file`, `open` and `render` throw `pdf::Error` (a file
+// gone or unreadable, a damaged or protected document, a page that cannot be rendered) and
+// `render` also `tk::Error` (a photo Tk cannot create); a failed call leaves nothing behind.
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
-#include <tuple>
+#include <vector>
 
+#include "core/page_layout.h"
 #include "pdf/document.h"
 #include "tk/photo.h"
 
@@ -36,60 +37,64 @@ class Interp;
 
 class ThumbnailCache {
  public:
-  ThumbnailCache(tk::Interp& interp, double scale);
+  // The budget: about 900 thumbnails of A4 pages.
+  static constexpr std::int64_t kDefaultBudgetPixels = 25'000'000;
 
-  // One source during a pass. Its document is opened only when something it is asked for is
-  // not in the cache, and at most once.
-  class Source {
-   public:
-    Source(Source&&) noexcept = default;
-    int page_count();
-    // The thumbnail of page `page` (from 0): an RGB photo of the page at the cache's scale.
-    std::shared_ptr<tk::Photo> thumbnail(int page);
-
-   private:
-    friend class ThumbnailCache;
-    struct Key;
-    Source(ThumbnailCache& cache, std::shared_ptr<const Key> key);
-    const pdf::Document& document();
-    ThumbnailCache* cache_;
-    std::shared_ptr<const Key> key_;
-    std::optional<pdf::Document> doc_;
+  struct Key;
+  using KeyPtr = std::shared_ptr<const Key>;
+  struct KeyLess {
+    bool operator()(const KeyPtr& a, const KeyPtr& b) const;
+  };
+  // A source's document, opened once while it is shown, with its page sizes (none for a page
+  // whose size cannot be read).
+  struct Opened {
+    pdf::Document doc;
+    std::vector<std::optional<quorel::PageSize>> sizes;
   };
 
-  // Starts a rebuild; forgets what an unfinished earlier pass had collected.
-  void begin_pass();
-  // Ends it: keeps exactly what this pass asked for.
-  void end_pass();
+  ThumbnailCache(tk::Interp& interp, double scale);
 
-  // The file at `path`, identified as it is now on the disk. Throws pdf::Error (with the
-  // system's reason) when it cannot be examined.
-  Source file(const std::filesystem::path& path);
+  // The file at `path`, identified as it is now on the disk; `password` opens a protected
+  // file (empty for none).
+  KeyPtr file(const std::filesystem::path& path, const std::string& password = {});
   // Bytes held in memory (a document handed over from the editor).
-  Source bytes(std::shared_ptr<const pdf::Bytes> data);
+  KeyPtr bytes(std::shared_ptr<const pdf::Bytes> data);
+  Opened& open(const KeyPtr& key);
 
-  // Photos held now, and pages rendered since construction (for tests and benchmarks).
-  std::size_t size() const;
+  // The thumbnail held for the page (null when none); marks it shown.
+  std::shared_ptr<tk::Photo> find(const KeyPtr& key, int page);
+  // Renders the page at the cache's scale and keeps it.
+  std::shared_ptr<tk::Photo> render(const KeyPtr& key, int page);
+
+  // Keeps only the documents of the sources in `shown` and the thumbnails of their pages in
+  // the set each one maps to.
+  void retain(const std::map<KeyPtr, std::set<int>, KeyLess>& shown);
+  // Drops the least recently shown thumbnails that `keep` does not spare until the pixels
+  // held fit the budget.
+  void trim(const std::function<bool(const KeyPtr&, int)>& keep);
+
+  // Photos held now, their pixels, and pages rendered since construction.
+  std::size_t size() const { return photos_.size(); }
+  std::int64_t pixels() const { return pixels_; }
+  std::int64_t budget() const { return budget_; }
+  void set_budget(std::int64_t pixels) { budget_ = pixels; }
   long renders() const { return renders_; }
 
  private:
-  using Key = Source::Key;
-  struct KeyLess {
-    bool operator()(const std::shared_ptr<const Key>& a, const std::shared_ptr<const Key>& b) const;
-  };
   struct Entry {
-    std::optional<int> page_count;
-    std::map<int, std::shared_ptr<tk::Photo>> photos;
+    std::shared_ptr<tk::Photo> photo;
+    std::int64_t pixels = 0;
+    std::uint64_t last_shown = 0;
   };
-  using Entries = std::map<std::shared_ptr<const Key>, Entry, KeyLess>;
-
-  // The entry of `key` for this pass, seeded from the previous passes' entry.
-  Entry& current(const std::shared_ptr<const Key>& key);
-  const Entry* previous(const std::shared_ptr<const Key>& key) const;
-
+  struct PageLess {
+    bool operator()(const std::pair<KeyPtr, int>& a, const std::pair<KeyPtr, int>& b) const;
+  };
   tk::Interp* interp_;
   double scale_;
-  Entries kept_;  // what the last finished pass used
-  Entries next_;  // what the running pass has used so far
+  std::map<KeyPtr, Opened, KeyLess> docs_;
+  std::map<std::pair<KeyPtr, int>, Entry, PageLess> photos_;
+  std::int64_t budget_ = kDefaultBudgetPixels;
+  std::int64_t pixels_ = 0;
+  std::uint64_t clock_ = 0;
   long renders_ = 0;
 };

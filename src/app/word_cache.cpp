@@ -27,6 +27,8 @@ const std::vector<quorel::Word>& WordCache::words(const pdf::Document& doc, int 
   std::vector<quorel::Word> found;
   try {
     found = quorel::get_page_words(doc, page);
+    // A click on a word collects that word alone, and its censure box stays on its line.
+    quorel::trim_adjacent_lines(found);
   } catch (const pdf::Error&) {
     // A page that cannot be read offers nothing to censor; it is not tried again.
     found.clear();

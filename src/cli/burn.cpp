@@ -76,7 +76,7 @@ int run_burn(std::span<const std::string> args) {
                      std::to_string(records[i].page) + " is not in the document (" +
                      std::to_string(pages) + (pages == 1 ? " page" : " pages") +
                      ", counted from 0)");
-  burn_to_file(input, records, out, !parsed->has("no-compress-images"));
+  burn_to_file(input, records, out, {!parsed->has("no-compress-images")});
   return 0;
 }
 

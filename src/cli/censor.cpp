@@ -3,6 +3,7 @@
 #include "cli/io.h"
 #include "cli/word_match.h"
 #include "core/words.h"
+#include "pdf/words.h"
 
 namespace cli {
 
@@ -12,15 +13,18 @@ const char* const HELP = R"TEXT(Usage: quorel-cli censor [-i] -o OUT IN WORD ...
 
 Blacks out every occurrence of each WORD in IN and writes the result to OUT. The
 words of a page are the runs of characters between spaces on each text line, as the
-editor's censor mode finds them; punctuation at either end is not compared, so
-"secret" also censors "secret," and "(secret)" (the punctuation goes with it).
+editor's censor mode finds them, in the content, the annotations and the hidden layers;
+punctuation at either end is not compared, so "secret" also censors "secret," and
+"(secret)" (the punctuation goes with it). Words are compared in Unicode's composed
+form (NFC).
 
 Each occurrence becomes a black censure box over the word, applied as the editor's
 save applies it: the text under the box is removed from the file, not only covered,
-and every page is checked for a character left under a box (the job fails, and OUT
-is not written, when one is). Only the pages are censored: bookmarks, metadata and
-form fields keep their text. Prints the number of boxes of each page that has any,
-then the total.
+with the line art under it and the annotations touching it, and every page is checked
+for a character left under a box (the job fails, and OUT is not written, when one is).
+Copies of the WORDs in bookmarks, metadata, form fields, annotation texts, attachment
+names, named destinations and the structure tree are replaced by spaces; the standard
+error says where. Prints the number of boxes of each page that has any, then the total.
 
 Options:
   -o, --output OUT        the file to write; it may be IN itself
@@ -51,6 +55,13 @@ int run_censor(std::span<const std::string> args) {
   const WordMatcher matcher(words, parsed->has("ignore-case"));
 
   InputPdf input = open_input(pos[0]);
+  // Words of hidden layers are in the file as much as the others: find them too (the burn
+  // works on a fresh copy, which keeps the layers as they were).
+  try {
+    pdf::show_hidden_layers(input.doc);
+  } catch (const pdf::Error& e) {
+    throw JobError(input.path + ": " + e.what());
+  }
   const int pages = input.doc.page_count();
   quorel::AnnotationList records;
   std::vector<size_t> per_page(static_cast<size_t>(pages), 0);
@@ -65,6 +76,10 @@ int run_censor(std::span<const std::string> args) {
     for (const quorel::Word& w : found) {
       int which = matcher.match(w.text);
       if (which < 0) continue;
+      // A box without area would be dropped and the word left in place while counted.
+      if (!(w.x1 - w.x0 > 0) || !(w.y1 - w.y0 > 0))
+        throw JobError(input.path + ": page " + std::to_string(p + 1) + ": the word '" + w.text +
+                       "' has no box to cover it");
       ++per_word[static_cast<size_t>(which)];
       ++per_page[static_cast<size_t>(p)];
       // The word's own box in points: the same box the censor mode makes at zoom 1, without
@@ -77,7 +92,11 @@ int run_censor(std::span<const std::string> args) {
     }
   }
 
-  burn_to_file(input, records, out, !parsed->has("no-compress-images"));
+  quorel::BurnOptions options;
+  options.compress_images = !parsed->has("no-compress-images");
+  options.words = words;  // known from the start, found on the pages or not
+  options.ignore_case = parsed->has("ignore-case");
+  burn_to_file(input, records, out, options);
 
   for (size_t i = 0; i < words.size(); ++i)
     if (per_word[i] == 0) warn("'" + words[i] + "' was not found");

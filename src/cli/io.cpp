@@ -28,6 +28,8 @@ InputPdf open_input(const std::string& path) {
   }
   try {
     pdf::Document doc = pdf::Document::open_bytes(bytes);
+    if (doc.was_repaired())
+      warn(path + " is damaged and was repaired to be read: check the result");
     return InputPdf{path, std::move(bytes), std::move(doc)};
   } catch (const pdf::Error& e) {
     throw JobError("cannot open " + path + ": " + e.what());
@@ -43,11 +45,11 @@ void write_output(const std::string& path, const pdf::Bytes& bytes) {
 }
 
 void burn_to_file(const InputPdf& input, const quorel::AnnotationList& records,
-                  const std::string& output, bool compress_images) {
+                  const std::string& output, const quorel::BurnOptions& options) {
   quorel::BurnReport report;
   pdf::Bytes bytes;
   try {
-    bytes = quorel::burn_document(input.bytes, records, {compress_images}, &report);
+    bytes = quorel::burn_document(input.bytes, records, options, &report);
   } catch (const quorel::BurnError& e) {
     throw JobError(input.path + ": " + e.what());
   }
@@ -55,6 +57,13 @@ void burn_to_file(const InputPdf& input, const quorel::AnnotationList& records,
     warn("page " + std::to_string(skipped.page + 1) + ": picture " + skipped.image_path +
          " left out: " + skipped.reason);
   write_output(output, bytes);
+  if (!report.beyond_pages.empty()) {
+    std::string where;
+    for (const auto& b : report.beyond_pages)
+      where += (where.empty() ? "" : ", ") + b.place + " (" + std::to_string(b.count) + ")";
+    std::fprintf(stderr, "%s: also removed beyond the pages: %s\n", command_name().c_str(),
+                 where.c_str());
+  }
 }
 
 void set_command_name(const std::string& name) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/annotations.h"
+#include "core/burn.h"
 #include "pdf/document.h"
 
 namespace cli {
@@ -26,9 +27,10 @@ InputPdf open_input(const std::string& path);
 void write_output(const std::string& path, const pdf::Bytes& bytes);
 
 // Burns `records` into a fresh copy of `input` as the editor's save does and writes the result
-// to `output`. Pictures that could not be drawn are named on the standard error.
+// to `output`. Pictures that could not be drawn, and the copies of censored words removed beyond
+// the pages, are named on the standard error.
 void burn_to_file(const InputPdf& input, const quorel::AnnotationList& records,
-                  const std::string& output, bool compress_images);
+                  const std::string& output, const quorel::BurnOptions& options);
 
 // The name of the subcommand that runs, for messages ("quorel-cli censor: ...").
 void set_command_name(const std::string& name);

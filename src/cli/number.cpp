@@ -59,7 +59,7 @@ int run_number(std::span<const std::string> args) {
   std::vector<quorel::PageSize> sizes;
   for (const pdf::PageSize& s : input.doc.page_sizes()) sizes.push_back({s.width, s.height});
   burn_to_file(input, quorel::page_number_annotations(sizes, position), out,
-               !parsed->has("no-compress-images"));
+               {!parsed->has("no-compress-images")});
   return 0;
 }
 

@@ -1,5 +1,8 @@
 #include "cli/word_match.h"
 
+#include <utf8proc.h>
+
+#include <cstdlib>
 #include <cwctype>
 
 #include "cli/args.h"
@@ -84,10 +87,20 @@ WordMatcher::WordMatcher(const std::vector<std::string>& words, bool ignore_case
 }
 
 std::u32string WordMatcher::key(const std::string& word) const {
+  // Canonically equivalent spellings compare equal: a Greek keyboard types U+03CD where a page
+  // holds U+1F7B, and OHM SIGN is the letter omega. Case folding (full, so that "STRASSE" meets
+  // "straße") goes with it.
+  int options = UTF8PROC_STABLE | UTF8PROC_COMPOSE;
+  if (ignore_case_) options |= UTF8PROC_CASEFOLD;
+  utf8proc_uint8_t* mapped = nullptr;
+  utf8proc_ssize_t n = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(word.data()),
+                                    static_cast<utf8proc_ssize_t>(word.size()), &mapped,
+                                    static_cast<utf8proc_option_t>(options));
   std::u32string out;
-  if (!decode_utf8(word, out)) return {};
-  if (ignore_case_)
-    for (char32_t& c : out) c = static_cast<char32_t>(std::towlower(static_cast<wint_t>(c)));
+  if (n < 0) return out;  // not UTF-8
+  std::string normal(reinterpret_cast<const char*>(mapped), static_cast<size_t>(n));
+  std::free(mapped);
+  if (!decode_utf8(normal, out)) out.clear();
   return out;
 }
 

@@ -4,8 +4,9 @@
 // A page word (a run of non-space characters, as the word extraction splits lines) matches a
 // WORD when both are equal, or when they are equal once the punctuation at either end of each
 // is set aside: "secret" matches "secret," and "(secret)", and the whole page word is censored.
-// A WORD of punctuation only must match exactly. With `ignore_case` letters are compared by
-// their lower-case forms (every alphabet the C library knows in the process's UTF-8 locale).
+// A WORD of punctuation only must match exactly. Both sides are compared in Unicode's composed
+// normal form (NFC), so canonically equivalent spellings match; with `ignore_case` they are
+// case-folded too (every alphabet Unicode knows).
 //
 // Nothing here throws, except the WordMatcher constructor (UsageError for an empty WORD, one
 // holding white space, or one that is not UTF-8).

@@ -29,6 +29,13 @@ double box_height(const Annotation& a) {
   return a.type == "image" ? image_height(a) : shape_height(a);
 }
 
+bool takes_color(const Annotation& a) {
+  return (a.type == "text" || a.type == "shape") && !a.is_redaction;
+}
+bool takes_rotation(const Annotation& a) {
+  return a.type == "shape" && !a.is_redaction;
+}
+
 std::string new_uuid() {
 #ifdef _WIN32
   return platform::random_uuid();

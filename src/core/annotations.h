@@ -56,6 +56,11 @@ double image_height(const Annotation& a);  // height, else 100
 double box_width(const Annotation& a);
 double box_height(const Annotation& a);
 
+// A censure box is saved as a black, upright box whatever its fields say, so it is shown so
+// and offers neither a colour nor a rotation.
+bool takes_color(const Annotation& a);     // texts and shapes other than censure boxes
+bool takes_rotation(const Annotation& a);  // shapes other than censure boxes
+
 // A fresh random version 4 UUID as text.
 std::string new_uuid();
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "core/constants.h"
 #include "core/save_policy.h"
 #include "core/utils.h"
 #include "pdf/page_drawing.h"
@@ -12,8 +13,6 @@
 namespace quorel {
 
 namespace {
-
-constexpr double BASELINE_RATIO = 0.85;  // the canvas places a text's top at y, its baseline lower
 
 pdf::Rgb rgb_of(const std::string& color) {
   auto c = hex_to_rgb(color);
@@ -53,13 +52,15 @@ void draw_shape(pdf::PageDrawing& page, const Annotation& a) {
 }
 
 void burn_page(pdf::Document& doc, pdf::FontSet& fonts, int page,
-               const std::vector<const Annotation*>& records, BurnReport& report) {
+               const std::vector<const Annotation*>& records, BurnReport& report,
+               std::vector<std::string>& removed) {
   // Censure pass: every box of the page is applied before anything is drawn, so an object drawn
   // over a censured area stays visible.
   std::vector<pdf::Rect> boxes;
   for (const Annotation* a : records)
     if (a->is_redaction) boxes.push_back(censure_rect(*a));
-  if (!boxes.empty()) pdf::redact_page(doc, page, boxes);
+  if (!boxes.empty())
+    for (std::string& w : pdf::redact_page(doc, page, boxes)) removed.push_back(std::move(w));
 
   // Drawing pass.
   pdf::PageDrawing drawing(doc, fonts, page);
@@ -68,7 +69,7 @@ void burn_page(pdf::Document& doc, pdf::FontSet& fonts, int page,
   for (const Annotation* a : records) {
     if (a->is_redaction) continue;
     if (a->type == "text") {
-      drawing.text(a->x, a->y + a->fontsize * BASELINE_RATIO, a->text, a->font, a->fontsize,
+      drawing.text(a->x, a->y + a->fontsize * TEXT_BASELINE_FACTOR, a->text, a->font, a->fontsize,
                    rgb_of(a->color));
     } else if (a->type == "image") {
       pdf::Rect box{a->x, a->y, a->x + image_width(*a), a->y + image_height(*a)};
@@ -90,23 +91,26 @@ pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const Annot
   BurnReport& rep = report ? *report : local;
   rep = {};
   try {
-    pdf::Document doc = pdf::Document::open_bytes(std::move(pristine));
+    pdf::Document doc = pdf::Document::open_bytes(std::move(pristine), options.password);
     int pages = doc.page_count();
     std::map<int, std::vector<const Annotation*>> by_page;
     for (const Annotation& a : records)
       if (a.page >= 0 && a.page < pages) by_page[a.page].push_back(&a);
 
     pdf::FontSet fonts(doc);
+    std::vector<std::string> removed = options.words;
     for (const auto& [page, list] : by_page) {
       try {
-        burn_page(doc, fonts, page, list, rep);
+        burn_page(doc, fonts, page, list, rep, removed);
       } catch (const std::exception& e) {
         throw BurnError("page " + std::to_string(page + 1) + ": " + e.what());
       }
     }
     fonts.finish();
+    rep.beyond_pages = pdf::remove_words_beyond_pages(doc, removed, options.ignore_case);
     rep.garbage_level = garbage_level_for(pdf::object_count(doc));
-    return pdf::write_document(doc, {rep.garbage_level, options.compress_images});
+    return pdf::write_document(
+        doc, {rep.garbage_level, options.compress_images, options.keep_encryption});
   } catch (const BurnError&) {
     throw;
   } catch (const std::exception& e) {

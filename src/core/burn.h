@@ -4,7 +4,9 @@
 // For each page, in page order: the censure boxes are applied as true redactions (the text whose
 // glyph centres lie under a box, the image pixels and the link annotations under it are removed,
 // and the page is checked for any character left under a box); then the black boxes and every
-// other record of the page are drawn in list order over the page's content. The result is the
+// other record of the page are drawn in list order over the page's content. The words the boxes
+// took away (and `BurnOptions::words`) are then taken out of the document level as well (see
+// pdf/words_beyond_pages.h). The result is the
 // whole file (never an incremental update), garbage collected and deflated.
 //
 // The document is opened anew from `pristine` at every call: no document the caller holds is
@@ -21,6 +23,7 @@
 
 #include "core/annotations.h"
 #include "pdf/document.h"
+#include "pdf/words_beyond_pages.h"
 
 namespace quorel {
 
@@ -33,6 +36,16 @@ struct BurnOptions {
   // Deflate image streams stored uncompressed (the `compress_on_save` preference). Other streams
   // are always deflated.
   bool compress_images = true;
+  // Words to take out of the document level too (outlines, metadata, form fields…), beside
+  // the ones the censure boxes removed from the pages; compared regardless of case when
+  // `ignore_case`.
+  std::vector<std::string> words{};
+  bool ignore_case = false;
+  // The password `pristine` needs (the one its document was opened with; empty for none).
+  std::string password{};
+  // An encrypted document keeps its protection in the result; otherwise it comes out
+  // decrypted.
+  bool keep_encryption = true;
 };
 
 struct BurnReport {
@@ -43,6 +56,8 @@ struct BurnReport {
   };
   std::vector<SkippedPicture> skipped_pictures;
   int garbage_level = 0;  // the level the file was written with
+  // Where copies of the censored words were removed beyond the pages, and how many.
+  std::vector<pdf::BeyondPages> beyond_pages;
 };
 
 pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const AnnotationList& records,

@@ -24,6 +24,10 @@ TkFontSpec text_font(const Annotation& a, double zoom) {
   return {face.family, face.style, tk_font_pixel_size(a.fontsize, zoom)};
 }
 
+double text_baseline_y(const Annotation& a, double page_y, double zoom) {
+  return page_y + (a.y + TEXT_BASELINE_FACTOR * a.fontsize) * zoom;
+}
+
 double shape_line_width(double thickness, double zoom) {
   return std::max(0.0, std::trunc(thickness * zoom));
 }
@@ -32,8 +36,9 @@ ShapeGeometry shape_geometry(const Annotation& a, double page_x, double page_y, 
   const CanvasRect r = record_canvas_rect(a, page_x, page_y, zoom);
   const double mx = r.x + r.w / 2;
   const double my = r.y + r.h / 2;
-  auto turned = [&](double px, double py) { return rotate_point(px, py, mx, my, a.rotation); };
-  if (a.shape == "rectangle")
+  const double rotation = takes_rotation(a) ? a.rotation : 0;  // censure boxes stay upright
+  auto turned = [&](double px, double py) { return rotate_point(px, py, mx, my, rotation); };
+  if (a.shape == "rectangle" || a.is_redaction)  // a censure box is saved as its box
     return {ShapeItem::polygon,
             {turned(r.x, r.y), turned(r.x + r.w, r.y), turned(r.x + r.w, r.y + r.h),
              turned(r.x, r.y + r.h)}};

@@ -46,6 +46,10 @@ struct TkFontSpec {
 // "the default size"; at most 100000 pixels, so that no input can overflow the conversion.
 int tk_font_pixel_size(double fontsize, double zoom);
 TkFontSpec text_font(const Annotation& a, double zoom);
+// The canvas y of a text's baseline: where saving puts it, TEXT_BASELINE_FACTOR × `fontsize`
+// below the record's `y`. The canvas places its text by the screen font's ascent above this
+// line, so that the text lies at the same height on screen and in the file, for every font.
+double text_baseline_y(const Annotation& a, double page_y, double zoom);
 
 // ---- Shapes
 
@@ -61,7 +65,8 @@ struct ShapeGeometry {
   std::vector<Point> points;
 };
 // The canvas item of a shape record by its `shape`; rotation is clockwise on screen about the
-// box centre, with the same formula as saving. An unknown `shape` gives ShapeItem::none.
+// box centre, with the same formula as saving; a censure box is never turned, as it is saved.
+// An unknown `shape` gives ShapeItem::none.
 ShapeGeometry shape_geometry(const Annotation& a, double page_x, double page_y, double zoom);
 
 // ---- Selection display

@@ -41,6 +41,8 @@ struct CensureDefaults {
   double rotation;
 };
 inline constexpr CensureDefaults DEFAULT_CENSURE{150, 20, 0, "#000000", true, true, 0};
+// What a censure box becomes in the saved page, whatever its own colour.
+inline constexpr std::string_view CENSURE_COLOR = "#000000";
 
 inline void apply_defaults(Annotation& a, const TextDefaults& d) {
   a.fontsize = d.fontsize;
@@ -128,6 +130,9 @@ inline constexpr double TEXT_BASELINE_FACTOR = 0.85;
 // The size buttons step texts by 2 points and stop here; thickness stops at 1.
 inline constexpr double MIN_FONT_SIZE = 6;
 inline constexpr double MIN_THICKNESS = 1;
+// The arrow keys move the selected objects by this many points, by the larger step with Shift.
+inline constexpr double NUDGE_STEP = 1;
+inline constexpr double NUDGE_STEP_SHIFT = 10;
 
 // ---------------------------------------------------------------------------------------------
 // Page view layout, in canvas pixels.
@@ -158,6 +163,11 @@ inline constexpr double TOOLBAR_INSET = 5;   // least distance from the canvas's
 inline constexpr double HIT_HALF_SIZE = 10;        // object and rotation handle search
 inline constexpr double RESIZE_HIT_HALF_SIZE = 5;  // resize handle search
 inline constexpr double MIN_RESIZE_SIZE = 10;      // points; no box gets smaller by resizing
+// A resize handle takes presses up to this far into an object's box from its edge.
+inline constexpr double HANDLE_REACH = HANDLE_HALF_SIZE + RESIZE_HIT_HALF_SIZE;
+// Below this width or height on screen the handle reaches from opposite edges would leave
+// (almost) nothing of the object to drag by, so a press inside it moves it.
+inline constexpr double SMALL_OBJECT_SIZE = 4 * HANDLE_REACH;
 
 // ---------------------------------------------------------------------------------------------
 // Page numbers, in points.

@@ -54,6 +54,13 @@ double normalize_rotation(double degrees);
 // The rotation during a rotate gesture: start_rotation + (current − start), reduced.
 double rotated_angle(double start_rotation, double start_angle, double current_angle);
 
+// Whether a press at `p` on the single selected object drawn in `box` goes to the object (a
+// move) rather than to its handles: inside a box smaller than SMALL_OBJECT_SIZE on either
+// side, and on a triangle's apex, which its top handle would otherwise cover. Outside the box
+// the handles keep their reach, so a small object is still resized from its rim. `shape` is
+// the record's shape kind (empty for other kinds).
+bool press_goes_to_body(const Box& box, const Point& p, std::string_view shape);
+
 // The centre of a box.
 Point box_centre(const Box& box);
 

@@ -8,10 +8,10 @@ namespace quorel {
 namespace {
 
 pdf::Document open_source(const PageSource& source) {
-  if (source.data) return pdf::Document::open_bytes(source.data);
+  if (source.data) return pdf::Document::open_bytes(source.data, source.password);
   auto bytes = std::make_shared<const pdf::Bytes>(pdf::read_file(source.path));
   try {
-    return pdf::Document::open_bytes(std::move(bytes));
+    return pdf::Document::open_bytes(std::move(bytes), source.password);
   } catch (const pdf::Error& e) {
     // Say which of the files could not be opened.
     throw pdf::Error(platform::utf8_of(source.path.filename()) + ": " + e.what());

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "pdf/document.h"
@@ -25,6 +26,7 @@ struct PageSource {
   std::filesystem::path path;
   std::shared_ptr<const pdf::Bytes> data;  // when set, used instead of `path`
   std::set<int> pages_to_keep;             // 0-based page indices
+  std::string password{};                  // for a protected file; empty for none
 };
 
 // `garbage_level` is MuPDF's garbage collection level of the written file (0–4).

@@ -4,10 +4,7 @@
 #include <system_error>
 
 #include "core/config.h"
-
-#ifdef _WIN32
-#include "platform/program_dir.h"
-#endif
+#include "core/resources.h"
 
 namespace quorel {
 
@@ -26,25 +23,8 @@ std::optional<fs::path>& lang_dir_slot() {
   return dir;
 }
 
-// The installed program finds its resources beside its own binary (prefix/bin → prefix/share);
-// a program run from a build tree uses the configured data folder when it was installed there,
-// else the source tree.
 fs::path find_lang_dir() {
-  std::error_code ec;
-#ifdef _WIN32
-  // The Windows folder of the program holds its language files beside quorel.exe.
-  const fs::path beside = platform::program_dir() / "lang";
-  if (fs::is_directory(beside, ec)) return beside;
-#else
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    const fs::path installed = exe.parent_path().parent_path() / "share" / "quorel" / "lang";
-    if (fs::is_directory(installed, ec)) return installed;
-  }
-#endif
-  const fs::path data = fs::path(QUOREL_DATA_DIR) / "lang";
-  if (fs::is_directory(data, ec)) return data;
-  return fs::path(QUOREL_SOURCE_DIR) / "lang";
+  return resource_path("lang");
 }
 
 }  // namespace

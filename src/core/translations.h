@@ -10,7 +10,7 @@ namespace quorel {
 
 using TextTable = std::map<std::string, std::string>;
 
-// The built-in tables, "fr" and "en", with the same 87 keys.
+// The built-in tables, "fr" and "en", with the same keys.
 const std::map<std::string, TextTable>& TRANSLATIONS();
 
 // `LANG_DIR`: the `lang` folder of the program's resources. Fixed at start: the installed

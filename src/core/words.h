@@ -23,4 +23,10 @@ struct Word {
 
 std::vector<Word> get_page_words(const pdf::Document& doc, int page);
 
+// Word boxes run from the font's ascender to its descender, so in tightly set text the boxes
+// of adjacent lines overlap. Where a word's box reaches into the box of a word on the next
+// line below it (they share some width, and each one's middle lies outside the other), both
+// are cut where they meet halfway through the overlap. Words of one line are left alone.
+void trim_adjacent_lines(std::vector<Word>& words);
+
 }  // namespace quorel

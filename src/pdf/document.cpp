@@ -18,10 +18,14 @@
 
 namespace pdf {
 
-Document::Document(pdf_document* doc, std::shared_ptr<const Bytes> bytes)
-    : doc_(doc), bytes_(std::move(bytes)) {}
+Document::Document(pdf_document* doc, std::shared_ptr<const Bytes> bytes, std::string password)
+    : doc_(doc), bytes_(std::move(bytes)), password_(std::move(password)) {}
 
-Document::Document(Document&& o) noexcept : doc_(o.doc_), bytes_(std::move(o.bytes_)) {
+Document::Document(Document&& o) noexcept
+    : doc_(o.doc_),
+      bytes_(std::move(o.bytes_)),
+      password_(std::move(o.password_)),
+      repaired_(o.repaired_) {
   o.doc_ = nullptr;
 }
 
@@ -30,6 +34,8 @@ Document& Document::operator=(Document&& o) noexcept {
     pdf_drop_document(ctx(), doc_);
     doc_ = o.doc_;
     bytes_ = std::move(o.bytes_);
+    password_ = std::move(o.password_);
+    repaired_ = o.repaired_;
     o.doc_ = nullptr;
   }
   return *this;
@@ -39,7 +45,7 @@ Document::~Document() {
   pdf_drop_document(ctx(), doc_);
 }
 
-Document Document::open_bytes(std::shared_ptr<const Bytes> bytes) {
+Document Document::open_bytes(std::shared_ptr<const Bytes> bytes, const std::string& password) {
   if (!bytes) throw Error("no data");
   // MuPDF's own word for this ("no objects found") does not tell the user what is wrong.
   if (bytes->empty()) throw Error("the file is empty");
@@ -50,15 +56,23 @@ Document Document::open_bytes(std::shared_ptr<const Bytes> bytes) {
   fz_var(stm);
   pdf_document* doc = nullptr;
   fz_var(doc);
-  int needs_password = 0, repaired = 0, pages = 0, lost = 0;
+  int needs_password = 0, authenticated = 0, repaired = 0, pages = 0, lost = 0;
+  fz_var(needs_password);
+  fz_var(authenticated);
   std::vector<pdf_obj*> objects;
   std::string err;
+  const char* pw = password.c_str();
   fz_try(c) {
     // The buffer borrows the caller's bytes: the Document keeps them alive.
     buf = fz_new_buffer_from_shared_data(c, bytes->data(), bytes->size());
     stm = fz_open_buffer(c, buf);
     doc = pdf_open_document_with_stream(c, stm);
     needs_password = pdf_needs_password(c, doc);
+    // 0: refused; otherwise the user (2) or the owner (4) password.
+    if (needs_password && pw[0] && pdf_authenticate_password(c, doc, pw)) {
+      needs_password = 0;
+      authenticated = 1;
+    }
     if (!needs_password) {
       pages = pdf_count_pages(c, doc);
       repaired = pdf_was_repaired(c, doc);
@@ -91,7 +105,8 @@ Document Document::open_bytes(std::shared_ptr<const Bytes> bytes) {
   }
   if (needs_password) {
     pdf_drop_document(c, doc);
-    throw Error("the document is protected by a password");
+    if (!password.empty()) throw PasswordError("the password is wrong", true);
+    throw PasswordError("the document is protected by a password", false);
   }
   if (repaired && (pages == 0 || lost > 0)) {
     pdf_drop_document(c, doc);
@@ -99,11 +114,17 @@ Document Document::open_bytes(std::shared_ptr<const Bytes> bytes) {
                            : "the file is damaged: " + std::to_string(lost) + " of its " +
                                  std::to_string(pages) + " pages could not be recovered");
   }
-  return Document(doc, std::move(bytes));
+  Document opened(doc, std::move(bytes), authenticated ? password : std::string());
+  opened.repaired_ = repaired != 0;
+  return opened;
 }
 
-Document Document::open_file(const std::filesystem::path& path) {
-  return open_bytes(std::make_shared<const Bytes>(read_file(path)));
+Document Document::open_file(const std::filesystem::path& path, const std::string& password) {
+  return open_bytes(std::make_shared<const Bytes>(read_file(path)), password);
+}
+
+bool Document::encrypted() const {
+  return doc_ && doc_->crypt;
 }
 
 int Document::page_count() const {
@@ -157,6 +178,29 @@ std::vector<PageSize> Document::page_sizes() const {
       fz_rect box;
       fz_matrix ctm;
       pdf_page_obj_transform(c, pages[i], &box, &ctm);
+      fz_rect r = fz_transform_rect(box, ctm);
+      out[i].width = r.x1 - r.x0;
+      out[i].height = r.y1 - r.y0;
+    }
+  }
+  fz_catch(c) {
+    err = caught_message();
+  }
+  if (!err.empty()) throw Error(err);
+  return sizes;
+}
+
+std::vector<PageSize> Document::page_sizes(int first, int count) const {
+  if (first < 0 || count < 0 || first > page_count() - count) throw Error("invalid page range");
+  std::vector<PageSize> sizes(static_cast<size_t>(count));
+  PageSize* out = sizes.data();
+  fz_context* c = ctx();
+  std::string err;
+  fz_try(c) {
+    for (int i = 0; i < count; ++i) {
+      fz_rect box;
+      fz_matrix ctm;
+      pdf_page_obj_transform(c, pdf_lookup_page_obj(c, doc_, first + i), &box, &ctm);
       fz_rect r = fz_transform_rect(box, ctm);
       out[i].width = r.x1 - r.x0;
       out[i].height = r.y1 - r.y0;

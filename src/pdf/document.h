@@ -24,16 +24,29 @@ struct PageSize {
   double height = 0;
 };
 
+// Thrown when a document needs a password to open: none was given, or the one given is wrong.
+class PasswordError : public Error {
+ public:
+  PasswordError(const std::string& message, bool wrong) : Error(message), wrong_(wrong) {}
+  // True when a password was given and refused.
+  bool wrong() const { return wrong_; }
+
+ private:
+  bool wrong_ = false;
+};
+
 class Document {
  public:
-  // Opens a PDF from bytes. Throws Error for damaged input and for password-protected files
-  // (the message then says a password is needed). A file that could only be opened by repair
-  // and has no page counts as damaged. A sound file with no page opens (page_count() is 0:
-  // the editor shows an empty document). A file that was repaired but kept pages opens too.
-  // A file encrypted with an empty user password (owner password only) opens like any other.
-  static Document open_bytes(std::shared_ptr<const Bytes> bytes);
+  // Opens a PDF from bytes. Throws Error for damaged input and PasswordError for a file that
+  // needs a password when `password` is empty or wrong (the user or the owner password). A file
+  // that could only be opened by repair and has no page counts as damaged. A sound file with no
+  // page opens (page_count() is 0: the editor shows an empty document). A file that was repaired
+  // but kept pages opens too. A file encrypted with an empty user password (owner password only)
+  // opens like any other. A page tree claiming more pages than the file has objects is refused
+  // as damaged (MuPDF checks it when counting), before anything is sized by the claim.
+  static Document open_bytes(std::shared_ptr<const Bytes> bytes, const std::string& password = {});
   // Reads the whole file, then opens it from memory. Throws Error when it cannot be read.
-  static Document open_file(const std::filesystem::path& path);
+  static Document open_file(const std::filesystem::path& path, const std::string& password = {});
 
   Document(Document&&) noexcept;
   Document& operator=(Document&&) noexcept;
@@ -44,8 +57,20 @@ class Document {
   PageSize page_size(int page) const;
   // The sizes of all pages, in order (read them once per document, not per redraw).
   std::vector<PageSize> page_sizes() const;
+  // The sizes of pages [first, first + count), each found through the page tree's counts:
+  // reads only what those pages need, for a long document read in parts. Throws Error for a
+  // range outside the document or a damaged tree.
+  std::vector<PageSize> page_sizes(int first, int count) const;
+  // True when the file was damaged and MuPDF rebuilt its cross-reference table to open it.
+  bool was_repaired() const { return repaired_; }
   // The bytes the document was opened from.
   const std::shared_ptr<const Bytes>& bytes() const { return bytes_; }
+  // The password it was opened with: empty when none was needed. Opening `bytes()` again (a
+  // save burns into a fresh copy) needs it too.
+  const std::string& password() const { return password_; }
+  // Whether the file is encrypted, also when it opened without a password (an owner password
+  // only restricts what readers allow).
+  bool encrypted() const;
   // The MuPDF document, for the implementation files of src/pdf/ only.
   pdf_document* raw() const { return doc_; }
 
@@ -54,9 +79,11 @@ class Document {
   Bytes save_to_bytes(int garbage = 4) const;
 
  private:
-  Document(pdf_document* doc, std::shared_ptr<const Bytes> bytes);
+  Document(pdf_document* doc, std::shared_ptr<const Bytes> bytes, std::string password);
   pdf_document* doc_ = nullptr;
   std::shared_ptr<const Bytes> bytes_;
+  std::string password_;
+  bool repaired_ = false;
 };
 
 // Writes `doc` whole into memory: garbage collection at `garbage` (0–4), deflate, decrypted.

@@ -143,6 +143,56 @@ int keep_link(fz_context* c, const Plan* plan, pdf_obj* annot) {
   return 1;
 }
 
+// The dictionary of a source page; the xref keeps it alive.
+pdf_obj* page_dict(fz_context* c, const Plan* plan, int page) {
+  pdf_obj* obj = pdf_load_object(c, plan->src, plan->page_num[page]);
+  pdf_drop_obj(c, obj);
+  return obj;
+}
+
+int holds(fz_context* c, pdf_obj* annots, pdf_obj* target) {
+  for (int i = 0, n = pdf_array_len(c, annots); i < n; ++i)
+    if (pdf_resolve_indirect(c, pdf_array_get(c, annots, i)) == target) return 1;
+  return 0;
+}
+
+// True when `ref` leads to an annotation of a page that is copied: of `own` (the annotations of
+// the page at hand, where a popup or a reply nearly always is), or of any copied page, whose
+// annotations are in plan->annots once taken and in the page's dictionary before.
+int on_kept_page(fz_context* c, const Plan* plan, pdf_obj* own, pdf_obj* ref) {
+  pdf_obj* target = pdf_resolve_indirect(c, ref);
+  if (!target || holds(c, own, target)) return target != nullptr;
+  for (int k = 0; k < plan->wanted_count; ++k) {
+    int page = canonical(plan, plan->wanted[k]);
+    if (plan->annots[page] && holds(c, plan->annots[page], target)) return 1;
+    if (holds(c, pdf_dict_get(c, page_dict(c, plan, page), PDF_NAME(Annots)), target)) return 1;
+  }
+  return 0;
+}
+
+// Cuts an annotation loose from what belongs to pages left out: a reply (/IRT) or popup to an
+// annotation of such a page, and the form field hierarchy (/Parent), whose /Kids reach the
+// widgets of every page. A widget keeps the field entries it inherits, so it still shows.
+void cut_loose(fz_context* c, const Plan* plan, pdf_obj* own, pdf_obj* annot) {
+  pdf_obj* irt = pdf_dict_get(c, annot, PDF_NAME(IRT));
+  if (irt && !on_kept_page(c, plan, own, irt)) pdf_dict_del(c, annot, PDF_NAME(IRT));
+  pdf_obj* popup = pdf_dict_get(c, annot, PDF_NAME(Popup));
+  if (popup && !on_kept_page(c, plan, own, popup)) pdf_dict_del(c, annot, PDF_NAME(Popup));
+  pdf_obj* parent = pdf_dict_get(c, annot, PDF_NAME(Parent));
+  if (!parent) return;
+  if (pdf_name_eq(c, pdf_dict_get(c, annot, PDF_NAME(Subtype)), PDF_NAME(Popup))) {
+    if (!on_kept_page(c, plan, own, parent)) pdf_dict_del(c, annot, PDF_NAME(Parent));
+    return;
+  }
+  pdf_obj* inherited[] = {PDF_NAME(FT), PDF_NAME(Ff), PDF_NAME(V),
+                          PDF_NAME(DA), PDF_NAME(Q),  PDF_NAME(T)};
+  for (pdf_obj* key : inherited) {
+    pdf_obj* value = pdf_dict_get_inheritable(c, annot, key);
+    if (value && !pdf_dict_get(c, annot, key)) pdf_dict_put(c, annot, key, value);
+  }
+  pdf_dict_del(c, annot, PDF_NAME(Parent));
+}
+
 // Takes the annotations of source page `index` out of its dictionary `page` into
 // plan->annots, keeping those that stay.
 void take_annots(fz_context* c, Plan* plan, int index, pdf_obj* page) {
@@ -157,6 +207,7 @@ void take_annots(fz_context* c, Plan* plan, int index, pdf_obj* page) {
       if (pdf_name_eq(c, pdf_dict_get(c, annot, PDF_NAME(Subtype)), PDF_NAME(Link)) &&
           !keep_link(c, plan, annot))
         continue;
+      cut_loose(c, plan, annots, annot);
       pdf_array_push(c, kept, annot);
     }
   }
@@ -186,13 +237,6 @@ void prepare_page_keys(fz_context* c, pdf_obj* page) {
     pdf_obj* key = pdf_dict_get_key(c, page, i);
     if (!page_key_kept(c, key)) pdf_dict_del(c, page, key);
   }
-}
-
-// The dictionary of a source page; the xref keeps it alive.
-pdf_obj* page_dict(fz_context* c, const Plan* plan, int page) {
-  pdf_obj* obj = pdf_load_object(c, plan->src, plan->page_num[page]);
-  pdf_drop_obj(c, obj);
-  return obj;
 }
 
 void prepare_source(fz_context* c, Plan* plan) {

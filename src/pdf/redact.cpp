@@ -1,16 +1,54 @@
 #include "pdf/redact.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "pdf/content_limit.h"
 #include "pdf/handles.h"
+#include "pdf/image_file.h"
 #include "pdf/redact_anchor.h"
+#include "pdf/redact_annots.h"
 #include "pdf/redact_check.h"
 
 namespace pdf {
 
 namespace {
+
+// Whether each glyph the text extraction saw goes, found by its origin and character: a glyph
+// goes when the centre of its ink lies under a box. Never throws once built.
+class GlyphVerdicts {
+ public:
+  GlyphVerdicts(const std::vector<PageChar>& chars, const BoxSet& boxes) {
+    entries_.reserve(chars.size());
+    for (const PageChar& ch : chars) {
+      bool under = boxes.contains((ch.box.x0 + ch.box.x1) / 2, (ch.box.y0 + ch.box.y1) / 2);
+      entries_.push_back({ch.origin.x, ch.origin.y, ch.c, under ? 1 : 0});
+    }
+    std::sort(entries_.begin(), entries_.end(),
+              [](const Entry& a, const Entry& b) { return a.x < b.x; });
+  }
+  // 1 (goes) or 0 (stays) for the glyph of character `c` at `x`, `y` (page points); -1 when the
+  // extraction did not see it (a glyph drawn invisibly, a character it reads otherwise).
+  int find(double x, double y, int c) const noexcept {
+    constexpr double near = 0.02;
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), x - near,
+                               [](const Entry& e, double v) { return e.x < v; });
+    for (; it != entries_.end() && it->x <= x + near; ++it)
+      if (it->c == c && std::fabs(it->y - y) <= near) return it->remove;
+    return -1;
+  }
+
+ private:
+  struct Entry {
+    double x, y;
+    int c;
+    int remove;
+  };
+  std::vector<Entry> entries_;
+};
 
 // Plain data shared with the filter callbacks, which MuPDF calls from C.
 struct FilterState {
@@ -18,6 +56,7 @@ struct FilterState {
   size_t count = 0;
   const BoxSet* glyph_boxes = nullptr;  // the same boxes, for the many glyphs
   fz_matrix page_ctm = fz_identity;     // PDF user space → page points
+  const GlyphVerdicts* verdicts = nullptr;
 };
 
 bool touches_any(const FilterState* st, const fz_rect& r) {
@@ -27,12 +66,105 @@ bool touches_any(const FilterState* st, const fz_rect& r) {
   return false;
 }
 
-// Called for every glyph with its box in glyph space; non-zero removes the glyph.
-int text_filter(fz_context*, void* opaque, int*, int, fz_matrix trm, fz_matrix ctm, fz_rect bbox,
-                int, float, float) {
+// Called for every glyph with its box in glyph space; non-zero removes the glyph. A glyph goes
+// when its own ink's centre lies under a box, as text extraction measured it before the filter
+// (found by its origin and character). The box MuPDF gives here spans the font's ascender and
+// descender and the glyph's advance: for a math font's tall brackets its centre can fall into
+// the box of a word on the next line, so it decides only for glyphs the extraction did not see.
+int text_filter(fz_context*, void* opaque, int* ucs, int ucslen, fz_matrix trm, fz_matrix ctm,
+                fz_rect bbox, int, float, float) {
   const auto* st = static_cast<const FilterState*>(opaque);
-  fz_rect r = fz_transform_rect(bbox, fz_concat(fz_concat(trm, ctm), st->page_ctm));
+  fz_matrix to_page = fz_concat(fz_concat(trm, ctm), st->page_ctm);
+  fz_point origin = fz_transform_point_xy(0, 0, to_page);
+  int verdict = st->verdicts->find(origin.x, origin.y, ucslen > 0 ? ucs[0] : 0);
+  if (verdict >= 0) return verdict;
+  fz_rect r = fz_transform_rect(bbox, to_page);
   return st->glyph_boxes->contains((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2) ? 1 : 0;
+}
+
+// Called for every path segment, image and shading with its box in PDF user space: line art wholly
+// under a box goes (letters drawn as paths, a logo), line art that only crosses a box stays (a
+// table's frame), covered by the black.
+int culler(fz_context*, void* opaque, fz_rect bbox, fz_cull_type type) {
+  const auto* st = static_cast<const FilterState*>(opaque);
+  switch (type) {
+    case FZ_CULL_PATH_FILL:
+    case FZ_CULL_PATH_STROKE:
+    case FZ_CULL_PATH_FILL_STROKE:
+    case FZ_CULL_CLIP_PATH_FILL:
+    case FZ_CULL_CLIP_PATH_STROKE:
+    case FZ_CULL_CLIP_PATH_FILL_STROKE: {
+      fz_rect r = fz_transform_rect(bbox, st->page_ctm);
+      for (size_t i = 0; i < st->count; ++i)
+        if (st->boxes[i].contains(r.x0, r.y0) && st->boxes[i].contains(r.x1, r.y1)) return 1;
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+// A copy of `pix` whose pixels are at most half a point on the page, each source pixel repeated
+// (nearest neighbour, so the look is unchanged): a rule drawn as a 1 × 1 image mask stretched
+// over a table keeps all but the part under a box when its pixels are cleared. Left at its own
+// resolution when that is fine enough already, or when the copy would pass 4 megapixels.
+fz_pixmap* finer_copy(fz_context* c, fz_pixmap* pix, fz_matrix to_page) {
+  constexpr double finest = 0.5;  // points per pixel
+  constexpr double most = 4e6;    // pixels
+  const double across = std::hypot(to_page.a, to_page.b), down = std::hypot(to_page.c, to_page.d);
+  int fx = std::max(1, static_cast<int>(std::ceil(across / finest / pix->w)));
+  int fy = std::max(1, static_cast<int>(std::ceil(down / finest / pix->h)));
+  if ((fx == 1 && fy == 1) || double(pix->w) * fx * pix->h * fy > most)
+    return fz_clone_pixmap(c, pix);
+  fz_pixmap* out =
+      fz_new_pixmap(c, pix->colorspace, pix->w * fx, pix->h * fy, pix->seps, pix->alpha);
+  const int n = pix->n;
+  for (int y = 0; y < out->h; ++y) {
+    const unsigned char* src = pix->samples + static_cast<size_t>(y / fy) * pix->stride;
+    unsigned char* dst = out->samples + static_cast<size_t>(y) * out->stride;
+    for (int x = 0; x < out->w; ++x) std::memcpy(dst + x * n, src + (x / fx) * n, n);
+  }
+  out->xres = pix->xres;
+  out->yres = pix->yres;
+  return out;
+}
+
+// An image mask of one bit per pixel from `pix` (one channel, 255 where it paints): MuPDF would
+// write a mask made from a pixmap with 8 bits per sample, which an image mask cannot have, and
+// readers then draw nothing (a table's rule drawn so vanished whole).
+fz_image* one_bit_mask(fz_context* c, fz_pixmap* pix) {
+  const int row = (pix->w + 7) / 8;
+  fz_buffer* bits = fz_new_buffer(c, static_cast<size_t>(row) * pix->h);
+  fz_compressed_buffer* cbuf = nullptr;
+  fz_image* image = nullptr;
+  fz_var(cbuf);
+  fz_var(image);
+  fz_try(c) {
+    for (int y = 0; y < pix->h; ++y) {
+      const unsigned char* s = pix->samples + static_cast<size_t>(y) * pix->stride;
+      for (int x0 = 0; x0 < pix->w; x0 += 8) {
+        int byte = 0;
+        for (int k = 0; k < 8; ++k)
+          if (x0 + k < pix->w && s[(x0 + k) * pix->n + pix->n - 1] >= 128) byte |= 0x80 >> k;
+        fz_append_byte(c, bits, byte);
+      }
+    }
+    cbuf = fz_new_compressed_buffer(c);
+    cbuf->buffer = fz_keep_buffer(c, bits);
+    cbuf->params.type = FZ_IMAGE_RAW;
+    const float decode[2] = {1, 0};  // a set bit paints
+    image = fz_new_image_from_compressed_buffer(c, pix->w, pix->h, 1, nullptr, pix->xres, pix->yres,
+                                                0, 1, decode, nullptr, cbuf, nullptr);
+    cbuf = nullptr;  // the image owns it
+  }
+  fz_always(c) {
+    fz_drop_buffer(c, bits);
+    fz_drop_compressed_buffer(c, cbuf);
+  }
+  fz_catch(c) {
+    fz_rethrow(c);
+  }
+  return image;
 }
 
 // A copy of `image` with every pixel that touches a box cleared, its soft mask likewise.
@@ -48,7 +180,9 @@ fz_image* redacted_copy(fz_context* c, fz_image* image, fz_matrix to_page, const
   fz_var(result);
   fz_try(c) {
     pix = fz_get_unscaled_pixmap_from_image(c, image);
-    copy = fz_clone_pixmap(c, pix);  // the decoded pixmap may be shared through MuPDF's store
+    // A copy (the decoded pixmap may be shared through MuPDF's store); for an image mask, fine
+    // enough that what lies outside the boxes keeps its pixels.
+    copy = image->imagemask ? finer_copy(c, pix, to_page) : fz_clone_pixmap(c, pix);
     fz_matrix to_unit = fz_invert_matrix(to_page);
     int w = copy->w, h = copy->h;
     for (size_t i = 0; i < st->count; ++i) {
@@ -63,8 +197,7 @@ fz_image* redacted_copy(fz_context* c, fz_image* image, fz_matrix to_page, const
       if (px.x1 > px.x0 && px.y1 > px.y0) fz_clear_pixmap_rect_with_value(c, copy, 0, px);
     }
     if (image->mask) mask = redacted_copy(c, image->mask, to_page, st);
-    result = fz_new_image_from_pixmap(c, copy, mask);
-    result->imagemask = image->imagemask;
+    result = image->imagemask ? one_bit_mask(c, copy) : fz_new_image_from_pixmap(c, copy, mask);
   }
   fz_always(c) {
     fz_drop_pixmap(c, pix);
@@ -98,25 +231,76 @@ fz_image* image_filter(fz_context* c, void* opaque, fz_matrix ctm, const char* n
   // A flat (non-invertible) placement paints nothing visible: drop it.
   if (std::fabs(to_page.a * to_page.d - to_page.b * to_page.c) < 1e-12) return nullptr;
   if (image->w <= 0 || image->h <= 0) return nullptr;
+  // Decoding is what the redaction of pixels costs: the same bound as for pictures.
+  if (static_cast<std::int64_t>(image->w) * image->h > kMaxImagePixels)
+    fz_throw(c, FZ_ERROR_LIMIT,
+             "an image of %d x %d pixels under a censure box is too large to censor", image->w,
+             image->h);
   return redacted_copy(c, image, to_page, st);
 }
 
-// Removes link and FreeText annotations that touch a box, with the targets and texts they hold
-// (a structure tree may still refer to the dictionary). C calls only.
-void remove_touching_annotations(fz_context* c, pdf_obj* page_obj, const FilterState* st) {
-  pdf_obj* annots = pdf_dict_get(c, page_obj, PDF_NAME(Annots));
-  if (!pdf_is_array(c, annots)) return;
-  for (int i = pdf_array_len(c, annots) - 1; i >= 0; --i) {
-    pdf_obj* a = pdf_array_get(c, annots, i);
-    pdf_obj* subtype = pdf_dict_get(c, a, PDF_NAME(Subtype));
-    if (!pdf_name_eq(c, subtype, PDF_NAME(Link)) && !pdf_name_eq(c, subtype, PDF_NAME(FreeText)))
+bool is_separator(int c) {
+  return c == ' ' || c == 0xA0 || (c >= 0x09 && c <= 0x0D) || (c >= 0x2000 && c <= 0x200B) ||
+         c == 0x3000;
+}
+
+bool is_edge_punct(int c) {
+  return c < 0x80 && c > 0x20 && !std::isalnum(c);
+}
+
+// Runs of the characters under the boxes, in content order, a run ending at a blank, a character
+// that stays, or a new line.
+std::vector<std::string> removed_words(const std::vector<PageChar>& before, const BoxSet& boxes) {
+  std::vector<std::string> words;
+  std::vector<int> run;
+  auto close = [&] {
+    size_t b = 0, e = run.size();
+    while (b < e && is_edge_punct(run[b])) ++b;
+    while (e > b && is_edge_punct(run[e - 1])) --e;
+    std::string w;
+    char buf[FZ_UTFMAX];
+    for (size_t i = b; i < e; ++i) w.append(buf, static_cast<size_t>(fz_runetochar(buf, run[i])));
+    if (!w.empty() && std::find(words.begin(), words.end(), w) == words.end()) words.push_back(w);
+    run.clear();
+  };
+  double line_y = 0;
+  for (const PageChar& ch : before) {
+    bool under = boxes.contains((ch.box.x0 + ch.box.x1) / 2, (ch.box.y0 + ch.box.y1) / 2);
+    if (!run.empty() && std::fabs(ch.origin.y - line_y) > 1) close();
+    if (!under || is_separator(ch.c)) {
+      close();
       continue;
-    fz_rect r = fz_transform_rect(pdf_dict_get_rect(c, a, PDF_NAME(Rect)), st->page_ctm);
-    if (!touches_any(st, r)) continue;
-    const char* keys[] = {"A", "Dest", "PA", "Contents", "RC", "AP", "DS"};
-    for (const char* k : keys) pdf_dict_dels(c, a, k);
-    pdf_array_delete(c, annots, i);
+    }
+    run.push_back(ch.c);
+    line_y = ch.origin.y;
   }
+  close();
+  return words;
+}
+
+// Where text the filter cannot reach lives on page `page`, for the message of a failed check:
+// the tiling patterns of its resources (their cells are not filtered), with their object
+// numbers, so that the user can act. Empty when there is none.
+std::string text_holders(pdf_document* d, int page) {
+  fz_context* c = ctx();
+  char found[512] = "";
+  fz_try(c) {
+    pdf_obj* res =
+        pdf_dict_get_inheritable(c, pdf_lookup_page_obj(c, d, page), PDF_NAME(Resources));
+    pdf_obj* patterns = pdf_dict_get(c, res, PDF_NAME(Pattern));
+    for (int i = 0, n = pdf_dict_len(c, patterns); i < n; ++i) {
+      pdf_obj* pat = pdf_dict_get_val(c, patterns, i);
+      if (pdf_dict_get_int(c, pat, PDF_NAME(PatternType)) != 1) continue;
+      size_t used = strlen(found);
+      fz_snprintf(found + used, sizeof found - used, "%s/%s (object %d)", used ? ", " : "",
+                  pdf_to_name(c, pdf_dict_get_key(c, patterns, i)), pdf_to_num(c, pat));
+    }
+  }
+  fz_catch(c) {
+    return "";  // the message stays as it is
+  }
+  if (!found[0]) return "";
+  return std::string("; text drawn inside a tiling pattern cannot be removed: ") + found;
 }
 
 }  // namespace
@@ -133,9 +317,13 @@ std::vector<PageChar> page_chars(Document& doc, int page) {
   fz_var(dev);
   fz_try(c) {
     p = fz_load_page(c, &d->super, page);
+    check_content_size(c, pdf_page_from_fz_page(c, p)->obj);
     // fz_new_stext_page_from_page reads the page's content only; annotations show text too.
     text = fz_new_stext_page(c, fz_bound_page(c, p));
-    dev = fz_new_stext_device(c, text, nullptr);
+    // Boxes of the glyphs' own ink, not of the font's ascender and descender.
+    fz_stext_options opts = {};
+    opts.flags = FZ_STEXT_ACCURATE_BBOXES | FZ_STEXT_IGNORE_ACTUALTEXT;
+    dev = fz_new_stext_device(c, text, &opts);
     fz_run_page(c, p, dev, fz_identity, nullptr);
     fz_close_device(c, dev);
   }
@@ -160,11 +348,11 @@ std::vector<PageChar> page_chars(Document& doc, int page) {
   return chars;
 }
 
-void redact_page(Document& doc, int page, const std::vector<Rect>& boxes) {
+std::vector<std::string> redact_page(Document& doc, int page, const std::vector<Rect>& boxes) {
   std::vector<Rect> areas;
   for (const Rect& b : boxes)
     if (!b.normalized().empty()) areas.push_back(b.normalized());
-  if (areas.empty()) return;
+  if (areas.empty()) return {};
 
   fz_context* c = ctx();
   pdf_document* d = doc.raw();
@@ -182,13 +370,15 @@ void redact_page(Document& doc, int page, const std::vector<Rect>& boxes) {
     pdf_obj* page_obj = pdf_lookup_page_obj(c, d, page);
     fz_rect mediabox;
     pdf_page_obj_transform(c, page_obj, &mediabox, &stp->page_ctm);
-    remove_touching_annotations(c, page_obj, stp);
+    remove_annotations_under(c, page_obj, stp->boxes, stp->count, stp->page_ctm);
   }
   fz_catch(c) {
     err = caught_message();
   }
   if (!err.empty()) throw Error("redaction failed: " + err);
   std::vector<PageChar> before = page_chars(doc, page);
+  const GlyphVerdicts verdicts(before, exact);
+  st.verdicts = &verdicts;
 
   pdf_page* p = nullptr;
   fz_var(p);
@@ -202,6 +392,7 @@ void redact_page(Document& doc, int page, const std::vector<Rect>& boxes) {
     sopts.opaque = stp;
     sopts.text_filter = text_filter;
     sopts.image_filter = image_filter;
+    sopts.culler = culler;
     pdf_filter_factory filters[2] = {{pdf_new_sanitize_filter, &sopts}, {nullptr, nullptr}};
     pdf_filter_options opts;
     memset(&opts, 0, sizeof opts);
@@ -221,10 +412,15 @@ void redact_page(Document& doc, int page, const std::vector<Rect>& boxes) {
 
   std::vector<PageChar> after = page_chars(doc, page);
   // A hair inside the boxes, so that rounding cannot make a removed glyph's neighbour count.
-  check_removed(after, BoxSet(areas, -0.01));
+  try {
+    check_removed(after, BoxSet(areas, -0.01));
+  } catch (const Error& e) {
+    throw Error(e.what() + text_holders(d, page));
+  }
   // Around them, for the small difference between the glyph boxes the filter sees and the ones
   // text extraction gives.
   check_kept_in_place(before, after, BoxSet(areas, 0.5));
+  return removed_words(before, exact);
 }
 
 }  // namespace pdf

@@ -1,12 +1,13 @@
 #pragma once
 // True redaction of page areas, and the page's characters for checking what is left.
 //
-// A glyph is removed when the centre of its box lies inside a box (MuPDF's own redaction removes
+// A glyph is removed when the centre of its ink lies inside a box (MuPDF's own redaction removes
 // every glyph whose box merely touches the area, which takes letters from tightly set lines
-// above and below). Image pixels touching a box are painted over in the image data itself; link
-// and FreeText annotations touching a box are removed with their targets and texts. Vector art
-// under a box stays (the black box drawn later covers it). Everything outside the boxes stays
-// exactly where it was (redact_anchor.h says what MuPDF's filter alone would move).
+// above and below, and the box it measures spans the font's whole height). Line art wholly
+// under a box is removed. Image pixels touching a box are painted over in the image data itself;
+// every annotation touching a box is removed with its popup and replies (redact_annots.h). Line art
+// that only crosses a box stays (the black box drawn later covers it). Everything outside the boxes
+// stays exactly where it was (redact_anchor.h says what MuPDF's filter alone would move).
 //
 // All functions throw pdf::Error on failure.
 
@@ -20,7 +21,7 @@ namespace pdf {
 
 struct PageChar {
   int c = 0;     // Unicode code point (U+FFFD when the font gives none)
-  Rect box;      // page points
+  Rect box;      // page points: the box of the glyph's ink
   Point origin;  // start of the glyph on its baseline, page points
 };
 
@@ -30,7 +31,8 @@ std::vector<PageChar> page_chars(Document& doc, int page);
 // Removes the content under `boxes` (page points) from page `page`, then reads the page's text
 // again and throws Error, with a description, when a character whose box's centre lies inside a
 // box is still there, or when a character outside the boxes was lost, changed or moved (by more
-// than 0.05 pt). Does not draw the black boxes.
-void redact_page(Document& doc, int page, const std::vector<Rect>& boxes);
+// than 0.05 pt). Does not draw the black boxes. Returns the words taken away: each run of removed
+// characters between blanks, with the punctuation at its ends set aside.
+std::vector<std::string> redact_page(Document& doc, int page, const std::vector<Rect>& boxes);
 
 }  // namespace pdf

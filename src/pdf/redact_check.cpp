@@ -31,8 +31,16 @@ bool centre_in(const PageChar& ch, const BoxSet& boxes) {
 std::vector<const PageChar*> outside(const std::vector<PageChar>& chars, const BoxSet& near) {
   std::vector<const PageChar*> kept;
   kept.reserve(chars.size());
-  for (const PageChar& ch : chars)
-    if (!is_blank(ch.c) && !centre_in(ch, near)) kept.push_back(&ch);
+  for (const PageChar& ch : chars) {
+    if (is_blank(ch.c) || centre_in(ch, near)) continue;
+    // A glyph printed twice a hair apart (fake bold) is one character: the extraction merges
+    // such a pair only when nothing stands between them, as a removed glyph may have.
+    if (!kept.empty() && kept.back()->c == ch.c &&
+        std::fabs(kept.back()->origin.x - ch.origin.x) < 0.05 &&
+        std::fabs(kept.back()->origin.y - ch.origin.y) < 0.05)
+      continue;
+    kept.push_back(&ch);
+  }
   return kept;
 }
 

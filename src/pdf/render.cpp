@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "pdf/content_limit.h"
 #include "pdf/handles.h"
 
 namespace pdf {
@@ -50,6 +51,7 @@ Pixmap render_page(const Document& doc, int page, double zoom) {
   std::string err;
   fz_try(c) {
     p = fz_load_page(c, &doc.raw()->super, page);
+    check_content_size(c, pdf_page_from_fz_page(c, p)->obj);
     bounds = fz_bound_page(c, p);
   }
   fz_catch(c) {

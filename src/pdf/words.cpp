@@ -1,7 +1,9 @@
 #include "pdf/words.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "pdf/content_limit.h"
 #include "pdf/handles.h"
 
 namespace pdf {
@@ -22,29 +24,131 @@ void append_utf8(std::string& out, int rune) {
   out.append(buf, static_cast<size_t>(n));
 }
 
-}  // namespace
+bool without_width(const fz_stext_char* ch) {
+  fz_rect r = fz_rect_from_quad(ch->quad);
+  return !(r.x1 - r.x0 > 0.01 && r.y1 - r.y0 > 0.01);
+}
 
-std::vector<Word> extract_words(const Document& doc, int page) {
+// The page with its annotations and form fields: a free-text note or a stamp shows words as
+// much as the page does (fz_new_stext_page_from_page would read the content only). Options:
+// page-space coordinates, ligatures expanded, white space made spaces, and `flags`.
+StextPtr page_text(const Document& doc, int page, int flags) {
   fz_context* c = ctx();
   fz_page* p = nullptr;
   fz_var(p);
   fz_stext_page* text = nullptr;
   fz_var(text);
+  fz_device* dev = nullptr;
+  fz_var(dev);
   std::string err;
-  // Options 0: page-space coordinates, ligatures expanded, white space made spaces.
   fz_stext_options opts = {};
+  opts.flags = flags;
   fz_try(c) {
     p = fz_load_page(c, &doc.raw()->super, page);
-    text = fz_new_stext_page_from_page(c, p, &opts);
+    check_content_size(c, pdf_page_from_fz_page(c, p)->obj);
+    text = fz_new_stext_page(c, fz_bound_page(c, p));
+    dev = fz_new_stext_device(c, text, &opts);
+    fz_run_page(c, p, dev, fz_identity, nullptr);
+    fz_close_device(c, dev);
   }
   fz_always(c) {
+    fz_drop_device(c, dev);
     fz_drop_page(c, p);
   }
   fz_catch(c) {
     err = caught_message();
   }
-  if (!err.empty()) throw Error(err);
   StextPtr owner(text);
+  if (!err.empty()) throw Error(err);
+  return owner;
+}
+
+// The ink boxes of the glyphs set without advance (some fonts give a zero width to glyphs
+// placed one by one, and their quads have no width): a box made from the quad would cover
+// nothing. Read from a second extraction measuring the glyphs' outlines, on such pages only.
+class InkBoxes {
+  // The glyph's outline (a Type 3 glyph's drawing, whose outline the extraction does not
+  // measure), when the font tells which glyph the character is; else the font's box.
+  static fz_rect outline_box(const fz_stext_line* line, const fz_stext_char* ch) {
+    fz_rect out = fz_empty_rect;
+    if (!ch->font || ch->size <= 0) return out;
+    fz_context* c = ctx();
+    const float dx = line->dir.x, dy = line->dir.y, s = ch->size;
+    // Glyph space (y up) to page space (y down) along the line's direction.
+    const fz_matrix trm = {dx * s, dy * s, dy * s, -dx * s, ch->origin.x, ch->origin.y};
+    fz_font* font = ch->font;
+    const int code = ch->c;
+    fz_var(out);
+    fz_try(c) {
+      int gid = fz_encode_character(c, font, code);
+      if (gid == 0 && font->t3procs && code > 0 && code < 256 && font->t3procs[code]) gid = code;
+      out = fz_transform_rect(
+          gid > 0 ? fz_bound_glyph(c, font, gid, fz_identity) : fz_font_bbox(c, font), trm);
+      if (fz_is_infinite_rect(out)) out = fz_empty_rect;
+    }
+    fz_catch(c) {
+      out = fz_empty_rect;  // no better box: the word's own stays, and a box without area fails
+    }
+    return out;
+  }
+
+ public:
+  InkBoxes(const Document& doc, int page, const fz_stext_page* text) {
+    bool needed = false;
+    for (const fz_stext_block* b = text->first_block; b && !needed; b = b->next)
+      if (b->type == FZ_STEXT_BLOCK_TEXT)
+        for (const fz_stext_line* l = b->u.t.first_line; l && !needed; l = l->next)
+          for (const fz_stext_char* ch = l->first_char; ch && !needed; ch = ch->next)
+            needed = !is_space(ch->c) && without_width(ch);
+    if (!needed) return;
+    StextPtr ink = page_text(doc, page, FZ_STEXT_ACCURATE_BBOXES);
+    for (const fz_stext_block* b = ink->first_block; b; b = b->next)
+      if (b->type == FZ_STEXT_BLOCK_TEXT)
+        for (const fz_stext_line* l = b->u.t.first_line; l; l = l->next)
+          for (const fz_stext_char* ch = l->first_char; ch; ch = ch->next)
+            glyphs_.push_back({ch->origin, ch->c, fz_rect_from_quad(ch->quad)});
+  }
+
+  // The box of `ch` in page points: its quad's, or for a glyph without advance its ink joined
+  // to the quad's height.
+  fz_rect box(const fz_stext_line* line, const fz_stext_char* ch) const {
+    fz_rect r = fz_rect_from_quad(ch->quad);
+    if (!without_width(ch)) return r;
+    for (const Glyph& g : glyphs_)
+      if (g.c == ch->c && std::fabs(g.origin.x - ch->origin.x) < 0.02 &&
+          std::fabs(g.origin.y - ch->origin.y) < 0.02 && g.ink.x1 - g.ink.x0 > 0.01)
+        return fz_union_rect(r, g.ink);
+    fz_rect ink = outline_box(line, ch);
+    return fz_is_empty_rect(ink) ? r : fz_union_rect(r, ink);
+  }
+
+ private:
+  struct Glyph {
+    fz_point origin;
+    int c;
+    fz_rect ink;
+  };
+  std::vector<Glyph> glyphs_;
+};
+
+}  // namespace
+
+void show_hidden_layers(Document& doc) {
+  fz_context* c = ctx();
+  std::string err;
+  fz_try(c) {
+    int n = pdf_count_layers(c, doc.raw());
+    for (int i = 0; i < n; ++i) pdf_enable_layer(c, doc.raw(), i, 1);
+  }
+  fz_catch(c) {
+    err = caught_message();
+  }
+  if (!err.empty()) throw Error(err);
+}
+
+std::vector<Word> extract_words(const Document& doc, int page) {
+  StextPtr text = page_text(doc, page, 0);
+  const InkBoxes ink(doc, page, text.get());
 
   std::vector<Word> words;
   Word current;
@@ -62,7 +166,7 @@ std::vector<Word> extract_words(const Document& doc, int page) {
           close();
           continue;
         }
-        fz_rect r = fz_rect_from_quad(ch->quad);
+        fz_rect r = ink.box(line, ch);
         if (!open) {
           current.x0 = r.x0;
           current.y0 = r.y0;

@@ -1,10 +1,11 @@
 #pragma once
 // The words of a page, from MuPDF's structured text.
 //
-// Each text line is split on white space; a word's box is the union of its characters' boxes
-// (the rectangles around their quads), in page points (top-left origin, y down, rotation
-// applied: the page space of `Document::page_size`). Words come in MuPDF's order: block by
-// block, line by line, left to right within a line. Image blocks are ignored.
+// The page's content with its annotations and form fields, as drawn. Each text line is split on
+// white space; a word's box is the union of its characters' boxes (the rectangles around their
+// quads; for a glyph without advance, the font's box around its origin), in page points (top-left
+// origin, y down, rotation applied: the page space of `Document::page_size`). Words come in MuPDF's
+// order: block by block, line by line, left to right within a line. Image blocks are ignored.
 //
 // Throws `pdf::Error` with MuPDF's description (bad page index, broken content).
 
@@ -21,5 +22,9 @@ struct Word {
 };
 
 std::vector<Word> extract_words(const Document& doc, int page);
+
+// Makes every optional-content layer visible in `doc` (in memory only), so that words of hidden
+// layers are extracted and drawn too. Throws Error.
+void show_hidden_layers(Document& doc);
 
 }  // namespace pdf

@@ -70,10 +70,10 @@ Bytes write_document(Document& doc, const WriteOptions& options) {
   opts.do_compress = options.compress_images ? 1 : 0;
   opts.do_compress_images = options.compress_images ? 1 : 0;
   opts.do_compress_fonts = 1;
-  // Keeping the encryption of a file that opened without a password (owner password only) made
-  // MuPDF 1.21 write unreadable files once redaction had rewritten page content: such files are
-  // written decrypted, which readers open exactly as they opened the original.
-  if (d->crypt) opts.do_encrypt = PDF_ENCRYPT_NONE;
+  // An encrypted file keeps its own encryption dictionary and keys (its passwords and
+  // permissions) unless the caller removes the protection.
+  const bool keep = d->crypt && options.keep_encryption;
+  if (d->crypt) opts.do_encrypt = keep ? PDF_ENCRYPT_KEEP : PDF_ENCRYPT_NONE;
   bool deflate_myself = !options.compress_images;
   fz_try(c) {
     if (deflate_myself) deflate_plain_streams(c, d);

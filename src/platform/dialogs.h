@@ -28,6 +28,20 @@ struct FileDialogOptions {
 
 enum class Answer { yes, no, cancel };
 
+// The texts of the password dialog, in the interface language.
+struct PasswordPrompt {
+  std::string title;
+  std::string message;  // what is asked, or why it is asked again
+  std::string ok;
+  std::string cancel;
+};
+
+// The answer of a save dialog that carries one yes/no choice.
+struct SaveAnswer {
+  std::string path;
+  bool choice = true;
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -35,6 +49,13 @@ class Dialogs {
   // Empty when cancelled.
   virtual std::vector<std::string> open_files(const FileDialogOptions& options) = 0;
   virtual std::optional<std::string> save_file(const FileDialogOptions& options) = 0;
+  // The save dialog with one yes/no choice, `choice` being its question (preset to yes);
+  // none when cancelled.
+  virtual std::optional<SaveAnswer> save_file_with_choice(const FileDialogOptions& options,
+                                                          const std::string& choice) = 0;
+  // A password typed by the user (shown as dots), or none when cancelled. An empty text is a
+  // password too (OK pressed on an empty field).
+  virtual std::optional<std::string> ask_password(const PasswordPrompt& prompt) = 0;
   // A colour as "#rrggbb", or none when cancelled.
   virtual std::optional<std::string> choose_color(const std::string& initial,
                                                   const std::string& title) = 0;

@@ -37,6 +37,19 @@ std::optional<std::string> ScriptedDialogs::save_file(const FileDialogOptions& o
   return take(save_file_answers, std::optional<std::string>());
 }
 
+std::optional<SaveAnswer> ScriptedDialogs::save_file_with_choice(const FileDialogOptions& o,
+                                                                 const std::string& choice) {
+  shown.push_back({Kind::save_file, o.title, choice, o, ""});
+  std::optional<std::string> path = take(save_file_answers, std::optional<std::string>());
+  if (!path) return std::nullopt;
+  return SaveAnswer{*path, take(choice_answers, true)};
+}
+
+std::optional<std::string> ScriptedDialogs::ask_password(const PasswordPrompt& prompt) {
+  shown.push_back({Kind::password, prompt.title, prompt.message, {}, ""});
+  return take(password_answers, std::optional<std::string>());
+}
+
 std::optional<std::string> ScriptedDialogs::choose_color(const std::string& initial,
                                                          const std::string& title) {
   shown.push_back({Kind::choose_color, title, "", {}, initial});

@@ -22,13 +22,14 @@ class ScriptedDialogs : public Dialogs {
     error,
     warning,
     info,
-    question
+    question,
+    password
   };
 
   struct Shown {
     Kind kind;
     std::string title;
-    std::string message;             // message boxes and questions
+    std::string message;             // message boxes, questions, a save dialog's choice
     FileDialogOptions file_options;  // file dialogs
     std::string initial_color;       // colour dialog
   };
@@ -40,6 +41,10 @@ class ScriptedDialogs : public Dialogs {
   std::deque<std::optional<std::string>> save_file_answers;
   std::deque<std::optional<std::string>> color_answers;
   std::deque<Answer> question_answers;
+  // The choices of save dialogs that carry one (an empty queue answers yes), and passwords
+  // (an empty optional or an empty queue cancels).
+  std::deque<bool> choice_answers;
+  std::deque<std::optional<std::string>> password_answers;
 
   // Everything shown so far, in order.
   std::vector<Shown> shown;
@@ -49,6 +54,9 @@ class ScriptedDialogs : public Dialogs {
   std::optional<std::string> open_file(const FileDialogOptions& options) override;
   std::vector<std::string> open_files(const FileDialogOptions& options) override;
   std::optional<std::string> save_file(const FileDialogOptions& options) override;
+  std::optional<SaveAnswer> save_file_with_choice(const FileDialogOptions& options,
+                                                  const std::string& choice) override;
+  std::optional<std::string> ask_password(const PasswordPrompt& prompt) override;
   std::optional<std::string> choose_color(const std::string& initial,
                                           const std::string& title) override;
   void show_error(const std::string& title, const std::string& message) override;

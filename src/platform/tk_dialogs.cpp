@@ -1,5 +1,7 @@
 #include "platform/tk_dialogs.h"
 
+#include <algorithm>
+
 #include "tk/interp.h"
 
 namespace platform {
@@ -67,6 +69,81 @@ std::optional<std::string> TkDialogs::save_file(const FileDialogOptions& o) {
   std::string path = interp_.call_path(file_args("tk_getSaveFile", o, parent_));
   if (path.empty()) return std::nullopt;
   return path;
+}
+
+std::optional<SaveAnswer> TkDialogs::save_file_with_choice(const FileDialogOptions& o,
+                                                           const std::string& choice) {
+  std::optional<std::string> path = save_file(o);
+  if (!path) return std::nullopt;
+  const std::string a = interp_.call({"tk_messageBox", "-parent", parent_, "-icon", "question",
+                                      "-type", "yesno", "-title", o.title, "-message", choice});
+  return SaveAnswer{*path, a != "no"};
+}
+
+std::optional<std::string> TkDialogs::ask_password(const PasswordPrompt& prompt) {
+  const std::string win = interp_.unique_name(parent_ == "." ? ".password" : parent_ + ".password");
+  const std::string frame = win + ".f", field = frame + ".field", buttons = frame + ".buttons";
+  bool done = false;
+  std::optional<std::string> answer;
+  tk::Command ok = interp_.create_command([&](const std::vector<std::string>&) {
+    answer = interp_.call({field, "get"});
+    done = true;
+    return std::string();
+  });
+  tk::Command cancel = interp_.create_command([&](const std::vector<std::string>&) {
+    answer.reset();
+    done = true;
+    return std::string();
+  });
+  interp_.call({"toplevel", win});
+  // Whatever happens below, the window and its grab go with this call.
+  struct Closer {
+    tk::Interp& interp;
+    const std::string& win;
+    ~Closer() {
+      interp.try_call({"grab", "release", win});
+      interp.try_call({"destroy", win});
+    }
+  } closer{interp_, win};
+  interp_.call({"wm", "title", win, prompt.title});
+  interp_.call({"wm", "transient", win, parent_});
+  interp_.call({"wm", "resizable", win, 0, 0});
+  interp_.call({"wm", "protocol", win, "WM_DELETE_WINDOW", cancel.name()});
+  interp_.call({"ttk::frame", frame, "-padding", 16});
+  interp_.call({"pack", frame, "-fill", "both", "-expand", 1});
+  interp_.call({"ttk::label", frame + ".message", "-text", prompt.message, "-wraplength", 360,
+                "-justify", "left"});
+  interp_.call({"ttk::entry", field, "-show", "\xE2\x80\xA2", "-width", 36});  // U+2022
+  interp_.call({"ttk::frame", buttons});
+  interp_.call({"ttk::button", buttons + ".ok", "-text", prompt.ok, "-command", ok.name()});
+  interp_.call(
+      {"ttk::button", buttons + ".cancel", "-text", prompt.cancel, "-command", cancel.name()});
+  interp_.call({"grid", frame + ".message", "-sticky", "w", "-pady", tk::list({0, 10})});
+  interp_.call({"grid", field, "-sticky", "ew"});
+  interp_.call({"grid", buttons, "-sticky", "e", "-pady", tk::list({12, 0})});
+  interp_.call({"pack", buttons + ".cancel", "-side", "right"});
+  interp_.call({"pack", buttons + ".ok", "-side", "right", "-padx", tk::list({0, 8})});
+  tk::Binding on_return = interp_.bind(field, "<Return>", [&](const tk::Event&) {
+    interp_.call({ok.name()});
+    return tk::Flow::stop;
+  });
+  tk::Binding on_escape = interp_.bind(field, "<Escape>", [&](const tk::Event&) {
+    interp_.call({cancel.name()});
+    return tk::Flow::stop;
+  });
+  // Centred over its parent, as the message boxes are.
+  interp_.call({"update", "idletasks"});
+  const auto number = [&](const tk::Args& words) { return tk::to_int(interp_.call(words)); };
+  const int x = number({"winfo", "rootx", parent_}) +
+                (number({"winfo", "width", parent_}) - number({"winfo", "reqwidth", win})) / 2;
+  const int y = number({"winfo", "rooty", parent_}) +
+                (number({"winfo", "height", parent_}) - number({"winfo", "reqheight", win})) / 3;
+  interp_.call({"wm", "geometry", win,
+                "+" + std::to_string(std::max(x, 0)) + "+" + std::to_string(std::max(y, 0))});
+  interp_.call({"focus", field});
+  interp_.try_call({"grab", "set", win});
+  while (!done && interp_.call({"winfo", "exists", win}) == "1") interp_.do_one_event(true);
+  return answer;
 }
 
 std::optional<std::string> TkDialogs::choose_color(const std::string& initial,

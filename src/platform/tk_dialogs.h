@@ -20,6 +20,13 @@ class TkDialogs : public Dialogs {
   std::optional<std::string> open_file(const FileDialogOptions& options) override;
   std::vector<std::string> open_files(const FileDialogOptions& options) override;
   std::optional<std::string> save_file(const FileDialogOptions& options) override;
+  // Tk's save dialog has no room for more: the choice is asked as a yes/no question once a
+  // file is chosen.
+  std::optional<SaveAnswer> save_file_with_choice(const FileDialogOptions& options,
+                                                  const std::string& choice) override;
+  // A small modal window of our own: the message, a field showing dots, OK and Cancel
+  // (Return and Escape do the same).
+  std::optional<std::string> ask_password(const PasswordPrompt& prompt) override;
   std::optional<std::string> choose_color(const std::string& initial,
                                           const std::string& title) override;
   void show_error(const std::string& title, const std::string& message) override;

@@ -102,6 +102,15 @@ void Canvas::raise(const std::string& tag_or_id) {
 void Canvas::lower(const std::string& tag_or_id) {
   interp_->call({path_, "lower", tag_or_id});
 }
+void Canvas::lower(const std::string& tag_or_id, const std::string& below) {
+  interp_->call({path_, "lower", tag_or_id, below});
+}
+void Canvas::addtag(const std::string& tag, const std::string& tag_or_expr) {
+  interp_->call({path_, "addtag", tag, "withtag", tag_or_expr});
+}
+void Canvas::dtag(const std::string& tag_or_id, const std::string& tag) {
+  interp_->call({path_, "dtag", tag_or_id, tag});
+}
 
 void Canvas::move(const std::string& tag_or_id, double dx, double dy) {
   interp_->call({path_, "move", tag_or_id, dx, dy});

@@ -47,6 +47,12 @@ class Canvas {
   std::vector<std::string> gettags(const std::string& tag_or_id) const;
   void raise(const std::string& tag_or_id);
   void lower(const std::string& tag_or_id);
+  // Moves the items of `tag_or_id` just below `below`, keeping their own order.
+  void lower(const std::string& tag_or_id, const std::string& below);
+  // Adds `tag` to the items that `tag_or_expr` (a tag, an id or a tag expression such as
+  // "a||b") names; `dtag` takes it off again.
+  void addtag(const std::string& tag, const std::string& tag_or_expr);
+  void dtag(const std::string& tag_or_id, const std::string& tag);
   void move(const std::string& tag_or_id, double dx, double dy);
 
   // Ids in stacking order, lowest first. Hidden items are not found; an unfilled polygon or

@@ -18,8 +18,16 @@ struct CheckBox::CheckCore : Widget::Core {
                   resolve_color(opts.hover_color, "checkbox.hover", *this), "-foreground", text,
                   "-activeforeground", text, "-disabledforeground",
                   resolve_color(opts.text_color_disabled, "checkbox.text_disabled", *this),
-                  "-selectcolor", resolve_color(opts.fg_color, "checkbox.fg", *this)});
+                  "-selectcolor", box_color()});
   }
+
+  // Tk fills the box with the select colour in both states and only adds the tick: an
+  // unticked box gets the colour of an empty field, so that it looks empty.
+  std::string box_color() {
+    const bool ticked = interp->call({"set", variable}) == "1";
+    return ticked ? resolve_color(opts.fg_color, "checkbox.fg", *this) : theme_color("entry.fg");
+  }
+  void show_tick() { interp->call({path, "configure", "-selectcolor", box_color()}); }
 };
 
 CheckBox::CheckCore& CheckBox::core() const {
@@ -69,9 +77,11 @@ bool CheckBox::get() const {
 }
 void CheckBox::select() {
   interp().call({"set", core().variable, "1"});
+  core().show_tick();
 }
 void CheckBox::deselect() {
   interp().call({"set", core().variable, "0"});
+  core().show_tick();
 }
 
 void CheckBox::set_text(const std::string& text) {
@@ -91,7 +101,13 @@ State CheckBox::state() const {
 }
 
 void CheckBox::set_command(std::function<void()> command) {
-  tk::Command cmd = detail::void_command(interp(), std::move(command));
+  CheckCore* c = &core();
+  // The box shows the user's toggle before the command runs (which may destroy it).
+  auto shown = [c, command = std::move(command)] {
+    c->show_tick();
+    if (command) command();
+  };
+  tk::Command cmd = detail::void_command(interp(), std::move(shown));
   configure({"-command", cmd.name()});
   core_->commands["command"] = std::move(cmd);
 }

@@ -19,6 +19,12 @@ struct ComboBox::ComboCore : Widget::Core {
   ComboBoxOptions opts;
   std::string style;
   std::function<void(const std::string&)> command;
+  std::string focus_after;  // the window that takes the keyboard after a choice
+
+  // Hands the keyboard on after a choice; the window may be gone. Never throws.
+  static void pass_focus(tk::Interp& interp, const std::string& window) noexcept {
+    if (!window.empty()) interp.try_call({"focus", window});
+  }
 
   void restyle() override {
     std::string field = resolve_color(opts.fg_color, "combobox.fg", *this);
@@ -86,14 +92,31 @@ ComboBox::ComboBox(const Widget& parent, ComboBoxOptions o)
   if (start.empty() && !c.opts.values.empty()) start = c.opts.values.front();
   set(start);
   c.command = std::move(c.opts.command);
+  // The wheel over a combo box scrolls what holds it, never its value: a value changes only
+  // by a choice. Without the class's own wheel bindings the event goes on to the "all" ones.
+  for (const char* wheel : {"<Button-4>", "<Button-5>", "<MouseWheel>"})
+    interp().call({"bind", "TCombobox", wheel, ""});
   ComboCore* cp = &c;
   bind("<<ComboboxSelected>>", [cp](const tk::Event&) {
     // Copied: the command may destroy this combo box.
     auto command = cp->command;
-    std::string picked = cp->interp->call({cp->path, "get"});
+    tk::Interp& ip = *cp->interp;
+    const std::string focus_after = cp->focus_after;
+    std::string picked = ip.call({cp->path, "get"});
     if (command) command(picked);
+    ComboCore::pass_focus(ip, focus_after);
     return tk::Flow::proceed;
   });
+  for (const char* key : {"<Return>", "<KP_Enter>"}) {
+    bind(key, [cp](const tk::Event&) {
+      ComboCore::pass_focus(*cp->interp, cp->focus_after);
+      return tk::Flow::proceed;
+    });
+  }
+}
+
+void ComboBox::set_focus_after_choice(const std::string& window) {
+  core().focus_after = window;
 }
 
 std::string ComboBox::get() const {
@@ -135,7 +158,10 @@ void ComboBox::pick(const std::string& text) {
   if (state() == State::disabled) return;
   set(text);
   auto command = core().command;  // may destroy this combo box
+  tk::Interp& ip = interp();
+  const std::string focus_after = core().focus_after;
   if (command) command(text);
+  ComboCore::pass_focus(ip, focus_after);
 }
 
 }  // namespace ui

@@ -3,7 +3,8 @@
 // pure chooser in State::readonly, inert in State::disabled.
 //
 // The command runs only when the user picks an entry of the list (also the entry already
-// shown), with the picked text; `set` and `set_values` from the program never run it.
+// shown), with the picked text; `set` and `set_values` from the program never run it. The
+// mouse wheel never changes the value: it scrolls the scrollable frame under the pointer.
 
 #include <functional>
 #include <optional>
@@ -44,6 +45,9 @@ class ComboBox : public Widget {
   void set_font(const Font& f);
   // Picks `text` as a user would from the list: shows it and runs the command.
   void pick(const std::string& text);
+  // After a choice from the list, or Return in the field, the keyboard goes to `window` (a
+  // Tk path; empty: it stays in the combo box), so that keys act there again.
+  void set_focus_after_choice(const std::string& window);
 
  private:
   struct ComboCore;

@@ -77,6 +77,70 @@ pdf::Bytes deflate(const pdf::Bytes& raw) {
 
 }  // namespace
 
+pdf::Bytes from_objects(const std::vector<std::string>& objects) {
+  std::string s = "%PDF-1.7\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(s.size());
+    s += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t xref = s.size();
+  s += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t at : offsets) {
+    std::string field = std::to_string(at);
+    s += std::string(10 - field.size(), '0') + field + " 00000 n \n";
+  }
+  s += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+       std::to_string(xref) + "\n%%EOF\n";
+  return bytes_of(s);
+}
+
+pdf::Bytes claims_pages(long count) {
+  return from_objects({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count " + std::to_string(count) + " >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+      "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>",
+      "<< /Length 33 >>\nstream\nBT /F1 12 Tf 72 720 Td (C1) Tj ET\nendstream",
+  });
+}
+
+pdf::Bytes inflating_content(size_t bytes) {
+  const std::string head = "BT /F1 12 Tf 72 720 Td (Secret) Tj ET\n";
+  pdf::Bytes raw(head.begin(), head.end());
+  raw.resize(head.size() + bytes, ' ');
+  const pdf::Bytes packed = deflate(raw);
+  std::string body = "<< /Length " + std::to_string(packed.size()) +
+                     " /Filter /FlateDecode >>\nstream\n" +
+                     std::string(packed.begin(), packed.end()) + "\nendstream";
+  return from_objects({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font "
+      "<< /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>",
+      body,
+  });
+}
+
+pdf::Bytes huge_image_under_text(int side) {
+  const std::string content =
+      "q 200 0 0 200 72 650 cm /Im1 Do Q BT /F1 12 Tf 72 720 Td (Secret) Tj ET";
+  const pdf::Bytes pixels = deflate(pdf::Bytes(1000, 0));
+  return from_objects({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font "
+      "<< /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> /XObject << /Im1 5 0 R "
+      ">> >> >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+      "<< /Type /XObject /Subtype /Image /Width " + std::to_string(side) + " /Height " +
+          std::to_string(side) +
+          " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /FlateDecode /Length " +
+          std::to_string(pixels.size()) + " >>\nstream\n" +
+          std::string(pixels.begin(), pixels.end()) + "\nendstream",
+  });
+}
+
 pdf::Bytes random_bytes(size_t count, unsigned seed) {
   std::mt19937 gen(seed);
   std::uniform_int_distribution<int> byte(0, 255);
@@ -144,14 +208,16 @@ std::vector<PdfCase> damaged_pdfs(const pdf::Bytes& good, int pages, const std::
       {"random bytes", file("random"), random_bytes(4096), Outcome::refused, 0, ""},
       {"truncated", file("truncated"), truncated(good), Outcome::refused, 0, ""},
       {"wrong xref offsets", file("offsets"), with_wrong_xref_offsets(good), Outcome::opens, pages,
-       ""},
-      {"garbage xref", file("xref"), with_garbage_xref(good), Outcome::opens, pages, ""},
+       "", true},
+      {"garbage xref", file("xref"), with_garbage_xref(good), Outcome::opens, pages, "", true},
       {"garbage xref, no page", file("nopage"), garbage_xref_without_pages(), Outcome::refused, 0,
        "damaged"},
       {"password", file("locked"), testpdf::encrypt(good, "secret", "owner"), Outcome::refused, 0,
        "password"},
       {"no pages", file("none"), no_pages(), Outcome::empty, 0, ""},
       {"deleted", file("deleted"), std::nullopt, Outcome::refused, 0, kNoSuchFile},
+      {"claims 2147483647 pages", file("claims"), claims_pages(2147483647), Outcome::refused, 0,
+       "Invalid number of pages"},
   };
 }
 

@@ -27,8 +27,9 @@ struct PdfCase {
   std::string file;                 // where the row's file goes
   std::optional<pdf::Bytes> bytes;  // none: the file is missing (deleted after being chosen)
   Outcome outcome = Outcome::refused;
-  int pages = 0;       // pages of a document that opens
-  std::string reason;  // a piece of the library's message for a refused file
+  int pages = 0;          // pages of a document that opens
+  std::string reason;     // a piece of the library's message for a refused file
+  bool repaired = false;  // opens only after the library's repair
 };
 
 // `count` pseudo-random bytes (every value occurs), the same for the same seed.
@@ -43,6 +44,15 @@ pdf::Bytes with_garbage_xref(const pdf::Bytes& pdf);
 // A catalog without a page tree behind a garbage cross-reference table: the repair finds no
 // page.
 pdf::Bytes garbage_xref_without_pages();
+// A PDF made of `objects` ("<< … >>" each, numbered from 1; object 1 is the catalog) with a
+// correct cross-reference table.
+pdf::Bytes from_objects(const std::vector<std::string>& objects);
+// A small sound file of one page ("C1") whose page tree claims `count` pages.
+pdf::Bytes claims_pages(long count);
+// One page showing "Secret" whose content stream inflates to `bytes` more bytes (of spaces).
+pdf::Bytes inflating_content(size_t bytes);
+// One page showing "Secret" over an image of `side` × `side` RGB pixels held in a kilobyte.
+pdf::Bytes huge_image_under_text(int side = 40000);
 // A sound PDF whose page tree is empty.
 pdf::Bytes no_pages();
 // One page of `width` × `height` points with a line of text.
@@ -50,8 +60,8 @@ pdf::Bytes huge_page(double width = 20000, double height = 20000);
 
 // The rows every PDF entry point is tried with, made from `good` (a sound PDF of `pages`
 // pages, which the repaired rows keep) and written as `stem`-<row>.pdf: empty, random
-// bytes, truncated, wrong and garbage cross-reference tables, a repair without pages,
-// password-protected, no pages, deleted.
+// bytes, truncated, wrong and garbage cross-reference tables (repaired), a repair without
+// pages, password-protected, no pages, deleted, a page count the file cannot back.
 std::vector<PdfCase> damaged_pdfs(const pdf::Bytes& good, int pages, const std::string& stem);
 
 // A path under a folder, both named with spaces, quotes, brackets, '$', ';' and non-ASCII

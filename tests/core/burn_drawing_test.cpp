@@ -90,7 +90,7 @@ TEST(BurnDrawing, ShapesFollowTheRotationFormulaAndWidthZeroMeansNoOutline) {
   };
   pdf::Bytes out = burn_document(make_pdf({FixturePage{}}), records);
   std::string streams = decoded_streams(out);
-  if (streams.empty()) GTEST_SKIP() << "qpdf missing";
+  ASSERT_FALSE(streams.empty()) << "qpdf missing (scripts/install-deps.sh installs it)";
   EXPECT_NE(streams.find("175 75 m\n175 175 l\n125 175 l\n125 75 l\n175 75 l\nh\nS"),
             std::string::npos);
   EXPECT_NE(streams.find("175 75 m\n125 175 l\nS"), std::string::npos);
@@ -182,7 +182,7 @@ TEST(BurnDrawing, PicturesAreStretchedIntoTheirBoxAndUnreadableOnesAreSkipped) {
   EXPECT_EQ(report.skipped_pictures[0].image_path, missing);
   EXPECT_EQ(report.skipped_pictures[1].image_path, garbage);
   Rendering r = render(out, 0);
-  if (r.width == 0) GTEST_SKIP() << "pdftoppm missing";
+  ASSERT_NE(r.width, 0) << "pdftoppm missing (scripts/install-deps.sh installs it)";
   EXPECT_TRUE(is_red(r.at(101, 151)));
   EXPECT_TRUE(is_red(r.at(158, 188)));
   EXPECT_TRUE(is_white(r.at(97, 170)));

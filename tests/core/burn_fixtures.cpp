@@ -14,6 +14,15 @@ namespace burn_test {
 namespace fs = std::filesystem;
 
 pdf::Bytes make_pdf(const std::vector<FixturePage>& pages, const std::string& form_content) {
+  FixtureDoc doc;
+  doc.pages = pages;
+  doc.form_content = form_content;
+  return make_pdf(doc);
+}
+
+pdf::Bytes make_pdf(const FixtureDoc& doc) {
+  const std::vector<FixturePage>& pages = doc.pages;
+  const std::string& form_content = doc.form_content;
   std::vector<std::string> objs;  // object i + 1
   auto add = [&](const std::string& body) {
     objs.push_back(body);
@@ -46,15 +55,37 @@ pdf::Bytes make_pdf(const std::vector<FixturePage>& pages, const std::string& fo
     std::string page = "<< /Type /Page /Parent " + ref(tree) + " /MediaBox [" + p.media_box + "]";
     if (!p.crop_box.empty()) page += " /CropBox [" + p.crop_box + "]";
     if (p.rotate) page += " /Rotate " + std::to_string(p.rotate);
-    page += " /Resources << /Font << /F1 " + ref(times) + " /F2 " + ref(helv) +
-            " >> /XObject << /Im1 " + ref(image) + " /Fm1 " + ref(form) + " >> >>";
+    page += " /Resources << /Font << /F1 " + ref(times) + " /F2 " + ref(helv) + p.fonts +
+            " >> /XObject << /Im1 " + ref(image) + " /Fm1 " + ref(form) + " >> " + p.resources +
+            " >>";
     page += " /Contents " + ref(contents);
     if (!annots.empty()) page += " /Annots [" + annots + "]";
+    page += p.entries;
     kids += ref(add(page + " >>")) + " ";
   }
-  objs[catalog - 1] = "<< /Type /Catalog /Pages " + ref(tree) + " >>";
+  objs[catalog - 1] = "<< /Type /Catalog /Pages " + ref(tree) + " " + doc.catalog + " >>";
   objs[tree - 1] =
       "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
+  // Extra objects, then every "@{k}" (extra object k) and "@p{k}" (page k) made a reference.
+  const int first_extra = static_cast<int>(objs.size()) + 1;
+  for (const std::string& o : doc.objects) add(o);
+  int info = doc.info.empty() ? 0 : add(doc.info);
+  std::vector<int> page_refs;
+  for (size_t at = 0; (at = kids.find(" 0 R", at)) != std::string::npos; at += 4) {
+    size_t from = kids.rfind(' ', at - 1);
+    page_refs.push_back(std::stoi(kids.substr(from == std::string::npos ? 0 : from + 1)));
+  }
+  for (std::string& o : objs)
+    for (size_t at = 0; (at = o.find('@', at)) != std::string::npos;) {
+      bool page = o.compare(at, 3, "@p{") == 0;
+      if (!page && o.compare(at, 2, "@{") != 0) {
+        ++at;
+        continue;
+      }
+      size_t open = at + (page ? 3 : 2), close = o.find('}', open);
+      int k = std::stoi(o.substr(open, close - open));
+      o.replace(at, close + 1 - at, ref(page ? page_refs.at(k) : first_extra + k));
+    }
 
   std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
   std::vector<size_t> offsets;
@@ -70,7 +101,8 @@ pdf::Bytes make_pdf(const std::vector<FixturePage>& pages, const std::string& fo
     out += line;
   }
   out += "trailer\n<< /Size " + std::to_string(objs.size() + 1) + " /Root " + ref(catalog) +
-         " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+         (info ? " /Info " + ref(info) : "") + " >>\nstartxref\n" + std::to_string(xref) +
+         "\n%%EOF\n";
   return pdf::Bytes(out.begin(), out.end());
 }
 

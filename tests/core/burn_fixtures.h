@@ -21,12 +21,27 @@ struct FixturePage {
   std::string crop_box;  // none when empty
   int rotate = 0;
   std::vector<std::string> annots;  // annotation dictionaries, "<< … >>"
+  std::string fonts;                // more entries of /Font ("/F3 @{0}")
+  std::string resources;            // more resource entries ("/Properties << … >>")
+  std::string entries;              // more entries of the page dictionary
 };
 
 // The content of /Fm1 unless the one shown by default.
 inline const std::string FORM_CONTENT = "BT /F1 12 Tf 100 700 Td (FormText) Tj ET";
+
+// A document with extras: `objects` are added after the pages; in every object, "@{k}" becomes
+// a reference to objects[k] and "@p{k}" one to page k (from 0).
+struct FixtureDoc {
+  std::vector<FixturePage> pages;
+  std::vector<std::string> objects;
+  std::string catalog;  // more entries of the catalog
+  std::string info;     // the document information dictionary, none when empty
+  std::string form_content = FORM_CONTENT;
+};
+
 pdf::Bytes make_pdf(const std::vector<FixturePage>& pages,
                     const std::string& form_content = FORM_CONTENT);
+pdf::Bytes make_pdf(const FixtureDoc& doc);
 
 // Content operators showing `lines` in 12-point Times at x = 72, the first baseline at
 // `first_baseline` (PDF user space, y up), `leading` points apart.

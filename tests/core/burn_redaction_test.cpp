@@ -8,6 +8,9 @@
 #include "core/annotations.h"
 #include "core/burn.h"
 #include "core/burn_fixtures.h"
+#include "core/pdf_builder.h"
+#include "core/words.h"
+#include "pdf/render.h"
 
 using namespace burn_test;
 using quorel::Annotation;
@@ -107,7 +110,7 @@ TEST(BurnRedaction, CensoredAreaIsPaintedBlackAndTextDrawnOverItStays) {
 }
 
 TEST(BurnRedaction, ImagePixelsUnderTheBoxAreRemovedFromTheImageDataOthersStayWhole) {
-  if (!have_tool("pdfimages")) GTEST_SKIP() << "pdfimages missing";
+  ASSERT_TRUE(have_tool("pdfimages")) << "pdfimages missing (scripts/install-deps.sh installs it)";
   // Im1 (8 × 8, grey 200) drawn over page points x 100–200, y 100–200 and again at x 300–400;
   // an inline 2 × 2 image at x 450–500, y 100–150.
   FixturePage p;
@@ -132,6 +135,26 @@ TEST(BurnRedaction, ImagePixelsUnderTheBoxAreRemovedFromTheImageDataOthersStayWh
   // A box beside every image: all stay whole (and, under the sanitizers, are not leaked).
   images = placed_images(quorel::burn_document(pristine, {censure(0, {90, 300, 150, 350})}));
   EXPECT_EQ(images, (std::vector<std::vector<int>>{grey, grey, inline_samples}));
+}
+
+// A rule drawn as a 1 × 1 inline image mask stretched over 300 points, as TeX draws table rules
+// and fraction bars: a box over a word it touches takes only the part under the box.
+TEST(BurnRedaction, RulesDrawnAsTinyImageMasksLoseOnlyThePartUnderTheBox) {
+  FixturePage p;
+  p.content = times_lines({"Word"}, 700, 11) +
+              "\nq 300 0 0 1 60 701 cm BI /W 1 /H 1 /IM true /BPC 1 ID " + std::string(1, '\0') +
+              " EI Q";
+  pdf::Bytes pristine = make_pdf({p});
+  pdf::Rect box = word_box(pristine, 0, "Word");
+  ASSERT_LT(box.y0, 792 - 702);
+  ASSERT_GT(box.y1, 792 - 701);
+  pdf::Bytes out = quorel::burn_document(pristine, {censure(0, box)});
+  pdf::Document doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(out));
+  pdf::Pixmap pix = pdf::render_page(doc, 0, 1);
+  auto dark = [&](int x, int y) { return pix.samples()[y * pix.stride() + x * 3] < 128; };
+  const int rule = 792 - 702;  // the rule's row, page points from the top
+  EXPECT_TRUE(dark(200, rule) && dark(340, rule)) << "the rule beside the box stays";
+  EXPECT_EQ(page_text(out, 0).find("Word"), std::string::npos);
 }
 
 TEST(BurnRedaction, LinksTouchingTheBoxGoWithTheirTargetsOthersStay) {
@@ -166,12 +189,18 @@ TEST(BurnRedaction, FormPlacedTwiceLosesTextOnlyUnderTheBox) {
 }
 
 TEST(BurnRedaction, TextThatCannotBeRemovedFailsTheBurnNamingThePage) {
-  // A stamp annotation's appearance draws text: the page's content filter does not reach it.
-  FixturePage blank;
-  FixturePage stamped;
-  stamped.annots = {
-      "<< /Type /Annot /Subtype /Stamp /Rect [100 600 300 650] /AP << /N 6 0 R >> >>"};  // Fm1
-  pdf::Bytes pristine = make_pdf({blank, stamped});
+  // A tiling pattern's cell draws text: the page's content filter does not reach inside it.
+  FixtureDoc d;
+  d.pages.resize(2);
+  d.pages[1].content = "/Pattern cs /P1 scn 100 600 200 50 re f";
+  d.pages[1].resources = "/Pattern << /P1 @{0} >>";
+  const std::string cell = "BT /F1 12 Tf 10 20 Td (FormText) Tj ET";
+  d.objects = {
+      "<< /Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 200 50] "
+      "/XStep 200 /YStep 50 /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 "
+      "/BaseFont /Times-Roman >> >> >> /Length " +
+      std::to_string(cell.size()) + " >>\nstream\n" + cell + "\nendstream"};
+  pdf::Bytes pristine = make_pdf(d);
   pdf::Rect box = word_box(pristine, 1, "FormText");
   try {
     quorel::burn_document(pristine, {censure(1, box)});
@@ -180,11 +209,12 @@ TEST(BurnRedaction, TextThatCannotBeRemovedFailsTheBurnNamingThePage) {
     std::string m = e.what();
     EXPECT_EQ(m.rfind("page 2: ", 0), 0u) << m;
     EXPECT_NE(m.find("FormText"), std::string::npos) << m;
+    EXPECT_NE(m.find("tiling pattern cannot be removed: /P1 (object 11)"), std::string::npos) << m;
   }
 }
 
 TEST(BurnRedaction, FileWithOnlyAnOwnerPasswordIsRedactedIntoAReadableFile) {
-  if (!have_tool("qpdf")) GTEST_SKIP() << "qpdf missing";
+  ASSERT_TRUE(have_tool("qpdf")) << "qpdf missing (scripts/install-deps.sh installs it)";
   auto plain = write_temp(tight_page(), "owner_plain.pdf");
   auto locked = plain.parent_path() / "owner_locked.pdf";
   ASSERT_EQ(std::system(("qpdf --encrypt '' owner 256 -- '" + plain.string() + "' '" +
@@ -198,4 +228,92 @@ TEST(BurnRedaction, FileWithOnlyAnOwnerPasswordIsRedactedIntoAReadableFile) {
   EXPECT_NE(text.find("Below words stay too"), std::string::npos) << text;
   auto f = write_temp(out, "owner_out.pdf");
   EXPECT_EQ(std::system(("qpdf --check '" + f.string() + "' >/dev/null 2>&1").c_str()), 0);
+}
+
+// A protected file keeps its protection through a burn: the same encryption, the same
+// passwords, and the censored word gone under it; without `keep_encryption` it comes out open.
+TEST(BurnRedaction, AProtectedFileIsWrittenWithItsProtection) {
+  ASSERT_TRUE(have_tool("qpdf")) << "qpdf is needed (scripts/install-deps.sh installs it)";
+  const pdf::Bytes plain = tight_page();
+  const pdf::Rect box = word_box(plain, 0, "Target");
+  auto plain_file = write_temp(plain, "protect_plain.pdf");
+  struct Case {
+    const char* what;
+    std::string user, owner, bits;
+    std::string password;  // what the user types ("" when the file opens without one)
+  };
+  const Case cases[] = {
+      {"owner password only, AES-256", "", "owner", "256", ""},
+      {"user password, AES-256, opened with it", "user", "owner", "256", "user"},
+      {"user password, AES-256, opened with the owner's", "user", "owner", "256", "owner"},
+      {"user password, AES-128", "user", "owner", "128 --use-aes=y", "user"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto locked = plain_file.parent_path() / "protect_locked.pdf";
+    ASSERT_EQ(std::system(("qpdf --encrypt '" + c.user + "' '" + c.owner + "' " + c.bits + " -- '" +
+                           plain_file.string() + "' '" + locked.string() + "'")
+                              .c_str()),
+              0);
+    auto pristine = std::make_shared<const pdf::Bytes>(pdf::read_file(locked));
+    const std::string before = run("qpdf --show-encryption --password='" + c.owner + "' '" +
+                                   locked.string() + "' 2>&1 | grep -E '^(R|P|stream|string)'");
+    const quorel::AnnotationList records = {censure(0, box), text_record(0, 72, 300, "Ajout")};
+    pdf::Bytes out = quorel::burn_document(pristine, records, {.password = c.password});
+
+    auto f = write_temp(out, "protect_out.pdf");
+    EXPECT_EQ(std::system(
+                  ("qpdf --check --password='" + c.owner + "' '" + f.string() + "' >/dev/null 2>&1")
+                      .c_str()),
+              0);
+    EXPECT_EQ(run("qpdf --show-encryption --password='" + c.owner + "' '" + f.string() +
+                  "' 2>&1 | grep -E '^(R|P|stream|string)'"),
+              before);
+    EXPECT_NE(before.find("R = "), std::string::npos) << before;
+    // The same passwords open it; the user password is asked for again.
+    if (!c.user.empty()) {
+      EXPECT_THROW(pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(out)),
+                   pdf::PasswordError);
+    }
+    for (const std::string& pw : {c.user, c.owner}) {
+      if (c.user.empty() && pw == c.user) continue;
+      pdf::Document doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(out), pw);
+      std::string text;
+      for (const quorel::Word& w : quorel::get_page_words(doc, 0)) text += w.text + " ";
+      EXPECT_EQ(text.find("Target"), std::string::npos) << text;
+      EXPECT_NE(text.find("Below words stay too"), std::string::npos) << text;
+      EXPECT_NE(text.find("Ajout"), std::string::npos) << text;
+    }
+    // Removing the protection gives a file that opens without a password.
+    pdf::Bytes open_copy = quorel::burn_document(
+        pristine, records, {.password = c.password, .keep_encryption = false});
+    EXPECT_EQ(std::string(open_copy.begin(), open_copy.end()).find("/Encrypt"), std::string::npos);
+    EXPECT_NO_THROW(pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(open_copy)));
+  }
+}
+
+TEST(Document, APasswordOpensAProtectedFileAndAWrongOneIsToldApart) {
+  ASSERT_TRUE(have_tool("qpdf")) << "qpdf is needed (scripts/install-deps.sh installs it)";
+  auto locked = std::make_shared<const pdf::Bytes>(
+      testpdf::encrypt(testpdf::build_pdf({testpdf::text_page({"Secret"})}), "user", "owner"));
+  for (const char* wrong : {"", "nope"}) {
+    SCOPED_TRACE(wrong);
+    try {
+      pdf::Document::open_bytes(locked, wrong);
+      FAIL() << "opened";
+    } catch (const pdf::PasswordError& e) {
+      EXPECT_EQ(e.wrong(), std::string(wrong) != "");
+    }
+  }
+  for (const char* right : {"user", "owner"}) {
+    pdf::Document doc = pdf::Document::open_bytes(locked, right);
+    EXPECT_EQ(doc.password(), right);
+    EXPECT_TRUE(doc.encrypted());
+    EXPECT_EQ(quorel::get_page_words(doc, 0).at(0).text, "Secret");
+  }
+  pdf::Document open = pdf::Document::open_bytes(
+      std::make_shared<const pdf::Bytes>(testpdf::build_pdf({testpdf::text_page({"Open"})})),
+      "ignored");
+  EXPECT_EQ(open.password(), "") << "kept only when it was needed";
+  EXPECT_FALSE(open.encrypted());
 }

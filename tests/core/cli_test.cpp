@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "core/bad_files.h"
+#include "core/burn.h"
+#include "core/burn_fixtures.h"
+#include "core/command_line.h"
 #include "core/pdf_builder.h"
 #include "core/words.h"
 
@@ -208,6 +211,33 @@ TEST(CliCensor, RemovesWholeWordsAndCountsBoxesPerPage) {
   expect_sound_pdf(dir / "in.pdf");
 }
 
+// Words are compared in Unicode's composed form: the page holds U+1F7B (upsilon with oxia) and
+// OHM SIGN, the WORDs are typed with U+03CD and the letter omega, as keyboards give them; -i
+// folds case with full Unicode folding.
+TEST(CliCensor, CanonicallyEquivalentSpellingsMatch) {
+  testpdf::TempDir dir;
+  const pdf::Bytes blank = testpdf::build_pdf({testpdf::Page{}});
+  quorel::AnnotationList records = {
+      burn_test::text_record(0, 72, 100,
+                             "\xce\xb4\xe1\xbd\xbb\xce\xbd\xce\xb1\xce\xbc\xce\xb1\xce\xb9"),
+      burn_test::text_record(0, 72, 200, "\xe2\x84\xa6"),
+      burn_test::text_record(0, 72, 300, "STRASSE")};
+  testpdf::write_file(dir / "in.pdf", quorel::burn_document(blank, records));
+  ASSERT_EQ(words_of(dir / "in.pdf")[0].size(), 3u);
+  Result r = cli({"censor", "-o", "out.pdf", "in.pdf",
+                  "\xce\xb4\xcf\x8d\xce\xbd\xce\xb1\xce\xbc\xce\xb1\xce\xb9", "\xce\xa9"},
+                 dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "page 1: 2 boxes\ntotal: 2 boxes on 1 page\n");
+  EXPECT_THAT(words_of(dir / "out.pdf")[0], ElementsAre("STRASSE"));
+  r = cli({"censor", "-i", "-o", "out.pdf", "in.pdf",
+           "stra\xc3\x9f"
+           "e"},
+          dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "page 1: 1 box\ntotal: 1 box on 1 page\n");
+}
+
 TEST(CliCensor, WordsThatCannotMatchAreRefused) {
   testpdf::TempDir dir;
   testpdf::write_file(dir / "in.pdf", testpdf::build_pdf({testpdf::text_page({"two words"})}));
@@ -397,8 +427,9 @@ TEST(CliErrors, BadInputsFailCleanlyInEveryCommand) {
 }
 
 // The shared table of bad files in every command. A file refused fails with status 1, names the
-// file and the reason and writes nothing; a file the library repairs works as a sound one; a
-// sound file without pages is an empty document (alone it leaves the merge nothing to merge).
+// file and the reason and writes nothing; a file the library repairs works as a sound one, with a
+// warning; a sound file without pages is an empty document (alone it leaves the merge nothing to
+// merge).
 TEST(CliErrors, EveryBadFileInEveryCommand) {
   testpdf::TempDir dir;
   named_pages(dir / "good.pdf", "G", 1);
@@ -430,6 +461,10 @@ TEST(CliErrors, EveryBadFileInEveryCommand) {
         continue;
       }
       ASSERT_EQ(r.status, 0) << r.err;
+      // A repaired file is worked on, but the user is told.
+      EXPECT_EQ(r.err.find(c.file + " is damaged and was repaired") != std::string::npos,
+                c.repaired)
+          << r.err;
       const int in_pages = c.outcome == badfile::Outcome::opens ? c.pages : 0;
       if (args[0] == "words") {
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), in_pages) << r.out;
@@ -448,6 +483,31 @@ TEST(CliErrors, EveryBadFileInEveryCommand) {
       EXPECT_EQ(alone.status, 1);
       EXPECT_THAT(alone.err, HasSubstr("no pages to merge"));
     }
+  }
+}
+
+// Small files that would cost gigabytes: a content stream that inflates past the bound and a
+// 40000 × 40000 image under a censure box fail with the reason, the output left alone.
+TEST(CliErrors, HostileInputsFailWithTheReason) {
+  testpdf::TempDir dir;
+  testpdf::write_file(dir / "inflating.pdf", badfile::inflating_content((256u << 20) + 1024));
+  testpdf::write_file(dir / "image.pdf", badfile::huge_image_under_text());
+  const std::string box = R"([{"type":"shape","is_redaction":true}])";
+  testpdf::write_file(dir / "box.json", pdf::Bytes(box.begin(), box.end()));
+  const std::vector<std::pair<std::vector<std::string>, std::string>> rows = {
+      {{"words", "inflating.pdf"}, "inflates to more than 256 MiB"},
+      {{"censor", "-o", "out.pdf", "inflating.pdf", "Secret"}, "inflates to more than 256 MiB"},
+      {{"burn", "-o", "out.pdf", "inflating.pdf", "box.json"}, "inflates to more than 256 MiB"},
+      {{"censor", "-o", "out.pdf", "image.pdf", "Secret"},
+       "an image of 40000 x 40000 pixels under a censure box is too large"},
+  };
+  for (const auto& [args, reason] : rows) {
+    SCOPED_TRACE(args[0] + " " + args[args.size() - 2]);
+    testpdf::write_file(dir / "out.pdf", {'o', 'l', 'd'});
+    Result r = cli(args, dir.path());
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(reason));
+    EXPECT_EQ(slurp(dir / "out.pdf"), "old");
   }
 }
 
@@ -591,4 +651,74 @@ TEST(CliCoreFaults, MergeCopiesLongChainsOfLinkedPages) {
   Result r = cli({"merge", "-o", "out.pdf", "in.pdf"}, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(pdf::Document::open_file(dir / "out.pdf").page_count(), 200);
+}
+
+// The editor's own command line: read without a window, and --help / --version answered by
+// the program without a display.
+TEST(EditorCommandLine, OptionsAndFiles) {
+  struct Case {
+    std::vector<std::string> args;
+    bool help, version;
+    std::vector<std::string> files;
+    bool error;
+  };
+  const Case cases[] = {
+      {{}, false, false, {}, false},
+      {{"a.pdf"}, false, false, {"a.pdf"}, false},
+      {{"a.pdf", "b.pdf", "c d.pdf"}, false, false, {"a.pdf", "b.pdf", "c d.pdf"}, false},
+      {{"a.pdf", "--help", "b.pdf"}, true, false, {"a.pdf"}, false},
+      {{"-h"}, true, false, {}, false},
+      {{"--version"}, false, true, {}, false},
+      {{"--", "--help", "-x.pdf"}, false, false, {"--help", "-x.pdf"}, false},
+      {{"-"}, false, false, {"-"}, false},
+      {{"--frobnicate", "a.pdf"}, false, false, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const quorel::CommandLine line = quorel::parse_command_line(c.args);
+    EXPECT_EQ(line.help, c.help);
+    EXPECT_EQ(line.version, c.version);
+    EXPECT_EQ(line.files, c.files);
+    EXPECT_EQ(!line.error.empty(), c.error);
+  }
+}
+
+TEST(EditorCommandLine, HelpAndVersionPrintWithoutADisplay) {
+  testpdf::TempDir home;
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved_display = display ? display : "";
+  const char* old_home = std::getenv("HOME");
+  const std::string saved_home = old_home ? old_home : "";
+  unsetenv("DISPLAY");
+  setenv("HOME", home.path().c_str(), 1);
+  const Result version = run_program(QUOREL_EDITOR_PATH, {"--version"});
+  const Result help = run_program(QUOREL_EDITOR_PATH, {"--help"});
+  const Result wrong = run_program(QUOREL_EDITOR_PATH, {"--frobnicate"});
+  if (display) setenv("DISPLAY", saved_display.c_str(), 1);
+  setenv("HOME", saved_home.c_str(), 1);
+
+  EXPECT_EQ(version.status, 0) << version.err;
+  EXPECT_EQ(version.out, std::string("quorel ") + QUOREL_VERSION + "\n");
+  EXPECT_EQ(help.status, 0) << help.err;
+  EXPECT_THAT(help.out, HasSubstr("--version"));
+  EXPECT_THAT(help.out, HasSubstr("Modifier")) << "French by default";
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_THAT(wrong.err, HasSubstr("--frobnicate"));
+  EXPECT_FALSE(fs::exists(home / ".config")) << "nothing written";
+}
+
+// What an installation holds besides the programs: the licence and the notices the settings
+// dialog shows, and a desktop entry that passes its files to the editor.
+TEST(Installation, HoldsTheLicenceTheNoticesAndADesktopEntryTakingFiles) {
+  testpdf::TempDir prefix;
+  const Result install =
+      run_program("cmake", {"--install", QUOREL_BUILD_DIR, "--prefix", prefix.path().string()});
+  ASSERT_EQ(install.status, 0) << install.out << install.err;
+  const fs::path share = prefix / "share";
+  const std::string licence = slurp(share / "quorel" / "LICENSE");
+  EXPECT_EQ(licence.find("GNU AFFERO GENERAL PUBLIC LICENSE"), 20u);
+  EXPECT_THAT(licence, HasSubstr("Version 3, 19 November 2007"));
+  const std::string notices = slurp(share / "quorel" / "THIRD_PARTY_NOTICES.txt");
+  EXPECT_THAT(notices, HasSubstr("AGPL-3.0-or-later"));
+  EXPECT_THAT(slurp(share / "applications" / "quorel.desktop"), HasSubstr("\nExec=quorel %F\n"));
 }

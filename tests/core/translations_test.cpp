@@ -85,6 +85,8 @@ const std::vector<std::string> ALL_KEYS = {"title",
                                            "doc_from_editor",
                                            "save_changes",
                                            "unsaved_changes",
+                                           "replace_sources_title",
+                                           "replace_sources",
                                            "shortcuts",
                                            "about",
                                            "about_text",
@@ -97,6 +99,17 @@ const std::vector<std::string> ALL_KEYS = {"title",
                                            "shortcut_open",
                                            "shortcut_copy",
                                            "shortcut_paste",
+                                           "shortcut_deselect",
+                                           "shortcut_nudge",
+                                           "password_title",
+                                           "password_prompt",
+                                           "password_wrong",
+                                           "ok",
+                                           "cancel",
+                                           "keep_protection",
+                                           "licenses",
+                                           "err_license_missing",
+                                           "cli_help",
                                            "err_pdf_open",
                                            "err_pdf_corrupt",
                                            "err_save_failed",
@@ -105,7 +118,11 @@ const std::vector<std::string> ALL_KEYS = {"title",
                                            "err_image_load",
                                            "err_merge_failed",
                                            "err_file_not_found",
-                                           "err_no_pages_merge"};
+                                           "err_no_pages_merge",
+                                           "err_page_render",
+                                           "move_up",
+                                           "move_down",
+                                           "all_pages_struck"};
 
 struct TempDir {
   fs::path path;
@@ -133,7 +150,7 @@ TextTable laid_over(TextTable base, const TextTable& members) {
 
 TEST(BuiltinTexts, BothTablesHoldTheSameKeys) {
   const std::set<std::string> expected(ALL_KEYS.begin(), ALL_KEYS.end());
-  ASSERT_EQ(expected.size(), 89u);
+  ASSERT_EQ(expected.size(), 106u);
   ASSERT_EQ(TRANSLATIONS().size(), 2u);
   for (const char* lang : {"fr", "en"}) {
     const TextTable& table = TRANSLATIONS().at(lang);

@@ -68,4 +68,43 @@ TEST(Words, PageWithoutTextAndBadPage) {
   EXPECT_THROW(quorel::get_page_words(doc, 1), pdf::Error);
 }
 
+TEST(WordLines, BoxesOfAdjacentLinesMeetHalfway) {
+  using quorel::Word;
+  struct Case {
+    const char* name;
+    std::vector<Word> words;
+    std::vector<Word> want;
+  };
+  const std::vector<Case> cases = {
+      {"overlapping lines meet halfway",
+       {{"a", 0, 0, 10, 14}, {"b", 2, 11, 12, 25}},
+       {{"a", 0, 0, 10, 12.5}, {"b", 2, 12.5, 12, 25}}},
+      {"words of one line are left alone",
+       {{"a", 0, 0, 10, 14}, {"b", 12, 1, 20, 13}},
+       {{"a", 0, 0, 10, 14}, {"b", 12, 1, 20, 13}}},
+      {"side by side only where they share width",
+       {{"a", 0, 0, 10, 14}, {"b", 30, 11, 40, 25}},
+       {{"a", 0, 0, 10, 14}, {"b", 30, 11, 40, 25}}},
+      {"separate lines keep their boxes",
+       {{"a", 0, 0, 10, 10}, {"b", 0, 12, 10, 22}},
+       {{"a", 0, 0, 10, 10}, {"b", 0, 12, 10, 22}}},
+      {"a line between two is cut on both sides",
+       {{"c", 0, 22, 10, 36}, {"a", 0, 0, 10, 14}, {"b", 0, 11, 10, 25}},
+       {{"c", 0, 23.5, 10, 36}, {"a", 0, 0, 10, 12.5}, {"b", 0, 12.5, 10, 23.5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Word> words = c.words;
+    quorel::trim_adjacent_lines(words);
+    ASSERT_EQ(words.size(), c.want.size());
+    for (size_t i = 0; i < words.size(); ++i) {
+      EXPECT_EQ(words[i].text, c.want[i].text);
+      EXPECT_DOUBLE_EQ(words[i].x0, c.want[i].x0);
+      EXPECT_DOUBLE_EQ(words[i].y0, c.want[i].y0);
+      EXPECT_DOUBLE_EQ(words[i].x1, c.want[i].x1);
+      EXPECT_DOUBLE_EQ(words[i].y1, c.want[i].y1);
+    }
+  }
+}
+
 }  // namespace

@@ -66,13 +66,19 @@ class BadInputTest : public ModifyTest {
     app->update_view();
   }
 
-  // The message boxes and questions since the last `dialogs.shown.clear()`.
+  // The message boxes and questions since the last `dialogs.shown.clear()`. The password
+  // dialog is counted apart: a protected file asks for its password (here cancelled) before
+  // its error.
   std::vector<Shown> messages() const {
     std::vector<Shown> out;
     for (const Shown& s : dialogs.shown)
-      if (s.kind != Kind::open_file && s.kind != Kind::open_files && s.kind != Kind::save_file)
+      if (s.kind != Kind::open_file && s.kind != Kind::open_files && s.kind != Kind::save_file &&
+          s.kind != Kind::password)
         out.push_back(s);
     return out;
+  }
+  void expect_password_asked(const PdfCase& c) const {
+    EXPECT_EQ(dialogs.of_kind(Kind::password).size(), c.reason == "password" ? 1u : 0u);
   }
   // Checks that exactly one message was shown, an error with `title` and `first`, and gives
   // the lines after the first (empty when it was something else).
@@ -138,9 +144,15 @@ TEST_F(BadInputTest, OpeningInTheEditor) {
     ASSERT_EQ(before.page_items, 3u);
     const std::filesystem::path path = badfile::place(dir.path(), c);
     dialogs.shown.clear();
+    // The unsaved object is asked about first, and given up.
+    dialogs.question_answers.push_back(platform::Answer::no);
     open_in_editor(path);
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown.front().kind, Kind::question);
+    dialogs.shown.erase(dialogs.shown.begin());
     switch (c.outcome) {
       case Outcome::refused: {
+        expect_password_asked(c);
         const std::string reason = one_error("Unable to open PDF.");
         EXPECT_EQ(reason, library_text(path));
         EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
@@ -184,13 +196,13 @@ TEST_F(BadInputTest, AHugePageAtZoomFourIsDrawnWithinThePixelBudget) {
   open_in_editor(dir / "huge.pdf");
   EXPECT_TRUE(messages().empty());
   ASSERT_EQ(a.state.total_pages, 1);
-  EXPECT_EQ(a.state.page_positions.at(0).width, 80000);
+  EXPECT_EQ(a.page_positions().at(0).width, 80000);
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(a.state.zoom_level);
     const std::vector<CanvasItem> shown = page_items();
     ASSERT_EQ(shown.size(), 1u);
     if (shown[0].type == "image") {
-      const tk::Photo& photo = *a.state.tk_images.at(0);
+      const tk::Photo& photo = *a.shown_page_image(0);
       EXPECT_LE(static_cast<std::int64_t>(photo.width()) * photo.height(), pdf::kMaxRenderPixels);
       EXPECT_GT(photo.width(), 1000) << "reduced, not blank";
     } else {
@@ -231,6 +243,7 @@ TEST_F(BadInputTest, AddingToTheModifyTab) {
       add({a});
       continue;
     }
+    expect_password_asked(c);
     const std::string reason = one_error("Unable to open PDF.");
     if (c.outcome == Outcome::refused) {
       EXPECT_EQ(reason, library_text(path));
@@ -317,7 +330,10 @@ TEST_F(BadInputTest, HandingOverToTheEditorWhenASourceWentBad) {
       add_unsaved_object();
     }
     const Snapshot before = snapshot();
+    // The list left by the last round is given up for the editor's document.
+    dialogs.question_answers.push_back(platform::Answer::yes);
     to_modify();
+    dialogs.question_answers.clear();
     tab()._clear();
     testpdf::write_file(b, b_sound);
     add({a, platform::utf8_of(b)});
@@ -362,7 +378,16 @@ TEST_F(BadInputTest, HandingOverToTheModifyTab) {
     ASSERT_EQ(app_.state.total_pages, 2);
     open_in_editor(badfile::place(dir.path(), c));
     dialogs.shown.clear();
+    // The Modify tab's a.pdf is not what the editor shows after an open: asked about first.
+    dialogs.question_answers.push_back(platform::Answer::yes);
     to_modify();
+    const bool asked = c.outcome == Outcome::opens;
+    if (asked) {
+      ASSERT_EQ(messages().size(), 1u);
+      EXPECT_EQ(messages()[0].title, "Replace the file list?");
+      dialogs.shown.clear();
+    }
+    dialogs.question_answers.clear();
     EXPECT_EQ(app_.tabview.get(), app_.tab_names.merge);
     if (c.outcome == Outcome::empty) {
       EXPECT_TRUE(messages().empty());

@@ -50,7 +50,7 @@ class CensorTest : public GuiTest {
   // Window coordinates of the point (px, py) of page 0, given in points.
   std::pair<int, int> at(double px, double py) {
     tk::Canvas c = app->canvas.ops();
-    const quorel::PagePos& pos = app->state.page_positions.at(0);
+    const quorel::PagePos& pos = app->page_positions().at(0);
     const double z = app->state.zoom_level;
     return {static_cast<int>(std::lround(pos.x + px * z - c.canvasx(0))),
             static_cast<int>(std::lround(pos.y + py * z - c.canvasy(0)))};
@@ -218,7 +218,7 @@ TEST_F(CensorTest, TheLayerFollowsTheZoomAndBoxesLandOnTheSamePlace) {
   // The rebuilt layer lies over the words at the new zoom.
   auto layer = word_items();
   ASSERT_EQ(layer.size(), kLine.size());
-  const quorel::PagePos& pos = a.state.page_positions.at(0);
+  const quorel::PagePos& pos = a.page_positions().at(0);
   const quorel::Word d = word("delta");
   EXPECT_NEAR(layer[3].coords[0], pos.x + d.x0 * 1.5, 1e-6);
   EXPECT_NEAR(layer[3].coords[3], pos.y + d.y1 * 1.5, 1e-6);
@@ -267,6 +267,34 @@ TEST_F(CensorTest, CensoringOneWordOfATightParagraphRemovesOnlyThatWord) {
   EXPECT_EQ(text.find("Target"), std::string::npos) << text;
   for (const auto& l : {"words stand above the target line", "below the target line", "middle"})
     EXPECT_NE(text.find(l), std::string::npos) << l << " in\n" << text;
+}
+
+// In tightly set text the library's word boxes of neighbouring lines overlap; the word layer
+// cuts them where they meet, so a click on the lower part of a word collects that word alone
+// and its censure box stays on its line.
+TEST_F(CensorTest, AClickLowOnAWordOfTightLinesCensorsThatWordAlone) {
+  testpdf::Page page;
+  for (size_t i = 0; i < 3; ++i) {
+    page.texts.push_back({.x = 72,
+                          .y = 100.0 + 11.0 * i,
+                          .text = i == 1 ? "Target" : "Above",
+                          .font = "Times-Roman"});
+  }
+  page.texts[2].text = "Below";
+  PDFEditorV10& a = start_with({page}, 1.0);
+  const quorel::Word above = word("Above"), target = word("Target"), below = word("Below");
+  ASSERT_GT(target.y1, below.y0) << "the fixture's lines must overlap";
+  a.toggle_text_selection();
+  // A point above Target's baseline (at 111), inside Below's box as read.
+  auto [x, y] = at((target.x0 + target.x1) / 2, 110);
+  ASSERT_GT(110, below.y0);
+  click(a.canvas.path(), x, y);
+  auto boxes = censures();
+  ASSERT_EQ(boxes.size(), 1u);
+  const double top = (above.y1 + target.y0) / 2, bottom = (target.y1 + below.y0) / 2;
+  // Whole pixels around the trimmed box at zoom 1.
+  EXPECT_NEAR(boxes[0].y, top, 1.0);
+  EXPECT_NEAR(boxes[0].y + *boxes[0].height, bottom, 1.0);
 }
 
 }  // namespace

@@ -288,7 +288,8 @@ TEST_F(CommandsTest, FillColourAndFontChangeTheSelectedRecords) {
   ASSERT_EQ(dialogs.of_kind(Kind::choose_color).size(), 1u);
   EXPECT_EQ(dialogs.of_kind(Kind::choose_color)[0].title, a.get_t().at("choose_color"));
   EXPECT_EQ(dialogs.of_kind(Kind::choose_color)[0].initial_color, "");
-  for (const auto& r : a.state.annotations) EXPECT_EQ(r.color, "#00ff00") << r.type;
+  for (const auto& r : a.state.annotations)
+    EXPECT_EQ(r.color, r.is_redaction ? "#000000" : "#00ff00") << r.type << ", saved black";
   EXPECT_EQ(app->canvas.ops().itemcget("annot_" + text.id, "-fill"), "#00ff00");
 
   // A cancelled dialog changes nothing but leaves its undo step.

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
+#include "core/constants.h"
 #include "harness.h"
+#include "pdf/redact.h"
 #include "view_helpers.h"
 
 namespace gui_test {
@@ -87,7 +90,7 @@ TEST_F(DrawingTest, ShapesTurnAboutTheirCentreExceptCircles) {
   expect_coords(t.coords, {70, 20, 20, 120, 120, 120});
   EXPECT_EQ(t.fill, "#0000FF");
 
-  const quorel::PagePos p1 = app->state.page_positions.at(1);
+  const quorel::PagePos p1 = app->page_positions().at(1);
   CanvasItem s = only(sized);
   EXPECT_EQ(s.tags.back(), "page_1_annot");
   expect_coords(s.coords, {p1.x, p1.y, p1.x + 80, p1.y, p1.x + 80, p1.y + 80, p1.x, p1.y + 80});
@@ -146,8 +149,11 @@ TEST_F(DrawingTest, TextSizeIsInPixelsOfTheZoom) {
     EXPECT_EQ(opt(item, "-anchor"), "nw");
     EXPECT_EQ(item.fill, "#FF0000");
     EXPECT_EQ(item.text, "Nouveau texte");
-    const quorel::PagePos p = app->state.page_positions.at(0);
-    expect_coords(item.coords, {p.x + 10 * k.zoom, p.y + 30 * k.zoom});
+    const quorel::PagePos p = app->page_positions().at(0);
+    // Hung by the font's ascent from the baseline where saving puts it.
+    const int ascent = tk::to_int(interp->call({"font", "metrics", k.expected, "-ascent"}));
+    expect_coords(item.coords,
+                  {p.x + 10 * k.zoom, p.y + (30 + 0.85 * k.fontsize) * k.zoom - ascent});
   }
   // The line is about as tall as the text's size in page pixels (Tk's points would make it
   // taller by the screen's scaling).
@@ -158,6 +164,97 @@ TEST_F(DrawingTest, TextSizeIsInPixelsOfTheZoom) {
   ASSERT_TRUE(box);
   EXPECT_LT(box->y2 - box->y1, 80 * 1.25);
   EXPECT_GT(box->y2 - box->y1, 80 * 0.9);
+}
+
+// What the canvas shows is where the file gets it: for each of the nine fonts, at zoom 1 and
+// 2, the canvas text's baseline (its top plus the screen font's ascent) and that of the
+// in-place edit field lie within half a point of the baseline read back from the saved file.
+TEST_F(DrawingTest, TextsSitOnTheBaselineTheyAreSavedOn) {
+  PDFEditorV10& a = start();
+  quorel::AnnotationList texts;
+  for (size_t i = 0; i < quorel::TK_FONT_MAP.size(); ++i) {
+    texts.push_back(quorel::create_text_annotation(0, 40, 40 + 70.0 * i, [&](auto& r) {
+      r.font = std::string(quorel::TK_FONT_MAP[i].key);
+      r.fontsize = i % 2 ? 26 : 24;
+      r.text = std::string(1, static_cast<char>('A' + i)) + "xg";
+    }));
+  }
+  a.state.annotations = texts;
+  ASSERT_TRUE(a.save_pdf_edit(false));
+  pdf::Document saved = pdf::Document::open_file(dir / "doc.pdf");
+  std::map<int, double> file_baseline;  // first letter → baseline, points
+  for (const pdf::PageChar& ch : pdf::page_chars(saved, 0))
+    if (!file_baseline.count(ch.c)) file_baseline[ch.c] = ch.origin.y;
+
+  auto ascent = [&](const std::string& font) {
+    return tk::to_int(interp->call({"font", "metrics", font, "-ascent"}));
+  };
+  for (double zoom : {1.0, 2.0}) {
+    a.state.zoom_level = zoom;
+    a.update_view();
+    pump();
+    const quorel::PagePos page = a.page_positions().at(0);
+    for (size_t i = 0; i < texts.size(); ++i) {
+      const quorel::Annotation& t = texts[i];
+      SCOPED_TRACE(t.font + " at zoom " + std::to_string(zoom));
+      ASSERT_TRUE(file_baseline.count('A' + static_cast<int>(i)));
+      const double in_file = file_baseline['A' + static_cast<int>(i)];
+      CanvasItem item = only(t);
+      ASSERT_EQ(item.coords.size(), 2u);
+      const double on_canvas = (item.coords[1] + ascent(opt(item, "-font")) - page.y) / zoom;
+      EXPECT_NEAR(on_canvas, in_file, 0.5);
+
+      // The edit field of the same text, opened by a double click.
+      a.state.selected_annot_ids = {t.id};
+      tk::Canvas c = a.canvas.ops();
+      auto b = c.bbox("annot_" + t.id);
+      ASSERT_TRUE(b);
+      c.yview({"moveto", (b->y1 - 100) / c.bbox("all")->y2});
+      pump();
+      double_click(a.canvas.path(), static_cast<int>((b->x1 + b->x2) / 2 - c.canvasx(0)),
+                   static_cast<int>((b->y1 + b->y2) / 2 - c.canvasy(0)));
+      auto windows = items(c, "edit_window");
+      ASSERT_EQ(windows.size(), 1u);
+      const std::string field = c.itemcget(tk::Canvas::id(windows[0].id), "-window");
+      const std::string font = interp->call({field, "cget", "-font"});
+      const int height = tk::to_int(interp->call({"winfo", "reqheight", field}));
+      const int descent = tk::to_int(interp->call({"font", "metrics", font, "-descent"}));
+      const double field_line = windows[0].coords[1] + (height + ascent(font) - descent) / 2;
+      EXPECT_NEAR((field_line - page.y) / zoom, in_file, 0.5) << "in the edit field";
+      a._close_edit_field();
+    }
+  }
+}
+
+// A censure box is saved black and upright whatever its colour and rotation: it is shown so,
+// and neither the colour buttons nor a rotation handle are offered for it.
+TEST_F(DrawingTest, CensureBoxesShowAsTheyAreSaved) {
+  PDFEditorV10& a = start();
+  auto box = quorel::create_censure_annotation(0, 100, 100, [](auto& r) {
+    r.color = "#FF0000";
+    r.rotation = 30;
+    r.thickness = 4;
+  });
+  a.state.annotations = {box};
+  a.state.selected_annot_ids = {box.id};
+  a.update_view();
+  pump();
+  CanvasItem item = only(box);
+  EXPECT_EQ(item.type, "polygon");
+  EXPECT_EQ(item.fill, "#000000");
+  EXPECT_EQ(item.outline, "#000000");
+  EXPECT_EQ(opt(item, "-width"), "0.0");
+  const quorel::PagePos p = a.page_positions().at(0);
+  const double w = quorel::shape_width(box), h = quorel::shape_height(box);
+  expect_coords(item.coords, {p.x + 100, p.y + 100, p.x + 100 + w, p.y + 100, p.x + 100 + w,
+                              p.y + 100 + h, p.x + 100, p.y + 100 + h});
+  EXPECT_TRUE(items(a.canvas.ops(), "rotation_handle").empty());
+  EXPECT_EQ(a.floating_toolbar.manager(), "place");
+  EXPECT_EQ(a.float_btn_color.state(), ui::State::disabled);
+  EXPECT_EQ(a.btn_color.state(), ui::State::disabled);
+  a.change_color();
+  EXPECT_TRUE(dialogs.of_kind(platform::ScriptedDialogs::Kind::choose_color).empty());
+  EXPECT_EQ(a.state.annotations.front(), box);
 }
 
 TEST_F(DrawingTest, PicturesFollowTheirFiles) {
@@ -171,7 +268,7 @@ TEST_F(DrawingTest, PicturesFollowTheirFiles) {
   CanvasItem item = only(pic);
   EXPECT_EQ(item.type, "image");
   EXPECT_EQ(item.tags, (std::vector<std::string>{"movable", "annot_" + pic.id, "page_0_annot"}));
-  const quorel::PagePos p = app->state.page_positions.at(0);
+  const quorel::PagePos p = app->page_positions().at(0);
   expect_coords(item.coords, {p.x + 15, p.y + 15});
   std::string photo = opt(item, "-image");
   EXPECT_EQ(interp->call({"image", "width", photo}), "150");

@@ -131,7 +131,7 @@ TEST_F(EditingJobTest, OpenPlaceEveryKindSaveWithCtrlSAndReadItBack) {
         pix.samples() + static_cast<int>(y) * pix.stride() + static_cast<int>(x) * 3;
     return Rgb{p[0], p[1], p[2]};
   };
-  const quorel::PagePos& page = a.state.page_positions.at(0);
+  const quorel::PagePos& page = a.page_positions().at(0);
   tk::Canvas c = a.canvas.ops();
   auto centre = [&](const quorel::Annotation& r) {
     std::optional<tk::BBox> b = c.bbox("annot_" + r.id);

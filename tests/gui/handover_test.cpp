@@ -66,6 +66,13 @@ class HandoverTest : public ModifyTest {
   }
 
   std::string title_text() { return app->text("title"); }
+  // Exactly one question was asked, with these texts.
+  void expect_asked(const std::string& title, const std::string& message) {
+    auto questions = dialogs.of_kind(Kind::question);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].title, title);
+    EXPECT_EQ(questions[0].message, message);
+  }
   // Message boxes and questions shown so far (file dialogs aside).
   size_t messages() const {
     size_t n = 0;
@@ -97,6 +104,17 @@ TEST_F(HandoverTest, KeptPagesOfEveryFileBecomeTheEditorsDocument) {
   EXPECT_EQ(messages(), 0u);
   // The Modify tab keeps its files.
   EXPECT_EQ(tab().sources.size(), 2u);
+}
+
+TEST_F(HandoverTest, SaveAsProposesTheFirstKeptSourcesName) {
+  PDFEditorV10& a = start();
+  add({pdf_file("a.pdf", "A", 1), pdf_file("b.pdf", "B", 2)});
+  tab()._remove_page(0, 0);  // a.pdf keeps nothing: b.pdf comes first
+  to_editor();
+  ASSERT_TRUE(a.state.doc);
+  EXPECT_FALSE(a.save_pdf_edit(true));
+  ASSERT_EQ(dialogs.of_kind(Kind::save_file).size(), 1u);
+  EXPECT_EQ(dialogs.of_kind(Kind::save_file)[0].file_options.initial_file, "b.pdf");
 }
 
 TEST_F(HandoverTest, NothingToHandOverLeavesTheEditorAsItWas) {
@@ -208,10 +226,8 @@ TEST_F(HandoverTest, ReplacingUnsavedWorkAsksFirst) {
     dialogs.question_answers.push_back(c.answer);
 
     to_editor();
-    auto questions = dialogs.of_kind(Kind::question);
-    ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].title, "Enregistrer les modifications ?");
-    EXPECT_EQ(questions[0].message, "Ce document comporte des modifications non enregistrées.");
+    expect_asked("Enregistrer les modifications ?",
+                 "Ce document comporte des modifications non enregistrées.");
     EXPECT_EQ(a.tabview.get(), a.tab_names.edit);
     EXPECT_TRUE(a.tab_edit->viewable());
     if (c.replaced) {
@@ -226,6 +242,65 @@ TEST_F(HandoverTest, ReplacingUnsavedWorkAsksFirst) {
     app.reset();
     dialogs = platform::ScriptedDialogs();
   }
+}
+
+// The files collected in the Modify tab and their struck pages are the user's work: entering
+// the Modify tab with another document in the editor asks before replacing them (yes replaces,
+// no shows the list as it is, cancel goes back to the editor).
+TEST_F(HandoverTest, ReplacingCollectedFilesAsksFirst) {
+  using platform::Answer;
+  struct Case {
+    const char* name;
+    Answer answer;
+    bool replaced;
+    bool in_editor;
+  };
+  for (const Case& c : {Case{"yes", Answer::yes, true, false}, Case{"no", Answer::no, false, false},
+                        Case{"cancel", Answer::cancel, false, true}}) {
+    SCOPED_TRACE(c.name);
+    PDFEditorV10& a = start();
+    add({pdf_file("a.pdf", "A", 3), pdf_file("b.pdf", "B", 2)});
+    tab()._remove_page(0, 1);
+    to_editor();  // the editor takes the kept pages
+    open_in_editor(pdf_file("e.pdf", "E", 2));
+    dialogs.shown.clear();
+    dialogs.question_answers.push_back(c.answer);
+
+    to_modify();
+    expect_asked("Remplacer la liste des fichiers ?",
+                 "Les fichiers de l'onglet Modifier et leurs pages barrées vont être remplacés "
+                 "par le document de l'éditeur. Continuer ?");
+    EXPECT_EQ(a.tabview.get(), c.in_editor ? a.tab_names.edit : a.tab_names.merge);
+    if (c.replaced) {
+      EXPECT_EQ(tab().listbox.items(), Strings{"Document éditeur"});
+    } else {
+      EXPECT_EQ(tab().listbox.items(), (Strings{"a.pdf", "b.pdf"}));
+      EXPECT_EQ(tab().sources.at(0).pages_to_keep, (std::set<int>{0, 2}));
+    }
+    EXPECT_EQ(a.state.current_file_path, (dir.path() / "e.pdf").string());
+    app.reset();
+    dialogs = platform::ScriptedDialogs();
+  }
+}
+
+// Nothing to lose, nothing asked: an empty list, the editor's own copy, or the very list the
+// editor's document was made from.
+TEST_F(HandoverTest, ReplacingWhatTheEditorGotAsksNothing) {
+  PDFEditorV10& a = start();
+  to_editor();
+  open_in_editor(pdf_file("e.pdf", "E", 2));
+  to_modify();  // empty before
+  ASSERT_EQ(tab().listbox.items(), Strings{"Document éditeur"});
+  to_editor();
+  to_modify();  // its own copy
+  tab()._clear();
+  add({pdf_file("a.pdf", "A", 3)});
+  tab()._remove_page(0, 0);
+  to_editor();  // takes A2, A3
+  ASSERT_EQ(page_words(*a.state.doc), (Strings{"A2", "A3"}));
+  to_modify();  // what it took them from
+  EXPECT_TRUE(dialogs.of_kind(Kind::question).empty());
+  EXPECT_EQ(tab().listbox.items(), Strings{"Document éditeur"});
 }
 
 TEST_F(HandoverTest, AfterASaveTheModifyTabGetsWhatWasSaved) {

@@ -199,9 +199,16 @@ bool GuiTest::screenshot(const std::filesystem::path& png) const {
   char a2[] = "root";
   char* argv[] = {prog, a1, a2, out.data(), nullptr};
   pid_t pid = 0;
-  if (posix_spawnp(&pid, prog, nullptr, nullptr, argv, environ) != 0) return false;
+  if (posix_spawnp(&pid, prog, nullptr, nullptr, argv, environ) != 0) {
+    ADD_FAILURE() << "ImageMagick's import is missing (scripts/install-deps.sh installs it)";
+    return false;
+  }
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return false;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
+    ADD_FAILURE() << "ImageMagick's import could not run (scripts/install-deps.sh installs it)";
+    return false;
+  }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 #endif
 }

@@ -2,6 +2,7 @@
 // What the Modify tab's tests share: the app started on the Modify tab, small PDFs made on the
 // spot (page i of a file with prefix "A" holds the one word "A<i+1>"), and reads of the grid.
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -69,21 +70,26 @@ class ModifyTest : public GuiTest {
   }
   int grid_row(const ui::Widget& w) { return std::stoi(grid_info(w).at("-row")); }
 
-  std::vector<std::string> headers() {
-    std::vector<std::string> out;
-    for (const ui::Label& h : tab()._headers) out.push_back(h.text());
-    return out;
-  }
+  // The headers of the whole grid (those near the view are on the canvas).
+  std::vector<std::string> headers() { return tab().grid->header_texts(); }
   // "k/n" of every card, in grid order.
   std::vector<std::string> card_labels() {
     std::vector<std::string> out;
-    for (const ModifyTab::Card& c : tab()._cards) out.push_back(c.count.text());
+    for (const auto& c : tab().grid->cards()) out.push_back(c.count.text());
     return out;
   }
-  // Widgets inside the scrolled area, as Tk sees them.
-  int content_children() {
-    return static_cast<int>(
-        interp->call_list({"winfo", "children", tab().content_frame.path()}).size());
+  const std::vector<app::ThumbnailGrid::Card>& cards() { return tab().grid->cards(); }
+  // Lets the grid render the thumbnails it has scheduled.
+  void settle_grid() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (tab().grid->rendering() && std::chrono::steady_clock::now() < deadline)
+      interp->do_one_event(false);
+    interp->update();
+  }
+  // Only the empty-state text shows: no card, no header, the text in the content area.
+  bool only_placeholder() {
+    return tab().grid->cards().empty() && tab().grid->headers().empty() &&
+           tab().grid->placeholder() && tab().grid->placeholder().manager() == "grid";
   }
 
   testpdf::TempDir dir;

@@ -39,10 +39,9 @@ TEST_F(ModifyTest, LayoutAndEmptyState) {
             tk::to_int(interp->call({"winfo", "rootx", t.content_frame.geometry_path()})));
 
   // Only the empty-state text.
-  EXPECT_EQ(content_children(), 1);
-  ASSERT_TRUE(t._placeholder);
-  EXPECT_EQ(t._placeholder.text(), kPlaceholderFr);
-  auto info = grid_info(t._placeholder);
+  EXPECT_TRUE(only_placeholder());
+  EXPECT_EQ(t.grid->placeholder().text(), kPlaceholderFr);
+  auto info = grid_info(t.grid->placeholder());
   EXPECT_EQ(info["-row"], "0");
   EXPECT_EQ(info["-padx"], "20");
   EXPECT_EQ(info["-pady"], "50");
@@ -55,8 +54,8 @@ TEST_F(ModifyTest, LayoutAndEmptyState) {
   EXPECT_EQ(dialogs.of_kind(Kind::open_files)[0].file_options.filetypes.at(0).patterns, "*.pdf");
   EXPECT_EQ(dialogs.of_kind(Kind::open_files)[0].file_options.initial_dir, home.string());
   EXPECT_TRUE(t.sources.empty());
-  EXPECT_EQ(content_children(), 1);
-  EXPECT_EQ(t._placeholder.text(), kPlaceholderFr);
+  EXPECT_TRUE(only_placeholder());
+  EXPECT_EQ(t.grid->placeholder().text(), kPlaceholderFr);
 }
 
 TEST_F(ModifyTest, AddingReportsEachUnreadableFileAndSkipsDuplicates) {
@@ -94,41 +93,50 @@ TEST_F(ModifyTest, AddingReportsEachUnreadableFileAndSkipsDuplicates) {
 TEST_F(ModifyTest, GridPlacesHeadersAndFiveCardsPerRow) {
   add({pdf_file("long.pdf", "L", 12), pdf_file("next.pdf", "N", 2)});
   ModifyTab& t = tab();
-  ASSERT_EQ(t._headers.size(), 2u);
-  ASSERT_EQ(t._cards.size(), 14u);
-  auto first = grid_info(t._headers[0]);
-  EXPECT_EQ(first["-row"], "0");
-  EXPECT_EQ(first["-columnspan"], "5");
-  EXPECT_EQ(first["-pady"], "5");
+  settle_grid();
+  const auto& heads = t.grid->headers();
+  const auto& shown = cards();
+  ASSERT_EQ(heads.size(), 2u);
+  ASSERT_EQ(shown.size(), 14u);
+  EXPECT_EQ(heads[0].row, 0);
+  EXPECT_EQ(heads[0].pad_top, 5);
   // 12 kept pages: a header row and three card rows of 5, 5 and 2.
   for (int k = 0; k < 12; ++k) {
     SCOPED_TRACE(k);
-    auto info = grid_info(t._cards[static_cast<size_t>(k)].frame);
-    EXPECT_EQ(info["-row"], std::to_string(1 + k / 5));
-    EXPECT_EQ(info["-column"], std::to_string(k % 5));
-    EXPECT_EQ(info["-sticky"], "nw");
-    EXPECT_EQ(t._cards[static_cast<size_t>(k)].count.text(), std::to_string(k + 1) + "/12");
+    const auto& card = shown[static_cast<size_t>(k)];
+    EXPECT_EQ(card.row, 1 + k / 5);
+    EXPECT_EQ(card.column, k % 5);
+    EXPECT_EQ(card.count.text(), std::to_string(k + 1) + "/12");
   }
   // The next source starts in the row after them, with more room above.
-  auto second = grid_info(t._headers[1]);
-  EXPECT_EQ(second["-row"], "4");
-  EXPECT_EQ(second["-pady"], "15 5");
-  EXPECT_EQ(grid_row(t._cards[12].frame), 5);
-  EXPECT_EQ(t._all_images.size(), 14u);
+  EXPECT_EQ(heads[1].row, 4);
+  EXPECT_EQ(heads[1].pad_top, 15);
+  EXPECT_EQ(shown[12].row, 5);
+  EXPECT_EQ(t.grid->rows(), 6);
+  ASSERT_EQ(t.grid->images().size(), 14u);
 
   // A thumbnail is the page at 0.28 pixels per point.
-  const tk::Photo& thumb = *t._all_images[0];
+  const tk::Photo& thumb = *t.grid->images()[0];
   EXPECT_EQ(thumb.width(), pdf::rendered_extent(612, THUMB_SCALE));
   EXPECT_EQ(thumb.height(), pdf::rendered_extent(792, THUMB_SCALE));
-  EXPECT_EQ(option(t._cards[0].image, "-image"), thumb.name());
-  EXPECT_EQ(option(t._cards[0].image, "-background"), quorel::color("bg_section"));
+  EXPECT_EQ(option(shown[0].image, "-image"), thumb.name());
+  EXPECT_EQ(option(shown[0].image, "-background"), quorel::color("bg_section"));
   pump();
-  // Five cards are wider than the default window leaves them: the first column, which takes
-  // the spare width, must not be the one crushed.
-  EXPECT_EQ(t._cards[0].frame.width(), t._cards[1].frame.width());
-  EXPECT_EQ(t._cards[0].strike.text(), "✕");
-  EXPECT_EQ(t._cards[0].strike.width(), 28);
-  EXPECT_EQ(t._cards[0].strike.height(), 28);
+  // Cards of one row line up: same width, the same top, each to the right of the last.
+  auto root_x = [&](const ui::Widget& w) {
+    return tk::to_int(interp->call({"winfo", "rootx", w.geometry_path()}));
+  };
+  auto root_y = [&](const ui::Widget& w) {
+    return tk::to_int(interp->call({"winfo", "rooty", w.geometry_path()}));
+  };
+  EXPECT_EQ(shown[0].frame.width(), shown[1].frame.width());
+  EXPECT_EQ(root_y(shown[0].frame), root_y(shown[1].frame));
+  EXPECT_GT(root_x(shown[1].frame), root_x(shown[0].frame) + shown[0].frame.width());
+  EXPECT_GT(root_y(shown[5].frame), root_y(shown[0].frame) + shown[0].frame.height());
+  EXPECT_GT(root_y(shown[0].frame), root_y(heads[0].label));
+  EXPECT_EQ(shown[0].strike.text(), "✕");
+  EXPECT_EQ(shown[0].strike.width(), 28);
+  EXPECT_EQ(shown[0].strike.height(), 28);
 }
 
 TEST_F(ModifyTest, TheFifthCardOfARowCanBeScrolledIntoView) {
@@ -136,9 +144,9 @@ TEST_F(ModifyTest, TheFifthCardOfARowCanBeScrolledIntoView) {
   ModifyTab& t = tab();
   pump(5);
   ASSERT_EQ(interp->call({"wm", "geometry", "."}).substr(0, 8), "1300x850");
-  ASSERT_EQ(t._cards.size(), 7u);
-  const std::string canvas = t.content_frame.canvas_path();
-  const std::string strike = t._cards[4].strike.path();
+  ASSERT_EQ(cards().size(), 7u);
+  const std::string canvas = t.grid->canvas_path();
+  const std::string strike = cards()[4].strike.path();
   auto x_of = [&](const std::string& w) { return tk::to_int(interp->call({"winfo", "rootx", w})); };
   auto width_of = [&](const std::string& w) {
     return tk::to_int(interp->call({"winfo", "width", w}));
@@ -146,12 +154,11 @@ TEST_F(ModifyTest, TheFifthCardOfARowCanBeScrolledIntoView) {
   const int left = x_of(canvas), right = left + width_of(canvas);
   // Five cards do not fit: the fifth "✕" starts out past the right edge.
   EXPECT_GT(x_of(strike) + width_of(strike), right);
-  t.content_frame.xview_moveto(1.0);
+  t.grid->xview_moveto(1.0);
   pump();
   EXPECT_GE(x_of(strike), left);
   EXPECT_LE(x_of(strike) + width_of(strike), right);
-  // The first column keeps its floor while scrolled.
-  EXPECT_EQ(t._cards[0].frame.width(), t._cards[4].frame.width());
+  EXPECT_EQ(cards()[0].frame.width(), cards()[4].frame.width());
 }
 
 TEST_F(ModifyTest, StrikingCountsCardsAmongTheKeptPages) {
@@ -162,8 +169,8 @@ TEST_F(ModifyTest, StrikingCountsCardsAmongTheKeptPages) {
   EXPECT_EQ(headers(), (Strings{"eight.pdf (7/8)", "two.pdf (2/2)"}));
 
   // Card 3/7 shows page index 3 (page 1 is struck).
-  const ModifyTab::Card* third = nullptr;
-  for (const auto& c : t._cards)
+  const app::ThumbnailGrid::Card* third = nullptr;
+  for (const auto& c : cards())
     if (c.count.text() == "3/7") third = &c;
   ASSERT_NE(third, nullptr);
   EXPECT_EQ(third->page_idx, 3);
@@ -178,17 +185,20 @@ TEST_F(ModifyTest, StrikingCountsCardsAmongTheKeptPages) {
   t._remove_page(7, 0);
   EXPECT_EQ(t.sources[0].pages_to_keep.size(), 6u);
 
-  // Striking every page of a source removes its header and cards, not its list entry.
+  // Striking every page of a source removes its cards, not its list entry; its header stays
+  // and says so.
   for (int p : {0, 2, 4, 5, 6, 7}) t._remove_page(0, p);
-  EXPECT_EQ(headers(), (Strings{"two.pdf (2/2)"}));
-  EXPECT_EQ(grid_row(t._headers[0]), 0);
+  EXPECT_EQ(headers(),
+            (Strings{"eight.pdf (0/8) — toutes les pages sont supprimées", "two.pdf (2/2)"}));
+  EXPECT_EQ(t.grid->headers()[0].row, 0);
+  EXPECT_EQ(t.grid->headers()[1].row, 1);
   EXPECT_EQ(card_labels(), (Strings{"1/2", "2/2"}));
   EXPECT_EQ(t.listbox.items(), (Strings{"eight.pdf", "two.pdf"}));
   EXPECT_EQ(t.sources.size(), 2u);
 
   // The last card goes with the press of its own button (the path is copied: the button's
   // own string goes with it).
-  click_button(std::string(t._cards.back().strike.path()));
+  click_button(std::string(cards().back().strike.path()));
   pump();
   EXPECT_EQ(card_labels(), (Strings{"1/1"}));
   EXPECT_EQ(t.sources[1].pages_to_keep, (std::set<int>{0}));
@@ -214,17 +224,59 @@ TEST_F(ModifyTest, RemoveDeletesTheSelectedSourcesAndClearEmptiesAll) {
   EXPECT_EQ(t.sources[1].path, paths[2]);
   EXPECT_EQ(headers(), (Strings{"s0.pdf (1/1)", "s2.pdf (1/1)", "s4.pdf (1/1)"}));
   // The cards strike pages of the sources at their new places.
-  t._cards[1].strike.invoke();
+  click_button(std::string(cards()[1].strike.path()));
   EXPECT_TRUE(t.sources[1].pages_to_keep.empty());
   EXPECT_EQ(t.sources[2].pages_to_keep.size(), 1u);
 
   click_button(t.btn_clear.path());
   EXPECT_EQ(t.listbox.size(), 0);
   EXPECT_TRUE(t.sources.empty());
-  EXPECT_EQ(content_children(), 1);
-  EXPECT_EQ(t._placeholder.text(), kPlaceholderFr);
-  EXPECT_TRUE(t._all_images.empty());
-  EXPECT_EQ(t._thumbnails.size(), 0u);
+  EXPECT_TRUE(only_placeholder());
+  EXPECT_EQ(t.grid->placeholder().text(), kPlaceholderFr);
+  EXPECT_TRUE(t.grid->images().empty());
+  EXPECT_EQ(t.grid->cache().size(), 0u);
+}
+
+// The selected source moves up or down with its list entry, which stays selected; the grid
+// and the merge follow the new order.
+TEST_F(ModifyTest, SourcesMoveUpAndDown) {
+  std::vector<std::string> paths;
+  for (const char* n : {"s0", "s1", "s2"}) paths.push_back(pdf_file(std::string(n) + ".pdf", n, 1));
+  add(paths);
+  ModifyTab& t = tab();
+  EXPECT_EQ(t.btn_move_up.text(), "▲ Monter");
+  struct Step {
+    int selected;
+    bool up;
+    Strings order;
+  } steps[] = {
+      {2, true, {"s0.pdf", "s2.pdf", "s1.pdf"}},   // the last one up
+      {1, true, {"s2.pdf", "s0.pdf", "s1.pdf"}},   // and up again, to the top
+      {0, true, {"s2.pdf", "s0.pdf", "s1.pdf"}},   // the first cannot go up
+      {0, false, {"s0.pdf", "s2.pdf", "s1.pdf"}},  // down
+      {2, false, {"s0.pdf", "s2.pdf", "s1.pdf"}},  // the last cannot go down
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.selected);
+    t.listbox.clear_selection();
+    t.listbox.select(s.selected);
+    click_button((s.up ? t.btn_move_up : t.btn_move_down).path());
+    EXPECT_EQ(t.listbox.items(), s.order);
+    Strings heads;
+    for (const std::string& name : s.order) heads.push_back(name + " (1/1)");
+    EXPECT_EQ(headers(), heads);
+    for (size_t i = 0; i < s.order.size(); ++i)
+      EXPECT_EQ(std::filesystem::path(*t.sources[i].path).filename().string(), s.order[i]);
+  }
+  EXPECT_EQ(t.listbox.selection(), (std::vector<int>{2}));
+  // Nothing or two selected: nothing moves.
+  t.listbox.select(0);
+  click_button(t.btn_move_down.path());
+  EXPECT_EQ(t.listbox.items(), (Strings{"s0.pdf", "s2.pdf", "s1.pdf"}));
+
+  app->lang = "en";
+  t.update_language();
+  EXPECT_EQ(t.btn_move_down.text(), "▼ Move down");
 }
 
 TEST_F(ModifyTest, LanguageChangeRelabelsTheTabAndEditorHeaders) {
@@ -246,7 +298,7 @@ TEST_F(ModifyTest, LanguageChangeRelabelsTheTabAndEditorHeaders) {
   EXPECT_EQ(t.listbox.items(), (Strings{"Document éditeur"}));
 
   t._clear();
-  EXPECT_EQ(t._placeholder.text(),
+  EXPECT_EQ(t.grid->placeholder().text(),
             "+ Add PDF\n\nDelete pages\n\n→ Add PDFs then remove unwanted pages with ✕.");
 }
 
@@ -255,29 +307,82 @@ TEST_F(ModifyTest, ThumbnailsAreRenderedOncePerFileVersion) {
   const std::string b = pdf_file("b.pdf", "B", 2);
   add({a, b});
   ModifyTab& t = tab();
-  EXPECT_EQ(t._thumbnails.renders(), 8);
+  settle_grid();
+  EXPECT_EQ(t.grid->cache().renders(), 8);
   // Striking and relabelling render nothing again; the struck page's photo is let go.
   t._remove_page(0, 2);
   t.update_language();
-  EXPECT_EQ(t._thumbnails.renders(), 8);
-  EXPECT_EQ(t._thumbnails.size(), 7u);
+  settle_grid();
+  EXPECT_EQ(t.grid->cache().renders(), 8);
+  EXPECT_EQ(t.grid->cache().size(), 7u);
 
   // A file replaced on the disk shows its new content at the next rebuild.
   testpdf::write_file(a, named_pages("Z", 4));
   t._remove_page(1, 0);
   EXPECT_EQ(headers(), (Strings{"a.pdf (5/4)", "b.pdf (1/2)"}));  // kept pages 4, 5 are gone
-  EXPECT_EQ(t._cards.size(), 4u);  // pages 0, 1, 3 of a render, 4 fails; b's page 2
-  EXPECT_EQ(t._thumbnails.renders(), 11);
-  EXPECT_EQ(grid_row(t._headers[1]), 2);  // after the row the three cards took
+  settle_grid();
+  EXPECT_EQ(cards().size(), 4u);  // pages 0, 1, 3 of a; b's page 2
+  EXPECT_EQ(t.grid->cache().renders(), 11);
+  EXPECT_EQ(t.grid->headers()[1].row, 2);  // after the row the three cards took
 
   // A deleted file leaves the grid silently and stays in the list; the next source takes
   // its place.
   std::filesystem::remove(a);
   t._refresh_display();
   EXPECT_EQ(headers(), (Strings{"b.pdf (1/2)"}));
-  EXPECT_EQ(grid_row(t._headers[0]), 0);
+  EXPECT_EQ(t.grid->headers()[0].row, 0);
   EXPECT_EQ(t.listbox.items(), (Strings{"a.pdf", "b.pdf"}));
   EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
+}
+
+// A source of 1000 pages: a grid far taller than X11's 32 767-pixel window limit. Widgets and
+// thumbnails exist only near the view (placeholders first, then thumbnails), the last card is
+// reachable and strikable, and striking touches only what changed.
+TEST_F(ModifyTest, AThousandPageSourceCostsWhatIsOnScreen) {
+  add({pdf_file("long.pdf", "L", 1000)});
+  ModifyTab& t = tab();
+  const size_t near = cards().size();
+  EXPECT_GT(near, 5u);
+  EXPECT_LT(near, 60u);
+  EXPECT_EQ(t.grid->rows(), 1 + 200);
+  EXPECT_GT(t.grid->cache().renders(), 0);  // the cards in view at once
+  bool placeholders = false;
+  for (const auto& c : cards()) placeholders = placeholders || c.pending;
+  EXPECT_TRUE(placeholders);  // the margin's come step by step
+  settle_grid();
+  for (const auto& c : cards()) EXPECT_FALSE(c.pending) << c.count_text;
+  EXPECT_EQ(t.grid->images().size(), near);
+  EXPECT_EQ(t.grid->cache().renders(), static_cast<long>(near));
+
+  // Striking a card in view re-renders at most the card that shifts in.
+  const long renders = t.grid->cache().renders();
+  const size_t widgets = interp->call_list({"winfo", "children", t.grid->canvas_path()}).size();
+  click_button(std::string(cards()[2].strike.path()));
+  pump();
+  settle_grid();
+  EXPECT_EQ(t.sources[0].pages_to_keep.size(), 999u);
+  EXPECT_FALSE(t.sources[0].pages_to_keep.count(2));
+  EXPECT_LE(t.grid->cache().renders() - renders, 5);
+  EXPECT_LE(interp->call_list({"winfo", "children", t.grid->canvas_path()}).size(), widgets);
+  EXPECT_EQ(cards()[2].count.text(), "3/999");
+
+  // The last card, about 60 000 pixels down, is shown and strikes its page.
+  t.grid->bring_into_view(0, 998);
+  pump();
+  const app::ThumbnailGrid::Card* last = nullptr;
+  for (const auto& c : cards())
+    if (c.count_text == "999/999") last = &c;
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->page_idx, 999);
+  EXPECT_TRUE(tk::to_int(interp->call({"winfo", "viewable", last->strike.path()})));
+  const int top = tk::to_int(interp->call({"winfo", "rooty", t.grid->canvas_path()}));
+  const int y = tk::to_int(interp->call({"winfo", "rooty", last->strike.path()}));
+  EXPECT_GE(y, top);
+  EXPECT_LT(y, top + tk::to_int(interp->call({"winfo", "height", t.grid->canvas_path()})));
+  click_button(std::string(last->strike.path()));
+  pump();
+  EXPECT_FALSE(t.sources[0].pages_to_keep.count(999));
+  EXPECT_EQ(t.sources[0].pages_to_keep.size(), 998u);
 }
 
 // For looking at the tab: QUOREL_SCREENSHOT=/path/shot.png.

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "core/constants.h"
+#include "core/words.h"
 #include "harness.h"
 #include "pdf/render.h"
 #include "view_helpers.h"
@@ -59,11 +60,11 @@ TEST_F(PageViewTest, OpeningLaysOutPagesTwoPerRowWithLabels) {
   ASSERT_EQ(shown.size(), 3u);
   for (int p = 0; p < 3; ++p) {
     SCOPED_TRACE(p);
-    EXPECT_EQ(a.state.page_positions.at(p), expected[p]);
+    EXPECT_EQ(a.page_positions().at(p), expected[p]);
     EXPECT_EQ(shown[p].type, "image");
     EXPECT_EQ(shown[p].tags, std::vector<std::string>{"page_" + std::to_string(p)});
     EXPECT_EQ(shown[p].coords, (std::vector<double>{expected[p].x, expected[p].y}));
-    EXPECT_EQ(interp->call({"image", "width", a.state.tk_images[p]->name()}), "612");
+    EXPECT_EQ(interp->call({"image", "width", a.shown_page_image(p)->name()}), "612");
   }
   auto label = items(a.canvas.ops(), "page_label_0");
   ASSERT_EQ(label.size(), 1u);
@@ -84,9 +85,9 @@ TEST_F(PageViewTest, OpeningLaysOutPagesTwoPerRowWithLabels) {
   EXPECT_TRUE(a.page_combo.values().empty());
   a.state.zoom_level = 1.15;
   open(write_pages(dir / "one.pdf", 1));
-  EXPECT_EQ(a.state.page_positions.at(0).width, 703);
+  EXPECT_EQ(a.page_positions().at(0).width, 703);
   // The image has the renderer's size, not the truncated one.
-  EXPECT_EQ(a.state.tk_images[0]->width(), 704);
+  EXPECT_EQ(a.shown_page_image(0)->width(), 704);
 }
 
 TEST_F(PageViewTest, OpeningResetsRecordsButKeepsZoomAndClipboard) {
@@ -99,6 +100,7 @@ TEST_F(PageViewTest, OpeningResetsRecordsButKeepsZoomAndClipboard) {
   a.state.clipboard_annotations = a.state.annotations;
   a._set_document_modified(true);
   a.change_zoom(0.2);
+  dialogs.question_answers.push_back(platform::Answer::no);  // the unsaved object: discarded
   open(write_pages(dir / "b.pdf", 2));
   EXPECT_TRUE(a.state.annotations.empty());
   EXPECT_TRUE(a.state.selected_annot_ids.empty());
@@ -111,6 +113,84 @@ TEST_F(PageViewTest, OpeningResetsRecordsButKeepsZoomAndClipboard) {
   // A cancelled dialog changes nothing.
   click_button(a.btn_open.path());
   EXPECT_EQ(a.state.current_file_path, (dir / "b.pdf").string());
+}
+
+// Open, by the button or Ctrl+O, asks about unsaved work as the close does: yes saves it
+// first (and a failed save opens nothing), no discards it, cancel keeps everything.
+TEST_F(PageViewTest, OpeningOverUnsavedWorkAsksFirst) {
+  using platform::Answer;
+  struct Case {
+    const char* name;
+    Answer answer;
+    bool by_key;
+    bool save_fails;
+    bool opened;
+  };
+  for (const Case& c : {Case{"yes", Answer::yes, false, false, true},
+                        Case{"yes, the save fails", Answer::yes, false, true, false},
+                        Case{"no", Answer::no, true, false, true},
+                        Case{"cancel", Answer::cancel, true, false, false}}) {
+    SCOPED_TRACE(c.name);
+    PDFEditorV10& a = start();
+    const auto first = write_pages(dir / "first.pdf", 2);
+    open(first);
+    const quorel::Annotation note = quorel::create_text_annotation(0, 100, 100);
+    a.state.undo_stack.push_back(a.state.annotations);
+    a.state.annotations.push_back(note);
+    a._set_document_modified(true);
+    a.update_view();
+    // A picture that cannot be read makes the save fail.
+    if (c.save_fails) {
+      testpdf::write_file(dir / "bad.png", pdf::Bytes{'x'});
+      a.state.annotations.push_back(
+          quorel::create_image_annotation(0, 1, 1, (dir / "bad.png").string()));
+    }
+    dialogs.shown.clear();
+    dialogs.question_answers.push_back(c.answer);
+    dialogs.open_file_answers.push_back(write_pages(dir / "second.pdf", 3).string());
+    if (c.by_key) {
+      key(a.canvas.path(), "o", tk::kControl);
+    } else {
+      click_button(a.btn_open.path());
+    }
+    ASSERT_FALSE(dialogs.shown.empty());
+    EXPECT_EQ(dialogs.shown[0].kind, Kind::question);
+    EXPECT_EQ(dialogs.shown[0].title, "Enregistrer les modifications ?");
+    EXPECT_EQ(dialogs.shown[0].message, "Ce document comporte des modifications non enregistrées.");
+    if (c.opened) {
+      EXPECT_EQ(a.state.current_file_path, (dir / "second.pdf").string());
+      EXPECT_EQ(a.state.total_pages, 3);
+      EXPECT_TRUE(a.state.annotations.empty());
+      EXPECT_FALSE(a.state._document_modified);
+    } else {
+      EXPECT_EQ(a.state.current_file_path, first.string());
+      ASSERT_FALSE(a.state.annotations.empty());
+      EXPECT_EQ(a.state.annotations.front(), note);
+      EXPECT_TRUE(a.state._document_modified);
+      EXPECT_TRUE(a.root.title().ends_with(" *"));
+    }
+    // Saved into the first file only when the answer was yes and the save went through.
+    const bool saved = c.answer == Answer::yes && !c.save_fails;
+    EXPECT_EQ(quorel::get_page_words(pdf::Document::open_file(first), 0).size(),
+              saved ? 4u : 2u);  // "Page 1", then "Nouveau texte"
+    app.reset();
+    dialogs = platform::ScriptedDialogs();
+  }
+}
+
+// A newly opened document starts at its first page, whatever the last one showed.
+TEST_F(PageViewTest, ANewDocumentStartsAtItsTop) {
+  PDFEditorV10& a = start();
+  open(write_pages(dir / "long.pdf", 8));
+  pump();
+  tk::Canvas c = a.canvas.ops();
+  c.yview({"moveto", 0.9});
+  c.xview({"moveto", 0.5});
+  ASSERT_GT(c.yview().first, 0.5);
+  open(write_pages(dir / "other.pdf", 8));
+  pump();
+  EXPECT_EQ(c.yview().first, 0.0);
+  EXPECT_EQ(c.xview().first, 0.0);
 }
 
 // What a file that cannot be opened shows, and that nothing else changes.
@@ -150,6 +230,7 @@ TEST_F(PageViewTest, UnopenableFilesKeepThePreviousDocument) {
     }
     ASSERT_FALSE(library_text.empty());
     dialogs.shown.clear();
+    dialogs.question_answers.push_back(platform::Answer::no);  // asked about the note first
     open(dir / name);
     auto errors = dialogs.of_kind(Kind::error);
     ASSERT_EQ(errors.size(), 1u);
@@ -166,97 +247,112 @@ TEST_F(PageViewTest, UnopenableFilesKeepThePreviousDocument) {
   EXPECT_EQ(quorel::get_initial_dir(), dir.path().string());
 }
 
-TEST_F(PageViewTest, LongDocumentsAreDrawnInBatchesBehindThePanel) {
+// Short documents are drawn at once; long ones lay out every page, place the pages near the
+// view as placeholders and render the pages in view first, one per step, behind the panel that
+// counts them.
+TEST_F(PageViewTest, LongDocumentsRenderThePagesInViewFirstBehindThePanel) {
   PDFEditorV10& a = start("en");
-  // Six pages: at once, no panel.
   open(write_pages(dir / "six.pdf", 6));
   EXPECT_EQ(pages().size(), 6u);
-  EXPECT_FALSE(a.state._render_batch_job);
+  for (const CanvasItem& p : pages()) EXPECT_EQ(p.type, "image");
+  EXPECT_FALSE(a.page_view->rendering());
   EXPECT_FALSE(loading_shown());
 
-  // Seven pages: the panel, then one batch of seven after 10 ms.
-  open(write_pages(dir / "seven.pdf", 7));
+  const long before = a.page_view->cache().renders();
+  open(write_pages(dir / "many.pdf", 60));
   EXPECT_TRUE(loading_shown());
   EXPECT_EQ(loading_text(), "Loading...");
-  EXPECT_TRUE(pages().empty());
-  ASSERT_TRUE(run_until(*interp, [&] { return !a.state._render_batch_job; }));
-  EXPECT_EQ(pages().size(), 7u);
-  EXPECT_FALSE(loading_shown());
+  ASSERT_EQ(a.page_positions().size(), 60u);
+  EXPECT_EQ(a.canvas.ops().scrollregion()->y2, 30 * (792 + 50) + 20 + 20);
+  const std::vector<int> in_view = a.page_view->pages_in_view();
+  ASSERT_GE(in_view.size(), 2u);
+  auto shown = pages();
+  EXPECT_LT(shown.size(), 20u);                                      // near the view only
+  for (const CanvasItem& p : shown) EXPECT_EQ(p.type, "rectangle");  // placeholders
+  EXPECT_EQ(items(a.canvas.ops(), "page_label_0").size(), 1u);
+  EXPECT_TRUE(items(a.canvas.ops(), "page_59").empty());
 
-  // 25 pages: 10, 10 and 5, the label counting the pages drawn so far.
-  open(write_pages(dir / "many.pdf", 25));
-  EXPECT_EQ(loading_text(), "Loading...");
-  struct Step {
-    size_t drawn;
-    bool shown;
-    const char* label;
-  };
-  for (const Step& s : {Step{10, true, "Loading... 10/25"}, Step{20, true, "Loading... 20/25"},
-                        Step{25, false, ""}}) {
-    SCOPED_TRACE(s.drawn);
-    const tk::TimerId job = *a.state._render_batch_job;
-    ASSERT_TRUE(run_until(*interp, [&] { return a.state._render_batch_job != job; }));
-    EXPECT_EQ(pages().size(), s.drawn);
-    EXPECT_EQ(loading_shown(), s.shown);
-    if (s.shown) {
-      EXPECT_EQ(loading_text(), s.label);
-    }
-    EXPECT_EQ(a.state._render_batch_job.has_value(), s.drawn < 25);
-  }
-  EXPECT_FALSE(a.state._render_batch_job);
+  // One page per step, the label counting the pages of the pass.
+  std::vector<std::string> labels;
+  ASSERT_TRUE(run_until(*interp, [&] {
+    if (loading_shown() && (labels.empty() || labels.back() != loading_text()))
+      labels.push_back(loading_text());
+    return !a.page_view->loading();
+  }));
+  const std::string n = std::to_string(in_view.size());
+  std::vector<std::string> expected{"Loading..."};
+  for (size_t k = 1; k < in_view.size(); ++k)
+    expected.push_back("Loading... " + std::to_string(k) + "/" + n);
+  EXPECT_EQ(labels, expected);
+  EXPECT_FALSE(loading_shown());
+  for (int p : in_view) EXPECT_TRUE(a.shown_page_image(p)) << p;
+  settle(*interp, a);
+  EXPECT_EQ(a.page_view->cache().renders() - before, static_cast<long>(pages().size()));
+  for (const CanvasItem& p : pages()) EXPECT_EQ(p.type, "image");
   EXPECT_EQ(zoom_text(), "100%");
 }
 
-// Once every page is cached, a rebuild (a drag rebuilds at every motion) is drawn at once:
-// no blank canvas, no panel.
-TEST_F(PageViewTest, RebuildsFromCachedPagesAreDrawnAtOnce) {
+// A rebuild (a drag rebuilds at every motion) places the pages near the view from the cache at
+// once: no placeholder, no panel, no render, whatever the document's length.
+TEST_F(PageViewTest, RebuildsPlaceOnlyThePagesNearTheViewFromTheCache) {
   PDFEditorV10& a = start();
-  open(write_pages(dir / "many.pdf", 25));
+  open(write_pages(dir / "many.pdf", 200));
   settle(*interp, a);
-  ASSERT_EQ(pages().size(), 25u);
+  const std::vector<int> placed = a.page_view->placed_pages();
   std::vector<std::string> photos;
-  for (const auto& p : a.state.tk_images) photos.push_back(p->name());
+  for (int p : placed) photos.push_back(a.shown_page_image(p)->name());
+  const long renders = a.page_view->cache().renders();
 
-  a.state.annotations.push_back(quorel::create_shape_annotation(24, "rectangle"));
+  a.state.annotations.push_back(quorel::create_shape_annotation(0, "rectangle"));
+  a.state.annotations.push_back(quorel::create_shape_annotation(199, "rectangle"));
   a.update_view();
-  EXPECT_FALSE(a.state._render_batch_job);
+  EXPECT_FALSE(a.page_view->rendering());
   EXPECT_FALSE(loading_shown());
-  EXPECT_EQ(pages().size(), 25u);
-  EXPECT_EQ(items(a.canvas.ops(), "movable").size(), 1u);
-  for (int p = 0; p < 25; ++p)
-    EXPECT_EQ(a.state.tk_images[p]->name(), photos[p]);  // not rendered again
+  EXPECT_EQ(a.page_view->placed_pages(), placed);
+  EXPECT_EQ(pages().size(), placed.size());
+  EXPECT_EQ(items(a.canvas.ops(), "movable").size(), 1u);  // page 199's comes when it scrolls in
+  for (size_t i = 0; i < placed.size(); ++i)
+    EXPECT_EQ(a.shown_page_image(placed[i])->name(), photos[i]);  // not rendered again
+  EXPECT_EQ(a.page_view->cache().renders(), renders);
 
-  // A new zoom renders again, in batches.
+  // A new zoom renders again, the pages in view first, behind the panel.
   click_zoom(true);
-  EXPECT_TRUE(a.state._render_batch_job);
   EXPECT_TRUE(loading_shown());
   settle(*interp, a);
-  EXPECT_EQ(pages().size(), 25u);
-  EXPECT_EQ(a.state.tk_images[0]->width(), pdf::rendered_extent(612, 1.2));
+  EXPECT_FALSE(loading_shown());
+  EXPECT_EQ(a.shown_page_image(0)->width(), pdf::rendered_extent(612, 1.2));
 }
 
-TEST_F(PageViewTest, OpeningDuringBatchesCancelsThem) {
+// Opening or zooming while pages are still to render drops the old schedule: no page of the
+// old document or zoom is shown afterwards.
+TEST_F(PageViewTest, OpeningOrZoomingDuringRenderingCancelsTheOldSchedule) {
   PDFEditorV10& a = start();
   open(write_pages(dir / "many.pdf", 25));
-  const tk::TimerId first = *a.state._render_batch_job;
-  ASSERT_TRUE(run_until(*interp, [&] { return a.state._render_batch_job != first; }));
-  ASSERT_EQ(pages().size(), 10u);
+  const long first = a.page_view->cache().renders();
+  ASSERT_TRUE(run_until(*interp, [&] { return a.page_view->cache().renders() > first; }));
+  ASSERT_TRUE(a.page_view->rendering());
 
-  // A file that cannot be opened leaves the batches running.
+  // A file that cannot be opened leaves the rendering going.
   testpdf::write_file(dir / "bad.pdf", pdf::Bytes(100, 'x'));
   open(dir / "bad.pdf");
-  EXPECT_TRUE(a.state._render_batch_job);
+  EXPECT_TRUE(a.page_view->rendering());
   EXPECT_TRUE(loading_shown());
 
   open(write_pages(dir / "small.pdf", 3, 300, 200));
-  EXPECT_FALSE(a.state._render_batch_job);
+  EXPECT_FALSE(a.page_view->rendering());
   EXPECT_FALSE(loading_shown());
-  // Whatever timers were pending, no page of the old document comes back.
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
   run_until(*interp, [&] { return std::chrono::steady_clock::now() > until; });
-  auto shown = pages();
-  ASSERT_EQ(shown.size(), 3u);
-  for (const auto& p : a.state.tk_images) EXPECT_EQ(p->width(), 300);
+  ASSERT_EQ(pages().size(), 3u);
+  for (int p = 0; p < 3; ++p) EXPECT_EQ(a.shown_page_image(p)->width(), 300);
+
+  // A zoom in the middle of a first pass: every page shown afterwards is at the new zoom.
+  open(write_pages(dir / "other.pdf", 25));
+  ASSERT_TRUE(a.page_view->loading());
+  click_zoom(true);
+  settle(*interp, a);
+  for (int p : a.page_view->placed_pages())
+    EXPECT_EQ(a.shown_page_image(p)->width(), pdf::rendered_extent(612, 1.2)) << p;
 }
 
 // A page that cannot be rendered is an empty grey page of its size; one whose size cannot be
@@ -294,7 +390,7 @@ TEST_F(PageViewTest, FailingPagesDoNotStopThePass) {
   auto shown = pages();
   ASSERT_EQ(shown.size(), 7u);
   EXPECT_EQ(shown[2].type, "rectangle");
-  const quorel::PagePos& p2 = a.state.page_positions.at(2);
+  const quorel::PagePos& p2 = a.page_positions().at(2);
   EXPECT_EQ(shown[2].coords, (std::vector<double>{p2.x, p2.y, p2.x + 400, p2.y + 300}));
   EXPECT_EQ(items(a.canvas.ops(), "page_label_2").size(), 1u);
   EXPECT_EQ(items(a.canvas.ops(), "movable").size(), 1u);  // its object is still there
@@ -302,6 +398,14 @@ TEST_F(PageViewTest, FailingPagesDoNotStopThePass) {
   EXPECT_TRUE(items(a.canvas.ops(), "page_label_7").empty());
   EXPECT_EQ(shown[6].type, "image");
   EXPECT_EQ(zoom_text(), "100%");  // the pass ended normally
+  // Said once, however often the view is rebuilt.
+  a.update_view();
+  settle(*interp, a);
+  auto errors = dialogs.of_kind(Kind::error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].message.substr(0, errors[0].message.find('\n')),
+            "Impossible d'afficher une page.");
+  EXPECT_NE(errors[0].message.find("3/8: "), std::string::npos) << errors[0].message;
 }
 
 TEST_F(PageViewTest, ZoomButtonsStepByTwentyPercentWithinBounds) {
@@ -316,7 +420,7 @@ TEST_F(PageViewTest, ZoomButtonsStepByTwentyPercentWithinBounds) {
   }
   EXPECT_EQ(zoom_text(), "380%");
   EXPECT_NEAR(a.state.zoom_level, 3.8, 1e-9);
-  EXPECT_EQ(a.state.tk_images[0]->width(), pdf::rendered_extent(100, a.state.zoom_level));
+  EXPECT_EQ(a.shown_page_image(0)->width(), pdf::rendered_extent(100, a.state.zoom_level));
   click_zoom(true);  // 4.0000000000000018 > 4.0
   EXPECT_EQ(zoom_text(), "380%");
 
@@ -327,7 +431,7 @@ TEST_F(PageViewTest, ZoomButtonsStepByTwentyPercentWithinBounds) {
   click_zoom(false);
   EXPECT_EQ(zoom_text(), "20%");
   EXPECT_NEAR(a.state.zoom_level, 0.2, 1e-9);
-  EXPECT_EQ(a.state._page_cache.size(), 1u);
+  EXPECT_EQ(a.page_view->cache().size(), 1u);
 }
 
 TEST_F(PageViewTest, ControlWheelZoomsByFifteenPercent) {

@@ -43,7 +43,7 @@ class PointerTest : public GuiTest {
   }
   // Window coordinates of point (px, py) of page 0, given in points.
   std::pair<int, int> at(double px, double py) {
-    const quorel::PagePos& pos = app->state.page_positions.at(0);
+    const quorel::PagePos& pos = app->page_positions().at(0);
     return win(pos.x + px * app->state.zoom_level, pos.y + py * app->state.zoom_level);
   }
   // The centre of the items carrying `tag`, in canvas pixels.
@@ -79,22 +79,62 @@ TEST_F(PointerTest, APressSelectsWhatLiesWithinTenPixelsTopmostFirst) {
   Annotation a = square(100, 100), b = square(150, 150);
   PDFEditorV10& app_ = start({a, b});
 
-  // 8 pixels left of A's outline: A alone, one undo step, nothing moved, the title marked.
+  // 8 pixels left of A's outline: A alone, nothing moved.
   click_at(92, 120);
   EXPECT_EQ(app_.state.selected_annot_ids, Ids{a.id});
-  EXPECT_EQ(app_.state.undo_stack.size(), 1u);
   EXPECT_EQ(rec(a.id), a);
-  EXPECT_TRUE(app_.root.title().ends_with(" *"));
 
-  // Away from every object: nothing hit, the selection goes, no undo step.
+  // Away from every object: nothing hit, the selection goes.
   click_at(400, 500);
   EXPECT_TRUE(app_.state.selected_annot_ids.empty());
-  EXPECT_EQ(app_.state.undo_stack.size(), 1u);
 
   // Where A and B overlap, B (drawn later) is on top.
   click_at(175, 175);
   EXPECT_EQ(app_.state.selected_annot_ids, Ids{b.id});
-  EXPECT_EQ(app_.state.undo_stack.size(), 2u);
+}
+
+TEST_F(PointerTest, APressThatChangesNothingLeavesTheHistoryAndTheMark) {
+  Annotation a = square(100, 100), t = quorel::create_text_annotation(0, 100, 400);
+  PDFEditorV10& app_ = start({a, t});
+  // A step to redo, which a click must not throw away.
+  app_.state.redo_stack = {{}};
+  const auto unchanged = [&](const char* what) {
+    EXPECT_TRUE(app_.state.undo_stack.empty()) << what;
+    EXPECT_EQ(app_.state.redo_stack.size(), 1u) << what;
+    EXPECT_FALSE(app_.state._document_modified) << what;
+    EXPECT_FALSE(app_.root.title().ends_with(" *")) << what;
+    EXPECT_EQ(app_.state.annotations, (quorel::AnnotationList{a, t})) << what;
+  };
+  click_at(100, 150);
+  unchanged("a click on a shape");
+  click_at(102, 405);
+  unchanged("a click on a text");
+  click_at(100, 150);
+  for (const char* handle : {"handle_se", "rotation_handle"}) {
+    const quorel::Point h = centre(handle);
+    drag(h, h);
+    unchanged(handle);
+  }
+  // A drag that ends where it began changes nothing either.
+  // On its outline (an unfilled shape is found only there), away from the handles.
+  const quorel::PagePos& page = app_.page_positions().at(0);
+  const quorel::Point c{page.x + 100, page.y + 125};
+  const std::string cv = app_.canvas.path();
+  auto [x, y] = win(c.x, c.y);
+  press(cv, x, y);
+  motion(cv, x + 40, y, 0x100);
+  motion(cv, x, y, 0x100);
+  EXPECT_TRUE(app_.state.drag_data.has_moved);
+  release(cv, x, y, 0x100);
+  unchanged("there and back");
+
+  // A real move is one step, and marks the document (pressed elsewhere on the outline: a second
+  // press on the same spot would be a double click).
+  drag({c.x + 25, c.y - 25}, {c.x + 55, c.y - 25});
+  ASSERT_EQ(app_.state.undo_stack.size(), 1u);
+  EXPECT_EQ(app_.state.undo_stack.back(), (quorel::AnnotationList{a, t}));
+  EXPECT_TRUE(app_.state.redo_stack.empty());
+  EXPECT_TRUE(app_.root.title().ends_with(" *"));
 }
 
 TEST_F(PointerTest, ShiftAddsAndRemovesAPlainPressKeepsOne) {
@@ -124,7 +164,7 @@ TEST_F(PointerTest, ADragAtZoomOneAndAHalfMovesEverySelectedObjectByPoints) {
   const std::string cv = app_.canvas.path();
   auto [x0, y0] = win(from.x, from.y);
   press(cv, x0, y0, tk::kShift);
-  EXPECT_EQ(app_.state.undo_stack.size(), 1u);
+  EXPECT_TRUE(app_.state.undo_stack.empty()) << "no step before anything moved";
   EXPECT_EQ(app_.floating_toolbar.manager(), "");  // three selected: no toolbar
   motion(cv, x0 + 30, y0, tk::kShift | 0x100);
   EXPECT_TRUE(app_.state.drag_data.has_moved);
@@ -187,6 +227,49 @@ TEST_F(PointerTest, HandlesResizeOneObjectNeverBelowTenPoints) {
       EXPECT_FALSE(r.size);
       EXPECT_EQ(app_.state.undo_stack.size(), 1u);
       EXPECT_FALSE(app_.state.resize_data.active);
+    }
+  }
+}
+
+TEST_F(PointerTest, SmallObjectsAndTriangleApexesMoveFromTheirBodyAndResizeFromTheRim) {
+  PDFEditorV10& app_ = start({});
+  const Annotation censure = quorel::create_censure_annotation(0);  // 150 × 20 points
+  const Annotation triangle = quorel::create_shape_annotation(0, "triangle", 100, 100);
+  Annotation small = square(100, 100);
+  small.width = small.height = 20;
+  struct Case {
+    const char* what;
+    Annotation base;
+    std::string from;  // "body" (the box's centre) or a handle's name
+    double ox, oy;     // pixels added to that point
+    bool moves;        // a move (size kept) rather than a resize
+  };
+  const Case cases[] = {
+      {"middle of the censure box", censure, "body", 0, 0, true},
+      {"middle of a 20 pt square", small, "body", 0, 0, true},
+      {"apex of a triangle", triangle, "n", 0, 0, true},
+      {"just inside the apex", triangle, "n", 0, 6, true},
+      {"above the apex", triangle, "n", 0, -3, false},
+      {"outside the square's corner", small, "se", 4, 4, false},
+      {"outside the censure box's bottom", censure, "s", 0, 5, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    app_.state.annotations = {k.base};
+    app_.state.selected_annot_ids = {k.base.id};
+    app_.update_view();
+    const quorel::Point c =
+        k.from == "body" ? centre("annot_" + k.base.id) : centre("handle_" + k.from);
+    drag({c.x + k.ox, c.y + k.oy}, {c.x + k.ox + 30, c.y + k.oy + 40});
+    const Annotation& r = rec(k.base.id);
+    const double w = k.base.width.value_or(0), h = k.base.height.value_or(0);
+    if (k.moves) {
+      EXPECT_NEAR(r.x, k.base.x + 30, 1e-9);
+      EXPECT_NEAR(r.y, k.base.y + 40, 1e-9);
+      EXPECT_EQ(r.width.value_or(0), w);
+      EXPECT_EQ(r.height.value_or(0), h);
+    } else {
+      EXPECT_TRUE(r.width.value_or(0) != w || r.height.value_or(0) != h) << "resized";
     }
   }
 }

@@ -3,6 +3,7 @@
 // and what outside tools (pdftotext, qpdf, pdftoppm) make of it.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -60,22 +61,41 @@ inline std::optional<int> run_tool(std::vector<std::string> args,
   return WEXITSTATUS(status);
 }
 
-// The text pdftotext extracts from the file; none when the tool is missing.
+// The text pdftotext extracts from the file; none, and a failed test, when the tool is missing.
 inline std::optional<std::string> pdftotext(const std::filesystem::path& pdf) {
   std::filesystem::path out = pdf.string() + ".txt";
   std::optional<int> rc = run_tool({"pdftotext", pdf.string(), out.string()});
-  if (!rc) return std::nullopt;
+  if (!rc) {
+    ADD_FAILURE() << "pdftotext missing (scripts/install-deps.sh installs it)";
+    return std::nullopt;
+  }
   std::string text = file_bytes(out);
   std::filesystem::remove(out);
   return text;
 }
 
-// Whether `qpdf --check` accepts the file (exit 0, or 3 for warnings only); none when the
-// tool is missing.
+// Whether `qpdf --check` accepts the file (exit 0, or 3 for warnings only); none, and a failed
+// test, when the tool is missing.
 inline std::optional<bool> qpdf_accepts(const std::filesystem::path& pdf) {
   std::optional<int> rc = run_tool({"qpdf", "--check", pdf.string()});
-  if (!rc) return std::nullopt;
+  if (!rc) {
+    ADD_FAILURE() << "qpdf missing (scripts/install-deps.sh installs it)";
+    return std::nullopt;
+  }
   return *rc == 0 || *rc == 3;
+}
+
+// What `qpdf --show-encryption` says of the file opened with `password`; none when the tool is
+// missing or fails.
+inline std::optional<std::string> qpdf_encryption(const std::filesystem::path& pdf,
+                                                  const std::string& password) {
+  std::filesystem::path out = pdf.string() + ".encryption";
+  std::optional<int> rc =
+      run_tool({"qpdf", "--show-encryption", "--password=" + password, pdf.string()}, out);
+  std::string text = file_bytes(out);
+  std::filesystem::remove(out);
+  if (!rc || *rc != 0) return std::nullopt;
+  return text;
 }
 
 }  // namespace gui_test

@@ -13,6 +13,7 @@
 #include <optional>
 #include <regex>
 
+#include "core/bad_files.h"
 #include "harness.h"
 #include "saved_pdf.h"
 #include "view_helpers.h"
@@ -171,6 +172,37 @@ TEST_F(SavingTest, SaveWritesOverTheOpenedFileWithoutDialogAndTwiceGivesEveryObj
   EXPECT_EQ(dir_listing(), std::vector<std::string>{"doc.pdf"});
 }
 
+// A word censored on the page is also taken from the document's information and bookmarks, and
+// the success message says so, in the user's language.
+TEST_F(SavingTest, CensoredWordsGoFromTheDocumentLevelTooAndTheMessageSaysWhere) {
+  const std::string page = "BT /F1 12 Tf 72 700 Td (Alpha Secret Omega) Tj ET";
+  testpdf::write_file(
+      doc_path(),
+      badfile::from_objects(
+          {"<< /Type /Catalog /Pages 2 0 R /Outlines 5 0 R >>",
+           "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources "
+           "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>",
+           "<< /Length " + std::to_string(page.size()) + " >>\nstream\n" + page + "\nendstream",
+           "<< /Type /Outlines /First 6 0 R /Last 6 0 R /Count 1 >>",
+           "<< /Title (The Secret plan) /Parent 5 0 R /Dest [3 0 R /Fit] >>"}));
+  PDFEditorV10& a = start_app();
+  dialogs.open_file_answers.push_back(doc_path().string());
+  a.open_pdf_edit();
+  ASSERT_TRUE(a.state.doc);
+  dialogs.shown.clear();
+  edit({censure_over("Secret")});
+  click_button(a.btn_save.path());
+  auto info = dialogs.of_kind(Kind::info);
+  ASSERT_EQ(info.size(), 1u);
+  EXPECT_EQ(info[0].message,
+            "Fichier sauvegardé !\nLes mots censurés ont aussi été retirés de : signets (1)");
+  const pdf::Bytes saved = pdf::read_file(doc_path());
+  const std::string file(saved.begin(), saved.end());
+  EXPECT_EQ(file.find("Secret"), std::string::npos);
+  EXPECT_NE(file.find("The        plan"), std::string::npos);
+}
+
 TEST_F(SavingTest, DestinationRule) {
   PDFEditorV10& a = start_app();
   // No document: nothing asked, nothing written.
@@ -191,6 +223,7 @@ TEST_F(SavingTest, DestinationRule) {
   EXPECT_EQ(opts.filetypes[0].label, "PDF");
   EXPECT_EQ(opts.filetypes[0].patterns, "*.pdf");
   EXPECT_EQ(opts.initial_dir, dir.path().string());
+  EXPECT_EQ(opts.initial_file, "doc.pdf") << "the document's own name is proposed";
   EXPECT_FALSE(loading_shown());
   EXPECT_EQ(file_bytes(doc_path()), before);
   EXPECT_EQ(app->state.current_file_path, doc_path().string());

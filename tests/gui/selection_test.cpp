@@ -105,6 +105,11 @@ TEST_F(SelectionTest, ShapesAndCensureBoxesHaveHandlesAndTheRotationHandle) {
       EXPECT_EQ(hs[i].fill, "white");
     }
     auto r = rotation();
+    if (censure) {  // saved upright whatever its rotation: nothing to turn it by
+      EXPECT_TRUE(r.empty());
+      ASSERT_TRUE(toolbar_shown());
+      continue;
+    }
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].type, "oval");
     EXPECT_EQ(r[0].coords, (std::vector<double>{xm - 8, b.y1 - 22 - 8, xm + 8, b.y1 - 22 + 8}));

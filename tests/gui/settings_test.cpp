@@ -209,3 +209,36 @@ TEST_F(SettingsTest, TheLinkShowsTheDomainAndOpensTheAddress) {
 
 }  // namespace
 }  // namespace gui_test
+
+namespace gui_test {
+namespace {
+
+// The credit box leads to the licence and the notices of every third-party part, in one
+// window at a time, in the interface language.
+TEST_F(SettingsTest, TheCreditBoxShowsTheLicenceAndTheThirdPartyNotices) {
+  PDFEditorV10& a = start(R"({"language": "en"})");
+  a.open_settings();
+  pump();
+  ASSERT_TRUE(a._settings_licenses.exists());
+  EXPECT_EQ(a._settings_licenses.text(), "Licences and notices");
+  click_button(a._settings_licenses.path());
+  pump();
+  ASSERT_TRUE(a._licenses_win.exists());
+  EXPECT_EQ(a._licenses_win.title(), "Licences and notices");
+  const std::string shown = a._licenses_text.text();
+  for (const char* part : {"AGPL-3.0-or-later", "GNU AFFERO GENERAL PUBLIC LICENSE", "MuPDF",
+                           "FreeType", "HarfBuzz", "OpenJPEG", "jbig2dec", "Tcl", "Tk", "pixman",
+                           "nlohmann-json", "DejaVu", "SIL Open Font License", "Apache License"}) {
+    EXPECT_NE(shown.find(part), std::string::npos) << part;
+  }
+  const std::string first = a._licenses_win.path();
+  a.open_licenses();
+  EXPECT_EQ(a._licenses_win.path(), first) << "one window at a time";
+  click_button(a._licenses_btn_close.path());
+  pump();
+  EXPECT_FALSE(a._licenses_win.exists());
+  EXPECT_TRUE(dialogs.shown.empty());
+}
+
+}  // namespace
+}  // namespace gui_test

@@ -196,6 +196,65 @@ TEST_F(ShortcutsTest, DeleteInAFocusedTextFieldDeletesNoObject) {
   EXPECT_TRUE(a.state.annotations.empty());
 }
 
+TEST_F(ShortcutsTest, ArrowsNudgeTheSelectionOneUndoStepEachAndEscapeDeselects) {
+  PDFEditorV10& a = start_editing();
+  ASSERT_EQ(a.state.selected_annot_ids.size(), 1u);
+  const quorel::Annotation start = a.state.annotations[0];
+  const size_t steps = a.state.undo_stack.size();
+  struct Case {
+    const char* keysym;
+    unsigned state;
+    double dx, dy;
+  };
+  const Case cases[] = {{"Right", 0, 1, 0},           {"Down", 0, 0, 1},
+                        {"Left", 0, -1, 0},           {"Up", 0, 0, -1},
+                        {"Right", tk::kShift, 10, 0}, {"Down", tk::kShift, 0, 10},
+                        {"Left", tk::kShift, -10, 0}, {"Up", tk::kShift, 0, -10}};
+  double x = start.x, y = start.y;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.keysym) + (k.state ? " with Shift" : ""));
+    key(a.canvas.path(), k.keysym, k.state);
+    x += k.dx;
+    y += k.dy;
+    EXPECT_DOUBLE_EQ(a.state.annotations[0].x, x);
+    EXPECT_DOUBLE_EQ(a.state.annotations[0].y, y);
+  }
+  EXPECT_EQ(a.state.undo_stack.size(), steps + std::size(cases));
+  key(a.canvas.path(), "Right", tk::kShift);
+  a.undo();
+  EXPECT_DOUBLE_EQ(a.state.annotations[0].x, x) << "one undo takes back one press";
+
+  // In a text field the arrows move the cursor, not the object.
+  a.state.selected_annot_ids = {start.id};
+  ui::Entry entry(a.sidebar);
+  entry.pack();
+  pump();
+  key(entry.path(), "Left");
+  key(entry.path(), "Escape");
+  EXPECT_DOUBLE_EQ(a.state.annotations[0].x, x);
+  EXPECT_EQ(a.state.selected_annot_ids.size(), 1u);
+
+  // Escape empties the selection and takes no undo step.
+  const size_t before_escape = a.state.undo_stack.size();
+  key(a.canvas.path(), "Escape");
+  EXPECT_TRUE(a.state.selected_annot_ids.empty());
+  EXPECT_TRUE(items(a.canvas.ops(), "selection").empty());
+  EXPECT_EQ(a.state.undo_stack.size(), before_escape);
+  // With nothing selected the arrows move nothing and add no step.
+  key(a.canvas.path(), "Right");
+  EXPECT_DOUBLE_EQ(a.state.annotations[0].x, x);
+  EXPECT_EQ(a.state.undo_stack.size(), before_escape);
+
+  // On the Modify tab the keys leave the editor's objects alone.
+  a.state.selected_annot_ids = {start.id};
+  a.tabview.set(a.tab_names.merge);
+  interp->update();
+  key(a.tab_merge->path(), "Right");
+  key(a.tab_merge->path(), "Escape");
+  EXPECT_DOUBLE_EQ(a.state.annotations[0].x, x);
+  EXPECT_EQ(a.state.selected_annot_ids.size(), 1u);
+}
+
 TEST_F(ShortcutsTest, CtrlVOnTheModifyTabPastesOntoTheEditorsTargetPage) {
   PDFEditorV10& a = start_editing();
   const quorel::Annotation copied = a.state.annotations[0];

@@ -65,7 +65,7 @@ TEST_F(TextEditTest, TheFieldOpensOverTheTextAndReturnStoresItAsTyped) {
   double_click_on(text);
   const std::string f = field();
   ASSERT_FALSE(f.empty());
-  EXPECT_EQ(a.state.undo_stack.size(), 1u);  // the first click's selection
+  EXPECT_TRUE(a.state.undo_stack.empty());  // the first click only selected
   EXPECT_EQ(interp->call({f, "get"}), "Hello");
   EXPECT_EQ(interp->call({f, "index", "sel.first"}), "0");
   EXPECT_EQ(interp->call({f, "index", "sel.last"}), "5");
@@ -76,12 +76,23 @@ TEST_F(TextEditTest, TheFieldOpensOverTheTextAndReturnStoresItAsTyped) {
   EXPECT_EQ(interp->call({f, "cget", "-foreground"}), "#FF0000");
   auto win = items(a.canvas.ops(), "edit_window").at(0);
   auto txt = items(a.canvas.ops(), "annot_" + text.id).at(0);
-  EXPECT_EQ(win.coords, std::vector<double>(txt.coords.begin(), txt.coords.begin() + 2));
+  // The field's line on the text's baseline (Tk centres an entry's line in its height).
+  ASSERT_EQ(win.coords.size(), 2u);
+  EXPECT_EQ(win.coords[0], txt.coords[0]);
+  auto metric = [&](const std::string& font, const char* which) {
+    return tk::to_int(interp->call({"font", "metrics", font, which}));
+  };
+  const std::string font = interp->call({f, "cget", "-font"});
+  const int height = tk::to_int(interp->call({"winfo", "reqheight", f}));
+  const double field_baseline =
+      win.coords[1] + (height + metric(font, "-ascent") - metric(font, "-descent")) / 2;
+  const std::string text_font = a.canvas.ops().itemcget(tk::Canvas::id(txt.id), "-font");
+  EXPECT_NEAR(field_baseline, txt.coords[1] + metric(text_font, "-ascent"), 0.5);
 
   type(f, "  New words ");
   type_key(f, "Return");
   EXPECT_EQ(rec().text, "  New words ");
-  EXPECT_EQ(a.state.undo_stack.size(), 2u);
+  ASSERT_EQ(a.state.undo_stack.size(), 1u);
   EXPECT_EQ(a.state.undo_stack.back().at(0).text, "Hello");
   EXPECT_TRUE(field().empty());
   EXPECT_FALSE(interp->call({"winfo", "exists", f}) == "1");

@@ -27,7 +27,8 @@ TEST_F(UndoTest, HistoryKeepsAtMostMaxUndoSteps) {
     EXPECT_EQ(undos, std::min(c.limit, edits));
     // With a full history the state before the first edit is gone: one text stays.
     EXPECT_EQ(a.state.annotations.size(), static_cast<size_t>(edits - undos));
-    EXPECT_TRUE(title_marked()) << "undo leaves the modification mark";
+    // Marked while the records differ from the file's: undone back to it, the mark goes.
+    EXPECT_EQ(title_marked(), edits > undos);
     int redos = 0;
     while (a.redo() == tk::Flow::stop) ++redos;
     EXPECT_EQ(redos, undos);
@@ -107,6 +108,31 @@ TEST_F(UndoTest, KeyboardOperationsLeaveEverythingToAFocusedTextField) {
   EXPECT_EQ(a.state.clipboard_annotations, before);
   EXPECT_EQ(a.on_key_delete(), tk::Flow::proceed) << "Delete is never consumed";
   EXPECT_TRUE(a.state.annotations.empty());
+}
+
+// The mark follows whether the records differ from what was last saved: an undo back to the
+// saved records clears it, an undo past them sets it, and the close then asks.
+TEST_F(UndoTest, UndoAcrossASaveFollowsTheSavedRecords) {
+  PDFEditorV10& a = start();
+  a.add_text_object();
+  ASSERT_TRUE(a.save_pdf_edit(false));
+  EXPECT_FALSE(title_marked());
+  a.add_shape_object("circle");
+  EXPECT_TRUE(title_marked());
+
+  a.undo();  // back to what was saved
+  EXPECT_FALSE(title_marked());
+  EXPECT_FALSE(a.state._document_modified);
+  a.undo();  // past it: the file holds a text the screen does not
+  EXPECT_TRUE(title_marked());
+  a.redo();
+  EXPECT_FALSE(title_marked());
+  a.undo();
+
+  dialogs.question_answers.push_back(platform::Answer::cancel);
+  a._on_close();
+  ASSERT_EQ(dialogs.of_kind(platform::ScriptedDialogs::Kind::question).size(), 1u);
+  EXPECT_FALSE(a.closed());
 }
 
 }  // namespace

@@ -150,6 +150,55 @@ TEST_F(WidgetsTest, ComboBoxAndCheckBoxCommandsRunOnlyForTheUser) {
   EXPECT_EQ(picks.size(), 1u);
 }
 
+// On screen, an unticked box is empty and a ticked one is filled with the tick colour, whether
+// the user toggled it or the program set it.
+TEST_F(WidgetsTest, AnUntickedCheckBoxLooksEmpty) {
+  ui::Frame panel(root, {.fg_color = "#1a1a1a"});
+  panel.pack({"-fill", "both", "-expand", "1"});
+  ui::CheckBox compress(panel, {.text = "Compresser à la sauvegarde", .checked = true});
+  ui::CheckBox filled(panel, {.text = "Rempli", .text_color = "white"});
+  compress.pack({"-padx", 20, "-pady", 20});
+  filled.pack({"-padx", 20, "-pady", 20});
+  interp->call({"wm", "geometry", ".", "600x400+0+0"});
+  interp->call({"raise", "."});
+  pump(10);
+  const std::vector<int> tick = [&] {
+    std::vector<int> rgb;
+    for (const std::string& v :
+         interp->split_list(interp->call({"winfo", "rgb", ".", ui::theme_color("checkbox.fg")})))
+      rgb.push_back(tk::to_int(v) / 257);
+    return rgb;
+  }();
+  const std::filesystem::path png = home / "boxes.png";
+  // Pixels of the tick colour in the box at the left end of `box`, in the last screenshot.
+  auto tick_pixels = [&](const ui::CheckBox& box) {
+    const std::string shot = interp->call({"image", "create", "photo", "-file", png.string()});
+    const int x0 = tk::to_int(interp->call({"winfo", "rootx", box.path()}));
+    const int y0 = tk::to_int(interp->call({"winfo", "rooty", box.path()}));
+    const int h = tk::to_int(interp->call({"winfo", "height", box.path()}));
+    int n = 0;
+    for (int y = y0; y < y0 + h; ++y) {
+      for (int x = x0; x < x0 + 24; ++x) {
+        std::vector<std::string> p = interp->split_list(interp->call({shot, "get", x, y}));
+        n += tk::to_int(p[0]) == tick[0] && tk::to_int(p[1]) == tick[1] &&
+             tk::to_int(p[2]) == tick[2];
+      }
+    }
+    interp->call({"image", "delete", shot});
+    return n;
+  };
+  ASSERT_TRUE(screenshot(png));
+  EXPECT_GT(tick_pixels(compress), 30) << "ticked";
+  EXPECT_EQ(tick_pixels(filled), 0) << "unticked";
+
+  compress.toggle();  // as the user's click
+  filled.select();    // as the program's
+  pump(5);
+  ASSERT_TRUE(screenshot(png));
+  EXPECT_EQ(tick_pixels(compress), 0) << "unticked by the user";
+  EXPECT_GT(tick_pixels(filled), 30) << "ticked by the program";
+}
+
 TEST_F(WidgetsTest, AppearanceModeRecoloursThemeDefaultsOnly) {
   ui::set_appearance_mode("Light");
   ui::Frame frame(root);

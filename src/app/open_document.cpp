@@ -1,0 +1,264 @@
+// The open document and its page view's operations: opening, rebuilding (app::PageView places
+// and renders the pages), the loading panel, the zoom, the scroll bars and the wheel.
+
+#include <filesystem>
+
+#include "app/editor.h"
+#include "app/focus_guard.h"
+#include "app/merge.h"
+#include "app/password_prompt.h"
+#include "core/constants.h"
+#include "core/theme.h"
+#include "platform/utf8_path.h"
+
+// ---- Opening
+
+void PDFEditorV10::open_pdf_edit() {
+  if (!_settle_unsaved_changes()) return;
+  std::optional<std::string> path = dialogs.open_file({.title = "",
+                                                       .initial_dir = get_initial_dir(),
+                                                       .filetypes = {{"PDF", "*.pdf"}},
+                                                       .default_extension = "",
+                                                       .initial_file = ""});
+  if (!path) return;
+  open_pdf_path(*path);
+}
+
+void PDFEditorV10::open_pdf_path(const std::string& path) {
+  // The file is read and parsed before anything changes: a file that cannot be opened leaves
+  // the open document, its objects, its history and its view (rendering included) as they were.
+  std::optional<pdf::Document> opened;
+  // Taken before the read: a change made while it runs shows as a change at the next save.
+  const std::optional<platform::FileStamp> stamp =
+      platform::file_stamp(platform::path_from_utf8(path));
+  try {
+    opened.emplace(app::open_asking_password(
+        dialogs, get_t(),
+        std::make_shared<const pdf::Bytes>(pdf::read_file(platform::path_from_utf8(path))),
+        std::filesystem::path(path).filename().string()));
+  } catch (const std::exception& e) {
+    _show_error("err_pdf_open", "Impossible d'ouvrir le PDF.", e.what());
+    return;
+  }
+  try {
+    _set_document(std::move(*opened));
+    state.current_file_path = path;
+    state._file_stamp = stamp;
+    state.annotations.clear();
+    state.selected_annot_ids.clear();
+    state.undo_stack.clear();
+    state.redo_stack.clear();
+    std::vector<std::string> pages;
+    pages.reserve(static_cast<size_t>(state.total_pages));
+    for (int i = 1; i <= state.total_pages; ++i) pages.push_back(std::to_string(i));
+    page_combo.set_values(pages);
+    page_combo.set_state(ui::State::normal);
+    page_combo.set("1");
+    _mark_saved_state();
+    _update_title();
+    update_view();
+    quorel::save_preferences(
+        {{"last_directory", std::filesystem::path(path).parent_path().string()}});
+  } catch (const std::exception& e) {
+    _show_error("err_pdf_open", "Impossible d'ouvrir le PDF.", e.what());
+  }
+}
+
+void PDFEditorV10::open_command_line_files(const std::vector<std::string>& paths) {
+  if (paths.empty()) return;
+  if (paths.size() == 1) {
+    tabview.set(tab_names.edit);
+    open_pdf_path(paths.front());
+    return;
+  }
+  if (!merge_tab) return;
+  tabview.set(tab_names.merge);
+  merge_tab->_add_paths(paths);
+}
+
+void PDFEditorV10::_set_document(pdf::Document doc) {
+  const int pages = doc.page_count();
+  page_view->set_document(nullptr);
+  _hide_loading();
+  state.doc = std::move(doc);
+  state._last_saved_bytes.reset();  // a new document has not been saved yet
+  state._keep_protection = true;
+  state._file_stamp.reset();
+  state.total_pages = pages;
+  page_view->set_document(&*state.doc);
+  // A new document starts at its first page, whatever the last one showed.
+  canvas.ops().xview({"moveto", 0});
+  canvas.ops().yview({"moveto", 0});
+}
+
+const std::vector<std::optional<quorel::PageSize>>& PDFEditorV10::_document_page_sizes() {
+  return page_view->page_sizes();
+}
+
+const LayoutData& PDFEditorV10::page_positions() const {
+  static const LayoutData none;
+  return page_view ? page_view->layout() : none;
+}
+
+std::shared_ptr<tk::Photo> PDFEditorV10::shown_page_image(int page) const {
+  return page_view ? page_view->shown_image(page) : nullptr;
+}
+
+// ---- Rebuilding the view
+
+void PDFEditorV10::update_view() {
+  _close_edit_field();  // its window item goes with the rest; the text stays as it was
+  tk::Canvas c = canvas.ops();
+  c.remove("all");
+  state._annot_images.clear();
+  state._picture_cache.begin_pass();
+  state._tk_resources.begin_pass();
+  if (!state.doc) return;
+  // The records of each page, found in one walk over the list, for the pages placed now and
+  // those that scroll in before the next rebuild.
+  auto& by_page = state._records_by_page;
+  for (auto& list : by_page) list.clear();
+  by_page.resize(static_cast<size_t>(state.total_pages));
+  for (size_t i = 0; i < state.annotations.size(); ++i) {
+    const int page = state.annotations[i].page;
+    if (page >= 0 && page < state.total_pages) by_page[static_cast<size_t>(page)].push_back(i);
+  }
+  page_view->rebuild(state.zoom_level);
+  _finish_render_pass();
+}
+
+void PDFEditorV10::_draw_page_records(int page, const quorel::PagePos& pos) {
+  // The page label's font and colour stay allocated with the drawing's.
+  state._tk_resources.font(interp, tk::list({"Arial", 12, "bold"}));
+  state._tk_resources.color(interp, quorel::color("text", "white"));
+  if (static_cast<size_t>(page) >= state._records_by_page.size()) return;
+  for (size_t i : state._records_by_page[static_cast<size_t>(page)]) {
+    if (i >= state.annotations.size()) continue;
+    const quorel::Annotation& a = state.annotations[i];
+    if (a.page != page) continue;  // the list changed since the rebuild
+    if (a.type == "text") {
+      draw_text_annotation(a, pos.x, pos.y);
+    } else if (a.type == "shape") {
+      draw_shape_annotation(a, pos.x, pos.y);
+    } else if (a.type == "image") {
+      draw_image_annotation(a, pos.x, pos.y);
+    }
+  }
+}
+
+void PDFEditorV10::_on_pages_changed(const std::vector<int>& placed,
+                                     const std::vector<int>& dropped) {
+  if (state.is_text_mode) {
+    _drop_word_layer(dropped);
+    _add_word_layer(placed);
+  }
+  // Handles of an object whose page just came in; none for one whose page left.
+  update_selection_box();
+}
+
+void PDFEditorV10::_finish_render_pass() {
+  update_selection_box();
+  if (state.is_text_mode) _build_selectable_word_layer();
+  update_ui_state();
+}
+
+void PDFEditorV10::_render_all_pages_sync() {
+  page_view->render_near_now();
+}
+
+void PDFEditorV10::_render_pages_batch() {
+  page_view->render_step();
+}
+
+std::shared_ptr<tk::Photo> PDFEditorV10::_get_cached_page_image(int page_index) {
+  if (!state.doc) return nullptr;
+  return page_view->image(page_index, state.zoom_level);
+}
+
+// ---- Loading panel
+
+void PDFEditorV10::_show_loading(const std::string& shown) {
+  loading_label.set_text(shown.empty() ? text("loading", "Chargement...") : shown);
+  loading_overlay.place({"-relx", 0.5, "-rely", 0.5, "-anchor", "center"});
+  interp.update_idletasks();
+}
+
+void PDFEditorV10::_hide_loading() {
+  if (loading_overlay) loading_overlay.place_forget();
+}
+
+// ---- Zoom
+
+void PDFEditorV10::change_zoom(double step) {
+  std::optional<double> next = quorel::zoom_after_step(state.zoom_level, step);
+  if (!next) return;
+  state.zoom_level = *next;
+  update_view();
+}
+
+tk::Flow PDFEditorV10::on_zoom_wheel(const tk::Event& event) {
+  if (!state.doc) return tk::Flow::proceed;
+  change_zoom(quorel::wheel_zoom_step(event.delta));
+  return tk::Flow::stop;
+}
+
+tk::Flow PDFEditorV10::zoom_in(const tk::Event&) {
+  change_zoom(quorel::ZOOM_STEP_WHEEL);
+  return tk::Flow::stop;
+}
+
+tk::Flow PDFEditorV10::zoom_out(const tk::Event&) {
+  change_zoom(-quorel::ZOOM_STEP_WHEEL);
+  return tk::Flow::stop;
+}
+
+// ---- Scrolling
+
+void PDFEditorV10::on_v_scroll(const std::vector<std::string>& args) {
+  canvas.ops().yview(tk::Args(args.begin(), args.end()));
+  update_floating_toolbar();
+}
+
+void PDFEditorV10::on_h_scroll(const std::vector<std::string>& args) {
+  canvas.ops().xview(tk::Args(args.begin(), args.end()));
+  update_floating_toolbar();
+}
+
+tk::Flow PDFEditorV10::on_scroll_wheel(int units, bool sideways) {
+  if (!state.doc || units == 0) return tk::Flow::proceed;
+  const tk::Args args{"scroll", units, "units"};
+  if (sideways) {
+    canvas.ops().xview(args);
+  } else {
+    canvas.ops().yview(args);
+  }
+  update_floating_toolbar();
+  return tk::Flow::stop;
+}
+
+tk::Flow PDFEditorV10::on_page_key(const std::string& keysym) {
+  if (!state.doc || app::text_field_has_focus(interp)) return tk::Flow::proceed;
+  tk::Canvas c = canvas.ops();
+  if (keysym == "Prior" || keysym == "Next") {
+    c.yview({"scroll", keysym == "Prior" ? -1 : 1, "pages"});
+  } else if (keysym == "Home" || keysym == "End") {
+    c.yview({"moveto", keysym == "Home" ? 0 : 1});
+  } else {
+    return tk::Flow::proceed;
+  }
+  update_floating_toolbar();
+  return tk::Flow::stop;
+}
+
+void PDFEditorV10::_bring_page_into_view(int page) {
+  if (!state.doc || !page_view) return;
+  page_view->bring_into_view(page);
+  update_floating_toolbar();
+}
+
+void PDFEditorV10::_on_canvas_view(ui::Scrollbar& bar, const std::vector<std::string>& args) {
+  tk::Args words{bar.path(), "set"};
+  words.insert(words.end(), args.begin(), args.end());
+  interp.call(words);
+  if (page_view) page_view->viewport_changed();
+}

@@ -1,0 +1,154 @@
+#pragma once
+// ThumbnailGrid: the Modify tab's grid of page cards, five to a row under a header per source,
+// on one canvas. Its cost follows the visible part of the grid, not the page count:
+//  - the layout (rows, their heights, the scroll region) covers every card of every source,
+//    from the page sizes alone;
+//  - card and header widgets exist only for the rows in or near the view (one screen around
+//    it), taken from a pool and placed as canvas window items at their place in the grid, so
+//    a grid taller than the X11 window-coordinate limit (32 767 pixels) is reachable whole;
+//  - the thumbnails of the cards in view are rendered at once, those of the margin one per
+//    timer step; until then a card shows a grey placeholder of the thumbnail's size;
+//  - the thumbnails are kept in a ThumbnailCache within its budget.
+//
+// The owner says what to show (`show`) and is told which page a card's "✕" strikes.
+//
+// Contract: UI thread; the parent frame and the interpreter outlive it. `show` reports a
+// source it cannot show by leaving it out (the owner has opened it before); a page that cannot
+// be rendered shows a darker placeholder. Never throws from its timers.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/thumbnail_cache.h"
+#include "tk/interp.h"
+#include "ui/button.h"
+#include "ui/canvas.h"
+#include "ui/frame.h"
+#include "ui/label.h"
+#include "ui/scrollbar.h"
+
+namespace app {
+
+class ThumbnailGrid {
+ public:
+  // One source in the grid: its index in the owner's list, header text, identity and the
+  // page indices it keeps (ascending, all within its page count).
+  struct Entry {
+    int src_idx = 0;
+    std::string header;
+    ThumbnailCache::KeyPtr key;
+    std::vector<int> kept;
+  };
+  // A card on the canvas.
+  struct Card {
+    int src_idx = 0;  // what its "✕" strikes
+    int page_idx = 0;
+    ui::Frame frame;
+    ui::Label image;
+    ui::Label count;  // "k/n"
+    ui::Button strike;
+    int row = -1, column = -1;  // its place in the grid (rows count the header rows too)
+    std::string image_name, count_text;
+    int item = 0;                                 // its canvas window item
+    std::shared_ptr<std::pair<int, int>> target;  // (src_idx, page_idx) for the button
+    size_t entry = 0;                             // what it shows: card k of entry `entry`
+    int k = 0;
+    bool pending = false;  // a placeholder until its thumbnail is rendered
+  };
+  struct Header {
+    ui::Label label;
+    int row = -1;
+    int pad_top = 0;  // 5 above the first source's header, 15 above the others
+    int item = 0;
+  };
+
+  ThumbnailGrid(ui::Frame& parent, double scale, int columns,
+                std::function<void(int src_idx, int page_idx)> strike);
+  ~ThumbnailGrid();
+  ThumbnailGrid(const ThumbnailGrid&) = delete;
+  ThumbnailGrid& operator=(const ThumbnailGrid&) = delete;
+
+  ThumbnailCache& cache() { return cache_; }
+  const ThumbnailCache& cache() const { return cache_; }
+
+  // Shows `entries` (kept where the view is), or the empty-state text.
+  void show(std::vector<Entry> entries);
+  void show_placeholder(const std::string& text);
+
+  // What is on the canvas now: the cards and headers near the view, in grid order.
+  const std::vector<Card>& cards() const { return cards_; }
+  const std::vector<Header>& headers() const { return headers_; }
+  // The thumbnails the cards show now (placeholders left out).
+  std::vector<std::shared_ptr<tk::Photo>> images();
+  const ui::Label& placeholder() const { return placeholder_; }
+  // The header texts of the whole grid, in order (shown or not).
+  std::vector<std::string> header_texts() const;
+  // Rows of the whole grid, header rows included.
+  int rows() const { return static_cast<int>(rows_.size()); }
+  // Scrolls so that card `k` of entry `entry` is in view, and places it.
+  void bring_into_view(size_t entry, int k);
+
+  std::string canvas_path() const { return canvas_.path(); }
+  std::pair<double, double> xview() const { return canvas_.ops().xview(); }
+  std::pair<double, double> yview() const { return canvas_.ops().yview(); }
+  void xview_moveto(double fraction);
+  void yview_moveto(double fraction);
+  bool rendering() const { return step_job_.has_value(); }
+
+ private:
+  struct Row {
+    double y = 0, height = 0;
+    size_t entry = 0;
+    int first = -1;  // the first card's k, or -1 for the header row
+  };
+  struct Viewport {
+    double y0 = 0, y1 = 0;
+  };
+  Viewport viewport() const;
+  void measure();
+  void lay_out();
+  void place_near_view();
+  Card take_card();
+  Header take_header();
+  void set_card(Card& card, size_t entry, int k, double x, double y, int row, int column);
+  std::pair<int, int> thumb_size(size_t entry, int k) const;
+  const std::string& blank(int width, int height, bool failed);
+  bool in_view(const Card& card, const Viewport& v) const;
+  void render(Card& card);
+  void schedule();
+  void step();
+  void on_view(ui::Scrollbar& bar, const std::vector<std::string>& args);
+  void wheel_on(const ui::Widget& w);
+
+  tk::Interp& interp_;
+  double scale_;
+  int columns_;
+  std::function<void(int, int)> strike_;
+  ui::Frame& parent_;
+  ui::Canvas canvas_;
+  ui::Scrollbar v_scroll_, h_scroll_;
+  ui::Label placeholder_;
+  tk::Command yscroll_command_, xscroll_command_;
+  std::vector<tk::Binding> wheel_;
+  ThumbnailCache cache_;
+
+  std::vector<Entry> entries_;
+  std::vector<std::vector<std::pair<int, int>>> sizes_;  // per entry, thumbnail sizes per k
+  std::vector<Row> rows_;
+  double cell_width_ = 0;
+  int extra_width_ = -1, extra_height_ = 0, header_height_ = 0;
+  std::vector<Card> cards_, spare_cards_;
+  std::vector<Header> headers_, spare_headers_;
+  std::map<std::string, std::shared_ptr<tk::Photo>> blanks_;    // "WxH" or "WxH!" (failed)
+  std::vector<std::pair<ThumbnailCache::KeyPtr, int>> failed_;  // pages that cannot be drawn
+  bool has_failed(const ThumbnailCache::KeyPtr& key, int page) const;
+  bool shown(const ThumbnailCache::KeyPtr& key, int page) const;
+  std::optional<tk::TimerId> step_job_, check_job_;
+};
+
+}  // namespace app

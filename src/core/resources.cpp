@@ -1,0 +1,31 @@
+#include "core/resources.h"
+
+#include <system_error>
+
+#ifdef _WIN32
+#include "platform/program_dir.h"
+#endif
+
+namespace quorel {
+
+namespace fs = std::filesystem;
+
+fs::path resource_path(const fs::path& relative) {
+  std::error_code ec;
+#ifdef _WIN32
+  // The Windows folder of the program holds its resources beside quorel.exe.
+  const fs::path beside = platform::program_dir() / relative;
+  if (fs::exists(beside, ec)) return beside;
+#else
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const fs::path installed = exe.parent_path().parent_path() / "share" / "quorel" / relative;
+    if (fs::exists(installed, ec)) return installed;
+  }
+#endif
+  const fs::path data = fs::path(QUOREL_DATA_DIR) / relative;
+  if (fs::exists(data, ec)) return data;
+  return fs::path(QUOREL_SOURCE_DIR) / relative;
+}
+
+}  // namespace quorel

@@ -1,0 +1,426 @@
+// One small PDF per place a censored word can hide, each censored by the editor's save (boxes
+// over every occurrence the user sees) and by `quorel-cli censor`, and every output scanned for
+// the word: every decoded object, the text of every page, the rendering under every box.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/burn.h"
+#include "core/burn_fixtures.h"
+#include "core/page_copy.h"
+#include "core/pdf_builder.h"
+#include "core/words.h"
+#include "pdf/render.h"
+
+extern char** environ;
+
+using namespace burn_test;
+
+namespace {
+
+const std::string WORD = "Zebrafish";
+// The page's visible line; the word's box is about (72, 82)–(119, 95) in page points.
+const std::string LINE = times_lines({"Zebrafish swims here"}, 700, 14);
+
+std::string utf16_hex(const std::string& ascii) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string s;
+  for (unsigned char c : ascii) s += std::string("00") + hex[c >> 4] + hex[c & 15];
+  return s;
+}
+
+// The places of `out` where `word` is still found; empty when it is gone.
+// `mark`, when given, is a number written only in line art under the word.
+std::vector<std::string> found_in(const pdf::Bytes& out, const std::string& word,
+                                  const std::vector<quorel::Annotation>& boxes,
+                                  const std::string& mark = "") {
+  std::vector<std::string> places;
+  const std::string objects = decoded_streams(out);
+  std::string utf16;
+  for (char c : word) utf16 += std::string(1, '\0') + c;
+  if (objects.empty()) places.push_back("(qpdf failed)");
+  if (contains_encoded(objects, word) || contains_encoded(objects, utf16) ||
+      objects.find(utf16_hex(word)) != std::string::npos)
+    places.push_back("objects");
+  if (!mark.empty() && objects.find(mark) != std::string::npos) places.push_back("line art");
+  pdf::Document doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(out));
+  for (int p = 0; p < doc.page_count(); ++p) {
+    std::string text;
+    for (const pdf::PageChar& ch : pdf::page_chars(doc, p))
+      if (ch.c < 0x80) text += static_cast<char>(ch.c);
+    if (text.find(word) != std::string::npos) places.push_back("text p" + std::to_string(p + 1));
+  }
+  for (const quorel::Annotation& b : boxes) {
+    pdf::Pixmap pix = pdf::render_page(doc, b.page, 1);
+    int lit = 0;
+    for (int y = static_cast<int>(b.y) + 2; y < b.y + *b.height - 2 && y < pix.height(); ++y)
+      for (int x = static_cast<int>(b.x) + 2; x < b.x + *b.width - 2 && x < pix.width(); ++x) {
+        const unsigned char* px = pix.samples() + y * pix.stride() + x * 3;
+        if (px[0] > 60 || px[1] > 60 || px[2] > 60) ++lit;
+      }
+    if (lit > 0) places.push_back("painted over the box p" + std::to_string(b.page + 1));
+  }
+  return places;
+}
+
+// A box over every occurrence of `word` that the page shows, as a user would draw them.
+quorel::AnnotationList boxes_over(const pdf::Bytes& pdf, const std::string& word) {
+  pdf::Document doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(pdf));
+  quorel::AnnotationList boxes;
+  for (int p = 0; p < doc.page_count(); ++p)
+    for (const quorel::Word& w : quorel::get_page_words(doc, p))
+      if (w.text.find(word) != std::string::npos)
+        boxes.push_back(censure_record(p, {w.x0 - 0.5, w.y0 - 0.5, w.x1 + 0.5, w.y1 + 0.5}));
+  return boxes;
+}
+
+int run_cli(const std::vector<std::string>& args, std::string* err) {
+  testpdf::TempDir logs;
+  const std::string err_path = (logs / "err").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT, 0600);
+  std::vector<char*> argv{const_cast<char*>(QUOREL_CLI_PATH)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  int status = -1;
+  if (posix_spawn(&pid, QUOREL_CLI_PATH, &actions, nullptr, argv.data(), environ) == 0)
+    waitpid(pid, &status, 0);
+  posix_spawn_file_actions_destroy(&actions);
+  pdf::Bytes e = pdf::read_file(err_path);
+  *err = std::string(e.begin(), e.end());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// `pdf` with an incremental update that gives object `num` the body `body`.
+pdf::Bytes with_update(const pdf::Bytes& pdf, int num, const std::string& body) {
+  std::string s(pdf.begin(), pdf.end());
+  const size_t prev = std::stoul(s.substr(s.rfind("startxref") + 10));
+  const size_t size_at = s.rfind("/Size ") + 6;
+  const int size = std::stoi(s.substr(size_at));
+  const size_t at = s.size();
+  s += std::to_string(num) + " 0 obj\n" + body + "\nendobj\n";
+  const size_t xref = s.size();
+  char entry[32];
+  std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", at);
+  s += "xref\n" + std::to_string(num) + " 1\n" + entry + "trailer\n<< /Size " +
+       std::to_string(size) + " /Root 1 0 R /Prev " + std::to_string(prev) + " >>\nstartxref\n" +
+       std::to_string(xref) + "\n%%EOF\n";
+  return pdf::Bytes(s.begin(), s.end());
+}
+
+std::string stream(const std::string& dict, const std::string& data) {
+  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+         "\nendstream";
+}
+
+// An appearance stream showing `text` in Helvetica.
+std::string shows(const std::string& text) {
+  return stream(
+      "/Type /XObject /Subtype /Form /BBox [0 0 150 20] /Resources << /Font << /Helv "
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>",
+      "BT /Helv 12 Tf 2 5 Td (" + text + ") Tj ET");
+}
+
+// An appearance stream filling its box with red.
+std::string red_box() {
+  return stream("/Type /XObject /Subtype /Form /BBox [0 0 60 20]", "1 0 0 rg 0 0 60 20 re f");
+}
+
+const std::string OVER_WORD = "/Rect [70 690 122 712]";
+
+struct Place {
+  std::string name;
+  std::function<FixtureDoc()> make;
+  bool editor = true;  // false: the page does not show the word where a user could box it
+  std::string word = WORD;
+  std::string mark{};
+};
+
+std::vector<Place> places() {
+  auto one_page = [](std::string content = LINE) {
+    FixtureDoc d;
+    d.pages.push_back(FixturePage{});
+    d.pages[0].content = std::move(content);
+    return d;
+  };
+  const std::string hidden_layer =
+      "/OCProperties << /OCGs [@{0}] /D << /OFF [@{0}] /Order [@{0}] >> >>";
+  return {
+      {"page text", [=] { return one_page(); }},
+      {"hidden layer under the word",
+       [=] {
+         FixtureDoc d =
+             one_page(LINE + "\n/OC /oc1 BDC BT /F1 12 Tf 72 700 Td (" + WORD + ") Tj ET EMC");
+         d.objects = {"<< /Type /OCG /Name (Layer) >>"};
+         d.catalog = hidden_layer;
+         d.pages[0].resources = "/Properties << /oc1 @{0} >>";
+         return d;
+       }},
+      {"hidden layer elsewhere",
+       [=] {
+         FixtureDoc d =
+             one_page(LINE + "\n/OC /oc1 BDC BT /F1 12 Tf 72 400 Td (" + WORD + ") Tj ET EMC");
+         d.objects = {"<< /Type /OCG /Name (Layer) >>"};
+         d.catalog = hidden_layer;
+         d.pages[0].resources = "/Properties << /oc1 @{0} >>";
+         return d;
+       },
+       false},
+      {"highlight with a comment and a popup",
+       [=] {
+         FixtureDoc d = one_page();
+         d.objects = {"<< /Type /Annot /Subtype /Highlight " + OVER_WORD +
+                          " /QuadPoints [72 708 120 708 72 692 120 692] /C [1 1 0] /Contents (" +
+                          WORD + " is the code) /Popup @{1} >>",
+                      "<< /Type /Annot /Subtype /Popup /Rect [300 600 450 700] /Parent @{0} >>",
+                      "<< /Type /Annot /Subtype /Text /Rect [400 400 420 420] /IRT @{0} "
+                      "/Contents (Re: " +
+                          WORD + ") >>"};
+         d.pages[0].entries = " /Annots [@{0} @{1} @{2}]";
+         return d;
+       }},
+      {"ink stroke over the box",
+       [=] {
+         FixtureDoc d = one_page();
+         d.objects = {"<< /Type /Annot /Subtype /Ink " + OVER_WORD +
+                          " /InkList [[72 700 120 704]] /AP << /N @{1} >> >>",
+                      red_box()};
+         d.pages[0].entries = " /Annots [@{0}]";
+         return d;
+       }},
+      {"square over the box",
+       [=] {
+         FixtureDoc d = one_page();
+         d.objects = {"<< /Type /Annot /Subtype /Square " + OVER_WORD + " /AP << /N @{1} >> >>",
+                      red_box()};
+         d.pages[0].entries = " /Annots [@{0}]";
+         return d;
+       }},
+      {"free text showing the word",
+       [=] {
+         FixtureDoc d = one_page();
+         d.objects = {"<< /Type /Annot /Subtype /FreeText /Rect [300 400 450 420] /Contents (" +
+                          WORD + ") /DA (/Helv 12 Tf 0 g) /AP << /N @{1} >> >>",
+                      shows(WORD)};
+         d.pages[0].entries = " /Annots [@{0}]";
+         return d;
+       }},
+      {"stamp showing the word",
+       [=] {
+         FixtureDoc d = one_page();
+         d.objects = {
+             "<< /Type /Annot /Subtype /Stamp /Rect [300 300 450 320] /AP << /N @{1} >> >>",
+             shows(WORD)};
+         d.pages[0].entries = " /Annots [@{0}]";
+         return d;
+       }},
+      {"line art under the word",
+       [=] { return one_page(LINE + "\n0 0 1 rg 80 702.25 m 110.75 702.25 l 95.5 706.75 l h f"); },
+       true, WORD, "110.75"},
+      {"structure tree",
+       [=] {
+         FixtureDoc d = one_page("/P << /MCID 0 >> BDC\n" + LINE + "\nEMC");
+         d.objects = {"<< /Type /StructTreeRoot /K [@{1}] /ParentTree << /Nums [0 [@{1}]] >> >>",
+                      "<< /Type /StructElem /S /P /P @{0} /Pg @p{0} /K 0 /ActualText (" + WORD +
+                          ") /Alt (a " + WORD + ") /E (" + WORD + ") >>"};
+         d.catalog = "/StructTreeRoot @{0} /MarkInfo << /Marked true >>";
+         d.pages[0].entries = " /StructParents 0";
+         return d;
+       }},
+      {"font whose text map spells the word",
+       [=] {
+         // The codes A to I are shown; the font's map reads them as the word.
+         std::string map;
+         for (size_t k = 0; k < WORD.size(); ++k)
+           map += "<" + utf16_hex(std::string(1, char('A' + k))).substr(2) + "> <" +
+                  utf16_hex(WORD.substr(k, 1)) + ">\n";
+         FixtureDoc d = one_page("BT /F3 12 Tf 72 700 Td (ABCDEFGHI) Tj ET\n" +
+                                 times_lines({"kept text"}, 600, 14));
+         d.objects = {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode @{1} >>",
+                      stream("",
+                             "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                             "1 begincodespacerange <00> <FF> endcodespacerange\n" +
+                                 std::to_string(WORD.size()) + " beginbfchar\n" + map +
+                                 "endbfchar\nendcmap CMapName currentdict /CMap "
+                                 "defineresource pop end end")};
+         d.pages[0].fonts = " /F3 @{0}";
+         return d;
+       }},
+      {"outline",
+       [=] {
+         FixtureDoc d = one_page();
+         d.objects = {"<< /Type /Outlines /First @{1} /Last @{1} /Count 1 >>",
+                      "<< /Title (" + WORD + " notes) /Parent @{0} /Dest [@p{0} /Fit] >>"};
+         d.catalog = "/Outlines @{0}";
+         return d;
+       }},
+      {"document information",
+       [=] {
+         FixtureDoc d = one_page();
+         d.info = "<< /Title (" + WORD + ") /Subject (About " + WORD + ".) /Keywords <FEFF" +
+                  utf16_hex(WORD) + "> >>";
+         return d;
+       }},
+      {"XMP metadata",
+       [=] {
+         FixtureDoc d = one_page();
+         d.objects = {stream("/Type /Metadata /Subtype /XML",
+                             "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                             "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                             "<rdf:Description xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+                             "<dc:title>" +
+                                 WORD + "</dc:title></rdf:Description></rdf:RDF></x:xmpmeta>")};
+         d.catalog = "/Metadata @{0}";
+         return d;
+       }},
+      {"form field",
+       [=] {
+         FixtureDoc d = one_page();
+         d.objects = {"<< /Type /Annot /Subtype /Widget /FT /Tx /T (shown) /V (" + WORD +
+                          ") /Rect [300 300 450 320] /P @p{0} /AP << /N @{1} >> >>",
+                      shows(WORD), "<< /FT /Tx /T (memo) /V (the " + WORD + " memo) >>"};
+         d.catalog = "/AcroForm << /Fields [@{0} @{2}] >>";
+         d.pages[0].entries = " /Annots [@{0}]";
+         return d;
+       }},
+      {"attachment",
+       [=] {
+         FixtureDoc d = one_page();
+         d.objects = {"<< /Type /Filespec /F (" + WORD + ".txt) /UF (" + WORD + ".txt) /Desc (" +
+                          WORD + ") /EF << /F @{1} >> >>",
+                      stream("/Type /EmbeddedFile", "data")};
+         d.catalog = "/Names << /EmbeddedFiles << /Names [(" + WORD + ".txt) @{0}] >> >>";
+         return d;
+       }},
+      {"named destination",
+       [=] {
+         FixtureDoc d = one_page();
+         d.catalog = "/Names << /Dests << /Names [(" + WORD + ") [@p{0} /Fit]] >> >> /Dests << /" +
+                     WORD + " [@p{0} /Fit] >> /OpenAction << /S /GoTo /D (" + WORD + ") >>";
+         return d;
+       }},
+      {"form used on two pages",
+       [=] {
+         FixtureDoc d;
+         d.pages.resize(2);
+         d.pages[0].content = d.pages[1].content = "/Fm1 Do";
+         return d;
+       },
+       true, "FormText"},
+  };
+}
+
+// The word in an older revision of the file, not on the page any more.
+pdf::Bytes revised() {
+  FixtureDoc d;
+  d.pages.push_back(FixturePage{});
+  d.pages[0].content = LINE + "\n" + times_lines({WORD + " old"}, 400, 14);
+  pdf::Bytes first = make_pdf(d);
+  return with_update(first, 7, stream("", LINE));  // object 7: the page's content
+}
+
+TEST(HidingPlaces, TheWordIsGoneFromEveryPlaceItHides) {
+  ASSERT_TRUE(have_tool("qpdf")) << "qpdf is missing: scripts/install-deps.sh installs it";
+  std::vector<std::pair<std::string, pdf::Bytes>> rows;
+  std::vector<std::string> words;
+  std::vector<bool> by_editor;
+  std::vector<std::string> marks;
+  for (const Place& p : places()) {
+    rows.emplace_back(p.name, make_pdf(p.make()));
+    words.push_back(p.word);
+    by_editor.push_back(p.editor);
+    marks.push_back(p.mark);
+  }
+  rows.emplace_back("incremental revision", revised());
+  words.push_back(WORD);
+  by_editor.push_back(true);
+  marks.emplace_back();
+
+  testpdf::TempDir dir;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const auto& [name, pristine] = rows[i];
+    SCOPED_TRACE(name);
+    const quorel::AnnotationList boxes = boxes_over(pristine, words[i]);
+    ASSERT_FALSE(boxes.empty()) << "the fixture shows the word";
+    ASSERT_FALSE(found_in(pristine, words[i], {}).empty()) << "the fixture holds the word";
+    if (!marks[i].empty()) {
+      ASSERT_NE(decoded_streams(pristine).find(marks[i]), std::string::npos);
+    }
+    if (by_editor[i]) {
+      std::vector<std::string> left;
+      try {
+        left = found_in(quorel::burn_document(pristine, boxes), words[i], boxes, marks[i]);
+      } catch (const std::exception& e) {
+        left = {std::string("save failed: ") + e.what()};
+      }
+      EXPECT_TRUE(left.empty()) << "editor's save: " << testing::PrintToString(left);
+    }
+    testpdf::write_file(dir / "in.pdf", pristine);
+    std::string err;
+    int status = run_cli(
+        {"censor", "-o", (dir / "out.pdf").string(), (dir / "in.pdf").string(), words[i]}, &err);
+    ASSERT_EQ(status, 0) << err;
+    const pdf::Bytes out = pdf::read_file(dir / "out.pdf");
+    std::vector<std::string> left = found_in(out, words[i], boxes, marks[i]);
+    EXPECT_TRUE(left.empty()) << "quorel-cli censor: " << testing::PrintToString(left);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A kept page's reply to a note of a deleted page, and its widget of a field shared with the
+// deleted page: neither may pull the deleted page's note or widget into the merged file.
+TEST(HidingPlaces, MergingCarriesNothingOfTheDeletedPages) {
+  ASSERT_TRUE(have_tool("qpdf")) << "qpdf is missing: scripts/install-deps.sh installs it";
+  FixtureDoc d;
+  d.pages.resize(2);
+  d.pages[0].content = times_lines({"Kept page"}, 700, 14);
+  d.pages[1].content = LINE;
+  d.objects = {"<< /Type /Annot /Subtype /Text /Rect [72 600 92 620] /P @p{1} /Contents (" + WORD +
+                   " note) /Popup @{1} >>",
+               "<< /Type /Annot /Subtype /Popup /Rect [300 600 450 700] /Parent @{0} >>",
+               "<< /Type /Annot /Subtype /Text /Rect [72 500 92 520] /P @p{0} /IRT @{0} "
+               "/Contents (reply) >>",
+               "<< /FT /Tx /T (shared) /V (kept value) /Kids [@{4} @{5}] >>",
+               "<< /Type /Annot /Subtype /Widget /Parent @{3} /Rect [300 300 450 320] /P @p{0} "
+               "/AP << /N @{6} >> >>",
+               "<< /Type /Annot /Subtype /Widget /Parent @{3} /Rect [300 300 450 320] /P @p{1} "
+               "/AP << /N @{7} >> >>",
+               shows("kept value"),
+               shows(WORD)};
+  d.pages[0].entries = " /Annots [@{2} @{4}]";
+  d.pages[1].entries = " /Annots [@{0} @{1} @{5}]";
+  d.catalog = "/AcroForm << /Fields [@{3}] >>";
+  const pdf::Bytes pristine = make_pdf(d);
+  ASSERT_TRUE(contains_encoded(decoded_streams(pristine), WORD));
+
+  testpdf::TempDir dir;
+  testpdf::write_file(dir / "in.pdf", pristine);
+  const pdf::Bytes by_tab = quorel::copy_pages_to_new_document({{dir / "in.pdf", nullptr, {0}}}, 4);
+  std::string err;
+  ASSERT_EQ(
+      run_cli({"merge", "-o", (dir / "out.pdf").string(), (dir / "in.pdf").string() + ":1"}, &err),
+      0)
+      << err;
+  const pdf::Bytes by_cli = pdf::read_file(dir / "out.pdf");
+  for (const pdf::Bytes* out : {&by_tab, &by_cli}) {
+    const std::string objects = decoded_streams(*out);
+    EXPECT_FALSE(contains_encoded(objects, WORD)) << objects;
+    // What belongs to the kept page stays: the reply and the widget with its look.
+    EXPECT_TRUE(contains_encoded(objects, "reply"));
+    EXPECT_TRUE(contains_encoded(objects, "kept value"));
+  }
+}
+
+}  // namespace

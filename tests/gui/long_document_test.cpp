@@ -1,0 +1,226 @@
+// The page view on long documents: the cache's budget, pages placed and dropped as the view
+// moves, what is drawn over a page that scrolls in, the wheel, and the zoom keeping its place.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/constants.h"
+#include "core/words.h"
+#include "harness.h"
+#include "pdf/render.h"
+#include "view_helpers.h"
+
+namespace gui_test {
+namespace {
+
+class LongDocumentTest : public GuiTest {
+ protected:
+  PDFEditorV10& start() {
+    write_prefs(R"({"language": "fr"})");
+    return start_app();
+  }
+  void open(const std::filesystem::path& path) {
+    dialogs.open_file_answers.push_back(path.string());
+    click_button(app->btn_open.path());
+    settle(*interp, *app);
+  }
+  // Scrolls the canvas to `fraction` of its height and lets the view follow.
+  void scroll_to(double fraction) {
+    app->canvas.ops().yview({"moveto", fraction});
+    pump();
+    settle(*interp, *app);
+  }
+  bool in_view(int page) {
+    auto v = app->page_view->pages_in_view();
+    return std::find(v.begin(), v.end(), page) != v.end();
+  }
+  std::vector<CanvasItem> pages() const { return page_items_of(items(app->canvas.ops())); }
+  testpdf::TempDir dir;
+};
+
+// 120 pages at zoom 4 hold far more pixels than the budget: scrolled through from top to
+// bottom, the cache stays within it (the pages shown aside), the pages in view are drawn, and
+// pages far behind are dropped from the canvas.
+TEST_F(LongDocumentTest, TheBudgetHoldsAndPagesFollowTheView) {
+  PDFEditorV10& a = start();
+  a.state.zoom_level = quorel::ZOOM_MAX;
+  open(write_pages(dir / "long.pdf", 120, 300, 400));
+  const app::PageCache& cache = a.page_view->cache();
+  const std::int64_t page_pixels =
+      std::int64_t{pdf::rendered_extent(300, 4)} * pdf::rendered_extent(400, 4);
+  ASSERT_GT(120 * page_pixels, 4 * cache.budget());
+  for (int step = 0; step <= 10; ++step) {
+    SCOPED_TRACE(step);
+    scroll_to(step / 10.0);
+    const std::int64_t shown = cache.pixels_of([&](int p) { return a.page_view->placed(p); });
+    EXPECT_LE(cache.pixels(), std::max(cache.budget(), shown));
+    for (int p : a.page_view->pages_in_view()) EXPECT_TRUE(a.shown_page_image(p)) << p;
+    EXPECT_EQ(pages().size(), a.page_view->placed_pages().size());
+    EXPECT_LT(pages().size(), 12u);
+  }
+  EXPECT_TRUE(in_view(118));  // the left page of the last row (the view is one page wide)
+  EXPECT_TRUE(items(a.canvas.ops(), "page_0").empty());
+  EXPECT_TRUE(items(a.canvas.ops(), "page_label_0").empty());
+  // Only pages shown or in the margin were rendered: far fewer than the document holds.
+  EXPECT_LT(cache.renders(), 80);
+}
+
+// The selection display of an object on a page out of view appears when the page scrolls in,
+// over it; so do the words of censor mode, which a sweep then censors.
+TEST_F(LongDocumentTest, SelectionAndWordsOfAPageScrolledIntoView) {
+  PDFEditorV10& a = start();
+  open(write_pages(dir / "long.pdf", 40));
+  quorel::Annotation box = quorel::create_shape_annotation(30, "rectangle", 100, 100);
+  a.state.annotations.push_back(box);
+  a.state.selected_annot_ids = {box.id};
+  a.update_view();
+  EXPECT_TRUE(items(a.canvas.ops(), "selection").empty());
+
+  a.page_view->bring_into_view(30);
+  settle(*interp, a);
+  ASSERT_TRUE(in_view(30));
+  EXPECT_EQ(items(a.canvas.ops(), "annot_" + box.id).size(), 1u);
+  EXPECT_EQ(items(a.canvas.ops(), "selection").size(), 1u);
+  EXPECT_EQ(items(a.canvas.ops(), "resize_handle").size(), 8u);
+  // The page's items keep the order of a full drawing: its object above its image, the
+  // selection on top.
+  auto all = items(a.canvas.ops());
+  auto index = [&](const std::string& tag) {
+    return std::find_if(all.begin(), all.end(),
+                        [&](const CanvasItem& i) { return i.has_tag(tag); }) -
+           all.begin();
+  };
+  EXPECT_LT(index("page_30"), index("annot_" + box.id));
+  EXPECT_LT(index("annot_" + box.id), index("selection"));
+  if (a.page_view->placed(31)) {
+    EXPECT_LT(index("annot_" + box.id), index("page_31"));
+  }
+
+  a.toggle_text_selection();
+  a.canvas.ops().yview({"moveto", 0});
+  pump();
+  settle(*interp, a);
+  a.page_view->bring_into_view(34);
+  settle(*interp, a);
+  std::vector<int> word_pages;
+  for (const auto& [item, page] : a.state.word_rect_to_page) word_pages.push_back(page);
+  ASSERT_NE(std::find(word_pages.begin(), word_pages.end(), 34), word_pages.end());
+  EXPECT_EQ(std::find(word_pages.begin(), word_pages.end(), 0), word_pages.end());
+
+  // Sweep "Page" on page 35 (index 34).
+  const quorel::PagePos& pos = a.page_positions().at(34);
+  const std::vector<quorel::Word> words = quorel::get_page_words(*a.state.doc, 34);
+  ASSERT_FALSE(words.empty());
+  tk::Canvas c = a.canvas.ops();
+  const int x = static_cast<int>((pos.x + (words[0].x0 + words[0].x1) / 2) - c.canvasx(0));
+  const int y = static_cast<int>((pos.y + (words[0].y0 + words[0].y1) / 2) - c.canvasy(0));
+  const std::string cv = a.canvas.path();
+  press(cv, x, y);
+  motion(cv, x + 1, y);
+  release(cv, x + 1, y);
+  ASSERT_EQ(a.state.annotations.size(), 2u);
+  EXPECT_TRUE(a.state.annotations.back().is_redaction);
+  EXPECT_EQ(a.state.annotations.back().page, 34);
+}
+
+// The wheel scrolls (Shift: sideways), Control with it still zooms, and a zoom keeps the part
+// of the document in view.
+TEST_F(LongDocumentTest, TheWheelScrollsAndTheZoomKeepsItsPlace) {
+  PDFEditorV10& a = start();
+  open(write_pages(dir / "long.pdf", 200));
+  const std::string cv = a.canvas.path();
+  const double top = a.canvas.ops().yview().first;
+  interp->generate(cv, "<Button-5>", {"-x", 50, "-y", 50});
+  EXPECT_GT(a.canvas.ops().yview().first, top);
+  interp->generate(cv, "<Button-4>", {"-x", 50, "-y", 50});
+  EXPECT_DOUBLE_EQ(a.canvas.ops().yview().first, top);
+  interp->generate(cv, "<MouseWheel>", {"-delta", -120, "-x", 50, "-y", 50});
+  EXPECT_GT(a.canvas.ops().yview().first, top);
+  EXPECT_DOUBLE_EQ(a.state.zoom_level, 1.0);
+
+  a.change_zoom(1.0);  // two pages wide no longer fit
+  settle(*interp, a);
+  const double left = a.canvas.ops().xview().first;
+  interp->generate(cv, "<Shift-Button-5>", {"-x", 50, "-y", 50});
+  EXPECT_GT(a.canvas.ops().xview().first, left);
+  interp->generate(cv, "<Control-Button-5>", {"-x", 50, "-y", 50});
+  EXPECT_DOUBLE_EQ(a.state.zoom_level, 1.85);
+
+  a.page_view->bring_into_view(120);
+  settle(*interp, a);
+  ASSERT_TRUE(in_view(120));
+  a.change_zoom(0.2);
+  settle(*interp, a);
+  EXPECT_TRUE(in_view(120));
+  EXPECT_TRUE(a.shown_page_image(120));
+  EXPECT_EQ(a.shown_page_image(120)->width(), pdf::rendered_extent(612, a.state.zoom_level));
+}
+
+// Choosing a target page brings it into view; so does an object added or pasted onto a page
+// out of view; Page Down, Page Up, End and Home scroll the view.
+TEST_F(LongDocumentTest, TargetPagesAndNewObjectsComeIntoViewAndKeysScroll) {
+  PDFEditorV10& a = start();
+  open(write_pages(dir / "long.pdf", 200));
+  a.page_combo.pick("150");
+  settle(*interp, a);
+  EXPECT_TRUE(in_view(149));
+
+  scroll_to(0);
+  ASSERT_FALSE(in_view(149));
+  a.add_shape_object("rectangle");
+  settle(*interp, a);
+  EXPECT_TRUE(in_view(149));
+  EXPECT_EQ(items(a.canvas.ops(), "selection").size(), 1u);
+  a.copy_annotations();
+  scroll_to(0);
+  a.paste_annotations();
+  settle(*interp, a);
+  EXPECT_TRUE(in_view(149));
+  EXPECT_EQ(items(a.canvas.ops(), "selection").size(), 1u);
+
+  scroll_to(0);
+  const std::string root = a.root.path();
+  auto key = [&](const char* keysym) {
+    interp->generate(root, std::string("<KeyPress-") + keysym + ">");
+    pump();
+  };
+  key("Next");
+  const double one = a.canvas.ops().yview().first;
+  EXPECT_GT(one, 0);
+  key("End");
+  EXPECT_DOUBLE_EQ(a.canvas.ops().yview().second, 1.0);
+  key("Prior");
+  EXPECT_LT(a.canvas.ops().yview().second, 1.0);
+  key("Home");
+  EXPECT_DOUBLE_EQ(a.canvas.ops().yview().first, 0.0);
+  settle(*interp, a);
+  EXPECT_TRUE(in_view(0));
+}
+
+// A long document is laid out before the sizes of all its pages are read (like its first
+// pages); once they are, a page of another size has its true place and the view is rebuilt.
+TEST_F(LongDocumentTest, LateSizesOfALongDocumentMoveItsPagesToTheirPlace) {
+  PDFEditorV10& a = start();
+  std::vector<testpdf::Page> list;
+  for (int i = 0; i < 600; ++i)
+    list.push_back(testpdf::text_page({"P" + std::to_string(i + 1)}, i < 300 ? 612 : 300,
+                                      i < 300 ? 792 : 400));
+  testpdf::write_file(dir / "mixed.pdf", testpdf::build_pdf(list));
+  dialogs.open_file_answers.push_back((dir / "mixed.pdf").string());
+  click_button(a.btn_open.path());
+  EXPECT_EQ(a.page_positions().at(599).width, 612);  // laid out like the first pages
+  ASSERT_TRUE(run_until(*interp, [&] { return a.page_positions().at(599).width == 300; }));
+  settle(*interp, a);
+  EXPECT_EQ(a.page_positions().at(599).height, 400);
+  EXPECT_EQ(a.canvas.ops().scrollregion()->y2, 150 * (792 + 50) + 150 * (400 + 50) + 20 + 20);
+  a.page_view->bring_into_view(598);
+  settle(*interp, a);
+  auto shown = items(a.canvas.ops(), "page_598");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].type, "image");
+  EXPECT_EQ(a.shown_page_image(598)->width(), pdf::rendered_extent(300, 1));
+}
+
+}  // namespace
+}  // namespace gui_test
