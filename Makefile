@@ -6,7 +6,8 @@ JOBS ?= $(shell n=$$(nproc); m=$$(awk '/MemAvailable/ {print int($$2 / 1048576)}
 	[ "$$m" -lt 1 ] && m=1; [ "$$m" -lt "$$n" ] && n=$$m; echo $$n)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test deps configure clean test-asan bench bench-cli bench-big bench-corpus fuzz-build fuzz
+.PHONY: all build run test deps configure clean test-asan bench bench-cli bench-big bench-corpus fuzz-build fuzz \
+	windows-deps windows test-windows
 
 all: build
 
@@ -50,7 +51,26 @@ bench-corpus: deps build
 	bash bench/corpus_check.sh $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan
+	rm -rf $(BUILD_DIR) build-asan $(WIN_DIR)
+
+# Windows, cross-built with mingw-w64: the program's folder in $(WIN_DIR)/dist/Quorel and its
+# zip; `make test-windows` runs the tests under Wine. At most 4 jobs unless JOBS says otherwise.
+WIN_DIR ?= build-windows
+WIN_JOBS ?= $(if $(filter 1 2 3,$(JOBS)),$(JOBS),4)
+
+windows-deps:
+	@bash scripts/install-deps.sh --windows
+	JOBS=$(WIN_JOBS) bash scripts/build-windows-deps.sh $(WIN_DIR)/deps
+
+$(WIN_DIR)/CMakeCache.txt:
+	cmake -S . -B $(WIN_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release
+
+windows: windows-deps $(WIN_DIR)/CMakeCache.txt
+	cmake --build $(WIN_DIR) -j $(WIN_JOBS)
+	cmake --build $(WIN_DIR) --target dist
+
+test-windows: windows
+	bash scripts/run-tests-windows.sh $(WIN_DIR)
 
 # Fuzz targets (clang, libFuzzer, ASan+UBSan) in build-fuzz; `make fuzz` runs each in turn for
 # FUZZ_SECONDS on a copy of its seed corpus, keeping crash inputs in build-fuzz/artifacts.

@@ -9,6 +9,7 @@
 # Inputs (set before include):
 #   MUPDF_SANITIZE_FLAGS  compiler flags to build MuPDF with (sanitizer builds), may be empty
 #   MUPDF_MAKE_ARGS       extra arguments for MuPDF's make (a cross-build sets OS, CC, ...)
+#   MUPDF_EXTRA_XCFLAGS   more compiler flags for MuPDF (a cross-build's -msse4.1), may be empty
 #   MUPDF_SYSTEM_LIBS     ON: freetype, harfbuzz, libjpeg, openjpeg, jbig2dec and zlib from the
 #                         system (pkg-config); OFF: all from the tarball's thirdparty/
 #
@@ -52,7 +53,7 @@ set(_mupdf_args
 if(MUPDF_SYSTEM_LIBS)
   list(APPEND _mupdf_args USE_SYSTEM_LIBS=yes USE_SYSTEM_GUMBO=no USE_SYSTEM_LCMS2=no USE_SYSTEM_MUJS=no)
 endif()
-set(_mupdf_xcflags "-DTOFU_CJK_EXT ${MUPDF_SANITIZE_FLAGS}")
+set(_mupdf_xcflags "-DTOFU_CJK_EXT ${MUPDF_EXTRA_XCFLAGS} ${MUPDF_SANITIZE_FLAGS}")
 string(STRIP "${_mupdf_xcflags}" _mupdf_xcflags)
 list(APPEND _mupdf_args "XCFLAGS=${_mupdf_xcflags}" "XLIBS=${MUPDF_SANITIZE_FLAGS}" ${MUPDF_MAKE_ARGS})
 
@@ -73,13 +74,21 @@ add_custom_command(
   DEPENDS ${MUPDF_TARBALL} ${MUPDF_SUMS} ${CMAKE_CURRENT_LIST_DIR}/mupdf_extract.cmake
   COMMENT "Checking and extracting MuPDF ${MUPDF_VERSION}"
   VERBATIM)
+# A cross-build needs no mutool (and MuPDF's own link line for it fails under mingw-w64).
+if(CMAKE_CROSSCOMPILING)
+  set(_mupdf_goals libs)
+  set(_mupdf_outputs ${MUPDF_LIBRARY} ${MUPDF_THIRD_LIBRARY})
+else()
+  set(_mupdf_goals libs tools)
+  set(_mupdf_outputs ${MUPDF_LIBRARY} ${MUPDF_THIRD_LIBRARY} ${MUPDF_MUTOOL})
+endif()
 add_custom_command(
-  OUTPUT ${MUPDF_LIBRARY} ${MUPDF_THIRD_LIBRARY} ${MUPDF_MUTOOL}
-  COMMAND ${_mupdf_make} -C ${MUPDF_SRC} ${_mupdf_args} libs tools
+  OUTPUT ${_mupdf_outputs}
+  COMMAND ${_mupdf_make} -C ${MUPDF_SRC} ${_mupdf_args} ${_mupdf_goals}
   DEPENDS ${MUPDF_ROOT}/extracted.stamp ${CMAKE_CURRENT_LIST_FILE}
   COMMENT "Building MuPDF ${MUPDF_VERSION} (libmupdf.a, libmupdf-third.a, mutool)"
   VERBATIM)
-add_custom_target(mupdf_build DEPENDS ${MUPDF_LIBRARY} ${MUPDF_THIRD_LIBRARY} ${MUPDF_MUTOOL})
+add_custom_target(mupdf_build DEPENDS ${_mupdf_outputs})
 
 add_library(mupdf_all INTERFACE)
 add_dependencies(mupdf_all mupdf_build)

@@ -11,6 +11,7 @@
 #include "core/constants.h"
 #include "core/object_commands.h"
 #include "pdf/image_file.h"
+#include "platform/utf8_path.h"
 
 namespace {
 
@@ -125,18 +126,18 @@ void PDFEditorV10::add_image_object() {
   try {
     const int page = _target_page();
     // The header gives the object's size; a huge picture is refused from it alone.
-    const pdf::ImageSize pixels = pdf::read_image_size(*path);
+    const pdf::ImageSize pixels = pdf::read_image_size(platform::path_from_utf8(*path));
     const quorel::ObjectSize size = quorel::image_object_size(pixels.width, pixels.height);
     // A picture that cannot be decoded (beyond the limits, or a sound header over damaged
     // pixel data) would only ever show as a grey placeholder and fail at saving: refuse it
     // now. A large JPEG passes (it is decoded at a reduced size).
-    (void)pdf::load_scaled_image(*path, size.width, size.height);
+    (void)pdf::load_scaled_image(platform::path_from_utf8(*path), size.width, size.height);
     quorel::Annotation record =
         quorel::create_image_annotation(page, 50, 50, *path, size.width, size.height);
     _save_undo_state();
     append_selected(state, std::move(record));
     quorel::save_preferences(
-        {{"last_directory", std::filesystem::path(*path).parent_path().string()}});
+        {{"last_directory", platform::utf8_of(platform::path_from_utf8(*path).parent_path())}});
     update_view();
     _bring_page_into_view(page);
   } catch (const std::exception& e) {

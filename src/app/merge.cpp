@@ -13,6 +13,7 @@
 #include "core/page_layout.h"
 #include "core/theme.h"
 #include "pdf/write.h"
+#include "platform/utf8_path.h"
 
 namespace {
 
@@ -152,9 +153,10 @@ void ModifyTab::_refresh_display() {
     try {
       app::ThumbnailGrid::Entry entry;
       entry.src_idx = s;
-      entry.key = source.data
-                      ? grid->cache().bytes(source.data)
-                      : grid->cache().file(source.path.value_or(std::string()), source.password);
+      entry.key = source.data ? grid->cache().bytes(source.data)
+                              : grid->cache().file(
+                                    platform::path_from_utf8(source.path.value_or(std::string())),
+                                    source.password);
       const int total = grid->cache().open(entry.key).doc.page_count();
       // Every page has its card, struck or kept; kept pages the document no longer has (a
       // file replaced since) show none.
@@ -190,7 +192,8 @@ void ModifyTab::_add_paths(const std::vector<std::string>& paths) {
     if (known) continue;
     try {
       const pdf::Document doc = app::open_asking_password(
-          dialogs, get_t(), std::make_shared<const pdf::Bytes>(pdf::read_file(path)),
+          dialogs, get_t(),
+          std::make_shared<const pdf::Bytes>(pdf::read_file(platform::path_from_utf8(path))),
           file_name(path));
       const int pages = doc.page_count();
       // A file without pages could bring nothing to a merge, and its entry would show no
@@ -305,7 +308,7 @@ std::vector<quorel::PageSource> ModifyTab::_kept_page_sources() const {
     std::shared_ptr<const pdf::Bytes> bytes = s.data;
     if (!(s.from_edit && s.data)) {
       if (!s.path) throw pdf::Error(name + ": the document has no file");
-      bytes = std::make_shared<const pdf::Bytes>(pdf::read_file(*s.path));
+      bytes = std::make_shared<const pdf::Bytes>(pdf::read_file(platform::path_from_utf8(*s.path)));
     }
     // Opened here so that a damaged or protected source is named in the error.
     try {
@@ -357,7 +360,7 @@ void ModifyTab::_run_merge() {
     // merge and leaves the destination as it was (even when it is one of the sources).
     const pdf::Bytes merged = quorel::copy_pages_to_new_document(
         _kept_page_sources(), [this](int done, int all) { _show_progress(done, all); });
-    quorel::atomic_write(*destination, merged);
+    quorel::atomic_write(platform::path_from_utf8(*destination), merged);
   } catch (const std::exception& e) {
     dialogs.show_error(quorel::tr(t, "error", "Erreur"),
                        quorel::tr(t, "err_merge_failed", "Échec de la fusion.") + "\n" + e.what());

@@ -10,6 +10,7 @@
 #include "app/password_prompt.h"
 #include "core/constants.h"
 #include "core/theme.h"
+#include "platform/utf8_path.h"
 
 // ---- Opening
 
@@ -29,10 +30,12 @@ void PDFEditorV10::open_pdf_path(const std::string& path) {
   // the open document, its objects, its history and its view (rendering included) as they were.
   std::optional<pdf::Document> opened;
   // Taken before the read: a change made while it runs shows as a change at the next save.
-  const std::optional<platform::FileStamp> stamp = platform::file_stamp(path);
+  const std::optional<platform::FileStamp> stamp =
+      platform::file_stamp(platform::path_from_utf8(path));
   try {
     opened.emplace(app::open_asking_password(
-        dialogs, get_t(), std::make_shared<const pdf::Bytes>(pdf::read_file(path)),
+        dialogs, get_t(),
+        std::make_shared<const pdf::Bytes>(pdf::read_file(platform::path_from_utf8(path))),
         std::filesystem::path(path).filename().string()));
   } catch (const std::exception& e) {
     _show_error("err_pdf_open", "Impossible d'ouvrir le PDF.", e.what());

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "pdf/image_file.h"
+#include "platform/utf8_path.h"
 #include "tk/interp.h"
 
 namespace app {
@@ -22,7 +23,7 @@ PictureCache::Result PictureCache::get(tk::Interp& interp, const std::string& pa
                                        double height) noexcept {
   if (path.empty()) return {};
   std::error_code ec;
-  const std::filesystem::path file(path);
+  const std::filesystem::path file = platform::path_from_utf8(path);
   if (!std::filesystem::exists(file, ec)) return {};
   // A size that truncates to nothing, or one no picture may have, never reaches the decoder
   // (and never an int conversion that would overflow).

@@ -9,6 +9,7 @@
 #include "core/burn.h"
 #include "core/config.h"
 #include "platform/file_replace.h"
+#include "platform/utf8_path.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ void PDFEditorV10::_end_save_loading() {
 // would throw that change away without a word: the user chooses (yes: replace it, no: save
 // under another name). A file that is gone, or whose stamp is unknown, needs no question.
 platform::Answer PDFEditorV10::_confirm_over_changed_file(const std::string& path) {
-  const std::optional<platform::FileStamp> now = platform::file_stamp(path);
+  const std::optional<platform::FileStamp> now =
+      platform::file_stamp(platform::path_from_utf8(path));
   if (!now || !state._file_stamp || *now == *state._file_stamp) return platform::Answer::yes;
   return dialogs.ask_yes_no_cancel(
       text("file_changed_title", "Fichier modifié"),
@@ -122,7 +124,7 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
                                               .keep_encryption = state._keep_protection},
                                              &report);
     beyond = report.beyond_pages;
-    quorel::atomic_write(destination, bytes);
+    quorel::atomic_write(platform::path_from_utf8(destination), bytes);
     written = std::make_shared<const pdf::Bytes>(std::move(bytes));
   } catch (const std::exception& e) {
     _end_save_loading();
@@ -135,12 +137,12 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
   }
 
   state._last_saved_bytes = std::move(written);
-  state._file_stamp = platform::file_stamp(destination);
+  state._file_stamp = platform::file_stamp(platform::path_from_utf8(destination));
   state.current_file_path = destination;
   _mark_saved_state();
   _end_save_loading();
   quorel::save_preferences(
-      {{"last_directory", std::filesystem::path(destination).parent_path().string()}});
+      {{"last_directory", platform::utf8_of(platform::path_from_utf8(destination).parent_path())}});
   std::string message = text("save_success", "Fichier sauvegardé !");
   if (!beyond.empty()) message += "\n" + beyond_pages_note(beyond, lang == "en");
   dialogs.show_info(text("success", "Succès"), message);

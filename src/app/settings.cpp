@@ -9,6 +9,7 @@
 #include "core/resources.h"
 #include "core/theme.h"
 #include "platform/open_url.h"
+#include "platform/utf8_path.h"
 
 #ifndef QUOREL_WEBSITE
 #define QUOREL_WEBSITE "https://quorel.example"

@@ -5,6 +5,7 @@
 
 #include "app/editor.h"
 #include "core/theme.h"
+#include "platform/utf8_path.h"
 #include "ui/appearance.h"
 
 PDFEditorV10::PDFEditorV10(tk::Interp& interp_, platform::Dialogs& dialogs_)
@@ -132,7 +133,8 @@ void PDFEditorV10::_update_title() {
   if (closed_) return;
   std::string title = text("title");
   if (state.current_file_path && !state.current_file_path->empty()) {
-    title += " - " + std::filesystem::path(*state.current_file_path).filename().string();
+    title +=
+        " - " + platform::utf8_of(platform::path_from_utf8(*state.current_file_path).filename());
   }
   if (state._document_modified) title += " *";
   root.set_title(title);

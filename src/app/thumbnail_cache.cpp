@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "pdf/render.h"
+#include "platform/utf8_path.h"
 
 struct ThumbnailCache::Key {
   // A file: its path and what stat says of it now.
@@ -22,6 +23,7 @@ struct ThumbnailCache::Key {
   auto tied() const { return std::tie(path, device, inode, size, mtime_ns, ctime_ns); }
 };
 
+#ifndef _WIN32
 namespace {
 
 std::int64_t nanoseconds(const timespec& t) {
@@ -29,6 +31,7 @@ std::int64_t nanoseconds(const timespec& t) {
 }
 
 }  // namespace
+#endif
 
 bool ThumbnailCache::KeyLess::operator()(const KeyPtr& a, const KeyPtr& b) const {
   if (a->data.get() != b->data.get()) return a->data.get() < b->data.get();
@@ -48,17 +51,27 @@ ThumbnailCache::ThumbnailCache(tk::Interp& interp, double scale)
 
 ThumbnailCache::KeyPtr ThumbnailCache::file(const std::filesystem::path& path,
                                             const std::string& password) {
+  auto key = std::make_shared<Key>();
+  key->path = platform::utf8_of(path);
+#ifdef _WIN32
+  // Windows has no inode and whole seconds only: the size and the time stand for a change.
+  struct _stat64 st {};
+  if (::_wstat64(path.c_str(), &st) != 0) {
+    throw pdf::Error("cannot open " + key->path + ": " + std::strerror(errno));
+  }
+  key->mtime_ns = static_cast<std::int64_t>(st.st_mtime) * 1'000'000'000;
+  key->ctime_ns = static_cast<std::int64_t>(st.st_ctime) * 1'000'000'000;
+#else
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    throw pdf::Error("cannot open " + path.string() + ": " + std::strerror(errno));
+    throw pdf::Error("cannot open " + key->path + ": " + std::strerror(errno));
   }
-  auto key = std::make_shared<Key>();
-  key->path = path.string();
-  key->device = static_cast<std::uint64_t>(st.st_dev);
   key->inode = static_cast<std::uint64_t>(st.st_ino);
-  key->size = static_cast<std::uint64_t>(st.st_size);
   key->mtime_ns = nanoseconds(st.st_mtim);
   key->ctime_ns = nanoseconds(st.st_ctim);
+#endif
+  key->device = static_cast<std::uint64_t>(st.st_dev);
+  key->size = static_cast<std::uint64_t>(st.st_size);
   key->password = password;
   return key;
 }
@@ -73,8 +86,9 @@ ThumbnailCache::KeyPtr ThumbnailCache::bytes(std::shared_ptr<const pdf::Bytes> d
 ThumbnailCache::Opened& ThumbnailCache::open(const KeyPtr& key) {
   auto it = docs_.find(key);
   if (it != docs_.end()) return it->second;
-  pdf::Document doc = key->data ? pdf::Document::open_bytes(key->data)
-                                : pdf::Document::open_file(key->path, key->password);
+  pdf::Document doc =
+      key->data ? pdf::Document::open_bytes(key->data)
+                : pdf::Document::open_file(platform::path_from_utf8(key->path), key->password);
   const int count = doc.page_count();
   std::vector<std::optional<quorel::PageSize>> sizes(static_cast<size_t>(count));
   try {

@@ -2,6 +2,7 @@
 #include "cli/commands.h"
 #include "cli/io.h"
 #include "core/annotation_json.h"
+#include "platform/utf8_path.h"
 
 namespace cli {
 
@@ -41,7 +42,7 @@ constexpr OptionSpec OPTIONS[] = {{"output", 'o', true}, {"no-compress-images", 
 quorel::AnnotationList read_records(const std::string& path) {
   pdf::Bytes text;
   try {
-    text = pdf::read_file(path);
+    text = pdf::read_file(platform::path_from_utf8(path));
   } catch (const pdf::Error& e) {
     throw JobError(e.what());
   }

@@ -6,6 +6,7 @@
 #include "cli/args.h"
 #include "core/atomic_write.h"
 #include "core/burn.h"
+#include "platform/utf8_path.h"
 
 namespace cli {
 
@@ -21,7 +22,7 @@ std::string& name_slot() {
 InputPdf open_input(const std::string& path) {
   std::shared_ptr<const pdf::Bytes> bytes;
   try {
-    bytes = std::make_shared<const pdf::Bytes>(pdf::read_file(path));
+    bytes = std::make_shared<const pdf::Bytes>(pdf::read_file(platform::path_from_utf8(path)));
   } catch (const pdf::Error& e) {
     throw JobError(e.what());  // already names the file and the system's reason
   }
@@ -37,7 +38,7 @@ InputPdf open_input(const std::string& path) {
 
 void write_output(const std::string& path, const pdf::Bytes& bytes) {
   try {
-    quorel::atomic_write(path, bytes);
+    quorel::atomic_write(platform::path_from_utf8(path), bytes);
   } catch (const std::system_error& e) {
     throw JobError(e.what());
   }

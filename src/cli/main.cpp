@@ -9,6 +9,7 @@
 
 #include "cli/commands.h"
 #include "cli/io.h"
+#include "platform/command_line.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ int main(int argc, char** argv) {
   // C locale's format.
   std::setlocale(LC_CTYPE, "C.UTF-8");
 
-  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::vector<std::string> args = platform::program_arguments(argc, argv);
+  if (!args.empty()) args.erase(args.begin());
   if (args.empty()) return usage_error("no command given", "quorel-cli");
   const std::string& first = args[0];
   if (first == "-h" || first == "--help" || first == "help") {

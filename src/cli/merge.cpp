@@ -7,6 +7,7 @@
 #include "cli/page_list.h"
 #include "core/page_copy.h"
 #include "pdf/write.h"
+#include "platform/utf8_path.h"
 
 namespace cli {
 
@@ -40,8 +41,8 @@ InputPdf open_source(const SourceSpec& spec, const std::string& arg) {
   } catch (const JobError& e) {
     // A missing file that was probably meant whole: say how to name it.
     std::error_code ec;
-    if (spec.path != arg && !std::filesystem::exists(spec.path, ec) &&
-        std::filesystem::exists(arg, ec))
+    if (spec.path != arg && !std::filesystem::exists(platform::path_from_utf8(spec.path), ec) &&
+        std::filesystem::exists(platform::path_from_utf8(arg), ec))
       throw JobError(std::string(e.what()) + " (to take the file " + arg + " whole, write " + arg +
                      ":)");
     throw;

@@ -1,6 +1,10 @@
 #include "core/annotations.h"
 
+#ifdef _WIN32
+#include "platform/random_uuid.h"
+#else
 #include <uuid/uuid.h>
+#endif
 
 #include "core/constants.h"
 
@@ -33,11 +37,15 @@ bool takes_rotation(const Annotation& a) {
 }
 
 std::string new_uuid() {
+#ifdef _WIN32
+  return platform::random_uuid();
+#else
   uuid_t raw;
   uuid_generate_random(raw);
   char text[37];  // 36 characters and the terminator
   uuid_unparse_lower(raw, text);
   return text;
+#endif
 }
 
 namespace {

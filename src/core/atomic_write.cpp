@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "platform/file_replace.h"
+#include "platform/utf8_path.h"
 
 namespace quorel {
 
@@ -12,7 +13,7 @@ void atomic_write(const std::filesystem::path& destination, std::span<const unsi
     replacement.write_temporary(bytes);
     replacement.put_in_place();
   } catch (const std::system_error& e) {
-    throw std::system_error(e.code(), "cannot write " + destination.string());
+    throw std::system_error(e.code(), "cannot write " + platform::utf8_of(destination));
   }
 }
 

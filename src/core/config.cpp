@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/atomic_write.h"
+#include "platform/utf8_path.h"
 
 #ifdef _WIN32
 #include <cwchar>
@@ -245,7 +246,7 @@ void save_preferences(const nlohmann::json& entries) noexcept {
 }
 
 std::string get_initial_dir() {
-  return load_preferences().last_directory().value_or(home_dir().string());
+  return load_preferences().last_directory().value_or(platform::utf8_of(home_dir()));
 }
 
 }  // namespace quorel

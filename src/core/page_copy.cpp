@@ -1,6 +1,7 @@
 #include "core/page_copy.h"
 
 #include "pdf/page_copy.h"
+#include "platform/utf8_path.h"
 
 namespace quorel {
 
@@ -13,7 +14,7 @@ pdf::Document open_source(const PageSource& source) {
     return pdf::Document::open_bytes(std::move(bytes), source.password);
   } catch (const pdf::Error& e) {
     // Say which of the files could not be opened.
-    throw pdf::Error(source.path.filename().string() + ": " + e.what());
+    throw pdf::Error(platform::utf8_of(source.path.filename()) + ": " + e.what());
   }
 }
 

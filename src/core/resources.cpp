@@ -2,13 +2,21 @@
 
 #include <system_error>
 
+#ifdef _WIN32
+#include "platform/program_dir.h"
+#endif
+
 namespace quorel {
 
 namespace fs = std::filesystem;
 
 fs::path resource_path(const fs::path& relative) {
   std::error_code ec;
-#ifndef _WIN32
+#ifdef _WIN32
+  // The Windows folder of the program holds its resources beside quorel.exe.
+  const fs::path beside = platform::program_dir() / relative;
+  if (fs::exists(beside, ec)) return beside;
+#else
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
     const fs::path installed = exe.parent_path().parent_path() / "share" / "quorel" / relative;

@@ -1,8 +1,14 @@
 #include "pdf/document.h"
 
+#ifdef _WIN32
+#include <stdexcept>
+
+#include "platform/read_file.h"
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -148,6 +154,13 @@ Bytes Document::save_to_bytes() const {
 }
 
 Bytes read_file(const std::filesystem::path& path) {
+#ifdef _WIN32
+  try {
+    return platform::read_file(path);
+  } catch (const std::runtime_error& e) {
+    throw Error(e.what());
+  }
+#else
   // POSIX calls so that every failure carries the system's reason (a folder, no permission…).
   auto fail = [&](const char* what, int error) {
     throw Error(std::string(what) + " " + path.string() + ": " + std::strerror(error));
@@ -175,6 +188,7 @@ Bytes read_file(const std::filesystem::path& path) {
   }
   data.resize(done);
   return data;
+#endif
 }
 
 }  // namespace pdf

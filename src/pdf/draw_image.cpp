@@ -3,6 +3,7 @@
 
 #include "pdf/handles.h"
 #include "pdf/page_drawing.h"
+#include "platform/utf8_path.h"
 
 namespace pdf {
 
@@ -15,7 +16,7 @@ PageDrawing::Picture PageDrawing::image(const std::string& path, const Rect& box
   };
   if (b.empty()) return fail(Picture::empty_box, "the picture's box is empty");
   std::error_code ec;
-  if (path.empty() || !std::filesystem::is_regular_file(path, ec))
+  if (path.empty() || !std::filesystem::is_regular_file(platform::path_from_utf8(path), ec))
     return fail(Picture::missing, "no picture file at " + path);
   const char* p = path.c_str();
   ObjRef ref;

@@ -4,6 +4,9 @@
 #include <map>
 
 #include "pdf/handles.h"
+#ifdef _WIN32
+#include "platform/font_files.h"
+#endif
 
 namespace pdf {
 
@@ -34,6 +37,16 @@ KeyStyle style_of(const std::string& key) {
 // Fallback fonts for a key, best match first. Files that are not installed are left out.
 std::vector<std::string> fallback_chain(const std::string& key) {
   KeyStyle s = style_of(key);
+#ifdef _WIN32
+  using platform::FontFamily;
+  const std::string f = s.family;
+  const FontFamily family = f == "DejaVuSerif"      ? FontFamily::serif
+                            : f == "DejaVuSansMono" ? FontFamily::mono
+                                                    : FontFamily::sans;
+  std::vector<std::string> chain = platform::fallback_font_files(family, s.bold, s.italic);
+  chain.push_back(kBuiltinEmoji);
+  return chain;
+#else
   std::string family = s.family;
   std::string slant = family == "DejaVuSerif" ? "Italic" : "Oblique";
   std::vector<std::string> names;
@@ -51,6 +64,7 @@ std::vector<std::string> fallback_chain(const std::string& key) {
   if (std::filesystem::is_regular_file(kDroidFallback, ec)) chain.push_back(kDroidFallback);
   chain.push_back(kBuiltinEmoji);
   return chain;
+#endif
 }
 
 // Fonts loaded once for the process: the standard faces and the fallback files never change.

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "pdf/handles.h"
+#include "platform/utf8_path.h"
 
 namespace pdf {
 
@@ -31,19 +32,20 @@ bool swaps_axes(int orientation) {
 
 // Opens the file as a MuPDF image (only its header is read; pixels are decoded later).
 ImageRef open_image(const std::filesystem::path& path) {
+  const std::string name = platform::utf8_of(path);
   std::error_code ec;
   auto status = std::filesystem::status(path, ec);
-  if (ec) throw Error("cannot open " + path.string() + ": " + ec.message());
+  if (ec) throw Error("cannot open " + name + ": " + ec.message());
   if (std::filesystem::is_directory(status))
-    throw Error("cannot open " + path.string() + ": " + std::strerror(EISDIR));
+    throw Error("cannot open " + name + ": " + std::strerror(EISDIR));
   // A device or a pipe could be read without end.
   if (!std::filesystem::is_regular_file(status))
-    throw Error("cannot open " + path.string() + ": not a regular file");
+    throw Error("cannot open " + name + ": not a regular file");
   auto bytes = std::filesystem::file_size(path, ec);
   if (!ec && bytes > kMaxImageFileBytes)
     throw Error("the picture file is too large (" + std::to_string(bytes >> 20) + " MiB)");
-  return ImageRef::adopt(
-      call([&](fz_context* c) { return fz_new_image_from_file(c, path.c_str()); }));
+  const char* file = name.c_str();  // MuPDF takes UTF-8 names on every system
+  return ImageRef::adopt(call([&](fz_context* c) { return fz_new_image_from_file(c, file); }));
 }
 
 bool is_jpeg(fz_image* image) {

@@ -9,6 +9,10 @@
 
 #include "tk/tcl_text.h"
 
+#ifdef _WIN32
+#include "platform/program_dir.h"
+#endif
+
 namespace tk {
 
 void init_process(const char* argv0) {
@@ -272,6 +276,18 @@ Interp::Interp() {
   Tcl_SetVar(interp_, "argv0", "quorel", TCL_GLOBAL_ONLY);
   Tcl_SetVar(interp_, "argv", "-use {}", TCL_GLOBAL_ONLY);
   Tcl_SetVar(interp_, "argc", "2", TCL_GLOBAL_ONLY);
+#ifdef _WIN32
+  // The Windows folder of the program carries Tcl's and Tk's scripts in lib/ beside the exe,
+  // where Tcl would not look by itself.
+  for (const char* name : {"tcl", "tk"}) {
+    const auto dir = platform::program_dir() / "lib" / (std::string(name) + "8.6");
+    const std::u8string utf8 = dir.generic_u8string();
+    std::error_code ec;
+    if (std::filesystem::is_directory(dir, ec))
+      Tcl_SetVar(interp_, (std::string(name) + "_library").c_str(),
+                 reinterpret_cast<const char*>(utf8.c_str()), TCL_GLOBAL_ONLY);
+  }
+#endif
   if (Tcl_Init(interp_) != TCL_OK) {
     std::string msg = text_from_obj(Tcl_GetObjResult(interp_));
     Tcl_DeleteInterp(interp_);

@@ -26,13 +26,19 @@ struct Button::ButtonCore : Widget::Core {
   }
 
   // The classic button measures -width/-height in pixels once it shows an image; the inner
-  // area excludes the border ring, the text margin and one more pixel on each side.
+  // area excludes the border ring, the text margin and, drawn by Tk's X11 button only, one more
+  // pixel on each side.
   void apply_size() {
+#ifdef _WIN32
+    constexpr int kExtra = 0;
+#else
+    constexpr int kExtra = 2;
+#endif
     int inset = opts.border_width;
     int pad = opts.anchor == "center" ? 0 : 6;
     // 0 keeps the natural size of the text.
-    int w = opts.width > 0 ? std::max(1, opts.width - 2 * inset - 2 * pad - 2) : 0;
-    int h = opts.height > 0 ? std::max(1, opts.height - 2 * inset - 2) : 0;
+    int w = opts.width > 0 ? std::max(1, opts.width - 2 * inset - 2 * pad - kExtra) : 0;
+    int h = opts.height > 0 ? std::max(1, opts.height - 2 * inset - kExtra) : 0;
     interp->call({path, "configure", "-width", w, "-height", h, "-padx", pad});
   }
 };

@@ -4,6 +4,13 @@
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
+#ifdef _WIN32
+// MuPDF's libjpeg: memory comes from functions given with each compressor.
+typedef void* backing_store_ptr;
+extern "C" {
+#include <jmemcust.h>
+}
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +18,7 @@
 #include <stdexcept>
 
 #include "core/pdf_builder.h"
+#include "platform/utf8_path.h"
 
 namespace badfile {
 
@@ -186,6 +194,13 @@ pdf::Bytes huge_page(double width, double height) {
   return testpdf::build_pdf({testpdf::text_page({"Huge"}, width, height)});
 }
 
+// The system's reason for a missing file (Windows words it differently from version to version).
+#ifdef _WIN32
+constexpr const char* kNoSuchFile = "cannot open";
+#else
+constexpr const char* kNoSuchFile = "No such file or directory";
+#endif
+
 std::vector<PdfCase> damaged_pdfs(const pdf::Bytes& good, int pages, const std::string& stem) {
   auto file = [&](const std::string& row) { return stem + "-" + row + ".pdf"; };
   return {
@@ -200,14 +215,18 @@ std::vector<PdfCase> damaged_pdfs(const pdf::Bytes& good, int pages, const std::
       {"password", file("locked"), testpdf::encrypt(good, "secret", "owner"), Outcome::refused, 0,
        "password"},
       {"no pages", file("none"), no_pages(), Outcome::empty, 0, ""},
-      {"deleted", file("deleted"), std::nullopt, Outcome::refused, 0, "No such file or directory"},
+      {"deleted", file("deleted"), std::nullopt, Outcome::refused, 0, kNoSuchFile},
       {"claims 2147483647 pages", file("claims"), claims_pages(2147483647), Outcome::refused, 0,
        "Invalid number of pages"},
   };
 }
 
 std::string odd_path(const std::string& extension) {
+#ifdef _WIN32
+  return "dossier [x] $HOME; %q% 'é'/fichier été [1] $a;b" + extension;  // no " in Windows names
+#else
   return "dossier [x] $HOME; \"q\" 'é'/fichier été [1] $a;b" + extension;
+#endif
 }
 
 pdf::Bytes png(int width, int height) {
@@ -236,13 +255,32 @@ pdf::Bytes damaged_png() {
   return out;
 }
 
+#ifdef _WIN32
+void* jpeg_memory(j_common_ptr, size_t size) {
+  return std::malloc(size);
+}
+void jpeg_memory_free(j_common_ptr, void* object, size_t) {
+  std::free(object);
+}
+#endif
+
 pdf::Bytes jpeg(int width, int height) {
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr jerr{};
   cinfo.err = jpeg_std_error(&jerr);
+#ifdef _WIN32
+  jpeg_cust_mem_data memory{};
+  jpeg_cust_mem_init(&memory, nullptr, nullptr, nullptr, nullptr, jpeg_memory, jpeg_memory_free,
+                     jpeg_memory, jpeg_memory_free, nullptr);
+  cinfo.client_data = &memory;
+#endif
   jpeg_create_compress(&cinfo);
   unsigned char* data = nullptr;
+#ifdef _WIN32
+  size_t size = 0;  // MuPDF's libjpeg 9 counts in size_t, libjpeg-turbo in unsigned long
+#else
   unsigned long size = 0;
+#endif
   jpeg_mem_dest(&cinfo, &data, &size);
   cinfo.image_width = static_cast<JDIMENSION>(width);
   cinfo.image_height = static_cast<JDIMENSION>(height);
@@ -291,7 +329,7 @@ pdf::Bytes damaged_jpeg() {
 
 std::filesystem::path place(const std::filesystem::path& dir, const std::string& file,
                             const std::optional<pdf::Bytes>& bytes) {
-  const std::filesystem::path path = dir / file;
+  const std::filesystem::path path = dir / platform::path_from_utf8(file);
   std::filesystem::create_directories(path.parent_path());
   if (bytes) testpdf::write_file(path, *bytes);
   return path;

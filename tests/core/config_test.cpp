@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/utf8_path.h"
+#include "posix_shim.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 using nlohmann::ordered_json;
@@ -45,29 +48,54 @@ void write_file(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Every test runs with HOME pointing at a fresh temporary folder.
+// The variable that names the user's folder, and on Windows the one of the preferences' folder.
+#ifdef _WIN32
+constexpr const char* kHome = "USERPROFILE";
+#else
+constexpr const char* kHome = "HOME";
+#endif
+
+// Every test runs with the home folder (and Windows's LOCALAPPDATA) at a fresh temporary folder.
 class Preferences : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* old = std::getenv("HOME")) old_home_ = old;
-    std::string tmpl = (fs::temp_directory_path() / "quorel-prefs-XXXXXX").string();
+    if (const char* old = std::getenv(kHome)) old_home_ = old;
+    if (const char* old = std::getenv("LOCALAPPDATA")) old_local_ = old;
+    std::string tmpl = platform::utf8_of(fs::temp_directory_path() / "quorel-prefs-XXXXXX");
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    home_ = tmpl;
-    setenv("HOME", home_.c_str(), 1);
+    home_ = platform::path_from_utf8(tmpl);
+    setenv(kHome, tmpl.c_str(), 1);
+#ifdef _WIN32
+    setenv("LOCALAPPDATA", tmpl.c_str(), 1);
+#endif
   }
   void TearDown() override {
     if (old_home_)
-      setenv("HOME", old_home_->c_str(), 1);
+      setenv(kHome, old_home_->c_str(), 1);
     else
-      unsetenv("HOME");
+      unsetenv(kHome);
+#ifdef _WIN32
+    if (old_local_) setenv("LOCALAPPDATA", old_local_->c_str(), 1);
+#endif
     std::error_code ec;
     fs::remove_all(home_, ec);
   }
-  fs::path dir() const { return home_ / ".config" / "quorel"; }
-  fs::path file() const { return dir() / "preferences.json"; }
+#ifdef _WIN32
+  fs::path dir() const {
+    return home_ / "Quorel";
+  }
+#else
+  fs::path dir() const {
+    return home_ / ".config" / "quorel";
+  }
+#endif
+  fs::path file() const {
+    return dir() / "preferences.json";
+  }
 
   fs::path home_;
   std::optional<std::string> old_home_;
+  std::optional<std::string> old_local_;
 };
 
 // The typed reading of a key, as JSON, so that one table can cover every reader.
@@ -255,6 +283,8 @@ TEST_F(Preferences, StoreReplacesTheFileWholeAndLeavesNoTemporaryFile) {
 
 // Preferences kept elsewhere (a dotfiles folder) through a link: the link stays a link, and the
 // file keeps its permission bits.
+// Symbolic links and permission bits are POSIX's (on Windows links need privileges).
+#ifndef _WIN32
 TEST_F(Preferences, StoreThroughASymbolicLinkReplacesItsTarget) {
   const fs::path real = home_ / "dotfiles" / "quorel.json";
   write_file(real, R"({"language": "en"})");
@@ -269,16 +299,18 @@ TEST_F(Preferences, StoreThroughASymbolicLinkReplacesItsTarget) {
   EXPECT_EQ(p.window_height(), 700);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir()), fs::directory_iterator()), 1);
 }
+#endif
 
 TEST_F(Preferences, FailingStoreReportsNothing) {
   // A file where the folder should be: creating the folder fails even for root.
-  write_file(home_ / ".config", "not a folder");
+  const fs::path top = home_ / *dir().lexically_relative(home_).begin();  // .config, or Quorel
+  write_file(top, "not a folder");
   save_preferences({{"language", "en"}});
-  EXPECT_EQ(read_file(home_ / ".config"), "not a folder");
+  EXPECT_EQ(read_file(top), "not a folder");
   EXPECT_EQ(load_preferences().values, quorel::DEFAULTS());
 
   // A folder where the file should be: the write fails and nothing is left behind.
-  fs::remove(home_ / ".config");
+  fs::remove(top);
   fs::create_directories(file());
   save_preferences({{"language", "en"}});
   EXPECT_TRUE(fs::is_directory(file()));
@@ -293,6 +325,6 @@ TEST_F(Preferences, InitialDirIsTheStoredFolderElseHome) {
   save_preferences({{"last_directory", "/no/such/folder"}});
   EXPECT_EQ(quorel::get_initial_dir(), "/no/such/folder");
 
-  unsetenv("HOME");
+  unsetenv(kHome);
   EXPECT_TRUE(quorel::home_dir().is_absolute());
 }

@@ -2,7 +2,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "core/pdf_builder.h"
 #include "core/words.h"
@@ -130,6 +132,8 @@ TEST(Document, SaveToBytesKeepsPagesAndTheOriginalBytes) {
   EXPECT_EQ(quorel::get_page_words(copy, 1).at(0).text, "Second");
 }
 
+// The reasons are the POSIX ones (Windows: windows_files_test.cpp).
+#ifndef _WIN32
 TEST(Document, OpenFileReadsOnceAndReportsTheSystemReason) {
   testpdf::TempDir dir;
   pdf::Bytes bytes = testpdf::build_pdf({testpdf::text_page({"On disk"})});
@@ -156,5 +160,6 @@ TEST(Document, OpenFileReadsOnceAndReportsTheSystemReason) {
     }
   }
 }
+#endif
 
 }  // namespace

@@ -229,7 +229,11 @@ TEST(PageCopy, FailuresSayWhy) {
     const char* message;
   } cases[] = {
       {{dir / "three.pdf", nullptr, {0, 3}}, "page 4 is not in the document (3 pages)"},
+#ifdef _WIN32
+      {{dir / "gone.pdf", nullptr, {0}}, "gone.pdf: File not found"},
+#else
       {{dir / "gone.pdf", nullptr, {0}}, "No such file or directory"},
+#endif
       {{dir / "broken.pdf", nullptr, {0}}, "broken.pdf: "},
       {{dir / "cut.pdf", nullptr, {0, 1}},
        "cut.pdf: the file is damaged: 12 of its 30 pages could not"},

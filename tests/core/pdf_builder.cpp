@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "pdf/context.h"
+#include "posix_shim.h"
 
 namespace testpdf {
 
@@ -253,6 +254,55 @@ void write_file(const std::filesystem::path& path, const pdf::Bytes& bytes) {
 }
 
 pdf::Bytes encrypt(const pdf::Bytes& plain, const std::string& user, const std::string& owner) {
+#ifdef _WIN32
+  // qpdf is a Linux program: the Windows tests encrypt with MuPDF, with the same AES-256.
+  fz_context* c = pdf::ctx();
+  fz_buffer* in = nullptr;
+  fz_stream* stm = nullptr;
+  pdf_document* doc = nullptr;
+  fz_buffer* out = nullptr;
+  fz_output* o = nullptr;
+  fz_var(in);
+  fz_var(stm);
+  fz_var(doc);
+  fz_var(out);
+  fz_var(o);
+  bool failed = false;
+  const char* upwd = user.c_str();
+  const char* opwd = owner.c_str();
+  fz_try(c) {
+    in = fz_new_buffer_from_copied_data(c, plain.data(), plain.size());
+    stm = fz_open_buffer(c, in);
+    doc = pdf_open_document_with_stream(c, stm);
+    pdf_write_options opts = pdf_default_write_options;
+    opts.do_encrypt = PDF_ENCRYPT_AES_256;
+    opts.permissions = -1;
+    fz_strlcpy(opts.upwd_utf8, upwd, sizeof opts.upwd_utf8);
+    fz_strlcpy(opts.opwd_utf8, opwd, sizeof opts.opwd_utf8);
+    out = fz_new_buffer(c, plain.size() + 4096);
+    o = fz_new_output_with_buffer(c, out);
+    pdf_write_document(c, doc, o, &opts);
+    fz_close_output(c, o);
+  }
+  fz_always(c) {
+    fz_drop_output(c, o);
+    pdf_drop_document(c, doc);
+    fz_drop_stream(c, stm);
+    fz_drop_buffer(c, in);
+  }
+  fz_catch(c) {
+    failed = true;
+  }
+  pdf::Bytes result;
+  if (!failed) {
+    unsigned char* data = nullptr;
+    const size_t size = fz_buffer_storage(c, out, &data);
+    result.assign(data, data + size);
+  }
+  fz_drop_buffer(c, out);
+  if (failed) throw std::runtime_error("MuPDF could not encrypt the test file");
+  return result;
+#else
   TempDir dir;
   write_file(dir / "in.pdf", plain);
   // Test-made passwords and paths only: no quoting beyond the plain single quotes.
@@ -260,6 +310,7 @@ pdf::Bytes encrypt(const pdf::Bytes& plain, const std::string& user, const std::
                     (dir / "in.pdf").string() + "' '" + (dir / "out.pdf").string() + "'";
   if (std::system(cmd.c_str()) != 0) throw std::runtime_error("qpdf failed");
   return pdf::read_file(dir / "out.pdf");
+#endif
 }
 
 TempDir::TempDir() {

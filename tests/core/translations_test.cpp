@@ -1,4 +1,5 @@
 #include "core/translations.h"
+#include "posix_shim.h"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 #include "core/words.h"
 #include "modify_fixture.h"
 #include "pdf/render.h"
+#include "platform/utf8_path.h"
 #include "view_helpers.h"
 
 namespace gui_test {
@@ -49,12 +50,12 @@ class BadInputTest : public ModifyTest {
     return start_app();
   }
   void open_in_editor(const std::filesystem::path& path) {
-    dialogs.open_file_answers.push_back(path.string());
+    dialogs.open_file_answers.push_back(platform::utf8_of(path));
     click_button(app->btn_open.path());
     pump();
   }
   void merge_to(const std::filesystem::path& destination) {
-    dialogs.save_file_answers.push_back(destination.string());
+    dialogs.save_file_answers.push_back(platform::utf8_of(destination));
     click_button(tab().btn_merge.path());
   }
   // An unsaved object on page 1, with its undo step.
@@ -161,10 +162,10 @@ TEST_F(BadInputTest, OpeningInTheEditor) {
       }
       case Outcome::opens: {
         EXPECT_TRUE(messages().empty());
-        EXPECT_EQ(a.state.current_file_path, path.string());
+        EXPECT_EQ(a.state.current_file_path, platform::utf8_of(path));
         EXPECT_EQ(a.state.total_pages, c.pages);
         EXPECT_TRUE(a.state.annotations.empty());
-        EXPECT_EQ(a.root.title(), "Quorel : Text + Shapes - " + path.filename().string());
+        EXPECT_EQ(a.root.title(), "Quorel : Text + Shapes - " + platform::utf8_of(path.filename()));
         const std::vector<CanvasItem> shown = page_items();
         ASSERT_EQ(shown.size(), static_cast<size_t>(c.pages));
         for (const CanvasItem& page : shown) EXPECT_EQ(page.type, "image") << "drawn, not grey";
@@ -175,7 +176,7 @@ TEST_F(BadInputTest, OpeningInTheEditor) {
       }
       case Outcome::empty:
         EXPECT_TRUE(messages().empty());
-        EXPECT_EQ(a.state.current_file_path, path.string());
+        EXPECT_EQ(a.state.current_file_path, platform::utf8_of(path));
         EXPECT_EQ(a.state.total_pages, 0);
         EXPECT_TRUE(page_items().empty());
         EXPECT_TRUE(a.page_combo.values().empty());
@@ -228,16 +229,16 @@ TEST_F(BadInputTest, AddingToTheModifyTab) {
   for (const PdfCase& c : every_row()) {
     SCOPED_TRACE(c.name);
     const std::filesystem::path path = badfile::place(dir.path(), c);
-    const std::string name = path.filename().string();
+    const std::string name = platform::utf8_of(path.filename());
     dialogs.shown.clear();
-    add({path.string()});
+    add({platform::utf8_of(path)});
     if (c.outcome == Outcome::opens) {
       EXPECT_TRUE(messages().empty());
       EXPECT_EQ(tab().listbox.items(), (Strings{"a.pdf", name}));
       EXPECT_EQ(headers(), (Strings{"a.pdf (2/2)", name + " (" + std::to_string(c.pages) + "/" +
                                                        std::to_string(c.pages) + ")"}));
       ASSERT_EQ(tab().sources.size(), 2u);
-      EXPECT_EQ(tab().sources[1].path, path.string());
+      EXPECT_EQ(tab().sources[1].path, platform::utf8_of(path));
       tab()._clear();
       add({a});
       continue;
@@ -266,7 +267,7 @@ TEST_F(BadInputTest, MergingASourceThatWentBad) {
   const pdf::Bytes b_sound = named_pages("B", 2);
   const std::filesystem::path b = dir / "b.pdf";
   testpdf::write_file(b, b_sound);
-  add({a, b.string()});
+  add({a, platform::utf8_of(b)});
   const std::filesystem::path out = dir / "out" / "merged.pdf";
   std::filesystem::create_directories(out.parent_path());
   const pdf::Bytes old = named_pages("OLD", 1);
@@ -303,7 +304,7 @@ TEST_F(BadInputTest, MergingASourceThatWentBad) {
   const std::filesystem::path odd = badfile::place(dir.path(), badfile::odd_path(), b_sound);
   const std::filesystem::path odd_out = dir / badfile::odd_path(" merged.pdf");
   tab()._clear();
-  add({odd.string(), a});
+  add({platform::utf8_of(odd), a});
   dialogs.shown.clear();
   merge_to(odd_out);
   ASSERT_EQ(messages().size(), 1u);
@@ -335,7 +336,7 @@ TEST_F(BadInputTest, HandingOverToTheEditorWhenASourceWentBad) {
     dialogs.question_answers.clear();
     tab()._clear();
     testpdf::write_file(b, b_sound);
-    add({a, b.string()});
+    add({a, platform::utf8_of(b)});
     if (c.bytes) {
       testpdf::write_file(b, *c.bytes);
     } else {
@@ -437,7 +438,7 @@ TEST_F(BadInputTest, AddingAPicture) {
     const std::filesystem::path path = badfile::place(dir.path(), r.file, r.bytes);
     const Snapshot before = snapshot();
     dialogs.shown.clear();
-    dialogs.open_file_answers.push_back(path.string());
+    dialogs.open_file_answers.push_back(platform::utf8_of(path));
     a.add_image_object();
     pump();
     if (!r.added) {
@@ -451,7 +452,7 @@ TEST_F(BadInputTest, AddingAPicture) {
     ASSERT_EQ(a.state.annotations.size(), before.annotations.size() + 1);
     const quorel::Annotation& added = a.state.annotations.back();
     EXPECT_EQ(added.type, "image");
-    EXPECT_EQ(added.image_path, path.string());
+    EXPECT_EQ(added.image_path, platform::utf8_of(path));
     const std::vector<CanvasItem> drawn = items(a.canvas.ops(), "annot_" + added.id);
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(drawn[0].type, "image") << "the picture, not the grey box";

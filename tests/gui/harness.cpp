@@ -1,17 +1,22 @@
 #include "harness.h"
 
+#ifndef _WIN32
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "core/translations.h"
+#include "platform/utf8_path.h"
+#include "posix_shim.h"
 #include "ui/appearance.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace gui_test {
 
@@ -42,11 +47,19 @@ bool CanvasItem::has_tag(const std::string& tag) const {
 void GuiTest::SetUp() {
   old_home_ = get_env("HOME");
   old_localappdata_ = get_env("LOCALAPPDATA");
-  char templ[] = "/tmp/quorel-gui-XXXXXX";
-  ASSERT_NE(mkdtemp(templ), nullptr);
-  home = templ;
-  setenv("HOME", home.c_str(), 1);
+  std::string templ =
+      platform::utf8_of(std::filesystem::temp_directory_path() / "quorel-gui-XXXXXX");
+  ASSERT_NE(mkdtemp(templ.data()), nullptr);
+  home = platform::path_from_utf8(templ);
+  setenv("HOME", templ.c_str(), 1);
+#ifdef _WIN32
+  // The preferences go to LOCALAPPDATA\Quorel there, and the home folder is USERPROFILE.
+  old_userprofile_ = get_env("USERPROFILE");
+  setenv("USERPROFILE", templ.c_str(), 1);
+  setenv("LOCALAPPDATA", templ.c_str(), 1);
+#else
   unsetenv("LOCALAPPDATA");
+#endif
   // Language files of the source tree must not change the texts under test.
   std::filesystem::create_directories(home / "lang");
   quorel::set_lang_dir(home / "lang");
@@ -71,6 +84,9 @@ void GuiTest::TearDown() {
   std::filesystem::remove_all(home, ec);
   restore_env("HOME", old_home_);
   restore_env("LOCALAPPDATA", old_localappdata_);
+#ifdef _WIN32
+  restore_env("USERPROFILE", old_userprofile_);
+#endif
 }
 
 PDFEditorV10& GuiTest::start_app() {
@@ -84,7 +100,11 @@ void GuiTest::pump(int rounds) {
 }
 
 std::filesystem::path GuiTest::prefs_path() const {
+#ifdef _WIN32
+  return home / "Quorel" / "preferences.json";  // LOCALAPPDATA is `home` during the tests
+#else
   return home / ".config" / "quorel" / "preferences.json";
+#endif
 }
 
 void GuiTest::write_prefs(const std::string& text) const {
@@ -170,6 +190,9 @@ void GuiTest::key(const std::string& window, const std::string& keysym, unsigned
 }
 
 bool GuiTest::screenshot(const std::filesystem::path& png) const {
+#ifdef _WIN32
+  return false;  // ImageMagick's import is a Linux program
+#else
   std::string out = png.string();
   char prog[] = "import";
   char a1[] = "-window";
@@ -187,6 +210,7 @@ bool GuiTest::screenshot(const std::filesystem::path& png) const {
     return false;
   }
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+#endif
 }
 
 }  // namespace gui_test

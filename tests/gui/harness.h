@@ -82,6 +82,7 @@ class GuiTest : public ::testing::Test {
  private:
   std::optional<std::string> old_home_;
   std::optional<std::string> old_localappdata_;
+  std::optional<std::string> old_userprofile_;
 };
 
 }  // namespace gui_test

@@ -1,15 +1,18 @@
 // The Tcl/Tk layer: literal data, text conversion, callbacks, bindings, timers, photos, canvas.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "harness.h"
 #include "tk/canvas.h"
 #include "tk/photo.h"
+#ifndef _WIN32
 #include "x_resources.h"
+#endif
+#include "posix_shim.h"
 
 namespace gui_test {
 namespace {
@@ -105,6 +108,7 @@ TEST_F(TkLayerTest, SendIsGoneAndExitIsRefused) {
   EXPECT_TRUE(interp->main_window_exists());
 }
 
+#ifndef _WIN32  // X resources are X11's
 // Any client of the display may set its X resources, which Tk reads into its option database:
 // none of them may give a widget a script to run, in test widgets or in the editor's own.
 TEST_F(TkLayerTest, XResourcesCannotGiveWidgetsScripts) {
@@ -161,6 +165,7 @@ TEST_F(TkLayerTest, XResourcesCannotGiveWidgetsScripts) {
   EXPECT_FALSE(std::filesystem::exists(marker)) << "a resource ran a command";
   EXPECT_EQ(std::getenv("QUOREL_PLANTED"), nullptr) << "a resource tied an entry to a variable";
 }
+#endif
 
 TEST_F(TkLayerTest, StopEndsTheEventsHandling) {
   interp->call({"frame", ".f", "-width", 50, "-height", 50});
@@ -255,7 +260,7 @@ TEST_F(TkLayerTest, TimersFireOnceAndCancel) {
   };
   job = interp->after(1, step);
   for (int i = 0; i < 50 && (a == 0 || chain < 3); ++i) {
-    usleep(2000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
     interp->update();
   }
   EXPECT_EQ(a, 1);
@@ -324,6 +329,7 @@ TEST_F(TkLayerTest, CanvasItemsTagsAndViews) {
   EXPECT_TRUE(c.find_all().empty());
 }
 
+#ifndef _WIN32  // only X11 needs a display
 TEST(TkNoDisplay, StartingWithoutADisplayIsAClearError) {
   const char* display = std::getenv("DISPLAY");
   std::string saved = display ? display : "";
@@ -336,6 +342,7 @@ TEST(TkNoDisplay, StartingWithoutADisplayIsAClearError) {
   }
   if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
 }
+#endif
 
 }  // namespace
 }  // namespace gui_test

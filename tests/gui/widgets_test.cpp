@@ -312,6 +312,9 @@ TEST_F(WidgetsTest, ListboxKeepsEntriesAndSelection) {
   EXPECT_EQ(list.size(), 0);
 }
 
+// Which faces stand in for Arial, Times and Courier is fontconfig's choice (X11); Windows has
+// its own faces.
+#ifndef _WIN32
 TEST_F(WidgetsTest, FontsResolveToMetricCompatibleFaces) {
   auto family = [&](const char* name) {
     return interp->call({"font", "actual", tk::list({name, -12}), "-family"});
@@ -330,6 +333,7 @@ TEST_F(WidgetsTest, FontsResolveToMetricCompatibleFaces) {
         << glyph;
   }
 }
+#endif
 
 }  // namespace
 }  // namespace gui_test

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs the Windows build's tests (quorel_core_tests.exe, quorel_gui_tests.exe) under Wine with
+# ctest, in a private WINEPREFIX made for this run and on a private Xvfb, both removed at the
+# end. The user's own ~/.wine and display are never touched.
+set -euo pipefail
+build_dir=$(realpath "${1:-build-windows}")
+command -v wine >/dev/null || { echo "wine is not installed: run scripts/install-deps.sh --windows" >&2; exit 1; }
+command -v Xvfb >/dev/null || { echo "Xvfb is not installed: run scripts/install-deps.sh" >&2; exit 1; }
+
+export WINEPREFIX
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/quorel-wine.XXXXXX")
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+xvfb_pid=""
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+
+for n in $(seq 150 250); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+  Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1 100); do
+    [ -e "/tmp/.X11-unix/X$n" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if [ -e "/tmp/.X11-unix/X$n" ]; then export DISPLAY=":$n"; break; fi
+  xvfb_pid=""
+done
+[ -n "$xvfb_pid" ] || { echo "could not start Xvfb" >&2; exit 1; }
+
+# Making the prefix costs some seconds once; a persistent server then starts each test
+# process in a fraction of a second.
+start=$(date +%s)
+wineserver -p
+wineboot -i >/dev/null 2>&1
+echo "Wine prefix ready in $(($(date +%s) - start)) s"
+
+cd "$build_dir"
+ctest --output-on-failure -j "${JOBS:-4}" --timeout 300
