@@ -43,9 +43,11 @@ bench-big: deps build
 bench-cli: deps build
 	bash bench/cli_bench.sh $(BUILD_DIR)
 
-# Censoring real manuals takes no character but the censored words' (installs the manuals).
+# Real manuals (installs them): censoring takes no character but the censored words', and every
+# page with one small censure box is burned and compared (VALGRIND=1: the burn under valgrind too).
 bench-corpus: deps build
 	bash bench/censor_corpus.sh $(BUILD_DIR)
+	bash bench/corpus_check.sh $(BUILD_DIR)
 
 clean:
 	rm -rf $(BUILD_DIR) build-asan

@@ -84,7 +84,7 @@ std::string long_source() {
     if (fs::is_regular_file(refman, ec)) {
       quorel::PageSource src{refman, nullptr, {}};
       for (int i = 0; i < 300; ++i) src.pages_to_keep.insert(i);
-      testpdf::write_file(out, quorel::copy_pages_to_new_document({src}, 2));
+      testpdf::write_file(out, quorel::copy_pages_to_new_document({src}));
       std::fprintf(stderr, "300-page source: the first 300 pages of %s\n", refman.c_str());
     } else {
       std::vector<testpdf::Page> pages;

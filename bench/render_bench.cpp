@@ -125,9 +125,7 @@ void BM_ScalePicture(benchmark::State& state) {
 void BM_CopyAllPages(benchmark::State& state) {
   quorel::PageSource source{{}, bench_pdf(), {}};
   for (int i = 0; i < bench_doc().page_count(); ++i) source.pages_to_keep.insert(i);
-  int garbage = static_cast<int>(state.range(0));
-  for (auto _ : state)
-    benchmark::DoNotOptimize(quorel::copy_pages_to_new_document({source}, garbage));
+  for (auto _ : state) benchmark::DoNotOptimize(quorel::copy_pages_to_new_document({source}));
   state.counters["pages"] = bench_doc().page_count();
 }
 
@@ -137,6 +135,6 @@ BENCHMARK(BM_PageWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrimAdjacentLines)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PageSizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScalePicture)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CopyAllPages)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyAllPages)->Unit(benchmark::kMillisecond);
 
 }  // namespace

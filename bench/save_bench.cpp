@@ -1,6 +1,7 @@
 // Saving into the PDF: burning records into a long document and writing it, and the cost of
-// MuPDF's garbage levels against the number of objects (the threshold of save_policy.h).
+// MuPDF's garbage levels against the number of objects (the threshold of pdf/write.h).
 #include <benchmark/benchmark.h>
+#include <mupdf/pdf.h>
 
 #include <cstdio>
 #include <memory>
@@ -106,7 +107,7 @@ quorel::AnnotationList records_for(int pages) {
   return list;
 }
 
-// Burn and write a whole document, with the garbage level save_policy picks.
+// Burn and write a whole document, with the garbage level the writer picks.
 void BM_BurnAndSave(benchmark::State& state) {
   int pages = static_cast<int>(state.range(0));
   auto pristine = std::make_shared<const pdf::Bytes>(long_document(pages));
@@ -120,7 +121,8 @@ void BM_BurnAndSave(benchmark::State& state) {
 }
 BENCHMARK(BM_BurnAndSave)->Arg(300)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Writing alone at one garbage level: args (pages, level). Four objects per page.
+// MuPDF writing alone at one garbage level (what the writer's threshold is chosen from): args
+// (pages, level). Four objects per page.
 void BM_WriteGarbage(benchmark::State& state) {
   int pages = static_cast<int>(state.range(0));
   int level = static_cast<int>(state.range(1));
@@ -128,8 +130,18 @@ void BM_WriteGarbage(benchmark::State& state) {
   auto doc = pdf::Document::open_bytes(pristine);
   state.counters["objects"] = pdf::object_count(doc);
   for (auto _ : state) {
-    auto out = pdf::write_document(doc, {level, true});
-    benchmark::DoNotOptimize(out.data());
+    fz_context* c = pdf::ctx();
+    pdf_write_options opts = pdf_default_write_options;
+    opts.do_garbage = level;
+    opts.do_compress = 1;
+    opts.do_use_objstms = 1;
+    fz_buffer* buf = fz_new_buffer(c, 1 << 20);
+    fz_output* out = fz_new_output_with_buffer(c, buf);
+    pdf_write_document(c, doc.raw(), out, &opts);
+    fz_close_output(c, out);
+    fz_drop_output(c, out);
+    benchmark::DoNotOptimize(buf->len);
+    fz_drop_buffer(c, buf);
   }
 }
 BENCHMARK(BM_WriteGarbage)

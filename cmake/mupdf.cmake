@@ -83,8 +83,9 @@ add_custom_target(mupdf_build DEPENDS ${MUPDF_LIBRARY} ${MUPDF_THIRD_LIBRARY} ${
 
 add_library(mupdf_all INTERFACE)
 add_dependencies(mupdf_all mupdf_build)
-# BEFORE and not SYSTEM: these headers win over any /usr/include/mupdf.
-target_include_directories(mupdf_all BEFORE INTERFACE ${MUPDF_INCLUDE_DIR})
+# -isystem directories come before the compiler's own (/usr/include): these headers win over any
+# /usr/include/mupdf. SYSTEM, for MuPDF's inline functions that -Wclobbered would flag.
+target_include_directories(mupdf_all SYSTEM BEFORE INTERFACE ${MUPDF_INCLUDE_DIR})
 target_link_libraries(mupdf_all INTERFACE ${MUPDF_LIBRARY} ${MUPDF_THIRD_LIBRARY})
 if(MUPDF_SYSTEM_LIBS)
   find_package(PkgConfig REQUIRED)

@@ -10,7 +10,6 @@
 #include "core/atomic_write.h"
 #include "core/config.h"
 #include "core/page_copy.h"
-#include "core/save_policy.h"
 #include "core/theme.h"
 #include "pdf/write.h"
 
@@ -250,9 +249,8 @@ std::string ModifyTab::_get_initial_dir() const {
   return quorel::home_dir().string();
 }
 
-std::vector<quorel::PageSource> ModifyTab::_kept_page_sources(int* objects) const {
+std::vector<quorel::PageSource> ModifyTab::_kept_page_sources() const {
   std::vector<quorel::PageSource> out;
-  double estimate = 0;
   for (const Source& s : sources) {
     if (s.pages_to_keep.empty()) continue;
     const std::string name =
@@ -271,15 +269,12 @@ std::vector<quorel::PageSource> ModifyTab::_kept_page_sources(int* objects) cons
       if (last >= count)
         throw pdf::Error("page " + std::to_string(last + 1) + " is not in the document (" +
                          std::to_string(count) + (count == 1 ? " page)" : " pages)"));
-      if (objects && count > 0)
-        estimate += pdf::object_count(doc) * (double(s.pages_to_keep.size()) / count);
     } catch (const pdf::Error& e) {
       throw pdf::Error(name + ": " + e.what());
     }
     out.push_back({s.path ? std::filesystem::path(*s.path) : std::filesystem::path(),
                    std::move(bytes), s.pages_to_keep, s.password});
   }
-  if (objects) *objects = static_cast<int>(estimate);
   return out;
 }
 
@@ -305,10 +300,7 @@ void ModifyTab::_run_merge() {
   try {
     // Every source is read before anything is written: one that cannot be read fails the
     // merge and leaves the destination as it was (even when it is one of the sources).
-    int objects = 0;
-    const std::vector<quorel::PageSource> pages = _kept_page_sources(&objects);
-    const pdf::Bytes merged =
-        quorel::copy_pages_to_new_document(pages, quorel::garbage_level_for(objects));
+    const pdf::Bytes merged = quorel::copy_pages_to_new_document(_kept_page_sources());
     quorel::atomic_write(*destination, merged);
   } catch (const std::exception& e) {
     dialogs.show_error(quorel::tr(t, "error", "Erreur"),

@@ -76,9 +76,9 @@ class ModifyTab {
   void _run_merge();
   // The sources that keep pages, in list order, each read into memory: from `data` for a
   // document from the editor, otherwise from its file (for `quorel::copy_pages_to_new_document`,
-  // as the merge and the hand-over need). `objects`, when given, receives a rough count of
-  // the objects the kept pages bring. Throws pdf::Error naming the source that cannot be read.
-  std::vector<quorel::PageSource> _kept_page_sources(int* objects = nullptr) const;
+  // as the merge and the hand-over need). Throws pdf::Error naming the source that cannot be
+  // read.
+  std::vector<quorel::PageSource> _kept_page_sources() const;
 
   // Hand-over with the editor (merge_handover.cpp).
   // The kept pages of every source, source after source, as a new document opened from its

@@ -6,7 +6,6 @@
 
 #include "app/merge.h"
 #include "core/page_copy.h"
-#include "core/save_policy.h"
 #include "pdf/write.h"
 
 std::string ModifyTab::first_source_file_name() const {
@@ -25,10 +24,8 @@ ModifyTab::get_filtered_document() const {
   try {
     // Every source is read and opened here, so that one that is gone or damaged fails the
     // whole hand-over before the editor is touched.
-    int objects = 0;
-    const std::vector<quorel::PageSource> pages = _kept_page_sources(&objects);
     auto bytes = std::make_shared<const pdf::Bytes>(
-        quorel::copy_pages_to_new_document(pages, quorel::garbage_level_for(objects)));
+        quorel::copy_pages_to_new_document(_kept_page_sources()));
     pdf::Document doc = pdf::Document::open_bytes(bytes);
     return {std::move(doc), std::move(bytes)};
   } catch (const std::exception&) {
@@ -42,8 +39,7 @@ bool ModifyTab::load_document_from_edit(const pdf::Document* doc) {
   const quorel::TextTable t = get_t();
   bool replaced = false;
   try {
-    auto bytes = std::make_shared<const pdf::Bytes>(
-        doc->save_to_bytes(quorel::garbage_level_for(pdf::object_count(*doc))));
+    auto bytes = std::make_shared<const pdf::Bytes>(doc->save_to_bytes());
     const int count = pdf::Document::open_bytes(bytes).page_count();
     Source source;
     for (int i = 0; i < count; ++i) source.pages_to_keep.insert(i);

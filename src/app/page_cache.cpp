@@ -9,7 +9,7 @@
 
 namespace app {
 
-bool PageCache::holds(const pdf::Document& doc, double zoom) const {
+bool PageCache::holds(const pdf::Document& doc, double zoom) const noexcept {
   // Owner comparison: the control block of the bytes stays allocated while this weak
   // reference lives, so no later document can come to look like the one cached.
   const auto& bytes = doc.bytes();
@@ -23,7 +23,7 @@ void PageCache::take(const pdf::Document& doc, double zoom) {
   zoom_ = zoom;
 }
 
-bool PageCache::contains(const pdf::Document& doc, int page, double zoom) const {
+bool PageCache::contains(const pdf::Document& doc, int page, double zoom) const noexcept {
   return holds(doc, zoom) && pages_.count(page) != 0;
 }
 
@@ -68,24 +68,37 @@ std::shared_ptr<tk::Photo> PageCache::get(tk::Interp& interp, const pdf::Documen
     entry.photo =
         std::make_shared<tk::Photo>(interp, pix.samples(), pix.width(), pix.height(), pix.stride());
     entry.pixels = std::int64_t{pix.width()} * pix.height();
+  } catch (const pdf::Error& e) {
+    // Broken content or a bad index stay broken; memory that ran out may come back.
+    entry.photo.reset();
+    entry.failure = e.what();
+    entry.transient = e.transient();
   } catch (const std::bad_alloc&) {
     entry.photo.reset();
     entry.failure = "out of memory";
+    entry.transient = true;
   } catch (const std::exception& e) {
-    // pdf::Error (broken content, bad index), tk::Error (Tk could not allocate the image): the
-    // page is shown as failed instead.
+    // tk::Error (Tk could not allocate the image): shown as failed this time, tried again at
+    // the next rebuild.
     entry.photo.reset();
     entry.failure = e.what();
+    entry.transient = true;
   }
   pixels_ += entry.pixels;
   std::shared_ptr<tk::Photo> photo = entry.photo;
   try {
     pages_[page] = std::move(entry);
   } catch (...) {
+    // Not remembered: rendered again next time.
     pixels_ -= entry.pixels;
     return nullptr;
   }
   return photo;
+}
+
+void PageCache::forget_transient() noexcept {
+  for (auto it = pages_.begin(); it != pages_.end();)
+    it = !it->second.photo && it->second.transient ? pages_.erase(it) : std::next(it);
 }
 
 std::int64_t PageCache::pixels_of(const std::function<bool(int)>& keep) const {

@@ -12,7 +12,9 @@
 //
 // A page that cannot be rendered is remembered as failed (get() gives null, `failure` says
 // why), so that a rebuild at every pointer motion does not try it again; a new zoom or document
-// tries again.
+// tries again. A failure of the system rather than of the page (memory ran out, Tk could not
+// allocate the image) is remembered only until `forget_transient`, which the page view calls
+// at each rebuild: the next rebuild tries again, and one pass never loops on it.
 //
 // Ownership: the cache shares its photos with the canvas items that show them (the page view
 // keeps its own reference while a page is placed), so dropping an entry never blanks a shown
@@ -46,11 +48,13 @@ class PageCache {
                                  double zoom) noexcept;
   // The photo held for the page, without rendering (null when none or failed); marks it shown.
   std::shared_ptr<tk::Photo> find(const pdf::Document& doc, int page, double zoom);
-  // Whether `get` would answer without rendering (a photo or a remembered failure).
-  bool contains(const pdf::Document& doc, int page, double zoom) const;
+  // Whether `get` would answer without rendering (a photo or a remembered failure). Never throws.
+  bool contains(const pdf::Document& doc, int page, double zoom) const noexcept;
   // Whether rendering the page failed; `failure` gives the reason.
   bool failed(const pdf::Document& doc, int page, double zoom) const;
   std::string failure(int page) const;
+  // Forgets the failures of the system (memory, Tk), so that the next `get` tries them again.
+  void forget_transient() noexcept;
 
   void set_budget(std::int64_t pixels) { budget_ = pixels; }
   std::int64_t budget() const { return budget_; }
@@ -71,10 +75,11 @@ class PageCache {
   struct Entry {
     std::shared_ptr<tk::Photo> photo;  // null: rendering failed
     std::string failure;
+    bool transient = false;  // the failure was the system's (memory), not the page's
     std::int64_t pixels = 0;
     std::uint64_t last_shown = 0;
   };
-  bool holds(const pdf::Document& doc, double zoom) const;
+  bool holds(const pdf::Document& doc, double zoom) const noexcept;
   void take(const pdf::Document& doc, double zoom);
   std::map<int, Entry> pages_;
   std::weak_ptr<const pdf::Bytes> doc_;  // identity of the document (its bytes' control block)

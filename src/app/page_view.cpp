@@ -210,6 +210,7 @@ void PageView::update_budget(const Viewport& v) {
 void PageView::rebuild(double zoom) {
   placed_.clear();
   if (!doc_) return;
+  cache_.forget_transient();  // memory that ran out may have come back
   if (!laid_out_ || zoom != zoom_ || layout_stale_) {
     const bool new_zoom = !laid_out_ || zoom != zoom_;
     // The part of the document in view stays in view at the new zoom.

@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <map>
-#include <system_error>
 
 #include "app/editor.h"
 #include "core/atomic_write.h"
@@ -13,9 +12,6 @@
 
 namespace {
 
-// The burn leaves out every picture it cannot draw. One whose file is gone is dropped without
-// a word, as the canvas drops it; one whose file is there but cannot be read would silently
-// vanish from the saved page, so that save fails with the reason instead.
 // Where copies of the censored words went beyond the pages, for the success message. The place
 // names are the program's own (they are not in the text tables a language file may change).
 std::string beyond_pages_note(const std::vector<pdf::BeyondPages>& beyond, bool english) {
@@ -37,28 +33,6 @@ std::string beyond_pages_note(const std::vector<pdf::BeyondPages>& beyond, bool 
     note += (i ? ", " : " ") + place + " (" + std::to_string(beyond[i].count) + ")";
   }
   return note;
-}
-
-void check_pictures(const quorel::BurnReport& report) {
-  for (const auto& skipped : report.skipped_pictures) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(skipped.image_path, ec)) continue;
-    throw quorel::BurnError("page " + std::to_string(skipped.page + 1) + ": " + skipped.reason);
-  }
-}
-
-// The records worth a picture check: a picture with an empty box draws nothing on the canvas
-// either, whatever its file holds.
-quorel::AnnotationList without_empty_pictures(const quorel::AnnotationList& records) {
-  quorel::AnnotationList out;
-  out.reserve(records.size());
-  for (const quorel::Annotation& a : records) {
-    if (a.type == "image" && !a.is_redaction &&
-        (quorel::image_width(a) == 0 || quorel::image_height(a) == 0))
-      continue;
-    out.push_back(a);
-  }
-  return out;
 }
 
 }  // namespace
@@ -138,14 +112,15 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
     const bool compress = quorel::load_preferences().compress_on_save();
     quorel::BurnReport report;
     // A fresh copy of the pristine bytes at every save: each object reaches the file once,
-    // and a failure part-way leaves nothing half-burned behind.
-    pdf::Bytes bytes =
-        quorel::burn_document(state.doc->bytes(), without_empty_pictures(state.annotations),
-                              {.compress_images = compress,
-                               .password = state.doc->password(),
-                               .keep_encryption = state._keep_protection},
-                              &report);
-    check_pictures(report);
+    // and a failure part-way leaves nothing half-burned behind. A picture whose file is gone is
+    // dropped without a word, as the canvas drops it; one whose file is there but cannot be read
+    // fails the save rather than vanish from the saved page.
+    pdf::Bytes bytes = quorel::burn_document(state.doc->bytes(), state.annotations,
+                                             {.compress_images = compress,
+                                              .fail_on_unreadable_picture = true,
+                                              .password = state.doc->password(),
+                                              .keep_encryption = state._keep_protection},
+                                             &report);
     beyond = report.beyond_pages;
     quorel::atomic_write(destination, bytes);
     written = std::make_shared<const pdf::Bytes>(std::move(bytes));

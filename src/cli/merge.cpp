@@ -6,7 +6,6 @@
 #include "cli/io.h"
 #include "cli/page_list.h"
 #include "core/page_copy.h"
-#include "core/save_policy.h"
 #include "pdf/write.h"
 
 namespace cli {
@@ -63,7 +62,6 @@ int run_merge(std::span<const std::string> args) {
   // Every source is read, checked and kept in memory before anything is written, so OUT may
   // be one of them.
   std::vector<quorel::PageSource> sources;
-  long long objects = 0;
   size_t kept = 0;
   for (size_t i = 0; i < specs.size(); ++i) {
     const SourceSpec& spec = specs[i];
@@ -82,19 +80,13 @@ int run_merge(std::span<const std::string> args) {
       for (int p = 0; p < count; ++p) source.pages_to_keep.insert(p);
     }
     kept += source.pages_to_keep.size();
-    objects += pdf::object_count(input.doc);
     sources.push_back(std::move(source));
   }
   if (kept == 0) throw JobError("no pages to merge: the input files have no pages");
 
-  // The new file holds at most the sources' objects; above the threshold the full garbage
-  // collection costs far more than it saves.
-  const int garbage = quorel::garbage_level_for(objects > quorel::GARBAGE_FULL_MAX_OBJECTS
-                                                    ? quorel::GARBAGE_FULL_MAX_OBJECTS + 1
-                                                    : static_cast<int>(objects));
   pdf::Bytes merged;
   try {
-    merged = quorel::copy_pages_to_new_document(sources, garbage);
+    merged = quorel::copy_pages_to_new_document(sources);
   } catch (const pdf::Error& e) {
     throw JobError(std::string("merge failed: ") + e.what());
   }

@@ -4,7 +4,6 @@
 #include <map>
 
 #include "core/constants.h"
-#include "core/save_policy.h"
 #include "core/utils.h"
 #include "pdf/page_drawing.h"
 #include "pdf/redact.h"
@@ -52,8 +51,8 @@ void draw_shape(pdf::PageDrawing& page, const Annotation& a) {
 }
 
 void burn_page(pdf::Document& doc, pdf::FontSet& fonts, int page,
-               const std::vector<const Annotation*>& records, BurnReport& report,
-               std::vector<std::string>& removed) {
+               const std::vector<const Annotation*>& records, const BurnOptions& options,
+               BurnReport& report, std::vector<std::string>& removed) {
   // Censure pass: every box of the page is applied before anything is drawn, so an object drawn
   // over a censured area stays visible.
   std::vector<pdf::Rect> boxes;
@@ -73,9 +72,14 @@ void burn_page(pdf::Document& doc, pdf::FontSet& fonts, int page,
                    rgb_of(a->color));
     } else if (a->type == "image") {
       pdf::Rect box{a->x, a->y, a->x + image_width(*a), a->y + image_height(*a)};
+      if (a->image_path.empty()) continue;
       std::string why;
-      if (!a->image_path.empty() && !drawing.image(a->image_path, box, &why))
-        report.skipped_pictures.push_back({page, a->image_path, why});
+      const auto drawn = drawing.image(a->image_path, box, &why);
+      if (drawn == pdf::PageDrawing::Picture::drawn) continue;
+      // The one place that decides what an unreadable picture does to a save.
+      if (drawn == pdf::PageDrawing::Picture::unreadable && options.fail_on_unreadable_picture)
+        throw BurnError(why);
+      report.skipped_pictures.push_back({page, a->image_path, why});
     } else if (a->type == "shape") {
       draw_shape(drawing, *a);
     }
@@ -101,16 +105,17 @@ pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const Annot
     std::vector<std::string> removed = options.words;
     for (const auto& [page, list] : by_page) {
       try {
-        burn_page(doc, fonts, page, list, rep, removed);
+        burn_page(doc, fonts, page, list, options, rep, removed);
       } catch (const std::exception& e) {
         throw BurnError("page " + std::to_string(page + 1) + ": " + e.what());
       }
     }
     fonts.finish();
     rep.beyond_pages = pdf::remove_words_beyond_pages(doc, removed, options.ignore_case);
-    rep.garbage_level = garbage_level_for(pdf::object_count(doc));
-    return pdf::write_document(
-        doc, {rep.garbage_level, options.compress_images, options.keep_encryption});
+    pdf::Written written = pdf::write_document(doc, {.compress_images = options.compress_images,
+                                                     .keep_encryption = options.keep_encryption});
+    rep.garbage_level = written.garbage_level;
+    return std::move(written.bytes);
   } catch (const BurnError&) {
     throw;
   } catch (const std::exception& e) {

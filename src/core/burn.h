@@ -13,8 +13,10 @@
 // changed, and burning twice gives every object exactly once.
 //
 // Throws BurnError whose message is the reason, beginning with "page N: " (N from 1) when it
-// concerns a page. A picture whose file is missing or cannot be read is left out, and the burn
-// goes on; `BurnReport` lists those.
+// concerns a page. A picture that draws nothing (an empty box, a missing file) is left out and
+// the burn goes on; so is one whose file cannot be read, unless `fail_on_unreadable_picture`
+// (the editor's policy: a picture the user sees must not vanish from the saved page; the
+// command line leaves it out with a warning). `BurnReport` lists what was left out.
 
 #include <memory>
 #include <stdexcept>
@@ -36,6 +38,8 @@ struct BurnOptions {
   // Deflate image streams stored uncompressed (the `compress_on_save` preference). Other streams
   // are always deflated.
   bool compress_images = true;
+  // A picture file that is there but cannot be decoded fails the burn instead of being left out.
+  bool fail_on_unreadable_picture = false;
   // Words to take out of the document level too (outlines, metadata, form fields…), beside
   // the ones the censure boxes removed from the pages; compared regardless of case when
   // `ignore_case`.

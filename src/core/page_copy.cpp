@@ -19,7 +19,7 @@ pdf::Document open_source(const PageSource& source) {
 
 }  // namespace
 
-pdf::Bytes copy_pages_to_new_document(const std::vector<PageSource>& sources, int garbage_level) {
+pdf::Bytes copy_pages_to_new_document(const std::vector<PageSource>& sources) {
   std::vector<pdf::PageSelection> selections;
   for (const PageSource& source : sources) {
     if (source.pages_to_keep.empty()) continue;
@@ -27,7 +27,7 @@ pdf::Bytes copy_pages_to_new_document(const std::vector<PageSource>& sources, in
     selections.push_back({std::move(doc), std::vector<int>(source.pages_to_keep.begin(),
                                                            source.pages_to_keep.end())});
   }
-  return pdf::copy_pages(std::move(selections), garbage_level);
+  return pdf::copy_pages(std::move(selections));
 }
 
 }  // namespace quorel

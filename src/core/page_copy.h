@@ -29,7 +29,7 @@ struct PageSource {
   std::string password{};                  // for a protected file; empty for none
 };
 
-// `garbage_level` is MuPDF's garbage collection level of the written file (0–4).
-pdf::Bytes copy_pages_to_new_document(const std::vector<PageSource>& sources, int garbage_level);
+// Written by the one writer (pdf/write.h), with its garbage collection policy.
+pdf::Bytes copy_pages_to_new_document(const std::vector<PageSource>& sources);
 
 }  // namespace quorel

@@ -107,85 +107,61 @@ fz_buffer* read_contents(fz_context* c, pdf_document* doc, pdf_obj* contents) {
 }  // namespace
 
 ContentBalance measure_content_balance(pdf_document* doc, pdf_obj* contents) {
-  fz_context* c = ctx();
-  fz_buffer* buf = nullptr;
-  fz_var(buf);
-  ContentBalance result;
-  fz_var(result);
-  std::string err;
-  fz_try(c) {
-    buf = read_contents(c, doc, contents);
-    result = scan(c, buf);
-  }
-  fz_always(c) {
-    fz_drop_buffer(c, buf);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  if (!err.empty()) throw Error(err);
-  return result;
+  BufferRef buf =
+      BufferRef::adopt(call([&](fz_context* c) { return read_contents(c, doc, contents); }));
+  return call([&](fz_context* c) { return scan(c, buf.get()); });
 }
 
 void append_page_content(pdf_document* doc, pdf_obj* page_obj, const std::string& drawing) {
-  fz_context* c = ctx();
-  fz_buffer* old = nullptr;
-  fz_var(old);
-  fz_buffer* head = nullptr;
-  fz_var(head);
-  fz_buffer* tail = nullptr;
-  fz_var(tail);
-  pdf_obj* list = nullptr;
-  fz_var(list);
-  pdf_obj* ref = nullptr;
-  fz_var(ref);
   const char* drawing_data = drawing.data();
   size_t drawing_len = drawing.size();
-  std::string err;
-  fz_try(c) {
-    pdf_obj* contents = pdf_dict_get(c, page_obj, PDF_NAME(Contents));
-    old = read_contents(c, doc, contents);
-    ContentBalance balance = scan(c, old);
+  call([&](fz_context* c) {
+    fz_buffer* old = nullptr;
+    fz_buffer* head = nullptr;
+    fz_buffer* tail = nullptr;
+    pdf_obj* list = nullptr;
+    fz_var(old);
+    fz_var(head);
+    fz_var(tail);
+    fz_var(list);
+    fz_try(c) {
+      pdf_obj* contents = pdf_dict_get(c, page_obj, PDF_NAME(Contents));
+      old = read_contents(c, doc, contents);
+      ContentBalance balance = scan(c, old);
 
-    list = pdf_new_array(c, doc, 3);
-    head = fz_new_buffer_from_copied_data(c, (const unsigned char*)"q\n", 2);
-    ref = pdf_add_stream(c, doc, head, nullptr, 0);
-    pdf_array_push_drop(c, list, ref);
-    ref = nullptr;
-    if (balance.stray > 0) {
-      // A private copy with the stray Qs blanked; the original may be shared with other pages.
-      ref = pdf_add_stream(c, doc, old, nullptr, 0);
-      pdf_array_push_drop(c, list, ref);
-      ref = nullptr;
-    } else if (pdf_is_stream(c, contents)) {
-      pdf_array_push(c, list, contents);
-    } else if (pdf_is_array(c, contents)) {
-      int n = pdf_array_len(c, contents);
-      for (int i = 0; i < n; ++i) {
-        pdf_obj* part = pdf_array_get(c, contents, i);
-        if (pdf_is_stream(c, part)) pdf_array_push(c, list, part);
+      list = pdf_new_array(c, doc, 3);
+      head = fz_new_buffer_from_copied_data(c, (const unsigned char*)"q\n", 2);
+      // pdf_array_push_drop drops its argument even when it throws: nothing else may drop it.
+      pdf_array_push_drop(c, list, pdf_add_stream(c, doc, head, nullptr, 0));
+      if (balance.stray > 0) {
+        // A private copy with the stray Qs blanked; the original may be shared with other pages.
+        pdf_array_push_drop(c, list, pdf_add_stream(c, doc, old, nullptr, 0));
+      } else if (pdf_is_stream(c, contents)) {
+        pdf_array_push(c, list, contents);
+      } else if (pdf_is_array(c, contents)) {
+        int n = pdf_array_len(c, contents);
+        for (int i = 0; i < n; ++i) {
+          pdf_obj* part = pdf_array_get(c, contents, i);
+          if (pdf_is_stream(c, part)) pdf_array_push(c, list, part);
+        }
       }
+      tail = fz_new_buffer(c, drawing_len + 64);
+      fz_append_byte(c, tail, '\n');
+      for (int i = 0; i <= balance.unclosed; ++i) fz_append_string(c, tail, "Q\n");
+      fz_append_data(c, tail, drawing_data, drawing_len);
+      pdf_array_push_drop(c, list, pdf_add_stream(c, doc, tail, nullptr, 0));
+      pdf_dict_put(c, page_obj, PDF_NAME(Contents), list);
     }
-    tail = fz_new_buffer(c, drawing_len + 64);
-    fz_append_byte(c, tail, '\n');
-    for (int i = 0; i <= balance.unclosed; ++i) fz_append_string(c, tail, "Q\n");
-    fz_append_data(c, tail, drawing_data, drawing_len);
-    ref = pdf_add_stream(c, doc, tail, nullptr, 0);
-    pdf_array_push_drop(c, list, ref);
-    ref = nullptr;
-    pdf_dict_put(c, page_obj, PDF_NAME(Contents), list);
-  }
-  fz_always(c) {
-    fz_drop_buffer(c, old);
-    fz_drop_buffer(c, head);
-    fz_drop_buffer(c, tail);
-    pdf_drop_obj(c, list);
-    pdf_drop_obj(c, ref);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  if (!err.empty()) throw Error(err);
+    fz_always(c) {
+      fz_drop_buffer(c, old);
+      fz_drop_buffer(c, head);
+      fz_drop_buffer(c, tail);
+      pdf_drop_obj(c, list);
+    }
+    fz_catch(c) {
+      fz_rethrow(c);
+    }
+  });
 }
 
 }  // namespace pdf

@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+
+#include "pdf/handles.h"
 
 // The headers of the MuPDF built from third_party/, never a system copy of another version
 // (fz_new_context checks that the library matches them).
@@ -15,11 +18,39 @@ namespace pdf {
 namespace {
 // MuPDF reports recovered problems through these callbacks too; they are noise, not failures.
 void quiet(void*, const char*) {}
+
+// The allocator, with the countdown of fail_allocations_after (single thread, like the context).
+long allocations_left = -1;
+long allocations_made = 0;
+
+bool may_allocate() {
+  ++allocations_made;
+  if (allocations_left < 0) return true;
+  // From then on every allocation fails: MuPDF retries a failed one after emptying its store.
+  if (allocations_left == 0) return false;
+  --allocations_left;
+  return true;
+}
+void* alloc(void*, size_t size) {
+  return may_allocate() ? std::malloc(size) : nullptr;
+}
+void* realloc_(void*, void* old, size_t size) {
+  return may_allocate() ? std::realloc(old, size) : nullptr;
+}
+void free_(void*, void* p) {
+  std::free(p);
+}
+fz_alloc_context allocator = {nullptr, alloc, realloc_, free_};
 }  // namespace
+
+long fail_allocations_after(long count) {
+  allocations_left = count;
+  return std::exchange(allocations_made, 0);
+}
 
 fz_context* ctx() {
   static fz_context* context = [] {
-    fz_context* c = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    fz_context* c = fz_new_context(&allocator, nullptr, FZ_STORE_DEFAULT);
     if (!c) {
       std::fputs("quorel: cannot create the MuPDF context\n", stderr);
       std::abort();
@@ -33,3 +64,14 @@ fz_context* ctx() {
 }
 
 }  // namespace pdf
+
+namespace pdf::detail {
+
+void throw_caught(std::string_view what) {
+  const bool transient = fz_caught(ctx()) == FZ_ERROR_SYSTEM;
+  std::string message = fz_caught_message(ctx());
+  if (what.empty()) throw Error(message, transient);
+  throw Error(std::string(what) + ": " + message, transient);
+}
+
+}  // namespace pdf::detail

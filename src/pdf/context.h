@@ -16,8 +16,21 @@ namespace pdf {
 class Error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+  Error(const std::string& what, bool transient)
+      : std::runtime_error(what), transient_(transient) {}
+  // The system failed (memory ran out, a read failed), not the document: trying again later may
+  // succeed.
+  bool transient() const noexcept { return transient_; }
+
+ private:
+  bool transient_ = false;
 };
 
 fz_context* ctx();
+
+// For tests of the failure paths: MuPDF's allocations fail once `count` more have succeeded (as
+// when memory runs out); a negative count turns that off. Returns how many allocations were
+// made since the previous call.
+long fail_allocations_after(long count);
 
 }  // namespace pdf

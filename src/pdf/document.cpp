@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "pdf/handles.h"
-#include "pdf/page_tree.h"
+#include "pdf/write.h"
 
 namespace pdf {
 
@@ -43,73 +43,43 @@ Document Document::open_bytes(std::shared_ptr<const Bytes> bytes, const std::str
   if (!bytes) throw Error("no data");
   // MuPDF's own word for this ("no objects found") does not tell the user what is wrong.
   if (bytes->empty()) throw Error("the file is empty");
-  fz_context* c = ctx();
-  fz_buffer* buf = nullptr;
-  fz_var(buf);
-  fz_stream* stm = nullptr;
-  fz_var(stm);
-  pdf_document* doc = nullptr;
-  fz_var(doc);
-  int needs_password = 0, authenticated = 0, repaired = 0, pages = 0, lost = 0;
-  fz_var(needs_password);
-  fz_var(authenticated);
-  std::vector<pdf_obj*> objects;
-  std::string err;
-  const char* pw = password.c_str();
-  fz_try(c) {
-    // The buffer borrows the caller's bytes: the Document keeps them alive.
-    buf = fz_new_buffer_from_shared_data(c, bytes->data(), bytes->size());
-    stm = fz_open_buffer(c, buf);
-    doc = pdf_open_document_with_stream(c, stm);
-    needs_password = pdf_needs_password(c, doc);
+  // The buffer borrows the caller's bytes: the Document keeps them alive.
+  BufferRef buf = BufferRef::adopt(call([&](fz_context* c) {
+    return fz_new_buffer_from_shared_data(c, bytes->data(), bytes->size());
+  }));
+  StreamRef stm =
+      StreamRef::adopt(call([&](fz_context* c) { return fz_open_buffer(c, buf.get()); }));
+  DocRef doc = DocRef::adopt(
+      call([&](fz_context* c) { return pdf_open_document_with_stream(c, stm.get()); }));
+  bool authenticated = false;
+  if (call([&](fz_context* c) { return pdf_needs_password(c, doc.get()); })) {
     // 0: refused; otherwise the user (2) or the owner (4) password.
-    if (needs_password && pw[0] && pdf_authenticate_password(c, doc, pw)) {
-      needs_password = 0;
-      authenticated = 1;
+    if (password.empty() || !call([&](fz_context* c) {
+          return pdf_authenticate_password(c, doc.get(), password.c_str());
+        })) {
+      if (!password.empty()) throw PasswordError("the password is wrong", true);
+      throw PasswordError("the document is protected by a password", false);
     }
-    if (!needs_password) {
-      pages = pdf_count_pages(c, doc);
-      repaired = pdf_was_repaired(c, doc);
-    }
+    authenticated = true;
   }
-  fz_always(c) {
-    fz_drop_stream(c, stm);
-    fz_drop_buffer(c, buf);
+  const int pages = call([&](fz_context* c) { return pdf_count_pages(c, doc.get()); });
+  const bool repaired = call([&](fz_context* c) { return pdf_was_repaired(c, doc.get()); });
+  if (repaired) {
+    // A repaired file keeps the page count of its page tree even when page objects were lost
+    // with the file's tail: such a file is as damaged as one with no page at all.
+    const int lost = call([&](fz_context* c) {
+      int n = 0;
+      for (int i = 0; i < pages; ++i)
+        n += pdf_is_dict(c, pdf_lookup_page_obj(c, doc.get(), i)) ? 0 : 1;
+      return n;
+    });
+    if (pages == 0) throw Error("the file is damaged: no page could be recovered");
+    if (lost > 0)
+      throw Error("the file is damaged: " + std::to_string(lost) + " of its " +
+                  std::to_string(pages) + " pages could not be recovered");
   }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  // A repaired file keeps the page count of its page tree even when page objects were lost
-  // with the file's tail: such a file is as damaged as one with no page at all.
-  if (err.empty() && repaired && pages > 0) {
-    objects.resize(static_cast<size_t>(pages));
-    pdf_obj** found = objects.data();
-    fz_var(found);
-    fz_try(c) {
-      lookup_all_pages(c, doc, found, pages);
-      for (int i = 0; i < pages; ++i) lost += pdf_is_dict(c, found[i]) ? 0 : 1;
-    }
-    fz_catch(c) {
-      err = caught_message();
-    }
-  }
-  if (!err.empty()) {
-    pdf_drop_document(c, doc);
-    throw Error(err);
-  }
-  if (needs_password) {
-    pdf_drop_document(c, doc);
-    if (!password.empty()) throw PasswordError("the password is wrong", true);
-    throw PasswordError("the document is protected by a password", false);
-  }
-  if (repaired && (pages == 0 || lost > 0)) {
-    pdf_drop_document(c, doc);
-    throw Error(pages == 0 ? "the file is damaged: no page could be recovered"
-                           : "the file is damaged: " + std::to_string(lost) + " of its " +
-                                 std::to_string(pages) + " pages could not be recovered");
-  }
-  Document opened(doc, std::move(bytes), authenticated ? password : std::string());
-  opened.repaired_ = repaired != 0;
+  Document opened(doc.release(), std::move(bytes), authenticated ? password : std::string());
+  opened.repaired_ = repaired;
   return opened;
 }
 
@@ -122,36 +92,13 @@ bool Document::encrypted() const {
 }
 
 int Document::page_count() const {
-  fz_context* c = ctx();
-  int n = 0;
-  std::string err;
-  fz_try(c) {
-    n = pdf_count_pages(c, doc_);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  if (!err.empty()) throw Error(err);
-  return n;
+  return call([&](fz_context* c) { return pdf_count_pages(c, doc_); });
 }
 
 PageSize Document::page_size(int page) const {
-  fz_context* c = ctx();
-  fz_page* p = nullptr;
-  fz_var(p);
-  fz_rect r = fz_empty_rect;
-  std::string err;
-  fz_try(c) {
-    p = fz_load_page(c, &doc_->super, page);
-    r = fz_bound_page(c, p);
-  }
-  fz_always(c) {
-    fz_drop_page(c, p);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  if (!err.empty()) throw Error(err);
+  PageRef p =
+      PageRef::adopt(call([&](fz_context* c) { return fz_load_page(c, &doc_->super, page); }));
+  const fz_rect r = call([&](fz_context* c) { return fz_bound_page(c, p.get()); });
   return {r.x1 - r.x0, r.y1 - r.y0};
 }
 
@@ -164,10 +111,9 @@ std::vector<PageSize> Document::page_sizes() const {
   PageSize* out = sizes.data();
   pdf_obj** pages = objects.data();
   const int n = static_cast<int>(sizes.size());
-  fz_context* c = ctx();
-  std::string err;
-  fz_try(c) {
-    lookup_all_pages(c, doc_, pages, n);
+  call([&](fz_context* c) {
+    // MuPDF caches the page tree at the first lookup.
+    for (int i = 0; i < n; ++i) pages[i] = pdf_lookup_page_obj(c, doc_, i);
     for (int i = 0; i < n; ++i) {
       fz_rect box;
       fz_matrix ctm;
@@ -176,11 +122,7 @@ std::vector<PageSize> Document::page_sizes() const {
       out[i].width = r.x1 - r.x0;
       out[i].height = r.y1 - r.y0;
     }
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  if (!err.empty()) throw Error(err);
+  });
   return sizes;
 }
 
@@ -188,9 +130,7 @@ std::vector<PageSize> Document::page_sizes(int first, int count) const {
   if (first < 0 || count < 0 || first > page_count() - count) throw Error("invalid page range");
   std::vector<PageSize> sizes(static_cast<size_t>(count));
   PageSize* out = sizes.data();
-  fz_context* c = ctx();
-  std::string err;
-  fz_try(c) {
+  call([&](fz_context* c) {
     for (int i = 0; i < count; ++i) {
       fz_rect box;
       fz_matrix ctm;
@@ -199,51 +139,12 @@ std::vector<PageSize> Document::page_sizes(int first, int count) const {
       out[i].width = r.x1 - r.x0;
       out[i].height = r.y1 - r.y0;
     }
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  if (!err.empty()) throw Error(err);
+  });
   return sizes;
 }
 
-Bytes Document::save_to_bytes(int garbage) const {
-  return write_to_bytes(doc_, garbage);
-}
-
-Bytes write_to_bytes(pdf_document* doc, int garbage) {
-  if (garbage < 0 || garbage > 4) throw Error("invalid garbage collection level");
-  fz_context* c = ctx();
-  fz_buffer* buf = nullptr;
-  fz_var(buf);
-  fz_output* out = nullptr;
-  fz_var(out);
-  Bytes result;
-  std::string err;
-  pdf_write_options opts = pdf_default_write_options;
-  opts.do_garbage = garbage;
-  opts.do_compress = 1;
-  // Written decrypted: a document here opened without a password, and MuPDF 1.21 can write
-  // broken files when it keeps the encryption.
-  opts.do_encrypt = PDF_ENCRYPT_NONE;
-  fz_try(c) {
-    buf = fz_new_buffer(c, 64 * 1024);
-    out = fz_new_output_with_buffer(c, buf);
-    pdf_write_document(c, doc, out, &opts);
-    fz_close_output(c, out);
-  }
-  fz_always(c) {
-    fz_drop_output(c, out);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  BufferPtr owner(buf);
-  if (!err.empty()) throw Error(err);
-  unsigned char* data = nullptr;
-  size_t len = fz_buffer_storage(c, buf, &data);
-  result.assign(data, data + len);
-  return result;
+Bytes Document::save_to_bytes() const {
+  return write_document(doc_).bytes;
 }
 
 Bytes read_file(const std::filesystem::path& path) {

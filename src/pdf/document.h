@@ -41,9 +41,10 @@ class Document {
   // needs a password when `password` is empty or wrong (the user or the owner password). A file
   // that could only be opened by repair and has no page counts as damaged. A sound file with no
   // page opens (page_count() is 0: the editor shows an empty document). A file that was repaired
-  // but kept pages opens too. A file encrypted with an empty user password (owner password only)
-  // opens like any other. A page tree claiming more pages than the file has objects is refused
-  // as damaged (MuPDF checks it when counting), before anything is sized by the claim.
+  // opens when it kept every page (one that lost some is refused with their count: a copy would
+  // hold null pages). A file encrypted with an empty user password (owner password only) opens
+  // like any other. A page tree claiming more pages than the file has objects is refused as
+  // damaged (MuPDF checks it when counting), before anything is sized by the claim.
   static Document open_bytes(std::shared_ptr<const Bytes> bytes, const std::string& password = {});
   // Reads the whole file, then opens it from memory. Throws Error when it cannot be read.
   static Document open_file(const std::filesystem::path& path, const std::string& password = {});
@@ -74,9 +75,8 @@ class Document {
   // The MuPDF document, for the implementation files of src/pdf/ only.
   pdf_document* raw() const { return doc_; }
 
-  // The whole document written into memory: garbage collection at `garbage` level (0–4),
-  // deflate, no encryption (an owner-password file is written decrypted).
-  Bytes save_to_bytes(int garbage = 4) const;
+  // The whole document written into memory by the one writer (pdf/write.h).
+  Bytes save_to_bytes() const;
 
  private:
   Document(pdf_document* doc, std::shared_ptr<const Bytes> bytes, std::string password);
@@ -85,10 +85,6 @@ class Document {
   std::string password_;
   bool repaired_ = false;
 };
-
-// Writes `doc` whole into memory: garbage collection at `garbage` (0–4), deflate, decrypted.
-// For the implementation files of src/pdf/; throws Error.
-Bytes write_to_bytes(pdf_document* doc, int garbage);
 
 // Reads a whole regular file. Throws Error (with the system's reason) when it cannot be read;
 // a device or a named pipe is refused ("not a regular file") rather than read without end.

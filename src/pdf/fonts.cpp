@@ -54,40 +54,33 @@ std::vector<std::string> fallback_chain(const std::string& key) {
 }
 
 // Fonts loaded once for the process: the standard faces and the fallback files never change.
-// A null entry remembers a font that could not be loaded. The cache owns its references and drops
-// them at exit (the context outlives it: it is never dropped); with raw pointers, destroying the
-// map lost the only pointers to the fonts and their glyph caches, and they leaked.
+// A null entry remembers a font that could not be loaded (not one that met a lack of memory). The
+// cache owns its references and drops them at exit (the context outlives it: it is never dropped);
+// with raw pointers, destroying the map lost the only pointers to the fonts and their glyph caches,
+// and they leaked.
 fz_font* load_font(const std::string& name) {
-  static std::map<std::string, FontPtr> cache;
+  static std::map<std::string, FontRef> cache;
   auto it = cache.find(name);
   if (it != cache.end()) return it->second.get();
-  fz_context* c = ctx();
-  fz_font* font = nullptr;
-  fz_var(font);
   const std::string base14_prefix = "base14:";
-  bool base14 = name.rfind(base14_prefix, 0) == 0;
-  bool emoji = name == kBuiltinEmoji;
-  std::string base14_name = base14 ? name.substr(base14_prefix.size()) : std::string();
-  const char* path = name.c_str();
-  const char* b14 = base14_name.c_str();
-  fz_var(path);
-  fz_var(b14);
-  fz_try(c) {
-    if (base14) {
-      font = fz_new_base14_font(c, b14);
-    } else if (emoji) {
+  const bool base14 = name.rfind(base14_prefix, 0) == 0;
+  const bool emoji = name == kBuiltinEmoji;
+  const std::string base14_name = base14 ? name.substr(base14_prefix.size()) : std::string();
+  FontRef font;
+  try {
+    font = FontRef::adopt(call([&](fz_context* c) -> fz_font* {
+      if (base14) return fz_new_base14_font(c, base14_name.c_str());
+      if (!emoji) return fz_new_font_from_file(c, nullptr, name.c_str(), 0, 0);
       int len = 0;
       const unsigned char* data = fz_lookup_noto_emoji_font(c, &len);
-      if (data) font = fz_new_font_from_memory(c, nullptr, data, len, 0, 0);
-    } else {
-      font = fz_new_font_from_file(c, nullptr, path, 0, 0);
-    }
+      return data ? fz_new_font_from_memory(c, nullptr, data, len, 0, 0) : nullptr;
+    }));
+  } catch (const Error& e) {
+    // Memory that ran out may come back: not remembered, tried again next time.
+    if (e.transient()) throw;
+    // Remembered as null: the font is missing or broken, and the next one in the chain is tried.
   }
-  fz_catch(c) {
-    font = nullptr;
-  }
-  cache[name] = FontPtr(font);
-  return font;
+  return cache.emplace(name, std::move(font)).first->second.get();
 }
 
 // Decodes one UTF-8 character; invalid sequences give U+FFFD and advance one byte.
@@ -137,8 +130,19 @@ FontSet::FontSet(Document& doc) : impl_(std::make_unique<Impl>()) {
 
 FontSet::~FontSet() = default;
 
+namespace {
+
+// The glyph of `u` in `font` (0 when it has none), and a glyph's advance in text space units.
+int glyph_of(fz_font* font, int u) {
+  return call([&](fz_context* c) { return fz_encode_character(c, font, u); });
+}
+float advance_of(fz_font* font, int gid) {
+  return call([&](fz_context* c) { return fz_advance_glyph(c, font, gid, 0); });
+}
+
+}  // namespace
+
 std::vector<TextRun> FontSet::layout(const std::string& utf8, const std::string& key, double size) {
-  fz_context* c = ctx();
   std::string std_name = std::string("base14:") + standard_font_name(key);
   fz_font* std_font = load_font(std_name);
   if (!std_font) throw Error("cannot load the standard font " + std_name.substr(7));
@@ -148,7 +152,7 @@ std::vector<TextRun> FontSet::layout(const std::string& utf8, const std::string&
   auto add = [&](int font, fz_font* f, int gid, const std::string& bytes) {
     if (runs.empty() || runs.back().font != font) runs.push_back({font, {}, 0});
     runs.back().bytes += bytes;
-    runs.back().advance += fz_advance_glyph(c, f, gid, 0) * size;
+    runs.back().advance += advance_of(f, gid) * size;
   };
 
   for (size_t i = 0; i < utf8.size();) {
@@ -157,7 +161,7 @@ std::vector<TextRun> FontSet::layout(const std::string& utf8, const std::string&
     int code = fz_windows_1252_from_unicode(u);
     if (code >= 0) {
       int font = impl_->index_of(std_name, std_font, true);
-      add(font, std_font, fz_encode_character(c, std_font, u), std::string(1, char(code)));
+      add(font, std_font, glyph_of(std_font, u), std::string(1, char(code)));
       continue;
     }
     if (chain.empty()) chain = fallback_chain(key);
@@ -169,7 +173,7 @@ std::vector<TextRun> FontSet::layout(const std::string& utf8, const std::string&
       for (const auto& name : chain) {
         fz_font* f = load_font(name);
         if (!f) continue;
-        int g = fz_encode_character(c, f, want);
+        int g = glyph_of(f, want);
         if (g > 0) {
           chosen = f;
           chosen_name = name;
@@ -180,13 +184,12 @@ std::vector<TextRun> FontSet::layout(const std::string& utf8, const std::string&
       if (chosen) break;
     }
     if (!chosen) {  // no fallback font installed at all
-      add(impl_->index_of(std_name, std_font, true), std_font,
-          fz_encode_character(c, std_font, '?'), "?");
+      add(impl_->index_of(std_name, std_font, true), std_font, glyph_of(std_font, '?'), "?");
       continue;
     }
     int font = impl_->index_of(chosen_name, chosen, false);
     auto& entry = impl_->entries[static_cast<size_t>(font)];
-    const int shown = gid == fz_encode_character(c, chosen, u) ? u : 0xFFFD;
+    const int shown = gid == glyph_of(chosen, u) ? u : 0xFFFD;
     entry.unicode_of_gid.emplace(gid, shown);
     entry.beyond_bmp = entry.beyond_bmp || shown > 0xFFFF;
     std::string bytes{char((gid >> 8) & 0xff), char(gid & 0xff)};
@@ -198,25 +201,12 @@ std::vector<TextRun> FontSet::layout(const std::string& utf8, const std::string&
 pdf_obj* FontSet::font_object(int font) {
   auto& e = impl_->entries.at(static_cast<size_t>(font));
   if (e.obj) return e.obj;
-  fz_context* c = ctx();
-  pdf_obj* obj = nullptr;
-  fz_var(obj);
-  std::string err;
   pdf_document* doc = impl_->doc;
-  fz_font* f = e.font;
-  bool simple = e.simple;
-  fz_try(c) {
-    if (simple)
-      obj = pdf_add_simple_font(c, doc, f, PDF_SIMPLE_ENCODING_LATIN);
-    else
-      obj = pdf_add_cid_font(c, doc, f);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  if (!err.empty()) throw Error("cannot add the font " + e.name + ": " + err);
-  e.obj = obj;
-  return obj;
+  e.obj = call("cannot add the font " + e.name, [&](fz_context* c) {
+    return e.simple ? pdf_add_simple_font(c, doc, e.font, PDF_SIMPLE_ENCODING_LATIN)
+                    : pdf_add_cid_font(c, doc, e.font);
+  });
+  return e.obj;
 }
 
 namespace {
@@ -254,28 +244,18 @@ std::string to_unicode_cmap(const std::map<int, int>& unicode_of_gid) {
 }  // namespace
 
 void FontSet::finish() {
-  fz_context* c = ctx();
   pdf_document* doc = impl_->doc;
   for (auto& e : impl_->entries) {
     if (e.simple || !e.obj || !e.beyond_bmp) continue;
     const std::string cmap = to_unicode_cmap(e.unicode_of_gid);
-    pdf_obj* font = e.obj;
-    const char* data = cmap.data();
-    size_t size = cmap.size();
-    fz_buffer* buf = nullptr;
-    fz_var(buf);
-    std::string err;
-    fz_try(c) {
-      buf = fz_new_buffer_from_copied_data(c, reinterpret_cast<const unsigned char*>(data), size);
-      pdf_dict_put_drop(c, font, PDF_NAME(ToUnicode), pdf_add_stream(c, doc, buf, nullptr, 0));
-    }
-    fz_always(c) {
-      fz_drop_buffer(c, buf);
-    }
-    fz_catch(c) {
-      err = caught_message();
-    }
-    if (!err.empty()) throw Error("cannot map the font " + e.name + " to text: " + err);
+    BufferRef buf = BufferRef::adopt(call([&](fz_context* c) {
+      return fz_new_buffer_from_copied_data(c, reinterpret_cast<const unsigned char*>(cmap.data()),
+                                            cmap.size());
+    }));
+    call("cannot map the font " + e.name + " to text", [&](fz_context* c) {
+      pdf_dict_put_drop(c, e.obj, PDF_NAME(ToUnicode),
+                        pdf_add_stream(c, doc, buf.get(), nullptr, 0));
+    });
   }
 }
 

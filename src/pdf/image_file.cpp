@@ -30,7 +30,7 @@ bool swaps_axes(int orientation) {
 }
 
 // Opens the file as a MuPDF image (only its header is read; pixels are decoded later).
-ImagePtr open_image(const std::filesystem::path& path) {
+ImageRef open_image(const std::filesystem::path& path) {
   std::error_code ec;
   auto status = std::filesystem::status(path, ec);
   if (ec) throw Error("cannot open " + path.string() + ": " + ec.message());
@@ -42,22 +42,13 @@ ImagePtr open_image(const std::filesystem::path& path) {
   auto bytes = std::filesystem::file_size(path, ec);
   if (!ec && bytes > kMaxImageFileBytes)
     throw Error("the picture file is too large (" + std::to_string(bytes >> 20) + " MiB)");
-  fz_context* c = ctx();
-  fz_image* image = nullptr;
-  fz_var(image);
-  std::string err;
-  fz_try(c) {
-    image = fz_new_image_from_file(c, path.c_str());
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  if (!err.empty()) throw Error(err);
-  return ImagePtr(image);
+  return ImageRef::adopt(
+      call([&](fz_context* c) { return fz_new_image_from_file(c, path.c_str()); }));
 }
 
 bool is_jpeg(fz_image* image) {
-  fz_compressed_buffer* buf = fz_compressed_image_buffer(ctx(), image);
+  fz_compressed_buffer* buf =
+      call([&](fz_context* c) { return fz_compressed_image_buffer(c, image); });
   return buf && buf->params.type == FZ_IMAGE_JPEG;
 }
 
@@ -117,36 +108,19 @@ RgbImage decode(fz_image* image, int want_w, int want_h) {
     want_w = want_h = 0;  // other formats decode whole anyway
   }
 
-  fz_var(want_w);
-  fz_var(want_h);
-  fz_pixmap* pix = nullptr;
-  fz_var(pix);
-  fz_pixmap* rgb = nullptr;
-  fz_var(rgb);
-  std::string err;
-  fz_try(c) {
-    if (want_w > 0 && want_h > 0) {
-      fz_matrix ctm = fz_scale(static_cast<float>(want_w), static_cast<float>(want_h));
-      int dw = want_w, dh = want_h;
-      pix = fz_get_pixmap_from_image(c, image, nullptr, &ctm, &dw, &dh);
-    } else {
-      pix = fz_get_pixmap_from_image(c, image, nullptr, nullptr, nullptr, nullptr);
-    }
-    if (fz_pixmap_colorspace(c, pix) == fz_device_rgb(c)) {
-      rgb = fz_keep_pixmap(c, pix);
-    } else {
-      rgb =
-          fz_convert_pixmap(c, pix, fz_device_rgb(c), nullptr, nullptr, fz_default_color_params, 1);
-    }
-  }
-  fz_always(c) {
-    fz_drop_pixmap(c, pix);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  if (!err.empty()) throw Error(err);
-  PixmapPtr owner(rgb);
+  PixmapRef pix = PixmapRef::adopt(call([&](fz_context* c) {
+    if (want_w <= 0 || want_h <= 0)
+      return fz_get_pixmap_from_image(c, image, nullptr, nullptr, nullptr, nullptr);
+    fz_matrix ctm = fz_scale(static_cast<float>(want_w), static_cast<float>(want_h));
+    int dw = want_w, dh = want_h;
+    return fz_get_pixmap_from_image(c, image, nullptr, &ctm, &dw, &dh);
+  }));
+  PixmapRef owner = PixmapRef::adopt(call([&](fz_context* c) {
+    if (fz_pixmap_colorspace(c, pix.get()) == fz_device_rgb(c)) return fz_keep_pixmap(c, pix.get());
+    return fz_convert_pixmap(c, pix.get(), fz_device_rgb(c), nullptr, nullptr,
+                             fz_default_color_params, 1);
+  }));
+  fz_pixmap* rgb = owner.get();
 
   RgbImage out;
   out.width = fz_pixmap_width(c, rgb);
@@ -169,7 +143,8 @@ RgbImage decode(fz_image* image, int want_w, int want_h) {
       dst[2] = static_cast<unsigned char>(std::min(255, row[2] + rest));
     }
   }
-  return orient(std::move(out), fz_image_orientation(c, image));
+  return orient(std::move(out),
+                call([&](fz_context* c) { return fz_image_orientation(c, image); }));
 }
 
 // Box average by a whole factor: a first step for large reductions, so that the Lanczos
@@ -243,14 +218,14 @@ std::vector<std::uint32_t> lanczos_pass(std::vector<std::uint32_t>& src, int sw,
 }  // namespace
 
 ImageSize read_image_size(const std::filesystem::path& path) {
-  ImagePtr image = open_image(path);
-  int orientation = fz_image_orientation(ctx(), image.get());
+  ImageRef image = open_image(path);
+  int orientation = call([&](fz_context* c) { return fz_image_orientation(c, image.get()); });
   if (swaps_axes(orientation)) return {image->h, image->w};
   return {image->w, image->h};
 }
 
 RgbImage load_image(const std::filesystem::path& path) {
-  ImagePtr image = open_image(path);
+  ImageRef image = open_image(path);
   return decode(image.get(), 0, 0);
 }
 
@@ -308,8 +283,8 @@ RgbImage load_scaled_image(const std::filesystem::path& path, int width, int hei
   if (width <= 0 || height <= 0) throw Error("the picture size must be positive");
   if (!fits(width, height))
     throw Error("the picture is too large (" + size_text(width, height) + ")");
-  ImagePtr image = open_image(path);
-  int orientation = fz_image_orientation(ctx(), image.get());
+  ImageRef image = open_image(path);
+  int orientation = call([&](fz_context* c) { return fz_image_orientation(c, image.get()); });
   // The decoder works in the file's own axes, before the orientation turns them.
   int want_w = swaps_axes(orientation) ? height : width;
   int want_h = swaps_axes(orientation) ? width : height;

@@ -1,7 +1,7 @@
 #include "pdf/page_copy.h"
 
 #include "pdf/handles.h"
-#include "pdf/page_tree.h"
+#include "pdf/write.h"
 
 namespace pdf {
 
@@ -58,7 +58,9 @@ int canonical(const Plan* plan, int page) {
 
 void read_page_tree(fz_context* c, Plan* plan) {
   for (int i = 0; i < plan->xref_len; ++i) plan->page_of_obj[i] = -1;
-  lookup_all_pages(c, plan->src, plan->page_obj, plan->page_count);
+  // MuPDF caches the page tree at the first lookup.
+  for (int i = 0; i < plan->page_count; ++i)
+    plan->page_obj[i] = pdf_lookup_page_obj(c, plan->src, i);
   for (int i = 0; i < plan->page_count; ++i) {
     pdf_obj* page = plan->page_obj[i];
     if (!pdf_is_dict(c, page)) {  // lost in a damaged file (shown blank)
@@ -328,20 +330,10 @@ void graft_annots(fz_context* c, const Plan* plan, pdf_graft_map* map) {
   }
 }
 
-void copy_selection(fz_context* c, pdf_document* dst, PageSelection& sel) {
+void copy_selection(pdf_document* dst, PageSelection& sel) {
   pdf_document* src = sel.source.raw();
-  int page_count = 0, xref_len = 0;
-  fz_var(page_count);
-  fz_var(xref_len);
-  std::string err;
-  fz_try(c) {
-    page_count = pdf_count_pages(c, src);
-    xref_len = pdf_xref_len(c, src);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  if (!err.empty()) throw Error(err);
+  const int page_count = call([&](fz_context* c) { return pdf_count_pages(c, src); });
+  const int xref_len = call([&](fz_context* c) { return pdf_xref_len(c, src); });
   for (int p : sel.pages)
     if (p < 0 || p >= page_count)
       throw Error("page " + std::to_string(p + 1) + " is not in the document (" +
@@ -369,44 +361,35 @@ void copy_selection(fz_context* c, pdf_document* dst, PageSelection& sel) {
             annots.data(),
             graft_num.data(),
             copy_num.data()};
-  pdf_graft_map* map = nullptr;
-  fz_var(map);
-  fz_try(c) {
-    read_page_tree(c, &plan);
-    prepare_source(c, &plan);
-    map = pdf_new_graft_map(c, dst);
-    graft_pages(c, &plan, map);
-    graft_annots(c, &plan, map);
-  }
-  fz_always(c) {
-    pdf_drop_graft_map(c, map);
-    for (int i = 0; i < page_count; ++i) pdf_drop_obj(c, plan.annots[i]);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  if (!err.empty()) throw Error(err);
+  Plan* p = &plan;
+  call([&](fz_context* c) {
+    pdf_graft_map* map = nullptr;
+    fz_var(map);
+    fz_try(c) {
+      read_page_tree(c, p);
+      prepare_source(c, p);
+      map = pdf_new_graft_map(c, dst);
+      graft_pages(c, p, map);
+      graft_annots(c, p, map);
+    }
+    fz_always(c) {
+      pdf_drop_graft_map(c, map);
+      for (int i = 0; i < page_count; ++i) pdf_drop_obj(c, p->annots[i]);
+    }
+    fz_catch(c) {
+      fz_rethrow(c);
+    }
+  });
 }
 
 }  // namespace
 
-Bytes copy_pages(std::vector<PageSelection> selections, int garbage) {
-  if (garbage < 0 || garbage > 4) throw Error("invalid garbage collection level");
-  fz_context* c = ctx();
-  pdf_document* dst = nullptr;
-  std::string err;
-  fz_try(c) {
-    dst = pdf_create_document(c);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  if (!err.empty()) throw Error(err);
-  DocPtr owner(dst);
+Bytes copy_pages(std::vector<PageSelection> selections) {
+  DocRef dst = DocRef::adopt(call([](fz_context* c) { return pdf_create_document(c); }));
   for (PageSelection& sel : selections)
-    if (!sel.pages.empty()) copy_selection(c, dst, sel);
+    if (!sel.pages.empty()) copy_selection(dst.get(), sel);
   // The sources stay open until the new file is written.
-  return write_to_bytes(dst, garbage);
+  return write_document(dst.get()).bytes;
 }
 
 }  // namespace pdf

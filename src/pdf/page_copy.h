@@ -10,7 +10,7 @@
 //
 // Ownership: the sources are consumed: their in-memory objects are rewritten while the
 // pages are copied (never their bytes). Throws `pdf::Error` (a page index outside a source,
-// a garbage level outside 0–4, MuPDF's description of any failure).
+// MuPDF's description of any failure).
 
 #include <vector>
 
@@ -23,9 +23,8 @@ struct PageSelection {
   std::vector<int> pages;  // indices from 0, in the order wanted in the new file
 };
 
-// The pages of every selection, selection after selection, written into memory with
-// deflate and garbage collection at `garbage` (0–4). No selection, or no pages, gives a
-// valid document without pages.
-Bytes copy_pages(std::vector<PageSelection> selections, int garbage);
+// The pages of every selection, selection after selection, written into memory by the one
+// writer (pdf/write.h). No selection, or no pages, gives a valid document without pages.
+Bytes copy_pages(std::vector<PageSelection> selections);
 
 }  // namespace pdf

@@ -24,19 +24,7 @@ std::string pdf_number(double v) {
 }
 
 PageDrawing::PageDrawing(Document& doc, FontSet& fonts, int page) : doc_(doc.raw()), fonts_(fonts) {
-  fz_context* c = ctx();
-  pdf_page* p = nullptr;
-  fz_var(p);
-  std::string err;
-  pdf_document* d = doc_;
-  fz_try(c) {
-    p = pdf_load_page(c, d, page);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  if (!err.empty()) throw Error(err);
-  page_ = p;
+  page_ = call([&](fz_context* c) { return pdf_load_page(c, doc_, page); });
 }
 
 PageDrawing::~PageDrawing() {
@@ -44,16 +32,11 @@ PageDrawing::~PageDrawing() {
 }
 
 pdf_obj* PageDrawing::resources(const char* kind) {
-  fz_context* c = ctx();
   pdf_obj* page_obj = page_->obj;
   pdf_document* d = doc_;
-  bool first = own_resources_ == nullptr;
+  const bool first = own_resources_ == nullptr;
   pdf_obj* res = own_resources_;
-  fz_var(res);
-  pdf_obj* sub = nullptr;
-  fz_var(sub);
-  std::string err;
-  fz_try(c) {
+  pdf_obj* sub = call([&](fz_context* c) {
     if (first) {
       // Inherited or shared resources are copied so that additions stay on this page.
       pdf_obj* old = pdf_dict_get_inheritable(c, page_obj, PDF_NAME(Resources));
@@ -69,50 +52,30 @@ pdf_obj* PageDrawing::resources(const char* kind) {
         pdf_dict_puts_drop(c, res, k, new_sub);
       }
     }
-    sub = pdf_dict_gets(c, res, kind);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  if (!err.empty()) throw Error(err);
+    return pdf_dict_gets(c, res, kind);
+  });
   own_resources_ = res;
   return sub;
 }
 
 std::string PageDrawing::add_resource(const char* kind, const char* prefix, pdf_obj* obj) {
   pdf_obj* sub = resources(kind);
-  fz_context* c = ctx();
   std::string name;
   for (;;) {
     name = std::string(prefix) + std::to_string(next_name_++);
-    if (!pdf_dict_gets(c, sub, name.c_str())) break;
+    const char* n = name.c_str();
+    if (!call([&](fz_context* c) { return pdf_dict_gets(c, sub, n); })) break;
   }
-  std::string err;
   const char* n = name.c_str();
-  fz_try(c) {
-    pdf_dict_puts(c, sub, n, obj);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  if (!err.empty()) throw Error(err);
+  call([&](fz_context* c) { pdf_dict_puts(c, sub, n, obj); });
   return name;
 }
 
 void PageDrawing::finish() {
   if (ops_.empty()) return;
-  fz_context* c = ctx();
   fz_rect mediabox;
   fz_matrix page_ctm = fz_identity;
-  std::string err;
-  pdf_page* p = page_;
-  fz_try(c) {
-    pdf_page_transform(c, p, &mediabox, &page_ctm);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  if (!err.empty()) throw Error(err);
+  call([&](fz_context* c) { pdf_page_transform(c, page_, &mediabox, &page_ctm); });
   // Everything was drawn in page points; this maps them to the page's own user space.
   fz_matrix inv = fz_invert_matrix(page_ctm);
   std::string drawing = "q " + pdf_number(inv.a) + " " + pdf_number(inv.b) + " " +

@@ -40,9 +40,10 @@ class PageDrawing {
                 bool filled);
   // The ellipse inscribed in `box`; stroke and fill as for polyline.
   void ellipse(const Rect& box, const Rgb& color, double width, bool filled);
-  // The picture in `path` stretched into `box`. False, with the reason in `why`, when the file
-  // is missing or cannot be decoded; nothing is drawn then.
-  bool image(const std::string& path, const Rect& box, std::string* why = nullptr);
+  // The picture in `path` stretched into `box`. Anything but `drawn` draws nothing, with the
+  // reason in `why`. A failure of the system (no memory) is not a picture fault: it throws Error.
+  enum class Picture { drawn, empty_box, missing, unreadable };
+  Picture image(const std::string& path, const Rect& box, std::string* why = nullptr);
 
   // Appends everything drawn to the page. Call once; nothing happens when nothing was drawn.
   void finish();

@@ -167,7 +167,58 @@ fz_image* one_bit_mask(fz_context* c, fz_pixmap* pix) {
   return image;
 }
 
-// A copy of `image` with every pixel that touches a box cleared, its soft mask likewise.
+// Photos keep their kind: re-encoded at this quality (the usual range of cameras and scanners is
+// 75–95), a JPEG stays a JPEG of about its old size instead of growing into a lossless copy.
+constexpr int kJpegQuality = 92;
+
+// Whether `image` is a plain JPEG whose decoded pixels can be written back as one: grey or RGB
+// (its own colour space, ICC included), no decode array or colour key to apply again.
+bool rewritable_jpeg(fz_context* c, fz_image* image) {
+  fz_compressed_buffer* buf = fz_compressed_image_buffer(c, image);
+  if (!buf || buf->params.type != FZ_IMAGE_JPEG) return false;
+  if (image->use_decode || image->use_colorkey || image->imagemask || image->bpc != 8) return false;
+  const int n = fz_colorspace_n(c, image->colorspace);
+  return image->colorspace && (n == 1 || n == 3);
+}
+
+// A JPEG image of `pix` in `original`'s colour space and resolution. C calls only.
+fz_image* jpeg_like(fz_context* c, fz_pixmap* pix, fz_image* original, fz_image* mask) {
+  fz_buffer* data = nullptr;
+  fz_output* out = nullptr;
+  fz_compressed_buffer* cbuf = nullptr;
+  fz_image* result = nullptr;
+  fz_var(data);
+  fz_var(out);
+  fz_var(cbuf);
+  fz_var(result);
+  fz_try(c) {
+    data = fz_new_buffer(c, 64 * 1024);
+    out = fz_new_output_with_buffer(c, data);
+    fz_write_pixmap_as_jpeg(c, out, pix, kJpegQuality, 0);
+    fz_close_output(c, out);
+    cbuf = fz_new_compressed_buffer(c);
+    cbuf->buffer = fz_keep_buffer(c, data);
+    cbuf->params.type = FZ_IMAGE_JPEG;
+    cbuf->params.u.jpeg.color_transform = -1;
+    fz_compressed_buffer* taken = cbuf;  // the image owns it, also when it throws
+    cbuf = nullptr;
+    result = fz_new_image_from_compressed_buffer(
+        c, pix->w, pix->h, 8, original->colorspace, original->xres, original->yres,
+        original->interpolate, 0, nullptr, nullptr, taken, mask);
+  }
+  fz_always(c) {
+    fz_drop_output(c, out);
+    fz_drop_buffer(c, data);
+    fz_drop_compressed_buffer(c, cbuf);
+  }
+  fz_catch(c) {
+    fz_rethrow(c);
+  }
+  return result;
+}
+
+// A copy of `image` with every pixel that touches a box cleared, its soft mask likewise; a JPEG
+// photo stays a JPEG in its colour space (see rewritable_jpeg).
 // `to_page` maps the image's unit square to page points. C calls only; throws MuPDF errors.
 fz_image* redacted_copy(fz_context* c, fz_image* image, fz_matrix to_page, const FilterState* st) {
   fz_pixmap* pix = nullptr;
@@ -197,7 +248,13 @@ fz_image* redacted_copy(fz_context* c, fz_image* image, fz_matrix to_page, const
       if (px.x1 > px.x0 && px.y1 > px.y0) fz_clear_pixmap_rect_with_value(c, copy, 0, px);
     }
     if (image->mask) mask = redacted_copy(c, image->mask, to_page, st);
-    result = image->imagemask ? one_bit_mask(c, copy) : fz_new_image_from_pixmap(c, copy, mask);
+    if (image->imagemask) {
+      result = one_bit_mask(c, copy);
+    } else if (rewritable_jpeg(c, image)) {
+      result = jpeg_like(c, copy, image, mask);
+    } else {
+      result = fz_new_image_from_pixmap(c, copy, mask);
+    }
   }
   fz_always(c) {
     fz_drop_pixmap(c, pix);
@@ -306,36 +363,31 @@ std::string text_holders(pdf_document* d, int page) {
 }  // namespace
 
 std::vector<PageChar> page_chars(Document& doc, int page) {
-  fz_context* c = ctx();
-  fz_page* p = nullptr;
-  fz_var(p);
-  fz_stext_page* text = nullptr;
-  fz_var(text);
-  std::string err;
   pdf_document* d = doc.raw();
-  fz_device* dev = nullptr;
-  fz_var(dev);
-  fz_try(c) {
-    p = fz_load_page(c, &d->super, page);
-    check_content_size(c, pdf_page_from_fz_page(c, p)->obj);
-    // fz_new_stext_page_from_page reads the page's content only; annotations show text too.
-    text = fz_new_stext_page(c, fz_bound_page(c, p));
+  PageRef p = PageRef::adopt(call([&](fz_context* c) { return fz_load_page(c, &d->super, page); }));
+  // fz_new_stext_page_from_page reads the page's content only; annotations show text too.
+  StextRef text = StextRef::adopt(call([&](fz_context* c) {
+    check_content_size(c, pdf_page_from_fz_page(c, p.get())->obj);
+    fz_stext_page* t = fz_new_stext_page(c, fz_bound_page(c, p.get()));
     // Boxes of the glyphs' own ink, not of the font's ascender and descender.
     fz_stext_options opts = {};
     opts.flags = FZ_STEXT_ACCURATE_BBOXES | FZ_STEXT_IGNORE_ACTUALTEXT;
-    dev = fz_new_stext_device(c, text, &opts);
-    fz_run_page(c, p, dev, fz_identity, nullptr);
-    fz_close_device(c, dev);
-  }
-  fz_always(c) {
-    fz_drop_device(c, dev);
-    fz_drop_page(c, p);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  StextPtr owner(text);
-  if (!err.empty()) throw Error(err);
+    fz_device* dev = nullptr;
+    fz_var(dev);
+    fz_try(c) {
+      dev = fz_new_stext_device(c, t, &opts);
+      fz_run_page(c, p.get(), dev, fz_identity, nullptr);
+      fz_close_device(c, dev);
+    }
+    fz_always(c) {
+      fz_drop_device(c, dev);
+    }
+    fz_catch(c) {
+      fz_drop_stext_page(c, t);
+      fz_rethrow(c);
+    }
+    return t;
+  }));
   std::vector<PageChar> chars;
   for (fz_stext_block* b = text->first_block; b; b = b->next) {
     if (b->type != FZ_STEXT_BLOCK_TEXT) continue;
@@ -354,7 +406,6 @@ std::vector<std::string> redact_page(Document& doc, int page, const std::vector<
     if (!b.normalized().empty()) areas.push_back(b.normalized());
   if (areas.empty()) return {};
 
-  fz_context* c = ctx();
   pdf_document* d = doc.raw();
   const BoxSet exact(areas, 0);
   FilterState st;
@@ -362,53 +413,53 @@ std::vector<std::string> redact_page(Document& doc, int page, const std::vector<
   st.count = areas.size();
   st.glyph_boxes = &exact;
   FilterState* stp = &st;
-  std::string err;
 
   // Annotations first, so that the page read before filtering differs from the page read after
   // only by what the content filter did.
-  fz_try(c) {
+  call("redaction failed", [&](fz_context* c) {
     pdf_obj* page_obj = pdf_lookup_page_obj(c, d, page);
     fz_rect mediabox;
     pdf_page_obj_transform(c, page_obj, &mediabox, &stp->page_ctm);
     remove_annotations_under(c, page_obj, stp->boxes, stp->count, stp->page_ctm);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  if (!err.empty()) throw Error("redaction failed: " + err);
+  });
   std::vector<PageChar> before = page_chars(doc, page);
   const GlyphVerdicts verdicts(before, exact);
   st.verdicts = &verdicts;
 
-  pdf_page* p = nullptr;
-  fz_var(p);
   Anchoring anchoring;
   Anchoring* anchored = &anchoring;
-  fz_try(c) {
-    anchor_text_objects(c, d, pdf_lookup_page_obj(c, d, page), anchored);
-    p = pdf_load_page(c, d, page);
-    pdf_sanitize_filter_options sopts;
-    memset(&sopts, 0, sizeof sopts);
-    sopts.opaque = stp;
-    sopts.text_filter = text_filter;
-    sopts.image_filter = image_filter;
-    sopts.culler = culler;
-    pdf_filter_factory filters[2] = {{pdf_new_sanitize_filter, &sopts}, {nullptr, nullptr}};
-    pdf_filter_options opts;
-    memset(&opts, 0, sizeof opts);
-    opts.recurse = 1;
-    opts.instance_forms = 1;  // a form placed elsewhere, or on another page, keeps its content
-    opts.filters = filters;
-    pdf_filter_page_contents(c, d, p, &opts);
+  try {
+    call("redaction failed", [&](fz_context* c) {
+      anchor_text_objects(c, d, pdf_lookup_page_obj(c, d, page), anchored);
+      pdf_page* p = pdf_load_page(c, d, page);
+      fz_try(c) {
+        pdf_sanitize_filter_options sopts;
+        memset(&sopts, 0, sizeof sopts);
+        sopts.opaque = stp;
+        sopts.text_filter = text_filter;
+        sopts.image_filter = image_filter;
+        sopts.culler = culler;
+        pdf_filter_factory filters[2] = {{pdf_new_sanitize_filter, &sopts}, {nullptr, nullptr}};
+        pdf_filter_options opts;
+        memset(&opts, 0, sizeof opts);
+        opts.recurse = 1;
+        opts.instance_forms = 1;  // a form placed elsewhere, or on another page, keeps its content
+        opts.filters = filters;
+        pdf_filter_page_contents(c, d, p, &opts);
+      }
+      fz_always(c) {
+        fz_drop_page(c, &p->super);
+      }
+      fz_catch(c) {
+        fz_rethrow(c);
+      }
+    });
+  } catch (const Error&) {
+    // After the filter's message is taken: restoring runs MuPDF calls of its own.
+    restore_anchored_forms(ctx(), d, anchored);
+    throw;
   }
-  fz_always(c) {
-    if (p) fz_drop_page(c, &p->super);
-    restore_anchored_forms(c, d, anchored);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  if (!err.empty()) throw Error("redaction failed: " + err);
+  restore_anchored_forms(ctx(), d, anchored);
 
   std::vector<PageChar> after = page_chars(doc, page);
   // A hair inside the boxes, so that rounding cannot make a removed glyph's neighbour count.

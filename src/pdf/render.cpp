@@ -44,21 +44,12 @@ int rendered_extent(double points, double zoom) {
 
 Pixmap render_page(const Document& doc, int page, double zoom) {
   if (!(zoom > 0) || !std::isfinite(zoom)) throw Error("invalid zoom for rendering");
-  fz_context* c = ctx();
-  fz_page* p = nullptr;
-  fz_var(p);
-  fz_rect bounds = fz_empty_rect;
-  std::string err;
-  fz_try(c) {
-    p = fz_load_page(c, &doc.raw()->super, page);
-    check_content_size(c, pdf_page_from_fz_page(c, p)->obj);
-    bounds = fz_bound_page(c, p);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  PagePtr page_ptr(p);
-  if (!err.empty()) throw Error(err);
+  PageRef p =
+      PageRef::adopt(call([&](fz_context* c) { return fz_load_page(c, &doc.raw()->super, page); }));
+  const fz_rect bounds = call([&](fz_context* c) {
+    check_content_size(c, pdf_page_from_fz_page(c, p.get())->obj);
+    return fz_bound_page(c, p.get());
+  });
 
   // A huge page (say 20000 × 20000 points at zoom 4: 6.4 gigapixels) must never be allocated
   // whole: shrink the scale until the pixmap fits the budget, and tell the caller.
@@ -72,18 +63,10 @@ Pixmap render_page(const Document& doc, int page, double zoom) {
     if (!(scale > 0)) throw Error("the page is too large to be shown");
   }
 
-  fz_pixmap* pix = nullptr;
-  fz_var(pix);
-  fz_var(scale);
-  fz_var(reduced);
-  fz_try(c) {
-    pix = fz_new_pixmap_from_page(
-        c, p, fz_scale(static_cast<float>(scale), static_cast<float>(scale)), fz_device_rgb(c), 0);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  if (!err.empty()) throw Error(err);
+  const float s = static_cast<float>(scale);
+  fz_pixmap* pix = call([&](fz_context* c) {
+    return fz_new_pixmap_from_page(c, p.get(), fz_scale(s, s), fz_device_rgb(c), 0);
+  });
   return Pixmap(pix, scale, reduced);
 }
 

@@ -32,35 +32,29 @@ bool without_width(const fz_stext_char* ch) {
 // The page with its annotations and form fields: a free-text note or a stamp shows words as
 // much as the page does (fz_new_stext_page_from_page would read the content only). Options:
 // page-space coordinates, ligatures expanded, white space made spaces, and `flags`.
-StextPtr page_text(const Document& doc, int page, int flags) {
-  fz_context* c = ctx();
-  fz_page* p = nullptr;
-  fz_var(p);
-  fz_stext_page* text = nullptr;
-  fz_var(text);
-  fz_device* dev = nullptr;
-  fz_var(dev);
-  std::string err;
+StextRef page_text(const Document& doc, int page, int flags) {
+  PageRef p =
+      PageRef::adopt(call([&](fz_context* c) { return fz_load_page(c, &doc.raw()->super, page); }));
   fz_stext_options opts = {};
   opts.flags = flags;
-  fz_try(c) {
-    p = fz_load_page(c, &doc.raw()->super, page);
-    check_content_size(c, pdf_page_from_fz_page(c, p)->obj);
-    text = fz_new_stext_page(c, fz_bound_page(c, p));
-    dev = fz_new_stext_device(c, text, &opts);
-    fz_run_page(c, p, dev, fz_identity, nullptr);
-    fz_close_device(c, dev);
-  }
-  fz_always(c) {
-    fz_drop_device(c, dev);
-    fz_drop_page(c, p);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  StextPtr owner(text);
-  if (!err.empty()) throw Error(err);
-  return owner;
+  StextRef text = StextRef::adopt(call([&](fz_context* c) {
+    check_content_size(c, pdf_page_from_fz_page(c, p.get())->obj);
+    return fz_new_stext_page(c, fz_bound_page(c, p.get()));
+  }));
+  call([&](fz_context* c) {
+    fz_device* dev = fz_new_stext_device(c, text.get(), &opts);
+    fz_try(c) {
+      fz_run_page(c, p.get(), dev, fz_identity, nullptr);
+      fz_close_device(c, dev);
+    }
+    fz_always(c) {
+      fz_drop_device(c, dev);
+    }
+    fz_catch(c) {
+      fz_rethrow(c);
+    }
+  });
+  return text;
 }
 
 // The ink boxes of the glyphs set without advance (some fonts give a zero width to glyphs
@@ -101,7 +95,7 @@ class InkBoxes {
           for (const fz_stext_char* ch = l->first_char; ch && !needed; ch = ch->next)
             needed = !is_space(ch->c) && without_width(ch);
     if (!needed) return;
-    StextPtr ink = page_text(doc, page, FZ_STEXT_ACCURATE_BBOXES);
+    StextRef ink = page_text(doc, page, FZ_STEXT_ACCURATE_BBOXES);
     for (const fz_stext_block* b = ink->first_block; b; b = b->next)
       if (b->type == FZ_STEXT_BLOCK_TEXT)
         for (const fz_stext_line* l = b->u.t.first_line; l; l = l->next)
@@ -134,20 +128,14 @@ class InkBoxes {
 }  // namespace
 
 void show_hidden_layers(Document& doc) {
-  fz_context* c = ctx();
-  std::string err;
-  fz_try(c) {
+  call([&](fz_context* c) {
     int n = pdf_count_layers(c, doc.raw());
     for (int i = 0; i < n; ++i) pdf_enable_layer(c, doc.raw(), i, 1);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  if (!err.empty()) throw Error(err);
+  });
 }
 
 std::vector<Word> extract_words(const Document& doc, int page) {
-  StextPtr text = page_text(doc, page, 0);
+  StextRef text = page_text(doc, page, 0);
   const InkBoxes ink(doc, page, text.get());
 
   std::vector<Word> words;

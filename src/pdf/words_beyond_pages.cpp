@@ -10,25 +10,6 @@ namespace pdf {
 
 namespace {
 
-// Runs `f(c)` (MuPDF calls only) and turns a MuPDF error into Error.
-template <typename R, typename F>
-R guarded(F f) {
-  fz_context* c = ctx();
-  R result{};
-  fz_var(result);
-  bool failed = false;
-  std::string err;
-  fz_try(c) {
-    result = f(c);
-  }
-  fz_catch(c) {
-    err = caught_message();
-    failed = true;
-  }
-  if (failed) throw Error(err);
-  return result;
-}
-
 std::u32string decode(const char* utf8) {
   std::u32string out;
   while (utf8 && *utf8) {
@@ -79,8 +60,8 @@ class Remover {
       std::u32string k = fold(decode(w.c_str()));
       if (!k.empty()) words_.push_back(k);
     }
-    visited_.assign(
-        static_cast<size_t>(guarded<int>([&](fz_context* c) { return pdf_xref_len(c, doc_); })), 0);
+    visited_.assign(static_cast<size_t>(call([&](fz_context* c) { return pdf_xref_len(c, doc_); })),
+                    0);
   }
 
   bool idle() const { return words_.empty(); }
@@ -104,19 +85,19 @@ class Remover {
   // Walks `obj` and what it leads to (pages and their content aside), counting under `place`.
   void walk(pdf_obj* obj, const char* place, bool appearance = false, int depth = 0) {
     if (!obj || depth > 100) return;
-    if (guarded<int>([&](fz_context* c) { return pdf_is_indirect(c, obj); })) {
-      int num = guarded<int>([&](fz_context* c) { return pdf_to_num(c, obj); });
+    if (call([&](fz_context* c) { return pdf_is_indirect(c, obj); })) {
+      int num = call([&](fz_context* c) { return pdf_to_num(c, obj); });
       if (num <= 0 || num >= static_cast<int>(visited_.size()) || visited_[num]) return;
       visited_[num] = 1;
     }
-    pdf_obj* o = guarded<pdf_obj*>([&](fz_context* c) { return pdf_resolve_indirect(c, obj); });
-    if (guarded<int>([&](fz_context* c) { return pdf_is_array(c, o); })) {
-      int n = guarded<int>([&](fz_context* c) { return pdf_array_len(c, o); });
+    pdf_obj* o = call([&](fz_context* c) { return pdf_resolve_indirect(c, obj); });
+    if (call([&](fz_context* c) { return pdf_is_array(c, o); })) {
+      int n = call([&](fz_context* c) { return pdf_array_len(c, o); });
       for (int i = 0; i < n; ++i) {
-        pdf_obj* v = guarded<pdf_obj*>([&](fz_context* c) { return pdf_array_get(c, o, i); });
+        pdf_obj* v = call([&](fz_context* c) { return pdf_array_get(c, o, i); });
         std::string changed;
         if (text_of(v, place, changed))
-          guarded<int>([&](fz_context* c) {
+          call([&](fz_context* c) {
             pdf_array_put_drop(c, o, i, pdf_new_text_string(c, changed.c_str()));
             return 0;
           });
@@ -125,65 +106,61 @@ class Remover {
       }
       return;
     }
-    if (!guarded<int>([&](fz_context* c) { return pdf_is_dict(c, o); })) return;
-    pdf_obj* type =
-        guarded<pdf_obj*>([&](fz_context* c) { return pdf_dict_get(c, o, PDF_NAME(Type)); });
-    if (guarded<int>([&](fz_context* c) { return holds_no_text(c, o, type); })) return;
-    bool metadata =
-        guarded<int>([&](fz_context* c) { return pdf_name_eq(c, type, PDF_NAME(Metadata)); });
-    if ((appearance || metadata) &&
-        guarded<int>([&](fz_context* c) { return pdf_is_stream(c, obj); }))
+    if (!call([&](fz_context* c) { return pdf_is_dict(c, o); })) return;
+    pdf_obj* type = call([&](fz_context* c) { return pdf_dict_get(c, o, PDF_NAME(Type)); });
+    if (call([&](fz_context* c) { return holds_no_text(c, o, type); })) return;
+    bool metadata = call([&](fz_context* c) { return pdf_name_eq(c, type, PDF_NAME(Metadata)); });
+    if ((appearance || metadata) && call([&](fz_context* c) { return pdf_is_stream(c, obj); }))
       stream(obj, metadata ? "XMP metadata" : place);
-    int n = guarded<int>([&](fz_context* c) { return pdf_dict_len(c, o); });
+    int n = call([&](fz_context* c) { return pdf_dict_len(c, o); });
     for (int i = 0; i < n; ++i) {
-      pdf_obj* key = guarded<pdf_obj*>([&](fz_context* c) { return pdf_dict_get_key(c, o, i); });
-      pdf_obj* v = guarded<pdf_obj*>([&](fz_context* c) { return pdf_dict_get_val(c, o, i); });
-      bool upward = guarded<int>([&](fz_context* c) {
+      pdf_obj* key = call([&](fz_context* c) { return pdf_dict_get_key(c, o, i); });
+      pdf_obj* v = call([&](fz_context* c) { return pdf_dict_get_val(c, o, i); });
+      bool upward = call([&](fz_context* c) {
         return pdf_name_eq(c, key, PDF_NAME(Parent)) || pdf_name_eq(c, key, PDF_NAME(P)) ||
                !strcmp(pdf_to_name(c, key), "Pg") || pdf_name_eq(c, key, PDF_NAME(Resources));
       });
       if (upward) continue;
       std::string changed;
       if (text_of(v, place, changed)) {
-        guarded<int>([&](fz_context* c) {
+        call([&](fz_context* c) {
           pdf_dict_put_drop(c, o, key, pdf_new_text_string(c, changed.c_str()));
           return 0;
         });
         continue;
       }
       // A destination given by name: the name changes as the named destination's key does.
-      bool dest_name = guarded<int>([&](fz_context* c) {
+      bool dest_name = call([&](fz_context* c) {
         return pdf_is_name(c, v) &&
                (pdf_name_eq(c, key, PDF_NAME(Dest)) || pdf_name_eq(c, key, PDF_NAME(D)));
       });
       if (dest_name) {
         if (rename(v, "named destinations", changed))
-          guarded<int>([&](fz_context* c) {
+          call([&](fz_context* c) {
             pdf_dict_put_drop(c, o, key, pdf_new_name(c, changed.c_str()));
             return 0;
           });
         continue;
       }
-      bool ap = guarded<int>([&](fz_context* c) { return pdf_name_eq(c, key, PDF_NAME(AP)); });
+      bool ap = call([&](fz_context* c) { return pdf_name_eq(c, key, PDF_NAME(AP)); });
       walk(v, place, appearance || ap, depth + 1);
     }
   }
 
   // The keys of a dictionary of named destinations (the catalog's /Dests).
   void rename_keys(pdf_obj* dests) {
-    pdf_obj* o = guarded<pdf_obj*>([&](fz_context* c) { return pdf_resolve_indirect(c, dests); });
-    if (!guarded<int>([&](fz_context* c) { return pdf_is_dict(c, o); })) return;
-    int n = guarded<int>([&](fz_context* c) { return pdf_dict_len(c, o); });
+    pdf_obj* o = call([&](fz_context* c) { return pdf_resolve_indirect(c, dests); });
+    if (!call([&](fz_context* c) { return pdf_is_dict(c, o); })) return;
+    int n = call([&](fz_context* c) { return pdf_dict_len(c, o); });
     std::vector<std::pair<std::string, std::string>> renames;
     for (int i = 0; i < n; ++i) {
-      pdf_obj* key = guarded<pdf_obj*>([&](fz_context* c) { return pdf_dict_get_key(c, o, i); });
+      pdf_obj* key = call([&](fz_context* c) { return pdf_dict_get_key(c, o, i); });
       std::string changed;
       if (rename(key, "named destinations", changed))
-        renames.emplace_back(
-            guarded<const char*>([&](fz_context* c) { return pdf_to_name(c, key); }), changed);
+        renames.emplace_back(call([&](fz_context* c) { return pdf_to_name(c, key); }), changed);
     }
     for (const auto& [from, to] : renames)
-      guarded<int>([&](fz_context* c) {
+      call([&](fz_context* c) {
         pdf_obj* v = pdf_keep_obj(c, pdf_dict_gets(c, o, from.c_str()));
         fz_try(c) {
           pdf_dict_dels(c, o, from.c_str());
@@ -220,9 +197,8 @@ class Remover {
 
   // True, with the new text, when `v` is a string holding a word.
   bool text_of(pdf_obj* v, const char* place, std::string& changed) {
-    if (!guarded<int>([&](fz_context* c) { return pdf_is_string(c, v); })) return false;
-    std::u32string text =
-        decode(guarded<const char*>([&](fz_context* c) { return pdf_to_text_string(c, v); }));
+    if (!call([&](fz_context* c) { return pdf_is_string(c, v); })) return false;
+    std::u32string text = decode(call([&](fz_context* c) { return pdf_to_text_string(c, v); }));
     int n = replace(text);
     if (n == 0) return false;
     counts_[place] += n;
@@ -231,8 +207,7 @@ class Remover {
   }
 
   bool rename(pdf_obj* name, const char* place, std::string& changed) {
-    std::u32string text =
-        decode(guarded<const char*>([&](fz_context* c) { return pdf_to_name(c, name); }));
+    std::u32string text = decode(call([&](fz_context* c) { return pdf_to_name(c, name); }));
     int n = replace(text);
     if (n == 0) return false;
     counts_[place] += n;
@@ -243,8 +218,8 @@ class Remover {
   // Appearance and metadata streams: occurrences written as plain bytes (text shown with a
   // simple font, XML) become spaces.
   void stream(pdf_obj* ref, const char* place) {
-    fz_buffer* buf = guarded<fz_buffer*>([&](fz_context* c) { return pdf_load_stream(c, ref); });
-    BufferPtr owner(buf);
+    fz_buffer* buf = call([&](fz_context* c) { return pdf_load_stream(c, ref); });
+    BufferRef owner = BufferRef::adopt(buf);
     unsigned char* data = nullptr;
     size_t len = fz_buffer_storage(ctx(), buf, &data);
     std::u32string bytes(data, data + len);  // one code point per byte
@@ -252,7 +227,7 @@ class Remover {
     if (n == 0) return;
     counts_[place] += n;
     for (size_t i = 0; i < len; ++i) data[i] = static_cast<unsigned char>(bytes[i]);
-    guarded<int>([&](fz_context* c) {
+    call([&](fz_context* c) {
       pdf_update_stream(c, doc_, ref, buf, 0);
       return 0;
     });
@@ -274,17 +249,17 @@ std::vector<BeyondPages> remove_words_beyond_pages(Document& doc,
   if (r.idle()) return {};
   pdf_document* d = doc.raw();
   auto get = [&](pdf_obj* from, const char* path) {
-    return guarded<pdf_obj*>([&](fz_context* c) { return pdf_dict_getp(c, from, path); });
+    return call([&](fz_context* c) { return pdf_dict_getp(c, from, path); });
   };
-  pdf_obj* trailer = guarded<pdf_obj*>([&](fz_context* c) { return pdf_trailer(c, d); });
+  pdf_obj* trailer = call([&](fz_context* c) { return pdf_trailer(c, d); });
   pdf_obj* root = get(trailer, "Root");
   r.walk(get(trailer, "Info"), "document information");
   r.walk(get(root, "Metadata"), "XMP metadata");
   r.walk(get(root, "Outlines"), "outlines");
   r.walk(get(root, "AcroForm"), "form fields");
-  const int pages = guarded<int>([&](fz_context* c) { return pdf_count_pages(c, d); });
+  const int pages = call([&](fz_context* c) { return pdf_count_pages(c, d); });
   for (int p = 0; p < pages; ++p) {
-    pdf_obj* page = guarded<pdf_obj*>([&](fz_context* c) { return pdf_lookup_page_obj(c, d, p); });
+    pdf_obj* page = call([&](fz_context* c) { return pdf_lookup_page_obj(c, d, p); });
     r.walk(get(page, "Annots"), "annotations");
   }
   r.walk(get(root, "Names/EmbeddedFiles"), "attachments");
@@ -292,10 +267,10 @@ std::vector<BeyondPages> remove_words_beyond_pages(Document& doc,
   r.rename_keys(get(root, "Dests"));
   r.walk(get(root, "StructTreeRoot"), "structure tree");
   r.walk(root, "other objects");
-  const int objects = guarded<int>([&](fz_context* c) { return pdf_xref_len(c, d); });
+  const int objects = call([&](fz_context* c) { return pdf_xref_len(c, d); });
   for (int num = 1; num < objects; ++num) {
-    pdf_obj* ref = guarded<pdf_obj*>([&](fz_context* c) { return pdf_new_indirect(c, d, num, 0); });
-    ObjPtr owner(ref);
+    pdf_obj* ref = call([&](fz_context* c) { return pdf_new_indirect(c, d, num, 0); });
+    ObjRef owner = ObjRef::adopt(ref);
     r.walk(ref, "other objects");
   }
   return r.report();

@@ -6,7 +6,8 @@ namespace pdf {
 
 namespace {
 
-// Deflates every stream stored without a filter, except images. C calls only.
+// Deflates every stream stored without a filter, except images. MuPDF's do_compress deflates
+// images too, whatever do_compress_images says. C calls only.
 void deflate_plain_streams(fz_context* c, pdf_document* doc) {
   int n = pdf_xref_len(c, doc);
   for (int num = 1; num < n; ++num) {
@@ -21,7 +22,7 @@ void deflate_plain_streams(fz_context* c, pdf_document* doc) {
         raw = pdf_load_raw_stream_number(c, doc, num);
         size_t len = 0;
         unsigned char* data = fz_new_deflated_data_from_buffer(c, &len, raw, FZ_DEFLATE_DEFAULT);
-        packed = fz_new_buffer_from_data(c, data, len);
+        packed = fz_new_buffer_from_data(c, data, len);  // frees `data` when it throws
         pdf_update_stream(c, doc, ref, packed, 1);
         pdf_dict_put(c, ref, PDF_NAME(Filter), PDF_NAME(FlateDecode));
         pdf_dict_del(c, ref, PDF_NAME(DecodeParms));
@@ -40,62 +41,55 @@ void deflate_plain_streams(fz_context* c, pdf_document* doc) {
 
 }  // namespace
 
-int object_count(const Document& doc) {
-  fz_context* c = ctx();
-  int n = 0;
-  std::string err;
-  pdf_document* d = doc.raw();
-  fz_try(c) {
-    n = pdf_xref_len(c, d);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  if (!err.empty()) throw Error(err);
-  return n;
+int garbage_level_for(int object_count) {
+  return object_count <= kGarbageFullMaxObjects ? 4 : 2;
 }
 
-Bytes write_document(Document& doc, const WriteOptions& options) {
-  fz_context* c = ctx();
-  fz_buffer* buf = nullptr;
-  fz_var(buf);
-  fz_output* out = nullptr;
-  fz_var(out);
-  std::string err;
-  pdf_document* d = doc.raw();
+int object_count(const Document& doc) {
+  return call([&](fz_context* c) { return pdf_xref_len(c, doc.raw()); });
+}
+
+Written write_document(pdf_document* doc, const WriteOptions& options) {
+  Written written;
+  written.garbage_level =
+      garbage_level_for(call([&](fz_context* c) { return pdf_xref_len(c, doc); }));
   pdf_write_options opts = pdf_default_write_options;
   opts.do_incremental = 0;
-  // Level 0 would keep unreferenced objects, such as an image that redaction replaced.
-  opts.do_garbage = options.garbage < 1 ? 1 : options.garbage > 4 ? 4 : options.garbage;
+  opts.do_garbage = written.garbage_level;
   opts.do_compress = options.compress_images ? 1 : 0;
   opts.do_compress_images = options.compress_images ? 1 : 0;
   opts.do_compress_fonts = 1;
+  // MuPDF deflates object streams only with do_compress, which deflates images too: a file whose
+  // images stay as they are is written without object streams.
+  opts.do_use_objstms = options.compress_images ? 1 : 0;
   // An encrypted file keeps its own encryption dictionary and keys (its passwords and
   // permissions) unless the caller removes the protection.
-  const bool keep = d->crypt && options.keep_encryption;
-  if (d->crypt) opts.do_encrypt = keep ? PDF_ENCRYPT_KEEP : PDF_ENCRYPT_NONE;
-  bool deflate_myself = !options.compress_images;
-  fz_try(c) {
-    if (deflate_myself) deflate_plain_streams(c, d);
-    buf = fz_new_buffer(c, 64 * 1024);
-    out = fz_new_output_with_buffer(c, buf);
-    pdf_write_document(c, d, out, &opts);
-    fz_close_output(c, out);
-  }
-  fz_always(c) {
-    fz_drop_output(c, out);
-  }
-  fz_catch(c) {
-    err = caught_message();
-  }
-  if (!err.empty()) {
-    fz_drop_buffer(c, buf);
-    throw Error("cannot write the document: " + err);
-  }
-  BufferPtr owner(buf);
+  if (doc->crypt) opts.do_encrypt = options.keep_encryption ? PDF_ENCRYPT_KEEP : PDF_ENCRYPT_NONE;
+  const bool deflate_myself = !options.compress_images;
+  BufferRef buf =
+      BufferRef::adopt(call([&](fz_context* c) { return fz_new_buffer(c, 64 * 1024); }));
+  call("cannot write the document", [&](fz_context* c) {
+    if (deflate_myself) deflate_plain_streams(c, doc);
+    fz_output* out = fz_new_output_with_buffer(c, buf.get());
+    fz_try(c) {
+      pdf_write_document(c, doc, out, &opts);
+      fz_close_output(c, out);
+    }
+    fz_always(c) {
+      fz_drop_output(c, out);
+    }
+    fz_catch(c) {
+      fz_rethrow(c);
+    }
+  });
   unsigned char* data = nullptr;
-  size_t len = fz_buffer_storage(c, buf, &data);
-  return Bytes(data, data + len);
+  const size_t len = fz_buffer_storage(ctx(), buf.get(), &data);
+  written.bytes.assign(data, data + len);
+  return written;
+}
+
+Written write_document(Document& doc, const WriteOptions& options) {
+  return write_document(doc.raw(), options);
 }
 
 }  // namespace pdf

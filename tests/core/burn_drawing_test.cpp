@@ -27,8 +27,9 @@ bool is_white(const std::array<int, 3>& px) {
   return px[0] > 240 && px[1] > 240 && px[2] > 240;
 }
 
+// The file's objects as text (the writer packs most of them into compressed object streams).
 std::string text_of(const pdf::Bytes& b) {
-  return std::string(b.begin(), b.end());
+  return plain_objects(b);
 }
 
 }  // namespace
@@ -181,6 +182,17 @@ TEST(BurnDrawing, PicturesAreStretchedIntoTheirBoxAndUnreadableOnesAreSkipped) {
   ASSERT_EQ(report.skipped_pictures.size(), 2u);
   EXPECT_EQ(report.skipped_pictures[0].image_path, missing);
   EXPECT_EQ(report.skipped_pictures[1].image_path, garbage);
+  // The editor's policy: the missing file is still left out, the unreadable one fails the burn.
+  try {
+    burn_document(make_pdf({FixturePage{}}), records, {.fail_on_unreadable_picture = true});
+    ADD_FAILURE() << "the unreadable picture was left out";
+  } catch (const quorel::BurnError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("page 1: cannot read the picture " + garbage, 0), 0u)
+        << e.what();
+  }
+  records.erase(records.begin() + 2);
+  EXPECT_NO_THROW(
+      burn_document(make_pdf({FixturePage{}}), records, {.fail_on_unreadable_picture = true}));
   Rendering r = render(out, 0);
   ASSERT_NE(r.width, 0) << "pdftoppm missing (scripts/install-deps.sh installs it)";
   EXPECT_TRUE(is_red(r.at(101, 151)));

@@ -279,6 +279,19 @@ std::string decoded_streams(const pdf::Bytes& bytes) {
   return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
+std::string plain_objects(const pdf::Bytes& bytes) {
+  auto in = write_temp(bytes, "plain_in.pdf");
+  auto out = in.parent_path() / "plain_out.pdf";
+  const std::string command = std::string("'") + QUOREL_MUTOOL_PATH + "' clean '" + in.string() +
+                              "' '" + out.string() + "' 2>&1";
+  const std::string log = run(command);
+  std::ifstream f(out, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  if (text.empty()) throw std::runtime_error("mutool clean failed: " + command + "\n" + log);
+  fs::remove(out);
+  return text;
+}
+
 bool contains_encoded(const std::string& haystack, const std::string& text) {
   if (haystack.find(text) != std::string::npos) return true;
   static const char* upper = "0123456789ABCDEF";

@@ -71,6 +71,9 @@ std::string run(const std::string& command);  // standard output of a shell comm
 std::filesystem::path write_temp(const pdf::Bytes& bytes, const std::string& name);
 // Every stream of the file, decoded (qpdf --qdf), as one text; empty when qpdf is missing.
 std::string decoded_streams(const pdf::Bytes& pdf);
+// The file with every object written out of its object stream, stream data as it was (the
+// mutool built with the project's MuPDF); throws when that fails.
+std::string plain_objects(const pdf::Bytes& pdf);
 // True when `text` occurs literally or as a hex string in `haystack`.
 bool contains_encoded(const std::string& haystack, const std::string& text);
 

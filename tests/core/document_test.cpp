@@ -111,7 +111,7 @@ TEST(Document, OpensSoundFilesThatAreUnusual) {
   pdf::Bytes plain = testpdf::build_pdf({testpdf::text_page({"Owner only"})});
   auto doc = pdf::Document::open_bytes(share(testpdf::encrypt(plain, "", "owner")));
   ASSERT_EQ(doc.page_count(), 1);
-  pdf::Bytes saved = doc.save_to_bytes(4);
+  pdf::Bytes saved = doc.save_to_bytes();
   EXPECT_EQ(std::string(saved.begin(), saved.end()).find("/Encrypt"), std::string::npos);
   auto copy = pdf::Document::open_bytes(share(saved));
   auto words = quorel::get_page_words(copy, 0);
@@ -125,12 +125,9 @@ TEST(Document, SaveToBytesKeepsPagesAndTheOriginalBytes) {
       share(testpdf::build_pdf({testpdf::text_page({"First"}), testpdf::text_page({"Second"})}));
   auto doc = pdf::Document::open_bytes(bytes);
   EXPECT_EQ(doc.bytes(), bytes);
-  for (int garbage : {0, 2, 4}) {
-    auto copy = pdf::Document::open_bytes(share(doc.save_to_bytes(garbage)));
-    ASSERT_EQ(copy.page_count(), 2) << "garbage " << garbage;
-    EXPECT_EQ(quorel::get_page_words(copy, 1).at(0).text, "Second");
-  }
-  EXPECT_THROW(doc.save_to_bytes(5), pdf::Error);
+  auto copy = pdf::Document::open_bytes(share(doc.save_to_bytes()));
+  ASSERT_EQ(copy.page_count(), 2);
+  EXPECT_EQ(quorel::get_page_words(copy, 1).at(0).text, "Second");
 }
 
 TEST(Document, OpenFileReadsOnceAndReportsTheSystemReason) {

@@ -407,7 +407,7 @@ TEST(HidingPlaces, MergingCarriesNothingOfTheDeletedPages) {
 
   testpdf::TempDir dir;
   testpdf::write_file(dir / "in.pdf", pristine);
-  const pdf::Bytes by_tab = quorel::copy_pages_to_new_document({{dir / "in.pdf", nullptr, {0}}}, 4);
+  const pdf::Bytes by_tab = quorel::copy_pages_to_new_document({{dir / "in.pdf", nullptr, {0}}});
   std::string err;
   ASSERT_EQ(
       run_cli({"merge", "-o", (dir / "out.pdf").string(), (dir / "in.pdf").string() + ":1"}, &err),

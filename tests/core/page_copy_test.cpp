@@ -93,7 +93,7 @@ TEST(PageCopy, KeptPagesSourceAfterSourceInAscendingOrder) {
       {"an owner-password source", {{{}, locked, {1}}, {{}, b_bytes, {0}}}, {"L2", "B1"}},
   };
   for (const Case& c : cases) {
-    pdf::Bytes out = quorel::copy_pages_to_new_document(c.sources, 4);
+    pdf::Bytes out = quorel::copy_pages_to_new_document(c.sources);
     auto doc = pdf::Document::open_bytes(share(out));
     EXPECT_EQ(first_words(doc), c.pages) << c.name;
   }
@@ -103,8 +103,7 @@ TEST(PageCopy, PageBoxesAndRotationTravel) {
   testpdf::Page turned = testpdf::text_page({"Turned"}, 300, 500);
   turned.rotate = 270;
   auto src = share(testpdf::build_pdf({testpdf::text_page({"Plain"}), turned}));
-  auto doc =
-      pdf::Document::open_bytes(share(quorel::copy_pages_to_new_document({{{}, src, {1}}}, 2)));
+  auto doc = pdf::Document::open_bytes(share(quorel::copy_pages_to_new_document({{{}, src, {1}}})));
   ASSERT_EQ(doc.page_count(), 1);
   EXPECT_DOUBLE_EQ(doc.page_size(0).width, 500);
   EXPECT_DOUBLE_EQ(doc.page_size(0).height, 300);
@@ -134,7 +133,7 @@ TEST(PageCopy, AnnotationsKeptAndLinksToDroppedPagesRemoved) {
   auto src = share(testpdf::build_pdf({first, testpdf::text_page({"A2"}), third}));
 
   auto doc =
-      pdf::Document::open_bytes(share(quorel::copy_pages_to_new_document({{{}, src, {0, 2}}}, 4)));
+      pdf::Document::open_bytes(share(quorel::copy_pages_to_new_document({{{}, src, {0, 2}}})));
   ASSERT_EQ(doc.page_count(), 2);
   EXPECT_THAT(annot_types(doc, 0), UnorderedElementsAre("Square", "Text"));
   EXPECT_THAT(links_of(doc, 0),
@@ -143,7 +142,7 @@ TEST(PageCopy, AnnotationsKeptAndLinksToDroppedPagesRemoved) {
 
   // Keeping only the first page loses every internal link but the address.
   auto alone =
-      pdf::Document::open_bytes(share(quorel::copy_pages_to_new_document({{{}, src, {0}}}, 4)));
+      pdf::Document::open_bytes(share(quorel::copy_pages_to_new_document({{{}, src, {0}}})));
   EXPECT_THAT(links_of(alone, 0), ElementsAre("https://example.org/"));
   EXPECT_THAT(annot_types(alone, 0), UnorderedElementsAre("Square", "Text"));
 }
@@ -164,16 +163,18 @@ TEST(PageCopy, AnnotationsDoNotDragTheRestOfTheSourceAlong) {
   pdf_obj* note =
       pdf_array_get(c, pdf_dict_get(c, pdf_lookup_page_obj(c, doc.raw(), 4), PDF_NAME(Annots)), 0);
   pdf_dict_put(c, note, PDF_NAME(P), pdf_lookup_page_obj(c, doc.raw(), 29));
-  auto wrong_parent = share(doc.save_to_bytes(0));
+  auto wrong_parent = share(doc.save_to_bytes());
 
   for (const auto& src : {plain, wrong_parent}) {
-    pdf::Bytes out = quorel::copy_pages_to_new_document({{{}, src, {4}}}, 0);
+    pdf::Bytes out = quorel::copy_pages_to_new_document({{{}, src, {4}}});
     auto copy = pdf::Document::open_bytes(share(out));
     ASSERT_EQ(copy.page_count(), 1);
     EXPECT_THAT(first_words(copy), ElementsAre("Page"));
     EXPECT_THAT(annot_types(copy, 0), ElementsAre("Text"));
     EXPECT_LT(pdf_xref_len(c, copy.raw()), 20);
-    EXPECT_LT(out.size(), src->size() / 10);
+    // Against the uncompressed source: the saved one packs its forty pages into 8.5 KB, about
+    // the fixed cost of any file (the forty pages would add 7 KB to the copy, still caught).
+    EXPECT_LT(out.size(), plain->size() / 10);
   }
 }
 
@@ -192,7 +193,7 @@ TEST(PageCopy, LongChainsOfLinkedPagesCopy) {
   for (int i = 0; i < kPages; ++i)
     if (i != 150) all_but_151.pages_to_keep.insert(i);
 
-  auto doc = pdf::Document::open_bytes(share(quorel::copy_pages_to_new_document({all_but_151}, 4)));
+  auto doc = pdf::Document::open_bytes(share(quorel::copy_pages_to_new_document({all_but_151})));
   ASSERT_EQ(doc.page_count(), kPages - 1);
   auto words = first_words(doc);
   EXPECT_EQ(words[149], "P150");
@@ -208,7 +209,7 @@ TEST(PageCopy, LongChainsOfLinkedPagesCopy) {
 TEST(PageCopy, SamePageTwiceGivesTwoPages) {
   std::vector<pdf::PageSelection> selections;
   selections.push_back({pdf::Document::open_bytes(share(named_pages("A", 2))), {1, 0, 1}});
-  auto doc = pdf::Document::open_bytes(share(pdf::copy_pages(std::move(selections), 2)));
+  auto doc = pdf::Document::open_bytes(share(pdf::copy_pages(std::move(selections))));
   EXPECT_THAT(first_words(doc), ElementsAre("A2", "A1", "A2"));
 }
 
@@ -235,7 +236,7 @@ TEST(PageCopy, FailuresSayWhy) {
   };
   for (const Case& c : cases) {
     try {
-      quorel::copy_pages_to_new_document({c.source}, 4);
+      quorel::copy_pages_to_new_document({c.source});
       ADD_FAILURE() << c.message;
     } catch (const pdf::Error& e) {
       EXPECT_THAT(e.what(), HasSubstr(c.message));

@@ -373,7 +373,7 @@ TEST_F(PageViewTest, FailingPagesDoNotStopThePass) {
       objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                         "\nendstream");
       objects.push_back(
-          "<< /Type /XObject /Subtype /Image /Width 2147483647 /Height 2147483647 /ColorSpace "
+          "<< /Type /XObject /Subtype /Image /Width 1000000000 /Height 1 /ColorSpace "
           "/DeviceRGB /BitsPerComponent 8 /Length 3 >>\nstream\nabc\nendstream");
     } else {
       objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>");
@@ -406,6 +406,8 @@ TEST_F(PageViewTest, FailingPagesDoNotStopThePass) {
   EXPECT_EQ(errors[0].message.substr(0, errors[0].message.find('\n')),
             "Impossible d'afficher une page.");
   EXPECT_NE(errors[0].message.find("3/8: "), std::string::npos) << errors[0].message;
+  // The broken page stays broken: its failure is remembered, not rendered again at every rebuild.
+  EXPECT_TRUE(a.page_view->cache().contains(*a.state.doc, 2, a.state.zoom_level));
 }
 
 TEST_F(PageViewTest, ZoomButtonsStepByTwentyPercentWithinBounds) {

@@ -85,6 +85,26 @@ inline std::optional<bool> qpdf_accepts(const std::filesystem::path& pdf) {
   return *rc == 0 || *rc == 3;
 }
 
+// The file's objects as plain text: object streams unpacked and streams decoded by
+// `qpdf --qdf` (the writer packs small objects into deflated object streams); none, and a failed
+// test, when the tool is missing or fails.
+inline std::optional<std::string> unpacked_objects(const std::filesystem::path& pdf) {
+  std::filesystem::path out = pdf.string() + ".qdf";
+  std::optional<int> rc = run_tool({"qpdf", "--qdf", "--object-streams=disable",
+                                    "--stream-data=uncompress", pdf.string(), out.string()});
+  if (!rc) {
+    ADD_FAILURE() << "qpdf missing (scripts/install-deps.sh installs it)";
+    return std::nullopt;
+  }
+  std::string text = file_bytes(out);
+  std::filesystem::remove(out);
+  if (*rc != 0 && *rc != 3) {
+    ADD_FAILURE() << "qpdf --qdf failed on " << pdf << " (exit " << *rc << ")";
+    return std::nullopt;
+  }
+  return text;
+}
+
 // What `qpdf --show-encryption` says of the file opened with `password`; none when the tool is
 // missing or fails.
 inline std::optional<std::string> qpdf_encryption(const std::filesystem::path& pdf,

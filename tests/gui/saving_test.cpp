@@ -200,7 +200,11 @@ TEST_F(SavingTest, CensoredWordsGoFromTheDocumentLevelTooAndTheMessageSaysWhere)
   const pdf::Bytes saved = pdf::read_file(doc_path());
   const std::string file(saved.begin(), saved.end());
   EXPECT_EQ(file.find("Secret"), std::string::npos);
-  EXPECT_NE(file.find("The        plan"), std::string::npos);
+  // The bookmark sits in a deflated object stream: read once unpacked.
+  std::optional<std::string> objects = unpacked_objects(doc_path());
+  ASSERT_TRUE(objects);
+  EXPECT_EQ(objects->find("Secret"), std::string::npos);
+  EXPECT_NE(objects->find("The        plan"), std::string::npos);
 }
 
 TEST_F(SavingTest, DestinationRule) {

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The corpus check of the save path on real manuals (Debian's r-doc-pdf and texlive-pictures-doc,
+# installed when missing): every page gets one 4-pt censure box in an empty corner, the file is
+# burned and saved, and the saved file must render the same outside the boxes at 50 dpi and
+# give no poppler warning the input did not give. With VALGRIND=1 the burn runs under valgrind
+# (quorel-cli burn), which must report nothing. One line per file; exit status 1 when one fails.
+# Usage: bash bench/corpus_check.sh [BUILD_DIR]   (or `make bench-corpus`)
+set -euo pipefail
+build_dir=$(cd "${1:-build}" && pwd)
+check="$build_dir/quorel_corpus_check"
+[ -x "$check" ] || { echo "no $check: build first (make build)" >&2; exit 1; }
+
+packages=(r-doc-pdf texlive-pictures-doc poppler-utils)
+[ "${VALGRIND:-0}" = 1 ] && packages+=(valgrind)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+files=(/usr/share/R/doc/manual/*.pdf
+  /usr/share/doc/texlive-doc/latex/genealogytree/genealogytree.pdf
+  /usr/share/doc/texlive-doc/latex/pgfplots/pgfplots.pdf)
+burn=()
+[ "${VALGRIND:-0}" = 1 ] && burn=(valgrind -q --error-exitcode=9 "$build_dir/quorel-cli" burn)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+for f in "${files[@]}"; do
+  "$check" "$f" "$work/$(basename "$f" .pdf)" "${burn[@]}" || status=1
+  rm -rf "${work:?}/$(basename "$f" .pdf)"
+done
+exit $status

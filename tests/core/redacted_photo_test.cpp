@@ -1,0 +1,131 @@
+// A censure box over part of a photo: the photo keeps its kind (JPEG) and its ICC colour space,
+// and only the covered pixels change.
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <mupdf/pdf.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+
+#include "core/burn.h"
+#include "core/burn_fixtures.h"
+#include "pdf/render.h"
+
+using namespace burn_test;
+
+namespace {
+
+// A 600 × 400 photo-like JPEG (smooth shading with grain) carrying the ICC profile `icc`.
+pdf::Bytes photo_jpeg(const pdf::Bytes& icc) {
+  const int w = 600, h = 400;
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr jerr{};
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  unsigned char* data = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &data, &size);
+  cinfo.image_width = w;
+  cinfo.image_height = h;
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 85, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  jpeg_write_icc_profile(&cinfo, icc.data(), static_cast<unsigned>(icc.size()));
+  std::mt19937 gen(5);
+  std::uniform_int_distribution<int> grain(-12, 12);
+  std::vector<unsigned char> row(w * 3);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      row[x * 3] = static_cast<unsigned char>(std::clamp(40 + x * 180 / w + grain(gen), 0, 255));
+      row[x * 3 + 1] =
+          static_cast<unsigned char>(std::clamp(60 + y * 150 / h + grain(gen), 0, 255));
+      row[x * 3 + 2] = static_cast<unsigned char>(
+          std::clamp(int(120 + 60 * std::sin(x / 40.0) * std::cos(y / 30.0)) + grain(gen), 0, 255));
+    }
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  pdf::Bytes out(data, data + size);
+  jpeg_destroy_compress(&cinfo);
+  std::free(data);
+  return out;
+}
+
+struct ImageObject {
+  std::string filter;
+  std::string colour_space;  // the name, or the first name of an array
+  size_t length = 0;         // bytes of the stream as stored
+};
+
+// The image XObjects of a file.
+std::vector<ImageObject> images_of(const pdf::Bytes& bytes) {
+  auto doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(bytes));
+  fz_context* c = pdf::ctx();
+  std::vector<ImageObject> out;
+  for (int num = 1; num < pdf_xref_len(c, doc.raw()); ++num) {
+    pdf_obj* obj = pdf_load_object(c, doc.raw(), num);
+    if (pdf_name_eq(c, pdf_dict_get(c, obj, PDF_NAME(Subtype)), PDF_NAME(Image))) {
+      pdf_obj* cs = pdf_dict_get(c, obj, PDF_NAME(ColorSpace));
+      if (pdf_is_array(c, cs)) cs = pdf_array_get(c, cs, 0);
+      out.push_back({pdf_to_name(c, pdf_dict_get(c, obj, PDF_NAME(Filter))), pdf_to_name(c, cs),
+                     static_cast<size_t>(pdf_dict_get_int(c, obj, PDF_NAME(Length)))});
+    }
+    pdf_drop_obj(c, obj);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(RedactedPhoto, StaysAJpegInItsColourSpaceAndChangesOnlyUnderTheBox) {
+  const pdf::Bytes icc = pdf::read_file(QUOREL_MUPDF_ICC_RGB);
+  const auto photo = write_temp(photo_jpeg(icc), "photo.jpg");
+  // The photo placed by the editor over the top of the page, 300 × 200 points.
+  const pdf::Bytes placed = quorel::burn_document(
+      make_pdf({FixturePage{}}), {image_record(0, photo.string(), 100, 100, 300, 200)});
+  std::vector<ImageObject> before = images_of(placed);
+  ASSERT_EQ(before.size(),
+            2u);  // the photo, and the fixture's own grey image the page does not draw
+  const ImageObject original = before[0].filter == "DCTDecode" ? before[0] : before[1];
+  ASSERT_EQ(original.filter, "DCTDecode");
+  ASSERT_EQ(original.colour_space, "ICCBased");
+
+  const pdf::Rect box{150, 150, 250, 200};
+  const pdf::Bytes out = quorel::burn_document(placed, {censure_record(0, box)});
+  std::vector<ImageObject> after = images_of(out);
+  ASSERT_EQ(after.size(), 1u);  // the redacted copy; the original and the unused image are gone
+  const ImageObject redacted = after[0];
+  EXPECT_EQ(redacted.filter, "DCTDecode");
+  EXPECT_EQ(redacted.colour_space, "ICCBased");
+  EXPECT_LT(redacted.length, original.length * 3 / 2) << "was " << original.length;
+  EXPECT_LT(out.size(), placed.size() * 3 / 2);
+
+  // Pixels of the photo outside the box look the same (JPEG noise only); under it, black.
+  auto open = [](const pdf::Bytes& b) {
+    return pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(b));
+  };
+  pdf::Pixmap was = pdf::render_page(open(placed), 0, 1.0);
+  pdf::Pixmap now = pdf::render_page(open(out), 0, 1.0);
+  ASSERT_EQ(was.width(), now.width());
+  double diff = 0;
+  int outside = 0, dark = 0, inside = 0;
+  for (int y = 102; y < 298; ++y)
+    for (int x = 102; x < 398; ++x) {
+      const unsigned char* a = was.samples() + y * was.stride() + x * 3;
+      const unsigned char* b = now.samples() + y * now.stride() + x * 3;
+      const bool under = x >= box.x0 - 1 && x <= box.x1 + 1 && y >= box.y0 - 1 && y <= box.y1 + 1;
+      if (under) {
+        ++inside;
+        dark += b[0] < 30 && b[1] < 30 && b[2] < 30;
+        continue;
+      }
+      ++outside;
+      for (int k = 0; k < 3; ++k) diff += std::abs(a[k] - b[k]);
+    }
+  EXPECT_LT(diff / (outside * 3), 2.0) << "mean difference outside the box";
+  EXPECT_GT(dark, inside * 9 / 10);
+}
