@@ -42,7 +42,7 @@ void PDFEditorV10::_push_undo_state(quorel::AnnotationList snapshot) {
 tk::Flow PDFEditorV10::undo(const tk::Event&) {
   if (app::text_field_has_focus(interp)) return tk::Flow::proceed;
   if (state.undo_stack.empty()) return tk::Flow::proceed;
-  state.redo_stack.push_back(std::move(state.annotations));
+  state.redo_stack.push_back(state.annotations.take());
   state.annotations = std::move(state.undo_stack.back());
   state.undo_stack.pop_back();
   state.selected_annot_ids.clear();
@@ -55,7 +55,7 @@ tk::Flow PDFEditorV10::undo(const tk::Event&) {
 tk::Flow PDFEditorV10::redo(const tk::Event&) {
   if (app::text_field_has_focus(interp)) return tk::Flow::proceed;
   if (state.redo_stack.empty()) return tk::Flow::proceed;
-  state.undo_stack.push_back(std::move(state.annotations));
+  state.undo_stack.push_back(state.annotations.take());
   state.annotations = std::move(state.redo_stack.back());
   state.redo_stack.pop_back();
   _refresh_modified();
@@ -151,8 +151,7 @@ void PDFEditorV10::delete_selected_object() {
   if (state.selected_annot_ids.empty()) return;
   _save_undo_state();
   const std::vector<std::string>& selected = state.selected_annot_ids;
-  std::erase_if(state.annotations,
-                [&](const quorel::Annotation& a) { return contains(selected, a.id); });
+  state.annotations.erase_if([&](const quorel::Annotation& a) { return contains(selected, a.id); });
   state.selected_annot_ids.clear();
   update_view();
 }
@@ -171,11 +170,8 @@ tk::Flow PDFEditorV10::copy_annotations(const tk::Event&) {
   if (app::text_field_has_focus(interp)) return tk::Flow::proceed;
   if (!state.selected_annot_ids.empty()) {
     quorel::AnnotationList copies;
-    for (const std::string& id : state.selected_annot_ids) {
-      auto it = std::find_if(state.annotations.begin(), state.annotations.end(),
-                             [&](const quorel::Annotation& a) { return a.id == id; });
-      if (it != state.annotations.end()) copies.push_back(*it);
-    }
+    for (const std::string& id : state.selected_annot_ids)
+      if (const quorel::Annotation* record = _find_annotation(id)) copies.push_back(*record);
     state.clipboard_annotations = std::move(copies);
   }
   return tk::Flow::stop;
@@ -247,7 +243,8 @@ void PDFEditorV10::send_to_back() {
 
 void PDFEditorV10::change_color() {
   // A censure box is saved black whatever its colour: it keeps its own.
-  const bool any = std::any_of(state.annotations.begin(), state.annotations.end(), [&](auto& a) {
+  const quorel::AnnotationList& records = state.annotations;
+  const bool any = std::any_of(records.begin(), records.end(), [&](auto& a) {
     return !a.is_redaction && contains(state.selected_annot_ids, a.id);
   });
   if (!any) return;

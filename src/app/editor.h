@@ -28,6 +28,7 @@
 #include "app/picture_cache.h"
 #include "app/resource_keeper.h"
 #include "app/word_cache.h"
+#include "core/annotation_store.h"
 #include "core/annotations.h"
 #include "core/canvas_geometry.h"
 #include "core/config.h"
@@ -94,9 +95,6 @@ struct EditorState {
   int current_page = 0;
   double zoom_level = 1.0;
   std::optional<std::string> current_file_path;
-  // The records of each page (indices into `annotations`), made by every rebuild for the pages
-  // that scroll in until the next one.
-  std::vector<std::vector<size_t>> _records_by_page;
   // Fonts and colours of the drawing kept allocated from one rebuild to the next.
   app::ResourceKeeper _tk_resources;
 
@@ -123,7 +121,8 @@ struct EditorState {
   std::optional<quorel::AnnotationList> _gesture_snapshot;
 
   // Object commands and undo (commands.cpp).
-  quorel::AnnotationList annotations;  // in layer order
+  // In layer order, with its indexes by page (the rebuilds) and by id (the gestures).
+  quorel::AnnotationStore annotations;
   quorel::AnnotationList clipboard_annotations;
   std::vector<quorel::AnnotationList> undo_stack;
   std::vector<quorel::AnnotationList> redo_stack;

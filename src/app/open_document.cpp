@@ -115,15 +115,6 @@ void PDFEditorV10::update_view() {
   state._picture_cache.begin_pass();
   state._tk_resources.begin_pass();
   if (!state.doc) return;
-  // The records of each page, found in one walk over the list, for the pages placed now and
-  // those that scroll in before the next rebuild.
-  auto& by_page = state._records_by_page;
-  for (auto& list : by_page) list.clear();
-  by_page.resize(static_cast<size_t>(state.total_pages));
-  for (size_t i = 0; i < state.annotations.size(); ++i) {
-    const int page = state.annotations[i].page;
-    if (page >= 0 && page < state.total_pages) by_page[static_cast<size_t>(page)].push_back(i);
-  }
   page_view->rebuild(state.zoom_level);
   _finish_render_pass();
 }
@@ -132,11 +123,10 @@ void PDFEditorV10::_draw_page_records(int page, const quorel::PagePos& pos) {
   // The page label's font and colour stay allocated with the drawing's.
   state._tk_resources.font(interp, tk::list({"Arial", 12, "bold"}));
   state._tk_resources.color(interp, quorel::color("text", "white"));
-  if (static_cast<size_t>(page) >= state._records_by_page.size()) return;
-  for (size_t i : state._records_by_page[static_cast<size_t>(page)]) {
-    if (i >= state.annotations.size()) continue;
-    const quorel::Annotation& a = state.annotations[i];
-    if (a.page != page) continue;  // the list changed since the rebuild
+  // The store's index by page: the records of the pages placed, not a walk over the list.
+  const quorel::AnnotationStore& records = state.annotations;
+  for (size_t i : records.on_page(page)) {
+    const quorel::Annotation& a = records[i];
     if (a.type == "text") {
       draw_text_annotation(a, pos.x, pos.y);
     } else if (a.type == "shape") {

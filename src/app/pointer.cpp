@@ -13,12 +13,6 @@
 
 namespace {
 
-quorel::Annotation* find_record(quorel::AnnotationList& records, const std::string& id) {
-  auto it = std::find_if(records.begin(), records.end(),
-                         [&](const quorel::Annotation& a) { return a.id == id; });
-  return it == records.end() ? nullptr : &*it;
-}
-
 bool has_tag(const std::vector<std::string>& tags, const char* tag) {
   return std::find(tags.begin(), tags.end(), tag) != tags.end();
 }
@@ -87,7 +81,7 @@ bool PDFEditorV10::_press_on_handles(const quorel::Point& p) {
   for (int item : items_in(c, quorel::hit_square(p.x, p.y, quorel::HIT_HALF_SIZE))) {
     if (!has_tag(c.gettags(tk::Canvas::id(item)), "rotation_handle")) continue;
     if (selected.size() != 1) break;
-    quorel::Annotation* rec = find_record(state.annotations, selected[0]);
+    const quorel::Annotation* rec = _find_annotation(selected[0]);
     std::optional<quorel::Box> box = object_box(c, selected[0]);
     if (!rec || !quorel::takes_rotation(*rec) || !box) break;
     const double start_rotation = rec->rotation;
@@ -104,7 +98,7 @@ bool PDFEditorV10::_press_on_handles(const quorel::Point& p) {
     if (!has_tag(tags, "resize_handle")) continue;
     std::optional<std::string> handle = quorel::tag_suffix(tags, "handle_");
     if (!handle || selected.size() != 1) break;
-    quorel::Annotation* rec = find_record(state.annotations, selected[0]);
+    const quorel::Annotation* rec = _find_annotation(selected[0]);
     if (!rec) break;
     const quorel::ResizeOrigin o = quorel::resize_origin(*rec);
     state._gesture_snapshot = state.annotations;
@@ -151,7 +145,7 @@ void PDFEditorV10::_press_on_object(const quorel::Point& p, unsigned modifiers) 
   d.has_moved = false;
   d.start_positions.clear();
   for (const std::string& id : selected) {
-    if (const quorel::Annotation* rec = find_record(state.annotations, id))
+    if (const quorel::Annotation* rec = _find_annotation(id))
       d.start_positions[id] = {rec->x, rec->y};
   }
   update_selection_box();
@@ -167,25 +161,31 @@ void PDFEditorV10::on_mouse_drag(const tk::Event& event) {
   }
   const quorel::Point p = _canvas_point(event);
 
+  // The records change through the store's `update`: found by id, and its indexes stay valid
+  // (a motion moves a record on its page), so the rebuild that follows walks no list.
   if (RotationData& r = state.rotation_data; r.active) {
-    quorel::Annotation* rec = r.annot_id ? find_record(state.annotations, *r.annot_id) : nullptr;
+    const quorel::Annotation* rec = r.annot_id ? _find_annotation(*r.annot_id) : nullptr;
     std::optional<quorel::Box> box =
         r.annot_id ? object_box(canvas.ops(), *r.annot_id) : std::nullopt;
     if (rec && box) {
       const double angle = quorel::pointer_angle(quorel::box_centre(*box), p);
-      rec->rotation = quorel::rotated_angle(r.start_rotation, r.start_angle, angle);
+      state.annotations.update(*r.annot_id, [&](quorel::Annotation& a) {
+        a.rotation = quorel::rotated_angle(r.start_rotation, r.start_angle, angle);
+      });
       update_view();
     }
     return;
   }
 
   if (ResizeData& r = state.resize_data; r.active) {
-    quorel::Annotation* rec = r.annot_id ? find_record(state.annotations, *r.annot_id) : nullptr;
+    const quorel::Annotation* rec = r.annot_id ? _find_annotation(*r.annot_id) : nullptr;
     if (rec && (rec->type == "shape" || rec->type == "image")) {
       const quorel::Point d =
           quorel::pointer_displacement(r.start_x, r.start_y, p.x, p.y, state.zoom_level);
       const quorel::ResizeOrigin origin{r.orig_x, r.orig_y, r.orig_w, r.orig_h};
-      quorel::apply_resize(*rec, quorel::resized_box(r.handle.value_or(""), origin, d.x, d.y));
+      state.annotations.update(*r.annot_id, [&](quorel::Annotation& a) {
+        quorel::apply_resize(a, quorel::resized_box(r.handle.value_or(""), origin, d.x, d.y));
+      });
       update_view();
     }
     return;
@@ -196,10 +196,10 @@ void PDFEditorV10::on_mouse_drag(const tk::Event& event) {
   d.has_moved = true;
   const quorel::Point delta = quorel::pointer_displacement(d.x, d.y, p.x, p.y, state.zoom_level);
   for (const auto& [id, start] : d.start_positions) {
-    if (quorel::Annotation* rec = find_record(state.annotations, id)) {
-      rec->x = start.x + delta.x;
-      rec->y = start.y + delta.y;
-    }
+    state.annotations.update(id, [&](quorel::Annotation& a) {
+      a.x = start.x + delta.x;
+      a.y = start.y + delta.y;
+    });
   }
   update_view();
 }
@@ -241,7 +241,7 @@ void PDFEditorV10::on_double_click(const tk::Event& event) {
   const quorel::Point p = _canvas_point(event);
   std::optional<ObjectHit> hit = _find_object_at(p.x, p.y);
   if (!hit || state.selected_annot_ids.size() != 1) return;
-  const quorel::Annotation* rec = find_record(state.annotations, hit->annot_id);
+  const quorel::Annotation* rec = _find_annotation(hit->annot_id);
   if (!rec || rec->type != "text") return;
   tk::Canvas c = canvas.ops();
   const std::vector<double> anchor = c.coords(tk::Canvas::id(hit->item));
@@ -288,10 +288,9 @@ void PDFEditorV10::_confirm_edit_field() {
   const std::string typed = _edit_field.get();
   const std::string id = _edit_field_annot;
   _close_edit_field();
-  if (!blank(typed) && find_record(state.annotations, id)) {
+  if (!blank(typed) && _find_annotation(id)) {
     _save_undo_state();
-    // Looked up again: the snapshot copies the list but does not move it.
-    find_record(state.annotations, id)->text = typed;
+    state.annotations.update(id, [&](quorel::Annotation& a) { a.text = typed; });
   }
   update_view();
 }

@@ -43,9 +43,7 @@ void enable(std::initializer_list<ui::Button*> buttons, bool on) {
 }  // namespace
 
 const quorel::Annotation* PDFEditorV10::_find_annotation(const std::string& id) const {
-  for (const quorel::Annotation& a : state.annotations)
-    if (a.id == id) return &a;
-  return nullptr;
+  return state.annotations.find(id);
 }
 
 std::optional<tk::BBox> PDFEditorV10::_object_box(const std::string& id) const {

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <utility>
 
 #include "core/constants.h"
+#include "core/gestures.h"
 #include "core/words.h"
 #include "harness.h"
 #include "pdf/render.h"
@@ -304,6 +307,88 @@ TEST_F(LongDocumentTest, LateSizesOfALongDocumentMoveItsPagesToTheirPlace) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].type, "image");
   EXPECT_EQ(a.shown_page_image(598)->width(), pdf::rendered_extent(300, 1));
+}
+
+// The objects drawn over the pages placed are those of the list as it stands, through edits
+// that change it in every way (delete, paste, a drag, undo and redo of each) on a long
+// document with objects on every page: none missing, none left over, none on another page.
+TEST_F(LongDocumentTest, TheObjectsShownFollowEditsUndoAndRedo) {
+  PDFEditorV10& a = start();
+  open(write_pages(dir / "long.pdf", 120));
+  quorel::AnnotationList records;
+  for (int p = 0; p < 120; ++p)
+    for (int i = 0; i < 3; ++i)
+      records.push_back(quorel::create_shape_annotation(p, "rectangle", 60 + 120 * i, 100));
+  a.state.annotations = records;
+  a.update_view();
+  a.page_view->bring_into_view(60);
+  settle(*interp, a);
+  ASSERT_TRUE(in_view(60));
+  ASSERT_FALSE(a.page_view->placed(0));
+
+  auto expect_drawn = [&](const char* step) {
+    SCOPED_TRACE(step);
+    std::set<std::string> drawn, wanted;
+    for (const CanvasItem& item : items(a.canvas.ops()))
+      if (std::optional<std::string> id = quorel::tag_suffix(item.tags, "annot_")) {
+        const quorel::Annotation* r = a.state.annotations.find(*id);
+        if (!r) {
+          ADD_FAILURE() << "drawn, not in the list: " << *id;
+          continue;
+        }
+        EXPECT_TRUE(item.has_tag("page_" + std::to_string(r->page) + "_annot")) << *id;
+        drawn.insert(*id);
+      }
+    for (const quorel::Annotation& r : std::as_const(a.state.annotations))
+      if (a.page_view->placed(r.page)) wanted.insert(r.id);
+    EXPECT_FALSE(wanted.empty());
+    EXPECT_EQ(drawn, wanted);
+  };
+  expect_drawn("opened");
+
+  const std::string first = std::as_const(a.state.annotations).list()[180].id;  // page 60
+  a.state.selected_annot_ids = {first};
+  a.delete_selected_object();
+  EXPECT_TRUE(items(a.canvas.ops(), "annot_" + first).empty());
+  expect_drawn("deleted");
+  a.undo();
+  EXPECT_FALSE(items(a.canvas.ops(), "annot_" + first).empty());
+  expect_drawn("undone");
+  a.redo();
+  expect_drawn("redone");
+  a.undo();
+
+  // Pasted onto page 61, then the copy dragged: it moves, its original stays.
+  a.state.selected_annot_ids = {first};
+  a.copy_annotations();
+  a.page_combo.pick("62");
+  settle(*interp, a);
+  a.paste_annotations();
+  settle(*interp, a);
+  ASSERT_EQ(a.state.selected_annot_ids.size(), 1u);
+  const std::string copy = a.state.selected_annot_ids[0];
+  EXPECT_EQ(a.state.annotations.find(copy)->page, 61);
+  expect_drawn("pasted");
+  const std::optional<tk::BBox> box = a.canvas.ops().bbox("annot_" + copy);
+  ASSERT_TRUE(box);
+  tk::Canvas c = a.canvas.ops();
+  const int x = static_cast<int>((box->x1 + box->x2) / 2 - c.canvasx(0));
+  const int y = static_cast<int>((box->y1 + box->y2) / 2 - c.canvasy(0));
+  const std::string cv = a.canvas.path();
+  const quorel::Annotation original = *a.state.annotations.find(first);
+  const double copy_x = a.state.annotations.find(copy)->x;
+  press(cv, x, y);
+  motion(cv, x + 20, y);
+  release(cv, x + 20, y);
+  EXPECT_GT(a.state.annotations.find(copy)->x, copy_x);
+  EXPECT_EQ(*a.state.annotations.find(first), original);
+  expect_drawn("dragged");
+  a.undo();
+  EXPECT_EQ(a.state.annotations.find(copy)->x, copy_x);
+  expect_drawn("drag undone");
+  a.undo();
+  EXPECT_EQ(a.state.annotations.find(copy), nullptr);
+  expect_drawn("paste undone");
 }
 
 }  // namespace
