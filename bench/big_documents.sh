@@ -10,18 +10,8 @@ bench="$(cd "$build_dir" && pwd)/quorel_bench"
 [ -x "$bench" ] || { echo "no $bench: build first (make build)" >&2; exit 1; }
 
 packages=(r-doc-pdf texlive-pictures-doc)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -q
-  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+. "$(dirname "$0")/../scripts/lib.sh"
+install_missing "${packages[@]}"
 
 # Without DISPLAY each run starts its own Xvfb, whose peak the tour reports too.
 for filter in BigDocumentTour BigSources 'UpdateViewCached/|DragMotion'; do

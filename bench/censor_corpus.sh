@@ -16,14 +16,8 @@ WORD=${2:-the}
 CLI="$BUILD/quorel-cli"
 [ -x "$CLI" ] || { echo "no $CLI: build first" >&2; exit 1; }
 
-need=()
-for p in texlive-humanities-doc texlive-pictures-doc r-doc-pdf python3; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get install -y -q --no-install-recommends "${need[@]}"
-fi
+. "$(dirname "$0")/../scripts/lib.sh"
+install_missing texlive-humanities-doc texlive-pictures-doc r-doc-pdf python3
 
 CORPUS=(
   /usr/share/doc/texlive-doc/latex/reledmac/reledmac.pdf

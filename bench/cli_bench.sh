@@ -15,18 +15,8 @@ mutool="$(cd "$build_dir" && pwd)/mupdf/out/mutool"
 
 # The real PDFs and the tools compared; installed only when missing.
 packages=(r-doc-pdf qpdf)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -q
-  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+. "$(dirname "$0")/../scripts/lib.sh"
+install_missing "${packages[@]}"
 
 manual=/usr/share/R/doc/manual
 work=$(mktemp -d)

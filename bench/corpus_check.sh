@@ -12,18 +12,8 @@ check="$build_dir/quorel_corpus_check"
 
 packages=(r-doc-pdf texlive-pictures-doc poppler-utils)
 [ "${VALGRIND:-0}" = 1 ] && packages+=(valgrind)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -q
-  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+. "$(dirname "$0")/../scripts/lib.sh"
+install_missing "${packages[@]}"
 
 files=(/usr/share/R/doc/manual/*.pdf
   /usr/share/doc/texlive-doc/latex/genealogytree/genealogytree.pdf

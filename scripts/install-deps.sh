@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, testing and running need.
 # Idempotent: does nothing when everything is present. With --fuzz, also what the fuzz targets
-# need (`make fuzz-build`): clang and its sanitizer and libFuzzer runtimes.
+# need (`make fuzz-build`): clang and its sanitizer and libFuzzer runtimes; with --windows, what
+# the Windows build and its tests under Wine need (`make windows`, `make test-windows`).
 set -euo pipefail
 
 PACKAGES=(
@@ -16,22 +17,11 @@ PACKAGES=(
   imagemagick
 )
 
-if [ "${1:-}" = "--fuzz" ]; then
-  PACKAGES+=(clang libclang-rt-14-dev)
-fi
+case "${1:-}" in
+  --fuzz) PACKAGES+=(clang libclang-rt-14-dev) ;;
+  # The Windows build: the cross-compiler, pixman's build tools, Wine for the tests, zip.
+  --windows) PACKAGES+=(g++-mingw-w64-x86-64-posix meson ninja-build wine wine64 zip) ;;
+esac
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "Installing: ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+. "$(dirname "$0")/lib.sh"
+install_missing "${PACKAGES[@]}"
