@@ -243,7 +243,8 @@ std::vector<Place> appearance_places() {
     const auto& [how, ap] = SPELLINGS[i];
     out.push_back({"free text whose rollover look shows the word in " + how, [=] {
                      FixtureDoc d;
-                     d.pages.push_back(FixturePage{LINE});
+                     d.pages.push_back(FixturePage{});
+                     d.pages[0].content = LINE;
                      d.objects = {
                          "<< /Type /Annot /Subtype /FreeText /Rect [300 400 450 420] "
                          "/AP << /N @{3} /R @{1} >> >>",
@@ -253,7 +254,8 @@ std::vector<Place> appearance_places() {
                    }});
     out.push_back({"form field whose down look shows the word in " + how, [=] {
                      FixtureDoc d;
-                     d.pages.push_back(FixturePage{LINE});
+                     d.pages.push_back(FixturePage{});
+                     d.pages[0].content = LINE;
                      d.objects = {"<< /Type /Annot /Subtype /Widget /FT /Tx /T (shown) /V (" +
                                       WORD +
                                       ") /Rect [300 300 450 320] /P @p{0} /AP << /N @{3} /D @{1} "
