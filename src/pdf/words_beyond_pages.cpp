@@ -1,5 +1,7 @@
 #include "pdf/words_beyond_pages.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <cwctype>
 #include <map>
@@ -46,6 +48,86 @@ int holds_no_text(fz_context* c, pdf_obj* dict, pdf_obj* type) {
          pdf_dict_get(c, dict, PDF_NAME(FontFile3)) || pdf_dict_gets(c, dict, "CharSet") ||
          pdf_dict_get(c, dict, PDF_NAME(ByteRange)) ||
          pdf_name_eq(c, pdf_dict_get(c, dict, PDF_NAME(Filter)), PDF_NAME(Standard));
+}
+
+// The glyphs an appearance stream shows, read through MuPDF's content filter: their text (through
+// the font's encoding or ToUnicode map, whatever the string's form or its split in a TJ array)
+// and, on the second run over the same content, which of them go.
+struct GlyphPass {
+  std::u32string text;     // the glyphs' text, a space where one glyph does not follow on
+  std::vector<int> owner;  // glyph index of each character of `text`; -1 for those spaces
+  std::u32string joined;   // the glyphs' text with no such spaces
+  std::vector<int> joined_owner;
+  std::vector<char> drop;  // by glyph index, for the second run
+  int glyphs = 0;
+  bool removing = false;
+  fz_point end{0, 0};  // where the previous glyph's advance ends, in user space
+};
+
+int glyph_filter(fz_context*, void* opaque, int* ucs, int ucslen, fz_matrix trm, fz_matrix ctm,
+                 fz_rect bbox, int, float, float) {
+  auto* g = static_cast<GlyphPass*>(opaque);
+  const int index = g->glyphs++;
+  if (g->removing) return index < static_cast<int>(g->drop.size()) && g->drop[index];
+  const fz_matrix m = fz_concat(trm, ctm);
+  const fz_point origin = fz_transform_point_xy(0, 0, m);
+  // A gap of more than a sixth of the size, or a new line, parts two words written without a
+  // space glyph between them (a kerned TJ array's pieces stay one word). The advance known here
+  // is the font program's, not the widths the PDF gives, so the text is also read without such
+  // parts, and a word found either way goes.
+  const float size = fz_matrix_expansion(m);
+  if (index > 0 &&
+      (std::fabs(origin.x - g->end.x) > size / 6 || std::fabs(origin.y - g->end.y) > size / 6)) {
+    g->text.push_back(U' ');
+    g->owner.push_back(-1);
+  }
+  g->end = fz_transform_point_xy(bbox.x1, 0, m);
+  for (int i = 0; i < std::max(ucslen, 1); ++i) {
+    const char32_t ch = ucslen > 0 ? static_cast<char32_t>(ucs[i]) : U'\uFFFD';
+    g->text.push_back(ch);
+    g->owner.push_back(index);
+    g->joined.push_back(ch);
+    g->joined_owner.push_back(index);
+  }
+  return 0;
+}
+
+// Runs `xobj`'s content through the sanitize filter with `g` deciding on each glyph; the
+// filtered content replaces the stream's when `update`.
+void filter_glyphs(fz_context* c, pdf_document* doc, pdf_obj* xobj, GlyphPass* g, int update) {
+  pdf_obj* res = pdf_dict_get(c, xobj, PDF_NAME(Resources));
+  fz_buffer* buf = nullptr;
+  pdf_processor* out = nullptr;
+  pdf_processor* top = nullptr;
+  pdf_obj* new_res = nullptr;
+  fz_var(buf);
+  fz_var(out);
+  fz_var(top);
+  fz_var(new_res);
+  fz_try(c) {
+    pdf_sanitize_filter_options sopts;
+    memset(&sopts, 0, sizeof sopts);
+    sopts.opaque = g;
+    sopts.text_filter = glyph_filter;
+    pdf_filter_options opts;
+    memset(&opts, 0, sizeof opts);
+    buf = fz_new_buffer(c, 1024);
+    out = pdf_new_buffer_processor(c, buf, 0, 1);
+    top = pdf_new_sanitize_filter(c, doc, out, -1, fz_identity, &opts, &sopts);
+    pdf_process_contents(c, top, doc, res, xobj, nullptr, &new_res);
+    pdf_close_processor(c, top);
+    // The stream keeps its own resources: a superset of what the filtered content uses.
+    if (update) pdf_update_stream(c, doc, xobj, buf, 0);
+  }
+  fz_always(c) {
+    pdf_drop_processor(c, top);
+    pdf_drop_processor(c, out);
+    pdf_drop_obj(c, new_res);
+    fz_drop_buffer(c, buf);
+  }
+  fz_catch(c) {
+    fz_rethrow(c);
+  }
 }
 
 const char* const PLACES[] = {"document information", "XMP metadata",   "outlines",
@@ -110,8 +192,10 @@ class Remover {
     pdf_obj* type = call([&](fz_context* c) { return pdf_dict_get(c, o, PDF_NAME(Type)); });
     if (call([&](fz_context* c) { return holds_no_text(c, o, type); })) return;
     bool metadata = call([&](fz_context* c) { return pdf_name_eq(c, type, PDF_NAME(Metadata)); });
-    if ((appearance || metadata) && call([&](fz_context* c) { return pdf_is_stream(c, obj); }))
+    if ((appearance || metadata) && call([&](fz_context* c) { return pdf_is_stream(c, obj); })) {
       stream(obj, metadata ? "XMP metadata" : place);
+      if (!metadata) glyphs(obj, place);
+    }
     int n = call([&](fz_context* c) { return pdf_dict_len(c, o); });
     for (int i = 0; i < n; ++i) {
       pdf_obj* key = call([&](fz_context* c) { return pdf_dict_get_key(c, o, i); });
@@ -229,6 +313,54 @@ class Remover {
     for (size_t i = 0; i < len; ++i) data[i] = static_cast<unsigned char>(bytes[i]);
     call([&](fz_context* c) {
       pdf_update_stream(c, doc_, ref, buf, 0);
+      return 0;
+    });
+  }
+
+  // Appearance streams, glyph by glyph: the words the glyphs spell, in any string form and any
+  // font whose text MuPDF knows (a glyph without one reads U+FFFD and stays), lose their glyphs.
+  // Content the filter cannot read loses all its marks: its text cannot be vouched for.
+  void glyphs(pdf_obj* ref, const char* place) {
+    GlyphPass g;
+    GlyphPass* gp = &g;
+    try {
+      call([&](fz_context* c) {
+        filter_glyphs(c, doc_, ref, gp, 0);
+        return 0;
+      });
+    } catch (const Error&) {
+      call([&](fz_context* c) {
+        fz_buffer* empty = fz_new_buffer(c, 1);
+        fz_try(c) {
+          pdf_update_stream(c, doc_, ref, empty, 0);
+        }
+        fz_always(c) {
+          fz_drop_buffer(c, empty);
+        }
+        fz_catch(c) {
+          fz_rethrow(c);
+        }
+        return 0;
+      });
+      return;
+    }
+    g.drop.assign(static_cast<size_t>(g.glyphs), 0);
+    int found = 0;
+    auto mark = [&](const std::u32string& read, const std::vector<int>& owner) {
+      std::u32string text = read;
+      int n = replace(text);
+      for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] != read[i] && owner[i] >= 0) g.drop[static_cast<size_t>(owner[i])] = 1;
+      found = std::max(found, n);
+    };
+    mark(g.text, g.owner);
+    mark(g.joined, g.joined_owner);
+    if (std::find(g.drop.begin(), g.drop.end(), 1) == g.drop.end()) return;
+    counts_[place] += found;
+    g.removing = true;
+    g.glyphs = 0;
+    call([&](fz_context* c) {
+      filter_glyphs(c, doc_, ref, gp, 1);
       return 0;
     });
   }

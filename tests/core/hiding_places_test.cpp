@@ -3,6 +3,8 @@
 // the word: every decoded object, the text of every page, the rendering under every box.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -35,6 +37,55 @@ std::string utf16_hex(const std::string& ascii) {
   return s;
 }
 
+// The appearance streams of `annot` (normal, rollover, down, each state).
+void appearance_streams(fz_context* c, pdf_obj* ap, std::vector<pdf_obj*>& out, int depth = 0) {
+  if (pdf_is_stream(c, ap)) {
+    out.push_back(ap);
+    return;
+  }
+  if (!pdf_is_dict(c, ap) || depth > 2) return;
+  for (int i = 0; i < pdf_dict_len(c, ap); ++i)
+    appearance_streams(c, pdf_dict_get_val(c, ap, i), out, depth + 1);
+}
+
+// The pages' text with each annotation shown, in turn, in each of its appearances, hidden ones
+// and those not in use (a field's down look) too: what the file could still show.
+std::vector<std::string> appearance_texts(const pdf::Bytes& out) {
+  pdf::Document doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(out));
+  fz_context* c = pdf::ctx();
+  std::vector<std::string> texts;
+  for (int p = 0; p < doc.page_count(); ++p) {
+    pdf_obj* annots = pdf_dict_get(c, pdf_lookup_page_obj(c, doc.raw(), p), PDF_NAME(Annots));
+    std::vector<std::vector<pdf_obj*>> looks;
+    for (int i = 0; i < pdf_array_len(c, annots); ++i) {
+      looks.emplace_back();
+      appearance_streams(c, pdf_dict_get(c, pdf_array_get(c, annots, i), PDF_NAME(AP)),
+                         looks.back());
+      for (pdf_obj* s : looks.back()) pdf_keep_obj(c, s);
+    }
+    for (size_t k = 0;; ++k) {
+      bool any = false;
+      for (size_t i = 0; i < looks.size(); ++i) {
+        if (k >= looks[i].size()) continue;
+        pdf_obj* a = pdf_array_get(c, annots, static_cast<int>(i));
+        pdf_dict_del(c, a, PDF_NAME(AS));
+        pdf_dict_put_int(c, a, PDF_NAME(F), PDF_ANNOT_IS_PRINT);
+        pdf_obj* ap = pdf_dict_put_dict(c, a, PDF_NAME(AP), 1);
+        pdf_dict_put(c, ap, PDF_NAME(N), looks[i][k]);
+        any = true;
+      }
+      if (!any) break;
+      std::string text;
+      for (const pdf::PageChar& ch : pdf::page_chars(doc, p))
+        if (ch.c < 0x80) text += static_cast<char>(ch.c);
+      texts.push_back(text);
+    }
+    for (auto& l : looks)
+      for (pdf_obj* s : l) pdf_drop_obj(c, s);
+  }
+  return texts;
+}
+
 // The places of `out` where `word` is still found; empty when it is gone.
 // `mark`, when given, is a number written only in line art under the word.
 std::vector<std::string> found_in(const pdf::Bytes& out, const std::string& word,
@@ -56,6 +107,8 @@ std::vector<std::string> found_in(const pdf::Bytes& out, const std::string& word
       if (ch.c < 0x80) text += static_cast<char>(ch.c);
     if (text.find(word) != std::string::npos) places.push_back("text p" + std::to_string(p + 1));
   }
+  for (const std::string& text : appearance_texts(out))
+    if (text.find(word) != std::string::npos) places.push_back("an annotation's appearance");
   for (const quorel::Annotation& b : boxes) {
     pdf::Pixmap pix = pdf::render_page(doc, b.page, 1);
     int lit = 0;
@@ -130,6 +183,41 @@ std::string shows(const std::string& text) {
       "BT /Helv 12 Tf 2 5 Td (" + text + ") Tj ET");
 }
 
+// Appearance streams that show the word without spelling it in plain bytes: as a hex string, as a
+// TJ array of kerned pieces, in a CID font read through its ToUnicode map (object @{2}).
+const std::vector<std::pair<std::string, std::string>> SPELLINGS = [] {
+  std::string cids, map, hex;
+  for (char c : WORD) hex += utf16_hex(std::string(1, c)).substr(2);
+  for (size_t k = 0; k < WORD.size(); ++k) {
+    const std::string code = utf16_hex(std::string(1, char(k + 1))).substr(2);
+    cids += "00" + code;
+    map += "<00" + code + "> <" + utf16_hex(WORD.substr(k, 1)) + ">\n";
+  }
+  const std::string helv = "/Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+  const std::string cid =
+      "/CID << /Type /Font /Subtype /Type0 /BaseFont /Helvetica /Encoding /Identity-H "
+      "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Helvetica "
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+      "/FontDescriptor << /Type /FontDescriptor /FontName /Helvetica /Flags 32 /FontBBox [0 -200 "
+      "1000 900] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >> >>] "
+      "/ToUnicode @{2} >>";
+  auto form = [](const std::string& font, const std::string& text) {
+    return stream("/Type /XObject /Subtype /Form /BBox [0 0 150 20] /Resources << /Font << " +
+                      font + " >> >>",
+                  "BT " + font.substr(0, font.find(' ')) + " 12 Tf 2 5 Td " + text + " ET");
+  };
+  return std::vector<std::pair<std::string, std::string>>{
+      {"a hex string", form(helv, "<" + hex + "> Tj")},
+      {"a split TJ array", form(helv, "[(Zeb) -20 (ra) 15 (fish)] TJ")},
+      {"a CID font", form(cid, "<" + cids + "> Tj")},
+      {"", stream("",
+                  "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                  "1 begincodespacerange <0000> <FFFF> endcodespacerange\n" +
+                      std::to_string(WORD.size()) + " beginbfchar\n" + map +
+                      "endbfchar\nendcmap CMapName currentdict /CMap "
+                      "defineresource pop end end")}};
+}();
+
 // An appearance stream filling its box with red.
 std::string red_box() {
   return stream("/Type /XObject /Subtype /Form /BBox [0 0 60 20]", "1 0 0 rg 0 0 60 20 re f");
@@ -144,6 +232,42 @@ struct Place {
   std::string word = WORD;
   std::string mark{};
 };
+
+// A free-text annotation whose rollover look (under the pointer) and a form field whose down look
+// (while pressed) show the word in each of SPELLINGS: the page does not show them, no box covers
+// them, only the document-level scrub reaches them.
+std::vector<Place> appearance_places() {
+  std::vector<Place> out;
+  const std::string cmap = SPELLINGS.back().second;
+  for (size_t i = 0; i + 1 < SPELLINGS.size(); ++i) {
+    const auto& [how, ap] = SPELLINGS[i];
+    out.push_back({"free text whose rollover look shows the word in " + how, [=] {
+                     FixtureDoc d;
+                     d.pages.push_back(FixturePage{});
+                     d.pages[0].content = LINE;
+                     d.objects = {
+                         "<< /Type /Annot /Subtype /FreeText /Rect [300 400 450 420] "
+                         "/AP << /N @{3} /R @{1} >> >>",
+                         ap, cmap, red_box()};
+                     d.pages[0].entries = " /Annots [@{0}]";
+                     return d;
+                   }});
+    out.push_back({"form field whose down look shows the word in " + how, [=] {
+                     FixtureDoc d;
+                     d.pages.push_back(FixturePage{});
+                     d.pages[0].content = LINE;
+                     d.objects = {"<< /Type /Annot /Subtype /Widget /FT /Tx /T (shown) /V (" +
+                                      WORD +
+                                      ") /Rect [300 300 450 320] /P @p{0} /AP << /N @{3} /D @{1} "
+                                      ">> >>",
+                                  ap, cmap, red_box()};
+                     d.catalog = "/AcroForm << /Fields [@{0}] >>";
+                     d.pages[0].entries = " /Annots [@{0}]";
+                     return d;
+                   }});
+  }
+  return out;
+}
 
 std::vector<Place> places() {
   auto one_page = [](std::string content = LINE) {
@@ -334,7 +458,9 @@ TEST(HidingPlaces, TheWordIsGoneFromEveryPlaceItHides) {
   std::vector<std::string> words;
   std::vector<bool> by_editor;
   std::vector<std::string> marks;
-  for (const Place& p : places()) {
+  std::vector<Place> all = places();
+  for (Place& p : appearance_places()) all.push_back(std::move(p));
+  for (const Place& p : all) {
     rows.emplace_back(p.name, make_pdf(p.make()));
     words.push_back(p.word);
     by_editor.push_back(p.editor);
