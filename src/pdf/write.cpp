@@ -1,5 +1,10 @@
 #include "pdf/write.h"
 
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
 #include "pdf/handles.h"
 
 namespace pdf {
@@ -39,6 +44,130 @@ void deflate_plain_streams(fz_context* c, pdf_document* doc) {
   }
 }
 
+// The bytes that tell object `num` apart: the object written out (references as numbers) and a
+// stream's raw data. Null for free objects, pages (never merged) and objects that cannot be
+// read (a damaged file's: they are left as they are, for the writer to judge). C calls only.
+fz_buffer* identity_of(fz_context* c, pdf_document* doc, int num) {
+  pdf_obj* ref = pdf_new_indirect(c, doc, num, 0);
+  fz_buffer* buf = nullptr;
+  fz_buffer* raw = nullptr;
+  fz_output* out = nullptr;
+  fz_var(buf);
+  fz_var(raw);
+  fz_var(out);
+  fz_try(c) {
+    pdf_obj* obj = pdf_resolve_indirect(c, ref);
+    if (obj && !pdf_is_null(c, obj) &&
+        !pdf_name_eq(c, pdf_dict_get(c, obj, PDF_NAME(Type)), PDF_NAME(Page))) {
+      buf = fz_new_buffer(c, 256);
+      out = fz_new_output_with_buffer(c, buf);
+      pdf_print_obj(c, out, obj, 1, 0);
+      if (pdf_is_stream(c, ref)) {
+        raw = pdf_load_raw_stream_number(c, doc, num);
+        fz_write_string(c, out, "\nstream\n");
+        fz_write_buffer(c, out, raw);
+      }
+      fz_close_output(c, out);
+    }
+  }
+  fz_always(c) {
+    fz_drop_output(c, out);
+    fz_drop_buffer(c, raw);
+    pdf_drop_obj(c, ref);
+  }
+  fz_catch(c) {
+    fz_drop_buffer(c, buf);
+    buf = nullptr;
+  }
+  return buf;
+}
+
+// Points every reference to a merged object at the object kept in its place. C calls only.
+void redirect(fz_context* c, pdf_document* doc, pdf_obj* obj, const int* kept_of, int len,
+              int depth) {
+  if (depth > 100) return;  // deeper than any sane file; the duplicates there simply stay
+  if (pdf_is_dict(c, obj)) {
+    for (int i = 0, n = pdf_dict_len(c, obj); i < n; ++i) {
+      pdf_obj* v = pdf_dict_get_val(c, obj, i);
+      int num = pdf_is_indirect(c, v) ? pdf_to_num(c, v) : 0;
+      if (num > 0 && num < len && kept_of[num] != num)
+        pdf_dict_put_drop(c, obj, pdf_dict_get_key(c, obj, i),
+                          pdf_new_indirect(c, doc, kept_of[num], 0));
+      else if (!pdf_is_indirect(c, v))
+        redirect(c, doc, v, kept_of, len, depth + 1);
+    }
+  } else if (pdf_is_array(c, obj)) {
+    for (int i = 0, n = pdf_array_len(c, obj); i < n; ++i) {
+      pdf_obj* v = pdf_array_get(c, obj, i);
+      int num = pdf_is_indirect(c, v) ? pdf_to_num(c, v) : 0;
+      if (num > 0 && num < len && kept_of[num] != num)
+        pdf_array_put_drop(c, obj, i, pdf_new_indirect(c, doc, kept_of[num], 0));
+      else if (!pdf_is_indirect(c, v))
+        redirect(c, doc, v, kept_of, len, depth + 1);
+    }
+  }
+}
+
+void redirect_all(fz_context* c, pdf_document* doc, const int* kept_of, int len) {
+  redirect(c, doc, pdf_trailer(c, doc), kept_of, len, 0);
+  for (int num = 1; num < len; ++num) {
+    if (kept_of[num] != num) continue;  // unreferenced from now on: the writer drops it
+    pdf_obj* ref = pdf_new_indirect(c, doc, num, 0);
+    fz_try(c) {
+      redirect(c, doc, pdf_resolve_indirect(c, ref), kept_of, len, 0);
+    }
+    fz_always(c) {
+      pdf_drop_obj(c, ref);
+    }
+    fz_catch(c) {
+      fz_rethrow(c);
+    }
+  }
+}
+
+std::string_view bytes_of(fz_buffer* buf) {
+  unsigned char* data = nullptr;
+  const size_t len = fz_buffer_storage(ctx(), buf, &data);
+  return {reinterpret_cast<const char*>(data), len};
+}
+
+// What garbage level 4 adds to level 2, merging identical objects, in time linear in the
+// file: MuPDF compares every pair of objects, and again after each merge that makes more
+// objects equal (80 % of a 200-page merge's time). Objects are grouped by a hash of their
+// bytes and compared within a group; rounds repeat while merges make new duplicates.
+void merge_duplicates(pdf_document* doc) {
+  const int len = call([&](fz_context* c) { return pdf_xref_len(c, doc); });
+  std::vector<int> kept_of(static_cast<size_t>(len));
+  for (int num = 0; num < len; ++num) kept_of[static_cast<size_t>(num)] = num;
+  for (int round = 0; round < 8; ++round) {
+    std::unordered_multimap<size_t, int> by_hash;
+    bool merged = false;
+    for (int num = 1; num < len; ++num) {
+      if (kept_of[static_cast<size_t>(num)] != num) continue;
+      BufferRef mine =
+          BufferRef::adopt(call([&](fz_context* c) { return identity_of(c, doc, num); }));
+      if (!mine) continue;
+      const std::string_view bytes = bytes_of(mine.get());
+      const size_t hash = std::hash<std::string_view>{}(bytes);
+      int same = 0;
+      auto [from, to] = by_hash.equal_range(hash);
+      for (auto it = from; it != to && !same; ++it) {
+        BufferRef other =
+            BufferRef::adopt(call([&](fz_context* c) { return identity_of(c, doc, it->second); }));
+        if (other && bytes_of(other.get()) == bytes) same = it->second;
+      }
+      if (same) {
+        kept_of[static_cast<size_t>(num)] = same;
+        merged = true;
+      } else {
+        by_hash.emplace(hash, num);
+      }
+    }
+    if (!merged) break;
+    call([&](fz_context* c) { redirect_all(c, doc, kept_of.data(), len); });
+  }
+}
+
 }  // namespace
 
 int garbage_level_for(int object_count) {
@@ -55,7 +184,9 @@ Written write_document(pdf_document* doc, const WriteOptions& options) {
       garbage_level_for(call([&](fz_context* c) { return pdf_xref_len(c, doc); }));
   pdf_write_options opts = pdf_default_write_options;
   opts.do_incremental = 0;
-  opts.do_garbage = written.garbage_level;
+  // Level 4's merging of duplicates is done here, the rest by MuPDF's level 2.
+  if (written.garbage_level >= 3) merge_duplicates(doc);
+  opts.do_garbage = 2;
   opts.do_compress = options.compress_images ? 1 : 0;
   opts.do_compress_images = options.compress_images ? 1 : 0;
   opts.do_compress_fonts = 1;
