@@ -1,5 +1,12 @@
 #include "pdf/write.h"
 
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
 #include "pdf/handles.h"
 
 namespace pdf {
@@ -39,6 +46,184 @@ void deflate_plain_streams(fz_context* c, pdf_document* doc) {
   }
 }
 
+uint64_t mix(uint64_t h, uint64_t v) {
+  return (h ^ v) * 0x100000001b3ull;
+}
+
+uint64_t mix_bytes(uint64_t h, const unsigned char* data, size_t len) {
+  for (size_t i = 0; i < len; ++i) h = mix(h, data[i]);
+  return mix(h, len);
+}
+
+// A hash of what pdf_objcmp compares: references by number, not followed. C calls only.
+uint64_t hash_obj(fz_context* c, pdf_obj* obj, int depth) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  if (depth > 100) return h;
+  if (pdf_is_indirect(c, obj)) return mix(mix(h, 1), static_cast<uint64_t>(pdf_to_num(c, obj)));
+  if (pdf_is_null(c, obj)) return mix(h, 2);
+  if (pdf_is_bool(c, obj)) return mix(mix(h, 3), pdf_to_bool(c, obj));
+  if (pdf_is_int(c, obj)) return mix(mix(h, 4), static_cast<uint64_t>(pdf_to_int64(c, obj)));
+  if (pdf_is_real(c, obj)) {
+    float f = pdf_to_real(c, obj);
+    uint32_t bits = 0;
+    memcpy(&bits, &f, sizeof bits);
+    return mix(mix(h, 5), bits);
+  }
+  if (pdf_is_name(c, obj)) {
+    const char* n = pdf_to_name(c, obj);
+    return mix_bytes(mix(h, 6), reinterpret_cast<const unsigned char*>(n), strlen(n));
+  }
+  if (pdf_is_string(c, obj))
+    return mix_bytes(mix(h, 7), reinterpret_cast<const unsigned char*>(pdf_to_str_buf(c, obj)),
+                     pdf_to_str_len(c, obj));
+  if (pdf_is_array(c, obj)) {
+    h = mix(h, 8);
+    for (int i = 0, n = pdf_array_len(c, obj); i < n; ++i)
+      h = mix(h, hash_obj(c, pdf_array_get(c, obj, i), depth + 1));
+    return h;
+  }
+  if (pdf_is_dict(c, obj)) {
+    // Entry order does not matter to pdf_objcmp: the entries' hashes are summed.
+    uint64_t sum = 0;
+    for (int i = 0, n = pdf_dict_len(c, obj); i < n; ++i)
+      sum += mix(hash_obj(c, pdf_dict_get_key(c, obj, i), depth + 1),
+                 hash_obj(c, pdf_dict_get_val(c, obj, i), depth + 1));
+    return mix(mix(h, 9), sum);
+  }
+  return h;
+}
+
+// The hash of object `num` with a stream's raw data, in *hash; 0 for free objects, pages (never
+// merged) and objects that cannot be read (a damaged file's: left as they are, for the writer
+// to judge), 1 otherwise. C calls only.
+int identity_of(fz_context* c, pdf_document* doc, int num, uint64_t* hash) {
+  pdf_obj* ref = pdf_new_indirect(c, doc, num, 0);
+  fz_buffer* raw = nullptr;
+  int usable = 0;
+  fz_var(raw);
+  fz_var(usable);
+  fz_try(c) {
+    pdf_obj* obj = pdf_resolve_indirect(c, ref);
+    if (obj && !pdf_is_null(c, obj) &&
+        !pdf_name_eq(c, pdf_dict_get(c, obj, PDF_NAME(Type)), PDF_NAME(Page))) {
+      *hash = hash_obj(c, obj, 0);
+      if (pdf_is_stream(c, ref)) {
+        raw = pdf_load_raw_stream_number(c, doc, num);
+        unsigned char* data = nullptr;
+        size_t len = fz_buffer_storage(c, raw, &data);
+        *hash =
+            mix(*hash, std::hash<std::string_view>{}({reinterpret_cast<const char*>(data), len}));
+      }
+      usable = 1;
+    }
+  }
+  fz_always(c) {
+    fz_drop_buffer(c, raw);
+    pdf_drop_obj(c, ref);
+  }
+  fz_catch(c) {
+    usable = 0;
+  }
+  return usable;
+}
+
+// Whether objects `a` and `b` are the same, stream data included. C calls only.
+int same_objects(fz_context* c, pdf_document* doc, int a, int b) {
+  pdf_obj* ra = pdf_new_indirect(c, doc, a, 0);
+  pdf_obj* rb = nullptr;
+  int same = 0;
+  fz_var(rb);
+  fz_var(same);
+  fz_try(c) {
+    rb = pdf_new_indirect(c, doc, b, 0);
+    same = !pdf_objcmp_deep(c, pdf_resolve_indirect(c, ra), pdf_resolve_indirect(c, rb));
+  }
+  fz_always(c) {
+    pdf_drop_obj(c, ra);
+    pdf_drop_obj(c, rb);
+  }
+  fz_catch(c) {
+    same = 0;
+  }
+  return same;
+}
+
+// Points every reference to a merged object at the object kept in its place. C calls only.
+void redirect(fz_context* c, pdf_document* doc, pdf_obj* obj, const int* kept_of, int len,
+              int depth) {
+  if (depth > 100) return;  // deeper than any sane file; the duplicates there simply stay
+  if (pdf_is_dict(c, obj)) {
+    for (int i = 0, n = pdf_dict_len(c, obj); i < n; ++i) {
+      pdf_obj* v = pdf_dict_get_val(c, obj, i);
+      int num = pdf_is_indirect(c, v) ? pdf_to_num(c, v) : 0;
+      if (num > 0 && num < len && kept_of[num] != num)
+        pdf_dict_put_drop(c, obj, pdf_dict_get_key(c, obj, i),
+                          pdf_new_indirect(c, doc, kept_of[num], 0));
+      else if (!pdf_is_indirect(c, v))
+        redirect(c, doc, v, kept_of, len, depth + 1);
+    }
+  } else if (pdf_is_array(c, obj)) {
+    for (int i = 0, n = pdf_array_len(c, obj); i < n; ++i) {
+      pdf_obj* v = pdf_array_get(c, obj, i);
+      int num = pdf_is_indirect(c, v) ? pdf_to_num(c, v) : 0;
+      if (num > 0 && num < len && kept_of[num] != num)
+        pdf_array_put_drop(c, obj, i, pdf_new_indirect(c, doc, kept_of[num], 0));
+      else if (!pdf_is_indirect(c, v))
+        redirect(c, doc, v, kept_of, len, depth + 1);
+    }
+  }
+}
+
+void redirect_all(fz_context* c, pdf_document* doc, const int* kept_of, int len) {
+  redirect(c, doc, pdf_trailer(c, doc), kept_of, len, 0);
+  for (int num = 1; num < len; ++num) {
+    if (kept_of[num] != num) continue;  // unreferenced from now on: the writer drops it
+    pdf_obj* ref = pdf_new_indirect(c, doc, num, 0);
+    fz_try(c) {
+      redirect(c, doc, pdf_resolve_indirect(c, ref), kept_of, len, 0);
+    }
+    fz_always(c) {
+      pdf_drop_obj(c, ref);
+    }
+    fz_catch(c) {
+      fz_rethrow(c);
+    }
+  }
+}
+
+// What garbage level 4 adds to level 2, merging identical objects, in time linear in the
+// file: MuPDF compares every pair of objects, and again after each merge that makes more
+// objects equal (80 % of a 200-page merge's time). Objects are grouped by a hash and
+// compared (pdf_objcmp_deep, as MuPDF) within a group; rounds repeat while merges make new
+// duplicates.
+void merge_duplicates(pdf_document* doc) {
+  const int len = call([&](fz_context* c) { return pdf_xref_len(c, doc); });
+  std::vector<int> kept_of(static_cast<size_t>(len));
+  for (int num = 0; num < len; ++num) kept_of[static_cast<size_t>(num)] = num;
+  for (int round = 0; round < 8; ++round) {
+    std::unordered_multimap<uint64_t, int> by_hash;
+    bool merged = false;
+    for (int num = 1; num < len; ++num) {
+      if (kept_of[static_cast<size_t>(num)] != num) continue;
+      uint64_t hash = 0;
+      if (!call([&](fz_context* c) { return identity_of(c, doc, num, &hash); })) continue;
+      int same = 0;
+      auto [from, to] = by_hash.equal_range(hash);
+      for (auto it = from; it != to && !same; ++it)
+        if (call([&](fz_context* c) { return same_objects(c, doc, it->second, num); }))
+          same = it->second;
+      if (same) {
+        kept_of[static_cast<size_t>(num)] = same;
+        merged = true;
+      } else {
+        by_hash.emplace(hash, num);
+      }
+    }
+    if (!merged) break;
+    call([&](fz_context* c) { redirect_all(c, doc, kept_of.data(), len); });
+  }
+}
+
 }  // namespace
 
 int garbage_level_for(int object_count) {
@@ -55,7 +240,9 @@ Written write_document(pdf_document* doc, const WriteOptions& options) {
       garbage_level_for(call([&](fz_context* c) { return pdf_xref_len(c, doc); }));
   pdf_write_options opts = pdf_default_write_options;
   opts.do_incremental = 0;
-  opts.do_garbage = written.garbage_level;
+  // Level 4's merging of duplicates is done here, the rest by MuPDF's level 2.
+  if (written.garbage_level >= 3) merge_duplicates(doc);
+  opts.do_garbage = 2;
   opts.do_compress = options.compress_images ? 1 : 0;
   opts.do_compress_images = options.compress_images ? 1 : 0;
   opts.do_compress_fonts = 1;

@@ -22,7 +22,9 @@ namespace pdf {
 // against 0.2 s at level 2). Level 2 still drops every unreferenced object, so nothing removed by
 // a redaction survives, and renumbers the rest. Measured by bench/save_bench.cpp (writing
 // alone): 1000 objects 0.09 s, 2000 0.35 s, 4000 1.9 s, 8000 7.4 s, 16000 34 s at level 4,
-// against 0.02–0.18 s at level 2; 2500 objects keep level 4 near 0.5 s.
+// against 0.02–0.18 s at level 2; 2500 objects keep level 4 near 0.5 s. (Those figures are
+// MuPDF's own level 4; the writer now merges duplicates itself by hash, see write.cpp, and the
+// limit has not been measured again.)
 inline constexpr int kGarbageFullMaxObjects = 2500;
 
 // The level the writer uses for a document of `object_count` objects: 4 up to

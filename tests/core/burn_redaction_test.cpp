@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "core/annotations.h"
 #include "core/burn.h"
@@ -186,6 +187,47 @@ TEST(BurnRedaction, FormPlacedTwiceLosesTextOnlyUnderTheBox) {
   std::string text = page_text(out, 0);
   EXPECT_NE(text.find("FormText"), std::string::npos) << text;
   for (const auto& c : chars) EXPECT_GT(c.box.x0, 300) << "kept only in the second placement";
+}
+
+TEST(BurnRedaction, Type3GlyphProceduresStillStartWithD0OrD1) {
+  // The filter goes into Type 3 glyph procedures too; d0/d1 must stay their first operator
+  // (readers reject a glyph that saves the state first).
+  ASSERT_TRUE(have_tool("qpdf")) << "qpdf (package qpdf) is needed to read the streams back";
+  FixtureDoc d;
+  FixturePage p;
+  p.fonts = " /F3 @{0}";
+  p.content = "BT /F3 12 Tf 72 700 Td (ab) Tj ET BT /F3 12 Tf 300 700 Td (ba) Tj ET";
+  d.pages = {p};
+  const std::string filled = "750 0 0 0 700 700 d1 0 0 700 700 re f";
+  const std::string framed = "750 0 d0 0 0 m 700 700 l S";
+  auto stream = [](const std::string& data) {
+    return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+  };
+  d.objects = {
+      "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 750 750] /FontMatrix [0.001 0 0 "
+      "0.001 0 0] /CharProcs << /a @{1} /b @{2} >> /Encoding << /Type /Encoding "
+      "/Differences [97 /a /b] >> /FirstChar 97 /LastChar 98 /Widths [750 750] >>",
+      stream(filled), stream(framed)};
+  pdf::Bytes pristine = make_pdf(d);
+  pdf::Bytes out = quorel::burn_document(pristine, {censure(0, word_box(pristine, 0, "ab"))});
+
+  std::string text = page_text(out, 0);
+  EXPECT_EQ(text.find("ab"), std::string::npos) << text;
+  EXPECT_NE(text.find("ba"), std::string::npos) << text;
+  // Every glyph procedure written: only numbers before its d0/d1.
+  const std::string streams = decoded_streams(out);
+  const std::regex glyph(R"(^[-0-9.\s]*\b(d0|d1)\b)");
+  const std::regex glyph_op(R"(\b(d0|d1)\b)");
+  int glyphs = 0;
+  for (size_t at = 0; (at = streams.find("stream\n", at)) != std::string::npos;) {
+    const size_t end = streams.find("endstream", at);
+    std::string body = streams.substr(at + 7, end - at - 7);
+    at = end == std::string::npos ? end : end + 9;
+    if (!std::regex_search(body, glyph_op)) continue;
+    ++glyphs;
+    EXPECT_TRUE(std::regex_search(body, glyph)) << body;
+  }
+  EXPECT_EQ(glyphs, 2);
 }
 
 TEST(BurnRedaction, TextThatCannotBeRemovedFailsTheBurnNamingThePage) {
