@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the Windows build's tests (quorel_core_tests.exe, quorel_gui_tests.exe) under Wine with
 # ctest, in a private WINEPREFIX made for this run and on a private Xvfb, both removed at the
-# end. The user's own ~/.wine and display are never touched.
+# end (arguments after the folder go to ctest). The user's own ~/.wine and display are never touched.
 set -euo pipefail
 build_dir=$(realpath "${1:-build-windows}")
+shift || true  # the rest goes to ctest (e.g. -R NAME)
 command -v wine >/dev/null || { echo "wine is not installed: run scripts/install-deps.sh --windows" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed: run scripts/install-deps.sh" >&2; exit 1; }
 
@@ -29,4 +30,4 @@ wineboot -i >/dev/null 2>&1
 echo "Wine prefix ready in $(($(date +%s) - start)) s"
 
 cd "$build_dir"
-ctest --output-on-failure -j "${JOBS:-4}" --timeout 300
+ctest --output-on-failure -j "${JOBS:-4}" --timeout 300 "$@"

@@ -18,14 +18,15 @@
 namespace {
 
 std::string file_name(const std::string& path) {
-  return std::filesystem::path(path).filename().string();
+  return platform::utf8_of(platform::path_from_utf8(path).filename());
 }
 
 // The folder of a chosen file, for `last_directory`.
 std::string folder_of(const std::string& path) {
   std::error_code ec;
-  std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-  return (ec ? std::filesystem::path(path) : absolute).parent_path().string();
+  const std::filesystem::path given = platform::path_from_utf8(path);
+  const std::filesystem::path absolute = std::filesystem::absolute(given, ec);
+  return platform::utf8_of((ec ? given : absolute).parent_path());
 }
 
 }  // namespace
@@ -322,7 +323,7 @@ std::vector<quorel::PageSource> ModifyTab::_kept_page_sources() const {
     } catch (const pdf::Error& e) {
       throw pdf::Error(name + ": " + e.what());
     }
-    out.push_back({s.path ? std::filesystem::path(*s.path) : std::filesystem::path(),
+    out.push_back({s.path ? platform::path_from_utf8(*s.path) : std::filesystem::path(),
                    std::move(bytes), s.pages_to_keep, s.password});
   }
   return out;

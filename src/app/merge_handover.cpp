@@ -7,11 +7,12 @@
 #include "app/merge.h"
 #include "core/page_copy.h"
 #include "pdf/write.h"
+#include "platform/utf8_path.h"
 
 std::string ModifyTab::first_source_file_name() const {
   for (const Source& s : sources) {
     if (s.pages_to_keep.empty()) continue;
-    return s.path ? std::filesystem::path(*s.path).filename().string() : std::string();
+    return s.path ? platform::utf8_of(platform::path_from_utf8(*s.path).filename()) : std::string();
   }
   return {};
 }

@@ -36,7 +36,7 @@ void PDFEditorV10::open_pdf_path(const std::string& path) {
     opened.emplace(app::open_asking_password(
         dialogs, get_t(),
         std::make_shared<const pdf::Bytes>(pdf::read_file(platform::path_from_utf8(path))),
-        std::filesystem::path(path).filename().string()));
+        platform::utf8_of(platform::path_from_utf8(path).filename())));
   } catch (const std::exception& e) {
     _show_error("err_pdf_open", "Impossible d'ouvrir le PDF.", e.what());
     return;
@@ -59,7 +59,7 @@ void PDFEditorV10::open_pdf_path(const std::string& path) {
     _update_title();
     update_view();
     quorel::save_preferences(
-        {{"last_directory", std::filesystem::path(path).parent_path().string()}});
+        {{"last_directory", platform::utf8_of(platform::path_from_utf8(path).parent_path())}});
   } catch (const std::exception& e) {
     _show_error("err_pdf_open", "Impossible d'ouvrir le PDF.", e.what());
   }

@@ -83,7 +83,7 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
     // The document's own name, so that Save as only needs a folder or a small change.
     const std::string proposed =
         state.current_file_path && !state.current_file_path->empty()
-            ? std::filesystem::path(*state.current_file_path).filename().string()
+            ? platform::utf8_of(platform::path_from_utf8(*state.current_file_path).filename())
             : state._proposed_file_name;
     const platform::FileDialogOptions options{.title = "",
                                               .initial_dir = get_initial_dir(),

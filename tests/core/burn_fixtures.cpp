@@ -9,6 +9,15 @@
 #include <memory>
 #include <stdexcept>
 
+#ifdef _WIN32
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+
+#include "pdf/context.h"
+#include "pdf/document.h"
+#include "pdf/render.h"
+#endif
+
 namespace burn_test {
 
 namespace fs = std::filesystem;
@@ -269,6 +278,59 @@ fs::path write_temp(const pdf::Bytes& bytes, const std::string& name) {
   return p;
 }
 
+#ifdef _WIN32
+// qpdf is a Linux program: on Windows MuPDF writes every object out the way qpdf --qdf does,
+// its dictionary then its stream decoded, so that the tests search the same text.
+std::string decoded_streams(const pdf::Bytes& bytes) {
+  const pdf::Document doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(bytes));
+  fz_context* c = pdf::ctx();
+  pdf_document* d = doc.raw();
+  fz_buffer* text = nullptr;
+  fz_output* out = nullptr;
+  fz_buffer* data = nullptr;
+  fz_var(text);
+  fz_var(out);
+  fz_var(data);
+  bool failed = false;
+  fz_try(c) {
+    text = fz_new_buffer(c, bytes.size() * 2 + 1024);
+    out = fz_new_output_with_buffer(c, text);
+    const int count = pdf_xref_len(c, d);
+    for (int num = 1; num < count; ++num) {
+      pdf_obj* obj = pdf_load_object(c, d, num);
+      fz_write_printf(c, out, "%d 0 obj\n", num);
+      pdf_print_obj(c, out, obj, 0, 0);
+      pdf_drop_obj(c, obj);
+      if (pdf_obj_num_is_stream(c, d, num)) {
+        data = pdf_load_stream_number(c, d, num);
+        fz_write_string(c, out, "\nstream\n");
+        fz_write_buffer(c, out, data);
+        fz_write_string(c, out, "\nendstream");
+        fz_drop_buffer(c, data);
+        data = nullptr;
+      }
+      fz_write_string(c, out, "\nendobj\n");
+    }
+    fz_close_output(c, out);
+  }
+  fz_always(c) {
+    fz_drop_buffer(c, data);
+    fz_drop_output(c, out);
+  }
+  fz_catch(c) {
+    failed = true;
+  }
+  std::string result;
+  if (!failed) {
+    unsigned char* p = nullptr;
+    const size_t n = fz_buffer_storage(c, text, &p);
+    result.assign(reinterpret_cast<const char*>(p), n);
+  }
+  fz_drop_buffer(c, text);
+  if (failed) throw std::runtime_error("MuPDF could not write the objects out");
+  return result;
+}
+#else
 std::string decoded_streams(const pdf::Bytes& bytes) {
   if (!have_tool("qpdf")) return {};
   auto in = write_temp(bytes, "decode_in.pdf");
@@ -278,7 +340,43 @@ std::string decoded_streams(const pdf::Bytes& bytes) {
   std::ifstream f(out, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
+#endif
 
+#ifdef _WIN32
+// What `mutool clean` writes with no option, written in-process: Wine's command shell cannot
+// start the mutool.exe the build leaves at a Linux path.
+std::string plain_objects(const pdf::Bytes& bytes) {
+  const pdf::Document doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(bytes));
+  fz_context* c = pdf::ctx();
+  fz_buffer* text = nullptr;
+  fz_output* out = nullptr;
+  fz_var(text);
+  fz_var(out);
+  bool failed = false;
+  fz_try(c) {
+    text = fz_new_buffer(c, bytes.size() + 1024);
+    out = fz_new_output_with_buffer(c, text);
+    pdf_write_options opts = pdf_default_write_options;
+    pdf_write_document(c, doc.raw(), out, &opts);
+    fz_close_output(c, out);
+  }
+  fz_always(c) {
+    fz_drop_output(c, out);
+  }
+  fz_catch(c) {
+    failed = true;
+  }
+  std::string result;
+  if (!failed) {
+    unsigned char* p = nullptr;
+    const size_t n = fz_buffer_storage(c, text, &p);
+    result.assign(reinterpret_cast<const char*>(p), n);
+  }
+  fz_drop_buffer(c, text);
+  if (failed || result.empty()) throw std::runtime_error("MuPDF could not write the file out");
+  return result;
+}
+#else
 std::string plain_objects(const pdf::Bytes& bytes) {
   auto in = write_temp(bytes, "plain_in.pdf");
   auto out = in.parent_path() / "plain_out.pdf";
@@ -291,6 +389,7 @@ std::string plain_objects(const pdf::Bytes& bytes) {
   fs::remove(out);
   return text;
 }
+#endif
 
 bool contains_encoded(const std::string& haystack, const std::string& text) {
   if (haystack.find(text) != std::string::npos) return true;
@@ -311,6 +410,21 @@ std::array<int, 3> Rendering::at(int x, int y) const {
   return {rgb.at(i), rgb.at(i + 1), rgb.at(i + 2)};
 }
 
+#ifdef _WIN32
+// poppler is a Linux program: on Windows the project's own MuPDF renderer draws the crop box.
+Rendering render(const pdf::Bytes& bytes, int page) {
+  Rendering r;
+  const pdf::Document doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(bytes));
+  const pdf::Pixmap pix = pdf::render_page(doc, page, 1.0);
+  r.width = pix.width();
+  r.height = pix.height();
+  for (int y = 0; y < pix.height(); ++y) {
+    const unsigned char* row = pix.samples() + static_cast<size_t>(y) * pix.stride();
+    r.rgb.insert(r.rgb.end(), row, row + static_cast<size_t>(pix.width()) * 3);
+  }
+  return r;
+}
+#else
 Rendering render(const pdf::Bytes& bytes, int page) {
   Rendering r;
   if (!have_tool("pdftoppm")) return r;
@@ -329,5 +443,6 @@ Rendering render(const pdf::Bytes& bytes, int page) {
                ppm.begin() + static_cast<long>(start) + w * h * 3);
   return r;
 }
+#endif
 
 }  // namespace burn_test

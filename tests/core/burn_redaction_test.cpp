@@ -13,6 +13,14 @@
 #include "core/words.h"
 #include "pdf/render.h"
 
+#ifdef _WIN32
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
+
+#include "pdf/context.h"
+#include "pdf/document.h"
+#endif
+
 using namespace burn_test;
 using quorel::Annotation;
 
@@ -30,6 +38,63 @@ pdf::Bytes tight_page() {
   return make_pdf({p});
 }
 
+#ifdef _WIN32
+// pdfimages is a Linux program: on Windows a MuPDF device gathers the images as the page draws
+// them, decoded at their own size, as pdfimages gives them.
+struct ImageGatherer {
+  fz_device super;
+  std::vector<std::vector<int>>* images;
+};
+
+void gather_image(fz_context* c, fz_device* dev, fz_image* image, fz_matrix, float,
+                  fz_color_params) {
+  fz_pixmap* pix = fz_get_pixmap_from_image(c, image, nullptr, nullptr, nullptr, nullptr);
+  const int w = fz_pixmap_width(c, pix), h = fz_pixmap_height(c, pix);
+  const int n = fz_pixmap_components(c, pix) + fz_pixmap_alpha(c, pix);
+  const unsigned char* samples = fz_pixmap_samples(c, pix);
+  const ptrdiff_t stride = fz_pixmap_stride(c, pix);
+  std::vector<int> first;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) first.push_back(samples[y * stride + x * n]);
+  reinterpret_cast<ImageGatherer*>(dev)->images->push_back(std::move(first));
+  fz_drop_pixmap(c, pix);
+}
+
+std::vector<std::vector<int>> placed_images(const pdf::Bytes& pdf) {
+  const pdf::Document doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(pdf));
+  const int pages = doc.page_count();
+  std::vector<std::vector<int>> images;
+  // fz_new_derived_device names its context `ctx`.
+  fz_context* ctx = pdf::ctx();
+  fz_device* dev = nullptr;
+  fz_page* page = nullptr;
+  fz_var(dev);
+  fz_var(page);
+  bool failed = false;
+  fz_try(ctx) {
+    auto* gatherer = fz_new_derived_device(ctx, ImageGatherer);
+    gatherer->images = &images;
+    gatherer->super.fill_image = gather_image;
+    dev = &gatherer->super;
+    for (int n = 0; n < pages; ++n) {
+      page = fz_load_page(ctx, &doc.raw()->super, n);
+      fz_run_page(ctx, page, dev, fz_identity, nullptr);
+      fz_drop_page(ctx, page);
+      page = nullptr;
+    }
+    fz_close_device(ctx, dev);
+  }
+  fz_always(ctx) {
+    fz_drop_page(ctx, page);
+    fz_drop_device(ctx, dev);
+  }
+  fz_catch(ctx) {
+    failed = true;
+  }
+  if (failed) throw std::runtime_error("MuPDF could not draw the images");
+  return images;
+}
+#else
 // The first channel of every image placement's samples, in drawing order, as pdfimages
 // extracts them (PGM or PPM files).
 std::vector<std::vector<int>> placed_images(const pdf::Bytes& pdf) {
@@ -60,6 +125,40 @@ std::vector<std::vector<int>> placed_images(const pdf::Bytes& pdf) {
   }
   return images;
 }
+#endif
+
+#ifdef _WIN32
+// qpdf is a Linux program: on Windows MuPDF reports the protection (revision, methods, key
+// length, permissions) for the same before/after comparison, and a file is sound when it opens
+// with `password` without repair.
+std::string protection_of(const std::filesystem::path& file, const std::string& password) {
+  const pdf::Document doc =
+      pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(pdf::read_file(file)), password);
+  fz_context* c = pdf::ctx();
+  pdf_crypt* crypt = doc.raw()->crypt;
+  if (!crypt) return "no protection";
+  return "R = " + std::to_string(pdf_crypt_revision(c, crypt)) + " method " +
+         pdf_crypt_method(c, crypt) + " strings " + pdf_crypt_string_method(c, crypt) +
+         " streams " + pdf_crypt_stream_method(c, crypt) + " bits " +
+         std::to_string(pdf_crypt_length(c, crypt)) +
+         " P = " + std::to_string(pdf_document_permissions(c, doc.raw()));
+}
+bool sound(const std::filesystem::path& file, const std::string& password = "") {
+  const pdf::Document doc =
+      pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(pdf::read_file(file)), password);
+  return !doc.was_repaired() && doc.page_count() > 0;
+}
+#else
+std::string protection_of(const std::filesystem::path& file, const std::string& password) {
+  return run("qpdf --show-encryption --password='" + password + "' '" + file.string() +
+             "' 2>&1 | grep -E '^(R|P|stream|string)'");
+}
+bool sound(const std::filesystem::path& file, const std::string& password = "") {
+  return std::system(
+             ("qpdf --check --password='" + password + "' '" + file.string() + "' >/dev/null 2>&1")
+                 .c_str()) == 0;
+}
+#endif
 
 }  // namespace
 
@@ -111,7 +210,9 @@ TEST(BurnRedaction, CensoredAreaIsPaintedBlackAndTextDrawnOverItStays) {
 }
 
 TEST(BurnRedaction, ImagePixelsUnderTheBoxAreRemovedFromTheImageDataOthersStayWhole) {
+#ifndef _WIN32
   ASSERT_TRUE(have_tool("pdfimages")) << "pdfimages missing (scripts/install-deps.sh installs it)";
+#endif
   // Im1 (8 × 8, grey 200) drawn over page points x 100–200, y 100–200 and again at x 300–400;
   // an inline 2 × 2 image at x 450–500, y 100–150.
   FixturePage p;
@@ -256,61 +357,49 @@ TEST(BurnRedaction, TextThatCannotBeRemovedFailsTheBurnNamingThePage) {
 }
 
 TEST(BurnRedaction, FileWithOnlyAnOwnerPasswordIsRedactedIntoAReadableFile) {
+#ifndef _WIN32
   ASSERT_TRUE(have_tool("qpdf")) << "qpdf missing (scripts/install-deps.sh installs it)";
-  auto plain = write_temp(tight_page(), "owner_plain.pdf");
-  auto locked = plain.parent_path() / "owner_locked.pdf";
-  ASSERT_EQ(std::system(("qpdf --encrypt '' owner 256 -- '" + plain.string() + "' '" +
-                         locked.string() + "'")
-                            .c_str()),
-            0);
-  pdf::Bytes pristine = pdf::read_file(locked);
+#endif
+  pdf::Bytes pristine = testpdf::encrypt(tight_page(), "", "owner");
   pdf::Bytes out = quorel::burn_document(pristine, {censure(0, word_box(pristine, 0, "Target"))});
   std::string text = page_text(out, 0);
   EXPECT_EQ(text.find("Target"), std::string::npos) << text;
   EXPECT_NE(text.find("Below words stay too"), std::string::npos) << text;
   auto f = write_temp(out, "owner_out.pdf");
-  EXPECT_EQ(std::system(("qpdf --check '" + f.string() + "' >/dev/null 2>&1").c_str()), 0);
+  EXPECT_TRUE(sound(f));
 }
 
 // A protected file keeps its protection through a burn: the same encryption, the same
 // passwords, and the censored word gone under it; without `keep_encryption` it comes out open.
 TEST(BurnRedaction, AProtectedFileIsWrittenWithItsProtection) {
+#ifndef _WIN32
   ASSERT_TRUE(have_tool("qpdf")) << "qpdf is needed (scripts/install-deps.sh installs it)";
+#endif
   const pdf::Bytes plain = tight_page();
   const pdf::Rect box = word_box(plain, 0, "Target");
-  auto plain_file = write_temp(plain, "protect_plain.pdf");
   struct Case {
     const char* what;
-    std::string user, owner, bits;
+    std::string user, owner;
+    bool aes128;
     std::string password;  // what the user types ("" when the file opens without one)
   };
   const Case cases[] = {
-      {"owner password only, AES-256", "", "owner", "256", ""},
-      {"user password, AES-256, opened with it", "user", "owner", "256", "user"},
-      {"user password, AES-256, opened with the owner's", "user", "owner", "256", "owner"},
-      {"user password, AES-128", "user", "owner", "128 --use-aes=y", "user"},
+      {"owner password only, AES-256", "", "owner", false, ""},
+      {"user password, AES-256, opened with it", "user", "owner", false, "user"},
+      {"user password, AES-256, opened with the owner's", "user", "owner", false, "owner"},
+      {"user password, AES-128", "user", "owner", true, "user"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto locked = plain_file.parent_path() / "protect_locked.pdf";
-    ASSERT_EQ(std::system(("qpdf --encrypt '" + c.user + "' '" + c.owner + "' " + c.bits + " -- '" +
-                           plain_file.string() + "' '" + locked.string() + "'")
-                              .c_str()),
-              0);
-    auto pristine = std::make_shared<const pdf::Bytes>(pdf::read_file(locked));
-    const std::string before = run("qpdf --show-encryption --password='" + c.owner + "' '" +
-                                   locked.string() + "' 2>&1 | grep -E '^(R|P|stream|string)'");
+    auto pristine =
+        std::make_shared<const pdf::Bytes>(testpdf::encrypt(plain, c.user, c.owner, c.aes128));
+    const std::string before = protection_of(write_temp(*pristine, "protect_locked.pdf"), c.owner);
     const quorel::AnnotationList records = {censure(0, box), text_record(0, 72, 300, "Ajout")};
     pdf::Bytes out = quorel::burn_document(pristine, records, {.password = c.password});
 
     auto f = write_temp(out, "protect_out.pdf");
-    EXPECT_EQ(std::system(
-                  ("qpdf --check --password='" + c.owner + "' '" + f.string() + "' >/dev/null 2>&1")
-                      .c_str()),
-              0);
-    EXPECT_EQ(run("qpdf --show-encryption --password='" + c.owner + "' '" + f.string() +
-                  "' 2>&1 | grep -E '^(R|P|stream|string)'"),
-              before);
+    EXPECT_TRUE(sound(f, c.owner));
+    EXPECT_EQ(protection_of(f, c.owner), before);
     EXPECT_NE(before.find("R = "), std::string::npos) << before;
     // The same passwords open it; the user password is asked for again.
     if (!c.user.empty()) {
@@ -335,7 +424,9 @@ TEST(BurnRedaction, AProtectedFileIsWrittenWithItsProtection) {
 }
 
 TEST(Document, APasswordOpensAProtectedFileAndAWrongOneIsToldApart) {
+#ifndef _WIN32
   ASSERT_TRUE(have_tool("qpdf")) << "qpdf is needed (scripts/install-deps.sh installs it)";
+#endif
   auto locked = std::make_shared<const pdf::Bytes>(
       testpdf::encrypt(testpdf::build_pdf({testpdf::text_page({"Secret"})}), "user", "owner"));
   for (const char* wrong : {"", "nope"}) {

@@ -253,9 +253,10 @@ void write_file(const std::filesystem::path& path, const pdf::Bytes& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-pdf::Bytes encrypt(const pdf::Bytes& plain, const std::string& user, const std::string& owner) {
+pdf::Bytes encrypt(const pdf::Bytes& plain, const std::string& user, const std::string& owner,
+                   bool aes128) {
 #ifdef _WIN32
-  // qpdf is a Linux program: the Windows tests encrypt with MuPDF, with the same AES-256.
+  // qpdf is a Linux program: the Windows tests encrypt with MuPDF, with the same AES.
   fz_context* c = pdf::ctx();
   fz_buffer* in = nullptr;
   fz_stream* stm = nullptr;
@@ -275,7 +276,7 @@ pdf::Bytes encrypt(const pdf::Bytes& plain, const std::string& user, const std::
     stm = fz_open_buffer(c, in);
     doc = pdf_open_document_with_stream(c, stm);
     pdf_write_options opts = pdf_default_write_options;
-    opts.do_encrypt = PDF_ENCRYPT_AES_256;
+    opts.do_encrypt = aes128 ? PDF_ENCRYPT_AES_128 : PDF_ENCRYPT_AES_256;
     opts.permissions = -1;
     fz_strlcpy(opts.upwd_utf8, upwd, sizeof opts.upwd_utf8);
     fz_strlcpy(opts.opwd_utf8, opwd, sizeof opts.opwd_utf8);
@@ -306,8 +307,9 @@ pdf::Bytes encrypt(const pdf::Bytes& plain, const std::string& user, const std::
   TempDir dir;
   write_file(dir / "in.pdf", plain);
   // Test-made passwords and paths only: no quoting beyond the plain single quotes.
-  std::string cmd = "qpdf --encrypt '" + user + "' '" + owner + "' 256 -- '" +
-                    (dir / "in.pdf").string() + "' '" + (dir / "out.pdf").string() + "'";
+  std::string cmd = "qpdf --encrypt '" + user + "' '" + owner + "' " +
+                    (aes128 ? "128 --use-aes=y" : "256") + " -- '" + (dir / "in.pdf").string() +
+                    "' '" + (dir / "out.pdf").string() + "'";
   if (std::system(cmd.c_str()) != 0) throw std::runtime_error("qpdf failed");
   return pdf::read_file(dir / "out.pdf");
 #endif

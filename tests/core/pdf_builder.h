@@ -64,9 +64,11 @@ Page text_page(const std::vector<std::string>& lines, double width = 612, double
 // Writes bytes to a file (plain write: test fixtures only). Throws std::runtime_error.
 void write_file(const std::filesystem::path& path, const pdf::Bytes& bytes);
 
-// A copy protected with qpdf's 256-bit encryption (an empty `user` password opens without
-// asking, as readers do). Throws std::runtime_error when qpdf fails.
-pdf::Bytes encrypt(const pdf::Bytes& plain, const std::string& user, const std::string& owner);
+// A copy protected with qpdf's AES encryption, 256-bit or, with `aes128`, 128-bit (an empty
+// `user` password opens without asking, as readers do). Throws std::runtime_error when qpdf
+// fails.
+pdf::Bytes encrypt(const pdf::Bytes& plain, const std::string& user, const std::string& owner,
+                   bool aes128 = false);
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {

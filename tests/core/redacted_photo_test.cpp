@@ -4,8 +4,10 @@
 #include <jpeglib.h>
 #include <mupdf/pdf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "core/burn.h"
@@ -16,6 +18,22 @@ using namespace burn_test;
 
 namespace {
 
+// The ICC profile as APP2 markers, as libjpeg-turbo's jpeg_write_icc_profile writes it (the
+// libjpeg 9 of MuPDF's sources, which the Windows build links, has no such call).
+void write_icc_profile(jpeg_compress_struct* cinfo, const pdf::Bytes& icc) {
+  const size_t chunk = 65533 - 14;  // a marker's most data, less the 14-byte header
+  const size_t count = (icc.size() + chunk - 1) / chunk;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t n = std::min(chunk, icc.size() - i * chunk);
+    std::vector<JOCTET> marker(14 + n);
+    std::memcpy(marker.data(), "ICC_PROFILE", 12);
+    marker[12] = static_cast<JOCTET>(i + 1);
+    marker[13] = static_cast<JOCTET>(count);
+    std::memcpy(marker.data() + 14, icc.data() + i * chunk, n);
+    jpeg_write_marker(cinfo, JPEG_APP0 + 2, marker.data(), static_cast<unsigned>(marker.size()));
+  }
+}
+
 // A 600 × 400 photo-like JPEG (smooth shading with grain) carrying the ICC profile `icc`.
 pdf::Bytes photo_jpeg(const pdf::Bytes& icc) {
   const int w = 600, h = 400;
@@ -24,7 +42,12 @@ pdf::Bytes photo_jpeg(const pdf::Bytes& icc) {
   cinfo.err = jpeg_std_error(&jerr);
   jpeg_create_compress(&cinfo);
   unsigned char* data = nullptr;
+  // libjpeg-turbo counts the size in an unsigned long, libjpeg 9 in a size_t.
+#ifdef _WIN32
+  size_t size = 0;
+#else
   unsigned long size = 0;
+#endif
   jpeg_mem_dest(&cinfo, &data, &size);
   cinfo.image_width = w;
   cinfo.image_height = h;
@@ -33,7 +56,7 @@ pdf::Bytes photo_jpeg(const pdf::Bytes& icc) {
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, 85, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
-  jpeg_write_icc_profile(&cinfo, icc.data(), static_cast<unsigned>(icc.size()));
+  write_icc_profile(&cinfo, icc);
   std::mt19937 gen(5);
   std::uniform_int_distribution<int> grain(-12, 12);
   std::vector<unsigned char> row(w * 3);

@@ -302,7 +302,8 @@ TEST_F(BadInputTest, MergingASourceThatWentBad) {
   }
 
   const std::filesystem::path odd = badfile::place(dir.path(), badfile::odd_path(), b_sound);
-  const std::filesystem::path odd_out = dir / badfile::odd_path(" merged.pdf");
+  const std::filesystem::path odd_out =
+      dir.path() / platform::path_from_utf8(badfile::odd_path(" merged.pdf"));
   tab()._clear();
   add({platform::utf8_of(odd), a});
   dialogs.shown.clear();

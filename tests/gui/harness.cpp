@@ -1,6 +1,8 @@
 #include "harness.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
 #endif
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "core/translations.h"
 #include "platform/utf8_path.h"
@@ -191,7 +194,41 @@ void GuiTest::key(const std::string& window, const std::string& keysym, unsigned
 
 bool GuiTest::screenshot(const std::filesystem::path& png) const {
 #ifdef _WIN32
-  return false;  // ImageMagick's import is a Linux program
+  // ImageMagick's import is a Linux program: the screen is copied through GDI and written as
+  // a PPM file, which Tk's photo reads whatever the file is called.
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  const bool copied = BitBlt(memory, 0, 0, w, h, screen, 0, 0, SRCCOPY) != 0;
+  SelectObject(memory, old);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;  // top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  std::vector<unsigned char> bgra(static_cast<size_t>(w) * h * 4);
+  const bool read =
+      copied && GetDIBits(memory, bitmap, 0, h, bgra.data(), &info, DIB_RGB_COLORS) == h;
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  if (!read) {
+    ADD_FAILURE() << "the screen could not be copied";
+    return false;
+  }
+  std::string ppm = "P6\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+  for (size_t i = 0; i < bgra.size(); i += 4) {
+    ppm += static_cast<char>(bgra[i + 2]);
+    ppm += static_cast<char>(bgra[i + 1]);
+    ppm += static_cast<char>(bgra[i]);
+  }
+  std::ofstream out(png, std::ios::binary | std::ios::trunc);
+  out.write(ppm.data(), static_cast<std::streamsize>(ppm.size()));
+  return static_cast<bool>(out);
 #else
   std::string out = png.string();
   char prog[] = "import";

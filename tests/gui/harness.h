@@ -68,8 +68,8 @@ class GuiTest : public ::testing::Test {
   void click_button(std::string button_path);
   void key(const std::string& window, const std::string& keysym, unsigned state = 0);
 
-  // A screenshot of the whole screen (ImageMagick's `import`, which install-deps installs);
-  // false when it fails. A missing `import` also fails the test.
+  // A screenshot of the whole screen (ImageMagick's `import`, which install-deps installs, on
+  // Linux; GDI on Windows); false when it fails. A missing `import` also fails the test.
   bool screenshot(const std::filesystem::path& png) const;
 
   std::filesystem::path home;

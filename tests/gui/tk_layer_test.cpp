@@ -324,7 +324,11 @@ TEST_F(TkLayerTest, CanvasItemsTagsAndViews) {
   pump();
   c.yview({"moveto", 0.5});
   EXPECT_NEAR(c.yview().first, 0.5, 0.01);
-  EXPECT_NEAR(c.canvasy(0), 837, 1);
+  // Tk puts the fraction at the top of the area inside the border and focus ring, whose
+  // default width differs by system (1 on X11, 2 on Windows).
+  const int inset = std::stoi(interp->call({".c", "cget", "-highlightthickness"})) +
+                    std::stoi(interp->call({".c", "cget", "-borderwidth"}));
+  EXPECT_EQ(c.canvasy(0), 837 - inset);
   c.remove("all");
   EXPECT_TRUE(c.find_all().empty());
 }
