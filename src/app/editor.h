@@ -312,6 +312,9 @@ class PDFEditorV10 {
   // empty page image cache, no pending rendering, no loading panel. The records, selection and
   // history are the caller's (opening and the hand-over each reset them).
   void _set_document(pdf::Document doc);
+  // What a newly installed document starts with, opened or handed over: no records, selection
+  // or history, saved as it stands, the page chooser on page 1, the view rebuilt.
+  void _start_without_records();
   // Rebuilds the page view from `doc`, `zoom_level` and `annotations`: the layout and the
   // scroll region cover the document, the pages in or near the view get their items (a
   // placeholder until rendered) and their records; the rest come when they scroll in. After an

@@ -133,19 +133,7 @@ void PDFEditorV10::_load_document_from_modify(pdf::Document doc) {
     state.current_page = 0;
     state.current_file_path.reset();
     state._last_saved_bytes.reset();
-    state.annotations.clear();
-    state.selected_annot_ids.clear();
-    state.undo_stack.clear();
-    state.redo_stack.clear();
-    _mark_saved_state();
-    std::vector<std::string> pages;
-    pages.reserve(static_cast<size_t>(state.total_pages));
-    for (int i = 1; i <= state.total_pages; ++i) pages.push_back(std::to_string(i));
-    page_combo.set_values(pages);
-    page_combo.set_state(ui::State::normal);
-    page_combo.set("1");
-    _update_title();
-    update_view();
+    _start_without_records();
   } catch (const std::exception& e) {
     _show_error("err_pdf_corrupt", "Fichier PDF corrompu ou invalide.", e.what());
   }

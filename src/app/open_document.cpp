@@ -45,19 +45,7 @@ void PDFEditorV10::open_pdf_path(const std::string& path) {
     _set_document(std::move(*opened));
     state.current_file_path = path;
     state._file_stamp = stamp;
-    state.annotations.clear();
-    state.selected_annot_ids.clear();
-    state.undo_stack.clear();
-    state.redo_stack.clear();
-    std::vector<std::string> pages;
-    pages.reserve(static_cast<size_t>(state.total_pages));
-    for (int i = 1; i <= state.total_pages; ++i) pages.push_back(std::to_string(i));
-    page_combo.set_values(pages);
-    page_combo.set_state(ui::State::normal);
-    page_combo.set("1");
-    _mark_saved_state();
-    _update_title();
-    update_view();
+    _start_without_records();
     quorel::save_preferences(
         {{"last_directory", platform::utf8_of(platform::path_from_utf8(path).parent_path())}});
   } catch (const std::exception& e) {
@@ -269,4 +257,20 @@ void PDFEditorV10::_on_canvas_view(ui::Scrollbar& bar, const std::vector<std::st
   words.insert(words.end(), args.begin(), args.end());
   interp.call(words);
   if (page_view) page_view->viewport_changed();
+}
+
+void PDFEditorV10::_start_without_records() {
+  state.annotations.clear();
+  state.selected_annot_ids.clear();
+  state.undo_stack.clear();
+  state.redo_stack.clear();
+  _mark_saved_state();
+  std::vector<std::string> pages;
+  pages.reserve(static_cast<size_t>(state.total_pages));
+  for (int i = 1; i <= state.total_pages; ++i) pages.push_back(std::to_string(i));
+  page_combo.set_values(pages);
+  page_combo.set_state(ui::State::normal);
+  page_combo.set("1");
+  _update_title();
+  update_view();
 }

@@ -10,21 +10,8 @@ extern char** environ;
 
 namespace platform {
 
-namespace {
-
-bool acceptable(const std::string& url) {
-  auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
-  if (!starts("https://") && !starts("http://")) return false;
-  for (unsigned char c : url) {
-    if (c < 0x21 || c == 0x7f) return false;  // no blanks or control characters
-  }
-  return true;
-}
-
-}  // namespace
-
 bool open_url(const std::string& url) noexcept {
-  if (!acceptable(url)) return false;
+  if (!is_openable_url(url)) return false;
   // Openers started earlier have finished by now, most likely: collect ours (only ours).
   static std::vector<pid_t> started;
   std::erase_if(started, [](pid_t p) { return waitpid(p, nullptr, WNOHANG) != 0; });

@@ -8,22 +8,9 @@
 
 namespace platform {
 
-namespace {
-
-bool acceptable(const std::string& url) {
-  auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
-  if (!starts("https://") && !starts("http://")) return false;
-  for (unsigned char c : url) {
-    if (c < 0x21 || c == 0x7f) return false;  // no blanks or control characters
-  }
-  return true;
-}
-
-}  // namespace
-
 // The shell hands the address to the user's browser; no command line is ever built.
 bool open_url(const std::string& url) noexcept {
-  if (!acceptable(url)) return false;
+  if (!is_openable_url(url)) return false;
   try {
     const std::wstring wide = win::widen(url);
     const auto result = reinterpret_cast<INT_PTR>(
