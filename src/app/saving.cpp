@@ -17,6 +17,7 @@ namespace {
 // names are the program's own (they are not in the text tables a language file may change).
 std::string beyond_pages_note(const std::vector<pdf::BeyondPages>& beyond, bool english) {
   static const std::map<std::string, std::string> FRENCH = {
+      {"hidden layers", "calques masqués"},
       {"document information", "informations du document"},
       {"XMP metadata", "métadonnées XMP"},
       {"outlines", "signets"},

@@ -3,7 +3,6 @@
 #include "cli/io.h"
 #include "cli/word_match.h"
 #include "core/words.h"
-#include "pdf/words.h"
 
 namespace cli {
 
@@ -13,18 +12,18 @@ const char* const HELP = R"TEXT(Usage: quorel-cli censor [-i] -o OUT IN WORD ...
 
 Blacks out every occurrence of each WORD in IN and writes the result to OUT. The
 words of a page are the runs of characters between spaces on each text line, as the
-editor's censor mode finds them, in the content, the annotations and the hidden layers;
-punctuation at either end is not compared, so "secret" also censors "secret," and
-"(secret)" (the punctuation goes with it). Words are compared in Unicode's composed
-form (NFC).
+editor's censor mode finds them, in the content and the annotations; punctuation at
+either end is not compared, so "secret" also censors "secret," and "(secret)" (the
+punctuation goes with it). Words are compared in Unicode's composed form (NFC).
 
 Each occurrence becomes a black censure box over the word, applied as the editor's
 save applies it: the text under the box is removed from the file, not only covered,
 with the line art under it and the annotations touching it, and every page is checked
 for a character left under a box (the job fails, and OUT is not written, when one is).
-Copies of the WORDs in bookmarks, metadata, form fields, annotation texts, attachment
-names, named destinations and the structure tree are replaced by spaces; the standard
-error says where. Prints the number of boxes of each page that has any, then the total.
+Copies of the WORDs in hidden layers are taken out glyph by glyph, without a box; those in
+bookmarks, metadata, form fields, annotation texts, attachment names, named destinations
+and the structure tree are replaced by spaces; the standard error says where. Prints
+the number of boxes of each page that has any, then the total.
 
 Options:
   -o, --output OUT        the file to write; it may be IN itself
@@ -54,14 +53,9 @@ int run_censor(std::span<const std::string> args) {
   const std::vector<std::string> words(pos.begin() + 1, pos.end());
   const WordMatcher matcher(words, parsed->has("ignore-case"));
 
+  // Words drawn only in hidden layers have no box (none is drawn where the page shows nothing):
+  // the burn takes their glyphs out of the layers, with the other copies beyond the boxes.
   InputPdf input = open_input(pos[0]);
-  // Words of hidden layers are in the file as much as the others: find them too (the burn
-  // works on a fresh copy, which keeps the layers as they were).
-  try {
-    pdf::show_hidden_layers(input.doc);
-  } catch (const pdf::Error& e) {
-    throw JobError(input.path + ": " + e.what());
-  }
   const int pages = input.doc.page_count();
   quorel::AnnotationList records;
   std::vector<size_t> per_page(static_cast<size_t>(pages), 0);

@@ -127,13 +127,6 @@ class InkBoxes {
 
 }  // namespace
 
-void show_hidden_layers(Document& doc) {
-  call([&](fz_context* c) {
-    int n = pdf_count_layers(c, doc.raw());
-    for (int i = 0; i < n; ++i) pdf_enable_layer(c, doc.raw(), i, 1);
-  });
-}
-
 std::vector<Word> extract_words(const Document& doc, int page) {
   StextRef text = page_text(doc, page, 0);
   const InkBoxes ink(doc, page, text.get());

@@ -23,8 +23,4 @@ struct Word {
 
 std::vector<Word> extract_words(const Document& doc, int page);
 
-// Makes every optional-content layer visible in `doc` (in memory only), so that words of hidden
-// layers are extracted and drawn too. Throws Error.
-void show_hidden_layers(Document& doc);
-
 }  // namespace pdf

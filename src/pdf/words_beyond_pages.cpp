@@ -7,6 +7,9 @@
 #include <map>
 
 #include "pdf/handles.h"
+#include "pdf/redact.h"
+#include "pdf/redact_anchor.h"
+#include "pdf/redact_check.h"
 
 namespace pdf {
 
@@ -50,9 +53,10 @@ int holds_no_text(fz_context* c, pdf_obj* dict, pdf_obj* type) {
          pdf_name_eq(c, pdf_dict_get(c, dict, PDF_NAME(Filter)), PDF_NAME(Standard));
 }
 
-// The glyphs an appearance stream shows, read through MuPDF's content filter: their text (through
+// The glyphs a content stream shows, read through MuPDF's content filter: their text (through
 // the font's encoding or ToUnicode map, whatever the string's form or its split in a TJ array)
-// and, on the second run over the same content, which of them go.
+// and, on the second run over the same content, which of them go. Forms it draws are read in
+// drawing order, each placement on its own (the filter gives each a copy of its own).
 struct GlyphPass {
   std::u32string text;     // the glyphs' text, a space where one glyph does not follow on
   std::vector<int> owner;  // glyph index of each character of `text`; -1 for those spaces
@@ -62,13 +66,32 @@ struct GlyphPass {
   int glyphs = 0;
   bool removing = false;
   fz_point end{0, 0};  // where the previous glyph's advance ends, in user space
+  // A page's content: only the glyphs of hidden optional-content layers are read (the others
+  // are the boxes' business); `hiding` holds, for each open marked-content sequence and form,
+  // whether it hides what it draws, `hidden` how many of them do.
+  bool hidden_only = false;
+  std::vector<char> hiding;
+  int hidden = 0;
+  int unreadable = 0;  // glyphs read without a text: no word can be looked for in them
 };
+
+void part_words(GlyphPass* g) {
+  g->text.push_back(U' ');
+  g->owner.push_back(-1);
+}
 
 int glyph_filter(fz_context*, void* opaque, int* ucs, int ucslen, fz_matrix trm, fz_matrix ctm,
                  fz_rect bbox, int, float, float) {
   auto* g = static_cast<GlyphPass*>(opaque);
   const int index = g->glyphs++;
   if (g->removing) return index < static_cast<int>(g->drop.size()) && g->drop[index];
+  if (g->hidden_only && g->hidden == 0) {
+    // A glyph that shows parts the hidden text around it, and is not read.
+    part_words(g);
+    g->joined.push_back(U' ');
+    g->joined_owner.push_back(-1);
+    return 0;
+  }
   const fz_matrix m = fz_concat(trm, ctm);
   const fz_point origin = fz_transform_point_xy(0, 0, m);
   // A gap of more than a sixth of the size, or a new line, parts two words written without a
@@ -77,11 +100,10 @@ int glyph_filter(fz_context*, void* opaque, int* ucs, int ucslen, fz_matrix trm,
   // parts, and a word found either way goes.
   const float size = fz_matrix_expansion(m);
   if (index > 0 &&
-      (std::fabs(origin.x - g->end.x) > size / 6 || std::fabs(origin.y - g->end.y) > size / 6)) {
-    g->text.push_back(U' ');
-    g->owner.push_back(-1);
-  }
+      (std::fabs(origin.x - g->end.x) > size / 6 || std::fabs(origin.y - g->end.y) > size / 6))
+    part_words(g);
   g->end = fz_transform_point_xy(bbox.x1, 0, m);
+  if (ucslen <= 0 || ucs[0] == 0xFFFD) ++g->unreadable;
   for (int i = 0; i < std::max(ucslen, 1); ++i) {
     const char32_t ch = ucslen > 0 ? static_cast<char32_t>(ucs[i]) : U'\uFFFD';
     g->text.push_back(ch);
@@ -92,10 +114,103 @@ int glyph_filter(fz_context*, void* opaque, int* ucs, int ucslen, fz_matrix trm,
   return 0;
 }
 
-// Runs `xobj`'s content through the sanitize filter with `g` deciding on each glyph; the
-// filtered content replaces the stream's when `update`.
+// A processor in front of the sanitize filter that follows which optional content is hidden
+// (as the viewer shows it) and passes every operator on. The interpreter's own tracking is not
+// used: with a usage set it would leave hidden forms out of the filtered content.
+struct LayerTracker {
+  pdf_processor super;
+  pdf_document* doc;
+  GlyphPass* g;
+};
+
+void open_hiding(GlyphPass* g, bool hides) {
+  g->hiding.push_back(hides ? 1 : 0);
+  if (hides) ++g->hidden;
+}
+
+void close_hiding(GlyphPass* g) {
+  if (g->hiding.empty()) return;
+  if (g->hiding.back()) --g->hidden;
+  g->hiding.pop_back();
+}
+
+void track_BDC(fz_context* c, pdf_processor* proc, const char* tag, pdf_obj* raw, pdf_obj* cooked) {
+  auto* t = reinterpret_cast<LayerTracker*>(proc);
+  open_hiding(t->g, !strcmp(tag, "OC") && pdf_is_ocg_hidden(c, t->doc, nullptr, "View", cooked));
+  if (proc->chain->op_BDC) proc->chain->op_BDC(c, proc->chain, tag, raw, cooked);
+}
+
+void track_BMC(fz_context* c, pdf_processor* proc, const char* tag) {
+  open_hiding(reinterpret_cast<LayerTracker*>(proc)->g, false);
+  if (proc->chain->op_BMC) proc->chain->op_BMC(c, proc->chain, tag);
+}
+
+void track_EMC(fz_context* c, pdf_processor* proc) {
+  close_hiding(reinterpret_cast<LayerTracker*>(proc)->g);
+  if (proc->chain->op_EMC) proc->chain->op_EMC(c, proc->chain);
+}
+
+void track_Do_form(fz_context* c, pdf_processor* proc, const char* name, pdf_obj* xobj) {
+  auto* t = reinterpret_cast<LayerTracker*>(proc);
+  open_hiding(t->g,
+              pdf_is_ocg_hidden(c, t->doc, nullptr, "View", pdf_dict_get(c, xobj, PDF_NAME(OC))));
+  fz_try(c) {
+    if (proc->chain->op_Do_form) proc->chain->op_Do_form(c, proc->chain, name, xobj);
+  }
+  fz_always(c) {
+    close_hiding(t->g);
+  }
+  fz_catch(c) {
+    fz_rethrow(c);
+  }
+}
+
+pdf_processor* new_layer_tracker(fz_context* c, pdf_document* doc, pdf_processor* chain, int,
+                                 fz_matrix, pdf_filter_options*, void* pass) {
+  auto* t = static_cast<LayerTracker*>(pdf_new_processor(c, sizeof(LayerTracker)));
+  t->super.chain = chain;
+  // Whoever made the chain drops each of its processors (the default would drop the next one
+  // too).
+  t->super.drop_processor = nullptr;
+  t->super.requirements = chain->requirements;
+  t->super.op_BDC = track_BDC;
+  t->super.op_BMC = track_BMC;
+  t->super.op_EMC = track_EMC;
+  t->super.op_Do_form = track_Do_form;
+  t->doc = doc;
+  t->g = static_cast<GlyphPass*>(pass);
+  return &t->super;
+}
+
+// The filter chain for `g`: the layer tracker for a page's content, then the sanitize filter
+// deciding on each glyph. Forms are instanced, so that a form drawn elsewhere too (on another
+// page, in another appearance) keeps its content.
+struct GlyphFilters {
+  explicit GlyphFilters(GlyphPass* g) {
+    memset(&sopts, 0, sizeof sopts);
+    sopts.opaque = g;
+    sopts.text_filter = glyph_filter;
+    int n = 0;
+    if (g->hidden_only) chain[n++] = {new_layer_tracker, g};
+    chain[n++] = {pdf_new_sanitize_filter, &sopts};
+    chain[n] = {nullptr, nullptr};
+    memset(&opts, 0, sizeof opts);
+    opts.instance_forms = 1;
+    opts.filters = chain;
+  }
+  GlyphFilters(const GlyphFilters&) = delete;
+  GlyphFilters& operator=(const GlyphFilters&) = delete;
+  pdf_sanitize_filter_options sopts;
+  pdf_filter_factory chain[3];
+  pdf_filter_options opts;
+};
+
+// Runs `xobj`'s content through the filters with `g` deciding on each glyph; the filtered
+// content, with the resources it uses, replaces the stream's when `update`.
 void filter_glyphs(fz_context* c, pdf_document* doc, pdf_obj* xobj, GlyphPass* g, int update) {
   pdf_obj* res = pdf_dict_get(c, xobj, PDF_NAME(Resources));
+  GlyphFilters f(g);
+  f.opts.no_update = !update;
   fz_buffer* buf = nullptr;
   pdf_processor* out = nullptr;
   pdf_processor* top = nullptr;
@@ -105,19 +220,16 @@ void filter_glyphs(fz_context* c, pdf_document* doc, pdf_obj* xobj, GlyphPass* g
   fz_var(top);
   fz_var(new_res);
   fz_try(c) {
-    pdf_sanitize_filter_options sopts;
-    memset(&sopts, 0, sizeof sopts);
-    sopts.opaque = g;
-    sopts.text_filter = glyph_filter;
-    pdf_filter_options opts;
-    memset(&opts, 0, sizeof opts);
     buf = fz_new_buffer(c, 1024);
     out = pdf_new_buffer_processor(c, buf, 0, 1);
-    top = pdf_new_sanitize_filter(c, doc, out, -1, fz_identity, &opts, &sopts);
+    top = pdf_new_sanitize_filter(c, doc, out, -1, fz_identity, &f.opts, &f.sopts);
     pdf_process_contents(c, top, doc, res, xobj, nullptr, &new_res);
     pdf_close_processor(c, top);
-    // The stream keeps its own resources: a superset of what the filtered content uses.
-    if (update) pdf_update_stream(c, doc, xobj, buf, 0);
+    if (update) {
+      pdf_update_stream(c, doc, xobj, buf, 0);
+      // The forms it draws are its own copies now, under new names.
+      pdf_dict_put(c, xobj, PDF_NAME(Resources), new_res);
+    }
   }
   fz_always(c) {
     pdf_drop_processor(c, top);
@@ -130,14 +242,32 @@ void filter_glyphs(fz_context* c, pdf_document* doc, pdf_obj* xobj, GlyphPass* g
   }
 }
 
-const char* const PLACES[] = {"document information", "XMP metadata",   "outlines",
-                              "form fields",          "annotations",    "attachments",
-                              "named destinations",   "structure tree", "other objects"};
+// Runs the content of page `page` through the filters with `g` deciding on each glyph of its
+// hidden layers; the filtered content replaces the page's when `update`.
+void filter_page_glyphs(fz_context* c, pdf_document* doc, int page, GlyphPass* g, int update) {
+  GlyphFilters f(g);
+  f.opts.no_update = !update;
+  pdf_page* p = pdf_load_page(c, doc, page);
+  fz_try(c) {
+    pdf_filter_page_contents(c, doc, p, &f.opts);
+  }
+  fz_always(c) {
+    fz_drop_page(c, &p->super);
+  }
+  fz_catch(c) {
+    fz_rethrow(c);
+  }
+}
+
+const char* const PLACES[] = {"hidden layers", "document information", "XMP metadata",
+                              "outlines",      "form fields",          "annotations",
+                              "attachments",   "named destinations",   "structure tree",
+                              "other objects"};
 
 class Remover {
  public:
   Remover(Document& doc, const std::vector<std::string>& words, bool ignore_case)
-      : doc_(doc.raw()), ignore_case_(ignore_case) {
+      : doc_holder_(&doc), doc_(doc.raw()), ignore_case_(ignore_case) {
     for (const std::string& w : words) {
       std::u32string k = fold(decode(w.c_str()));
       if (!k.empty()) words_.push_back(k);
@@ -191,6 +321,20 @@ class Remover {
     if (!call([&](fz_context* c) { return pdf_is_dict(c, o); })) return;
     pdf_obj* type = call([&](fz_context* c) { return pdf_dict_get(c, o, PDF_NAME(Type)); });
     if (call([&](fz_context* c) { return holds_no_text(c, o, type); })) return;
+    // An annotation names its page, for messages about its appearance.
+    const int page = call([&](fz_context* c) {
+      pdf_obj* p = pdf_dict_get(c, o, PDF_NAME(P));
+      return pdf_is_dict(c, p) && pdf_dict_get(c, o, PDF_NAME(Rect))
+                 ? pdf_lookup_page_number(c, doc_, p)
+                 : -1;
+    });
+    const int outer_page = page_;
+    if (page >= 0) page_ = page;
+    struct Restore {
+      int& slot;
+      int value;
+      ~Restore() { slot = value; }
+    } restore{page_, outer_page};
     bool metadata = call([&](fz_context* c) { return pdf_name_eq(c, type, PDF_NAME(Metadata)); });
     if ((appearance || metadata) && call([&](fz_context* c) { return pdf_is_stream(c, obj); })) {
       stream(obj, metadata ? "XMP metadata" : place);
@@ -317,9 +461,27 @@ class Remover {
     });
   }
 
+  // Marks in `g` the glyphs whose text spells a word, after a first run; returns the number of
+  // occurrences.
+  int mark(GlyphPass& g) const {
+    g.drop.assign(static_cast<size_t>(g.glyphs), 0);
+    int found = 0;
+    auto in = [&](const std::u32string& read, const std::vector<int>& owner) {
+      std::u32string text = read;
+      int n = replace(text);
+      for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] != read[i] && owner[i] >= 0) g.drop[static_cast<size_t>(owner[i])] = 1;
+      found = std::max(found, n);
+    };
+    in(g.text, g.owner);
+    in(g.joined, g.joined_owner);
+    return std::find(g.drop.begin(), g.drop.end(), 1) == g.drop.end() ? 0 : found;
+  }
+
   // Appearance streams, glyph by glyph: the words the glyphs spell, in any string form and any
-  // font whose text MuPDF knows (a glyph without one reads U+FFFD and stays), lose their glyphs.
-  // Content the filter cannot read loses all its marks: its text cannot be vouched for.
+  // font whose text MuPDF knows, lose their glyphs, in the forms drawn from the stream too.
+  // Content the filter cannot read loses all its marks: its text cannot be vouched for. A glyph
+  // without a text fails the job: a word written with it cannot be found, nor removed.
   void glyphs(pdf_obj* ref, const char* place) {
     GlyphPass g;
     GlyphPass* gp = &g;
@@ -344,18 +506,13 @@ class Remover {
       });
       return;
     }
-    g.drop.assign(static_cast<size_t>(g.glyphs), 0);
-    int found = 0;
-    auto mark = [&](const std::u32string& read, const std::vector<int>& owner) {
-      std::u32string text = read;
-      int n = replace(text);
-      for (size_t i = 0; i < text.size(); ++i)
-        if (text[i] != read[i] && owner[i] >= 0) g.drop[static_cast<size_t>(owner[i])] = 1;
-      found = std::max(found, n);
-    };
-    mark(g.text, g.owner);
-    mark(g.joined, g.joined_owner);
-    if (std::find(g.drop.begin(), g.drop.end(), 1) == g.drop.end()) return;
+    if (g.unreadable > 0)
+      throw Error(where() + "an annotation's appearance (object " +
+                  std::to_string(call([&](fz_context* c) { return pdf_to_num(c, ref); })) +
+                  ") shows glyphs whose font gives no text: the censored words cannot be looked "
+                  "for in it");
+    const int found = mark(g);
+    if (found == 0) return;
     counts_[place] += found;
     g.removing = true;
     g.glyphs = 0;
@@ -365,7 +522,61 @@ class Remover {
     });
   }
 
+ public:
+  // The page whose annotations are walked, for messages (-1: none).
+  void set_page(int page) { page_ = page; }
+
+  // The glyphs of page `page`'s hidden layers that spell a word. The page shows none of them,
+  // so no box covers them and no box is drawn for them: they are taken out one by one, and
+  // nothing the page shows moves (checked). A hidden glyph without a text fails the job.
+  void hidden_layers(int page) {
+    GlyphPass g;
+    g.hidden_only = true;
+    GlyphPass* gp = &g;
+    const std::string on_page = "page " + std::to_string(page + 1) + ": ";
+    call(on_page + "reading its hidden layers",
+         [&](fz_context* c) { filter_page_glyphs(c, doc_, page, gp, 0); });
+    if (g.unreadable > 0)
+      throw Error(on_page + "a hidden layer of the page (object " +
+                  std::to_string(call([&](fz_context* c) {
+                    return pdf_to_num(c, pdf_lookup_page_obj(c, doc_, page));
+                  })) +
+                  ") shows glyphs whose font gives no text: the censored words cannot be looked "
+                  "for in it");
+    const int found = mark(g);
+    if (found == 0) return;
+    const int read = g.glyphs;
+    std::vector<PageChar> before = page_chars(*doc_holder_, page);
+    Anchoring anchoring;
+    Anchoring* anchored = &anchoring;
+    g.removing = true;
+    g.glyphs = 0;
+    try {
+      call(on_page + "removing from its hidden layers", [&](fz_context* c) {
+        anchor_text_objects(c, doc_, pdf_lookup_page_obj(c, doc_, page), anchored);
+        filter_page_glyphs(c, doc_, page, gp, 1);
+      });
+    } catch (const Error&) {
+      restore_anchored_forms(ctx(), doc_, anchored);
+      throw;
+    }
+    restore_anchored_forms(ctx(), doc_, anchored);
+    if (g.glyphs != read)
+      throw Error(on_page + "its hidden layers read differently the second time");
+    try {
+      check_kept_in_place(before, page_chars(*doc_holder_, page), BoxSet({}, 0));
+    } catch (const Error& e) {
+      throw Error(on_page + e.what());
+    }
+    counts_["hidden layers"] += found;
+  }
+
+ private:
+  std::string where() const { return page_ >= 0 ? "page " + std::to_string(page_ + 1) + ": " : ""; }
+
+  Document* doc_holder_;
   pdf_document* doc_;
+  int page_ = -1;
   bool ignore_case_;
   std::vector<std::u32string> words_;
   std::vector<char> visited_;
@@ -390,9 +601,13 @@ std::vector<BeyondPages> remove_words_beyond_pages(Document& doc,
   r.walk(get(root, "Outlines"), "outlines");
   r.walk(get(root, "AcroForm"), "form fields");
   const int pages = call([&](fz_context* c) { return pdf_count_pages(c, d); });
+  const bool layers = call([&](fz_context* c) { return pdf_count_layers(c, d) > 0; });
   for (int p = 0; p < pages; ++p) {
+    if (layers) r.hidden_layers(p);
     pdf_obj* page = call([&](fz_context* c) { return pdf_lookup_page_obj(c, d, p); });
+    r.set_page(p);
     r.walk(get(page, "Annots"), "annotations");
+    r.set_page(-1);
   }
   r.walk(get(root, "Names/EmbeddedFiles"), "attachments");
   r.walk(get(root, "Names/Dests"), "named destinations");

@@ -1,15 +1,21 @@
 #pragma once
-// Copies of censored words kept at the document level, outside the pages' content.
+// Copies of censored words kept outside what the censure boxes reach.
 //
-// A word censored on a page often stands elsewhere in the file too: in the outlines, the
-// document information and the XMP metadata, form field values and their appearances,
-// annotation texts, attachment names, named destinations, the structure tree's /ActualText,
-// /Alt and /E. Each occurrence there (a whole word: no letter or digit right before or after it)
-// is replaced by as many spaces as it has characters. Page content is left alone: what the
-// pages show is the redaction's business, and a box over one occurrence must not take the
-// others. Named destinations keep working: a name and the references to it change alike.
+// A word censored on a page often stands elsewhere in the file too: in the pages' hidden
+// optional-content layers (which the page does not show, so no box is drawn over them), in the
+// outlines, the document information and the XMP metadata, form field values and their
+// appearances, annotation texts, attachment names, named destinations, the structure tree's
+// /ActualText, /Alt and /E. In hidden layers and appearance streams the glyphs are read through
+// their fonts (encoding or ToUnicode map) and those spelling a word are taken out, in the forms
+// they draw too; what the page shows stays where it was. Elsewhere each occurrence (a whole word:
+// no letter or digit right before or after it) is replaced by as many spaces as it has
+// characters. The pages' visible content is left alone: it is the redaction's business, and a
+// box over one occurrence must not take the others. Named destinations keep working: a name and
+// the references to it change alike.
 //
-// Throws Error with MuPDF's description.
+// Throws Error with MuPDF's description, and when a hidden layer or an appearance stream shows
+// glyphs whose font gives no text (whether they spell a word cannot be known), naming the page
+// and the object.
 
 #include <string>
 #include <vector>
@@ -19,15 +25,15 @@
 namespace pdf {
 
 struct BeyondPages {
-  std::string place;  // "outlines", "document information", "XMP metadata", "form fields",
-                      // "annotations", "attachments", "named destinations",
+  std::string place;  // "hidden layers", "document information", "XMP metadata", "outlines",
+                      // "form fields", "annotations", "attachments", "named destinations",
                       // "structure tree", "other objects"
-  int count = 0;      // occurrences replaced there
+  int count = 0;      // occurrences removed there
 };
 
 // Replaces every occurrence of `words` (UTF-8, compared code point by code point, regardless of
-// case when `ignore_case`) outside the pages' content. Returns where, in a fixed order, places
-// without occurrences left out.
+// case when `ignore_case`) outside the pages' visible content. Returns where, in a fixed order,
+// places without occurrences left out.
 std::vector<BeyondPages> remove_words_beyond_pages(Document& doc,
                                                    const std::vector<std::string>& words,
                                                    bool ignore_case);

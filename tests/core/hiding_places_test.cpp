@@ -2,6 +2,7 @@
 // over every occurrence the user sees) and by `quorel-cli censor`, and every output scanned for
 // the word: every decoded object, the text of every page, the rendering under every box.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
@@ -210,6 +211,10 @@ const std::vector<std::pair<std::string, std::string>> SPELLINGS = [] {
       {"a hex string", form(helv, "<" + hex + "> Tj")},
       {"a split TJ array", form(helv, "[(Zeb) -20 (ra) 15 (fish)] TJ")},
       {"a CID font", form(cid, "<" + cids + "> Tj")},
+      {"a form it draws",
+       stream("/Type /XObject /Subtype /Form /BBox [0 0 150 20] /Resources << /XObject << "
+              "/Inner @{4} >> >>",
+              "q 1 0 0 1 0 2 cm /Inner Do Q")},
       {"", stream("",
                   "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
                   "1 begincodespacerange <0000> <FFFF> endcodespacerange\n" +
@@ -235,7 +240,8 @@ struct Place {
 
 // A free-text annotation whose rollover look (under the pointer) and a form field whose down look
 // (while pressed) show the word in each of SPELLINGS: the page does not show them, no box covers
-// them, only the document-level scrub reaches them.
+// them, only the document-level scrub reaches them. Each row also holds a form showing the word
+// (object @{4}), drawn by the look that draws a form.
 std::vector<Place> appearance_places() {
   std::vector<Place> out;
   const std::string cmap = SPELLINGS.back().second;
@@ -248,7 +254,7 @@ std::vector<Place> appearance_places() {
                      d.objects = {
                          "<< /Type /Annot /Subtype /FreeText /Rect [300 400 450 420] "
                          "/AP << /N @{3} /R @{1} >> >>",
-                         ap, cmap, red_box()};
+                         ap, cmap, red_box(), shows(WORD)};
                      d.pages[0].entries = " /Annots [@{0}]";
                      return d;
                    }});
@@ -260,7 +266,7 @@ std::vector<Place> appearance_places() {
                                       WORD +
                                       ") /Rect [300 300 450 320] /P @p{0} /AP << /N @{3} /D @{1} "
                                       ">> >>",
-                                  ap, cmap, red_box()};
+                                  ap, cmap, red_box(), shows(WORD)};
                      d.catalog = "/AcroForm << /Fields [@{0}] >>";
                      d.pages[0].entries = " /Annots [@{0}]";
                      return d;
@@ -297,8 +303,7 @@ std::vector<Place> places() {
          d.catalog = hidden_layer;
          d.pages[0].resources = "/Properties << /oc1 @{0} >>";
          return d;
-       },
-       false},
+       }},
       {"highlight with a comment and a popup",
        [=] {
          FixtureDoc d = one_page();
@@ -546,6 +551,84 @@ TEST(HidingPlaces, MergingCarriesNothingOfTheDeletedPages) {
     // What belongs to the kept page stays: the reply and the widget with its look.
     EXPECT_TRUE(contains_encoded(objects, "reply"));
     EXPECT_TRUE(contains_encoded(objects, "kept value"));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Glyphs whose font gives no text (a CID font whose ToUnicode map leaves them out)
+// where the censored word is looked for by its text, not under a box: a look of an annotation away
+// from the boxes, a hidden layer. Whether they spell the word cannot be known, so both the editor's
+// save and the command line fail, naming the page and the object.
+TEST(HidingPlaces, GlyphsWithoutTextFailWhereTheWordIsLookedFor) {
+  // A CID font whose ToUnicode map (object @{k}) gives no text for the glyphs shown.
+  auto cid = [](int k) {
+    return "<< /Type /Font /Subtype /Type0 /BaseFont /Helvetica /Encoding /Identity-H "
+           "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Helvetica "
+           "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+           "/FontDescriptor << /Type /FontDescriptor /FontName /Helvetica /Flags 32 /FontBBox "
+           "[0 -200 1000 900] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 "
+           ">> >>] /ToUnicode @{" +
+           std::to_string(k) + "} >>";
+  };
+  const std::string map = stream("",
+                                 "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                                 "1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+                                 "1 beginbfchar\n<0001> <0041>\nendbfchar\nendcmap CMapName "
+                                 "currentdict /CMap defineresource pop end end");
+  const std::string unreadable = "BT /CID 12 Tf 2 5 Td <002A002B002C> Tj ET";
+  struct Row {
+    std::string name;
+    FixtureDoc doc;
+    std::string object;  // what the message names
+  };
+  std::vector<Row> rows;
+  {
+    FixtureDoc d;
+    d.pages.push_back(FixturePage{});
+    d.pages[0].content = LINE;
+    d.objects = {
+        "<< /Type /Annot /Subtype /FreeText /Rect [300 400 450 420] /P @p{0} "
+        "/AP << /N @{2} /R @{1} >> >>",
+        stream("/Type /XObject /Subtype /Form /BBox [0 0 150 20] /Resources << /Font "
+               "<< /CID " +
+                   cid(3) + " >> >>",
+               unreadable),
+        red_box(), map};
+    d.pages[0].entries = " /Annots [@{0}]";
+    rows.push_back({"an annotation's look", d, "appearance (object "});
+  }
+  {
+    FixtureDoc d;
+    d.pages.push_back(FixturePage{});
+    d.pages[0].content = LINE + "\n/OC /oc1 BDC " + unreadable + " EMC";
+    d.objects = {"<< /Type /OCG /Name (Layer) >>", cid(2), map};
+    d.catalog = "/OCProperties << /OCGs [@{0}] /D << /OFF [@{0}] /Order [@{0}] >> >>";
+    d.pages[0].resources = "/Properties << /oc1 @{0} >>";
+    d.pages[0].fonts = " /CID @{1}";
+    rows.push_back({"a hidden layer", d, "hidden layer of the page (object "});
+  }
+  testpdf::TempDir dir;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const pdf::Bytes pristine = make_pdf(row.doc);
+    try {
+      quorel::burn_document(pristine, boxes_over(pristine, WORD));
+      ADD_FAILURE() << "the editor's save went through";
+    } catch (const quorel::BurnError& e) {
+      EXPECT_THAT(e.what(), testing::HasSubstr("page 1: "));
+      EXPECT_THAT(e.what(), testing::HasSubstr(row.object));
+    }
+    testpdf::write_file(dir / "in.pdf", pristine);
+    std::string err;
+    EXPECT_EQ(run_cli({"censor", "-o", (dir / "out.pdf").string(), (dir / "in.pdf").string(), WORD},
+                      &err),
+              1);
+    EXPECT_THAT(err, testing::HasSubstr(row.object));
+    // Without a word to look for, nothing needs reading: a box elsewhere saves.
+    EXPECT_NO_THROW(quorel::burn_document(pristine, {censure_record(0, {400, 700, 420, 710})}));
   }
 }
 
