@@ -6,10 +6,13 @@
 
 #include "app/editor.h"
 #include "core/theme.h"
+#include "core/words.h"
 
 namespace {
 
 constexpr const char* kWordTag = "selectable_word";
+// With the first item's id, the tag of the pieces of one word.
+constexpr const char* kPiecesTag = "word_pieces_";
 constexpr const char* kHighlightFill = "#0078D7";
 constexpr const char* kHighlightStipple = "gray50";
 constexpr double kSweepHalfSize = 1;
@@ -60,10 +63,19 @@ void PDFEditorV10::_add_word_layer(const std::vector<int>& pages) {
     const double x = layout[static_cast<size_t>(p)].x;
     const double y = layout[static_cast<size_t>(p)].y;
     for (const quorel::Word& w : state._word_cache.words(*state.doc, p)) {
-      const int item =
-          c.create_rectangle(x + w.x0 * z, y + w.y0 * z, x + w.x1 * z, y + w.y1 * z, options);
-      state.word_rect_to_text[item] = w.text;
-      state.word_rect_to_page[item] = p;
+      // A word on a slanted line has a box per character (its own box would take its
+      // neighbours'), tagged together so that a sweep over one takes them all.
+      std::string group;
+      for (const pdf::Rect& b : quorel::censure_boxes(w)) {
+        const int item =
+            c.create_rectangle(x + b.x0 * z, y + b.y0 * z, x + b.x1 * z, y + b.y1 * z, options);
+        if (!w.pieces.empty()) {
+          if (group.empty()) group = kPiecesTag + std::to_string(item);
+          c.addtag(group, tk::Canvas::id(item));
+        }
+        state.word_rect_to_text[item] = w.text;
+        state.word_rect_to_page[item] = p;
+      }
     }
   }
 }
@@ -87,17 +99,26 @@ void PDFEditorV10::_drop_word_layer(const std::vector<int>& pages) {
 void PDFEditorV10::select_word_under_cursor(const tk::Event& event) {
   const quorel::Point p = _canvas_point(event);
   tk::Canvas c = canvas.ops();
-  for (int item : c.find_overlapping(p.x - kSweepHalfSize, p.y - kSweepHalfSize,
-                                     p.x + kSweepHalfSize, p.y + kSweepHalfSize)) {
+  auto take = [&](int item) {
     const std::string id = tk::Canvas::id(item);
-    const std::vector<std::string> tags = c.gettags(id);
-    if (std::find(tags.begin(), tags.end(), kWordTag) == tags.end()) continue;
     // A highlighted word is already collected (or has no text): once per gesture.
-    if (!c.itemcget(id, "-fill").empty()) continue;
+    if (!c.itemcget(id, "-fill").empty()) return;
     c.itemconfigure(id, {"-fill", kHighlightFill, "-stipple", kHighlightStipple});
     auto t = state.word_rect_to_text.find(item);
     if (t != state.word_rect_to_text.end() && !t->second.empty())
       state.selected_word_items.push_back(item);
+  };
+  for (int item : c.find_overlapping(p.x - kSweepHalfSize, p.y - kSweepHalfSize,
+                                     p.x + kSweepHalfSize, p.y + kSweepHalfSize)) {
+    const std::vector<std::string> tags = c.gettags(tk::Canvas::id(item));
+    if (std::find(tags.begin(), tags.end(), kWordTag) == tags.end()) continue;
+    auto group = std::find_if(tags.begin(), tags.end(),
+                              [](const std::string& t) { return t.starts_with(kPiecesTag); });
+    if (group == tags.end()) {
+      take(item);
+      continue;
+    }
+    for (int piece : c.find_withtag(*group)) take(piece);
   }
   if (!state.selected_word_items.empty()) update_ui_state();
 }

@@ -70,19 +70,21 @@ int run_censor(std::span<const std::string> args) {
     for (const quorel::Word& w : found) {
       int which = matcher.match(w.text);
       if (which < 0) continue;
-      // A box without area would be dropped and the word left in place while counted.
-      if (!(w.x1 - w.x0 > 0) || !(w.y1 - w.y0 > 0))
-        throw JobError(input.path + ": page " + std::to_string(p + 1) + ": the word '" + w.text +
-                       "' has no box to cover it");
       ++per_word[static_cast<size_t>(which)];
-      ++per_page[static_cast<size_t>(p)];
-      // The word's own box in points: the same box the censor mode makes at zoom 1, without
+      // The word's own boxes in points: the same boxes the censor mode makes at zoom 1, without
       // the rounding to whole canvas pixels.
-      records.push_back(
-          quorel::create_censure_annotation(p, w.x0, w.y0, [&](quorel::Annotation& a) {
-            a.width = w.x1 - w.x0;
-            a.height = w.y1 - w.y0;
-          }));
+      for (const pdf::Rect& b : quorel::censure_boxes(w)) {
+        // A box without area would be dropped and the word left in place while counted.
+        if (b.empty())
+          throw JobError(input.path + ": page " + std::to_string(p + 1) + ": the word '" + w.text +
+                         "' has no box to cover it");
+        ++per_page[static_cast<size_t>(p)];
+        records.push_back(
+            quorel::create_censure_annotation(p, b.x0, b.y0, [&](quorel::Annotation& a) {
+              a.width = b.x1 - b.x0;
+              a.height = b.y1 - b.y0;
+            }));
+      }
     }
   }
 

@@ -11,8 +11,14 @@ std::vector<Word> get_page_words(const pdf::Document& doc, int page) {
   std::vector<pdf::Word> found = pdf::extract_words(doc, page);
   std::vector<Word> words;
   words.reserve(found.size());
-  for (pdf::Word& w : found) words.push_back({std::move(w.text), w.x0, w.y0, w.x1, w.y1});
+  for (pdf::Word& w : found)
+    words.push_back({std::move(w.text), w.x0, w.y0, w.x1, w.y1, std::move(w.pieces)});
   return words;
+}
+
+std::vector<pdf::Rect> censure_boxes(const Word& w) {
+  if (!w.pieces.empty()) return w.pieces;
+  return {{w.x0, w.y0, w.x1, w.y1}};
 }
 
 void trim_adjacent_lines(std::vector<Word>& words) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pdf/document.h"
+#include "pdf/page_geometry.h"
 
 namespace quorel {
 
@@ -19,7 +20,14 @@ struct Word {
   double y0 = 0;
   double x1 = 0;
   double y1 = 0;
+  // On a slanted line, one censure box per character, for the word box reaches its neighbours
+  // (see pdf/words.h); empty otherwise.
+  std::vector<pdf::Rect> pieces{};
 };
+
+// The censure boxes that cover `w` and take none of its neighbours' characters: its pieces, or
+// its box.
+std::vector<pdf::Rect> censure_boxes(const Word& w);
 
 std::vector<Word> get_page_words(const pdf::Document& doc, int page);
 

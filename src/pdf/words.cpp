@@ -29,6 +29,23 @@ bool without_width(const fz_stext_char* ch) {
   return !(r.x1 - r.x0 > 0.01 && r.y1 - r.y0 > 0.01);
 }
 
+// A line that runs neither across nor down the page.
+bool slanted(const fz_stext_line* line) {
+  constexpr float tilt = 0.002f;  // about a tenth of a degree
+  return std::fabs(line->dir.x) > tilt && std::fabs(line->dir.y) > tilt;
+}
+
+// The censure box of one glyph of a slanted line (see words.h): `ink` shrunk about its centre.
+Rect piece_of(const fz_quad& ink) {
+  constexpr float keep = 0.8f;
+  const fz_point mid = {(ink.ll.x + ink.ur.x) / 2, (ink.ll.y + ink.ur.y) / 2};
+  auto in = [&](fz_point p) {
+    return fz_make_point(mid.x + (p.x - mid.x) * keep, mid.y + (p.y - mid.y) * keep);
+  };
+  fz_rect r = fz_rect_from_quad({in(ink.ul), in(ink.ur), in(ink.ll), in(ink.lr)});
+  return {r.x0, r.y0, r.x1, r.y1};
+}
+
 // The page with its annotations and form fields: a free-text note or a stamp shows words as
 // much as the page does (fz_new_stext_page_from_page would read the content only). Options:
 // page-space coordinates, ligatures expanded, white space made spaces, and `flags`.
@@ -59,7 +76,8 @@ StextRef page_text(const Document& doc, int page, int flags) {
 
 // The ink boxes of the glyphs set without advance (some fonts give a zero width to glyphs
 // placed one by one, and their quads have no width): a box made from the quad would cover
-// nothing. Read from a second extraction measuring the glyphs' outlines, on such pages only.
+// nothing; and of the glyphs of slanted lines, for their pieces. Read from a second extraction
+// measuring the glyphs' outlines, on such pages only.
 class InkBoxes {
   // The glyph's outline (a Type 3 glyph's drawing, whose outline the extraction does not
   // measure), when the font tells which glyph the character is; else the font's box.
@@ -93,14 +111,14 @@ class InkBoxes {
       if (b->type == FZ_STEXT_BLOCK_TEXT)
         for (const fz_stext_line* l = b->u.t.first_line; l && !needed; l = l->next)
           for (const fz_stext_char* ch = l->first_char; ch && !needed; ch = ch->next)
-            needed = !is_space(ch->c) && without_width(ch);
+            needed = !is_space(ch->c) && (without_width(ch) || slanted(l));
     if (!needed) return;
     StextRef ink = page_text(doc, page, FZ_STEXT_ACCURATE_BBOXES);
     for (const fz_stext_block* b = ink->first_block; b; b = b->next)
       if (b->type == FZ_STEXT_BLOCK_TEXT)
         for (const fz_stext_line* l = b->u.t.first_line; l; l = l->next)
           for (const fz_stext_char* ch = l->first_char; ch; ch = ch->next)
-            glyphs_.push_back({ch->origin, ch->c, fz_rect_from_quad(ch->quad)});
+            glyphs_.push_back({ch->origin, ch->c, fz_rect_from_quad(ch->quad), ch->quad});
   }
 
   // The box of `ch` in page points: its quad's, or for a glyph without advance its ink joined
@@ -108,12 +126,15 @@ class InkBoxes {
   fz_rect box(const fz_stext_line* line, const fz_stext_char* ch) const {
     fz_rect r = fz_rect_from_quad(ch->quad);
     if (!without_width(ch)) return r;
-    for (const Glyph& g : glyphs_)
-      if (g.c == ch->c && std::fabs(g.origin.x - ch->origin.x) < 0.02 &&
-          std::fabs(g.origin.y - ch->origin.y) < 0.02 && g.ink.x1 - g.ink.x0 > 0.01)
-        return fz_union_rect(r, g.ink);
+    if (const Glyph* g = find(ch)) return fz_union_rect(r, g->ink);
     fz_rect ink = outline_box(line, ch);
     return fz_is_empty_rect(ink) ? r : fz_union_rect(r, ink);
+  }
+
+  // The censure box of `ch` on a slanted line, from its ink (its quad when the outline has none).
+  Rect piece(const fz_stext_char* ch) const {
+    const Glyph* g = find(ch);
+    return piece_of(g ? g->quad : ch->quad);
   }
 
  private:
@@ -121,7 +142,15 @@ class InkBoxes {
     fz_point origin;
     int c;
     fz_rect ink;
+    fz_quad quad;
   };
+  const Glyph* find(const fz_stext_char* ch) const {
+    for (const Glyph& g : glyphs_)
+      if (g.c == ch->c && std::fabs(g.origin.x - ch->origin.x) < 0.02 &&
+          std::fabs(g.origin.y - ch->origin.y) < 0.02 && g.ink.x1 - g.ink.x0 > 0.01)
+        return &g;
+    return nullptr;
+  }
   std::vector<Glyph> glyphs_;
 };
 
@@ -160,6 +189,7 @@ std::vector<Word> extract_words(const Document& doc, int page) {
           current.x1 = std::max<double>(current.x1, r.x1);
           current.y1 = std::max<double>(current.y1, r.y1);
         }
+        if (slanted(line)) current.pieces.push_back(ink.piece(ch));
         append_utf8(current.text, ch->c);
       }
       close();  // a word never runs from one line into the next

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -629,6 +630,68 @@ TEST(HidingPlaces, GlyphsWithoutTextFailWhereTheWordIsLookedFor) {
     EXPECT_THAT(err, testing::HasSubstr(row.object));
     // Without a word to look for, nothing needs reading: a box elsewhere saves.
     EXPECT_NO_THROW(quorel::burn_document(pristine, {censure_record(0, {400, 700, 420, 710})}));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The page's characters, blanks left out.
+std::string ink_text(const pdf::Bytes& pdf) {
+  std::string text;
+  for (const pdf::PageChar& ch : chars_of(pdf, 0))
+    if (ch.c > 0x20 && ch.c < 0x80) text += static_cast<char>(ch.c);
+  return text;
+}
+
+// A word on a slanted line, set tightly between two others: its censure boxes take its own
+// characters and nobody else's, whether the text matrix or the page turns it (or both), through
+// the editor's save with the boxes the censor mode makes and through `quorel-cli censor`.
+TEST(HidingPlaces, ASlantedWordGoesWithoutItsNeighbours) {
+  struct Case {
+    std::string name;
+    double degrees;
+    int page_rotation;
+  };
+  const std::vector<Case> cases = {{"text turned by 30°", 30, 0},
+                                   {"text turned by 90°", 90, 0},
+                                   {"page turned by 90°", 0, 90},
+                                   {"text turned by 30° on a page turned by 90°", 30, 90},
+                                   {"text turned by 135°", 135, 0}};
+  testpdf::TempDir dir;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const double a = k.degrees * 3.14159265358979 / 180;
+    char tm[96];
+    std::snprintf(tm, sizeof tm, "%.4f %.4f %.4f %.4f 250 400 Tm", std::cos(a), std::sin(a),
+                  -std::sin(a), std::cos(a));
+    FixtureDoc d;
+    d.pages.push_back(FixturePage{});
+    d.pages[0].rotate = k.page_rotation;
+    d.pages[0].content = std::string("BT /F1 12 Tf ") + tm +
+                         " (gloves above jump) Tj 0 -12 Td (bygone " + WORD +
+                         " jiggly) Tj 0 -12 Td (quays below yelp) Tj ET";
+    const pdf::Bytes pristine = make_pdf(d);
+    const std::string before = ink_text(pristine);
+    std::string expected = before;
+    expected.erase(expected.find(WORD), WORD.size());
+
+    quorel::AnnotationList boxes;
+    pdf::Document doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(pristine));
+    for (const quorel::Word& w : quorel::get_page_words(doc, 0))
+      if (w.text == WORD)
+        for (const pdf::Rect& b : quorel::censure_boxes(w)) boxes.push_back(censure_record(0, b));
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(ink_text(quorel::burn_document(pristine, boxes)), expected) << "editor's save";
+
+    testpdf::write_file(dir / "in.pdf", pristine);
+    std::string err;
+    ASSERT_EQ(run_cli({"censor", "-o", (dir / "out.pdf").string(), (dir / "in.pdf").string(), WORD},
+                      &err),
+              0)
+        << err;
+    EXPECT_EQ(ink_text(pdf::read_file(dir / "out.pdf")), expected) << "quorel-cli censor";
   }
 }
 
