@@ -239,6 +239,14 @@ struct Place {
   std::string mark{};
 };
 
+// One page showing `content`.
+FixtureDoc one_page(std::string content = LINE) {
+  FixtureDoc d;
+  d.pages.push_back(FixturePage{});
+  d.pages[0].content = std::move(content);
+  return d;
+}
+
 // A free-text annotation whose rollover look (under the pointer) and a form field whose down look
 // (while pressed) show the word in each of SPELLINGS: the page does not show them, no box covers
 // them, only the document-level scrub reaches them. Each row also holds a form showing the word
@@ -249,9 +257,7 @@ std::vector<Place> appearance_places() {
   for (size_t i = 0; i + 1 < SPELLINGS.size(); ++i) {
     const auto& [how, ap] = SPELLINGS[i];
     out.push_back({"free text whose rollover look shows the word in " + how, [=] {
-                     FixtureDoc d;
-                     d.pages.push_back(FixturePage{});
-                     d.pages[0].content = LINE;
+                     FixtureDoc d = one_page();
                      d.objects = {
                          "<< /Type /Annot /Subtype /FreeText /Rect [300 400 450 420] "
                          "/AP << /N @{3} /R @{1} >> >>",
@@ -260,9 +266,7 @@ std::vector<Place> appearance_places() {
                      return d;
                    }});
     out.push_back({"form field whose down look shows the word in " + how, [=] {
-                     FixtureDoc d;
-                     d.pages.push_back(FixturePage{});
-                     d.pages[0].content = LINE;
+                     FixtureDoc d = one_page();
                      d.objects = {"<< /Type /Annot /Subtype /Widget /FT /Tx /T (shown) /V (" +
                                       WORD +
                                       ") /Rect [300 300 450 320] /P @p{0} /AP << /N @{3} /D @{1} "
@@ -277,12 +281,6 @@ std::vector<Place> appearance_places() {
 }
 
 std::vector<Place> places() {
-  auto one_page = [](std::string content = LINE) {
-    FixtureDoc d;
-    d.pages.push_back(FixturePage{});
-    d.pages[0].content = std::move(content);
-    return d;
-  };
   const std::string hidden_layer =
       "/OCProperties << /OCGs [@{0}] /D << /OFF [@{0}] /Order [@{0}] >> >>";
   return {
@@ -587,9 +585,7 @@ TEST(HidingPlaces, GlyphsWithoutTextFailWhereTheWordIsLookedFor) {
   };
   std::vector<Row> rows;
   {
-    FixtureDoc d;
-    d.pages.push_back(FixturePage{});
-    d.pages[0].content = LINE;
+    FixtureDoc d = one_page();
     d.objects = {
         "<< /Type /Annot /Subtype /FreeText /Rect [300 400 450 420] /P @p{0} "
         "/AP << /N @{2} /R @{1} >> >>",
@@ -602,9 +598,7 @@ TEST(HidingPlaces, GlyphsWithoutTextFailWhereTheWordIsLookedFor) {
     rows.push_back({"an annotation's look", d, "appearance (object "});
   }
   {
-    FixtureDoc d;
-    d.pages.push_back(FixturePage{});
-    d.pages[0].content = LINE + "\n/OC /oc1 BDC " + unreadable + " EMC";
+    FixtureDoc d = one_page(LINE + "\n/OC /oc1 BDC " + unreadable + " EMC");
     d.objects = {"<< /Type /OCG /Name (Layer) >>", cid(2), map};
     d.catalog = "/OCProperties << /OCGs [@{0}] /D << /OFF [@{0}] /Order [@{0}] >> >>";
     d.pages[0].resources = "/Properties << /oc1 @{0} >>";
@@ -666,12 +660,10 @@ TEST(HidingPlaces, ASlantedWordGoesWithoutItsNeighbours) {
     char tm[96];
     std::snprintf(tm, sizeof tm, "%.4f %.4f %.4f %.4f 250 400 Tm", std::cos(a), std::sin(a),
                   -std::sin(a), std::cos(a));
-    FixtureDoc d;
-    d.pages.push_back(FixturePage{});
+    FixtureDoc d =
+        one_page(std::string("BT /F1 12 Tf ") + tm + " (gloves above jump) Tj 0 -12 Td (bygone " +
+                 WORD + " jiggly) Tj 0 -12 Td (quays below yelp) Tj ET");
     d.pages[0].rotate = k.page_rotation;
-    d.pages[0].content = std::string("BT /F1 12 Tf ") + tm +
-                         " (gloves above jump) Tj 0 -12 Td (bygone " + WORD +
-                         " jiggly) Tj 0 -12 Td (quays below yelp) Tj ET";
     const pdf::Bytes pristine = make_pdf(d);
     const std::string before = ink_text(pristine);
     std::string expected = before;
