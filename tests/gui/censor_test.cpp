@@ -3,6 +3,7 @@
 // from the written file while its tightly set neighbours stay.
 
 #include <gtest/gtest.h>
+#include <mupdf/pdf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "core/theme.h"
 #include "core/words.h"
 #include "harness.h"
+#include "pdf/write.h"
 #include "view_helpers.h"
 
 namespace gui_test {
@@ -267,6 +269,48 @@ TEST_F(CensorTest, CensoringOneWordOfATightParagraphRemovesOnlyThatWord) {
   EXPECT_EQ(text.find("Target"), std::string::npos) << text;
   for (const auto& l : {"words stand above the target line", "below the target line", "middle"})
     EXPECT_NE(text.find(l), std::string::npos) << l << " in\n" << text;
+}
+
+// A word on a line turned by 30°, between two lines set as tightly: a click on it censors it with a
+// box per character, and the saved page keeps every other character.
+TEST_F(CensorTest, AClickOnASlantedWordCensorsItWithoutItsNeighbours) {
+  testpdf::Page page{.texts = {{.x = 72, .y = 100, .text = "x"}}};
+  pdf::Document built =
+      pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(testpdf::build_pdf({page})));
+  const std::string content =
+      "BT /F0 12 Tf 0.866 0.5 -0.5 0.866 250 400 Tm (gloves above jump) Tj 0 -12 Td (bygone "
+      "Target jiggly) Tj 0 -12 Td (quays below yelp) Tj ET";
+  fz_context* c = pdf::ctx();
+  fz_buffer* buf = fz_new_buffer_from_copied_data(
+      c, reinterpret_cast<const unsigned char*>(content.data()), content.size());
+  pdf_update_stream(c, built.raw(),
+                    pdf_dict_get(c, pdf_lookup_page_obj(c, built.raw(), 0), PDF_NAME(Contents)),
+                    buf, 0);
+  fz_drop_buffer(c, buf);
+  testpdf::write_file(dir / "doc.pdf", pdf::write_document(built).bytes);
+  write_prefs(R"({"zoom_level": 1.0})");
+  PDFEditorV10& a = start_app();
+  dialogs.open_file_answers.push_back((dir / "doc.pdf").string());
+  a.open_pdf_edit();
+  settle(*interp, a);
+
+  a.toggle_text_selection();
+  const quorel::Word w = word("Target");
+  ASSERT_EQ(w.pieces.size(), 6u);
+  const pdf::Rect& mid = w.pieces[2];
+  auto [x, y] = at((mid.x0 + mid.x1) / 2, (mid.y0 + mid.y1) / 2);
+  click(a.canvas.path(), x, y);
+  EXPECT_EQ(censures().size(), 6u);
+  EXPECT_EQ(a.state.undo_stack.size(), 1u);
+
+  dialogs.save_file_answers.push_back((dir / "saved.pdf").string());
+  ASSERT_TRUE(a.save_pdf_edit(true));
+  pdf::Document out = pdf::Document::open_file(dir / "saved.pdf");
+  std::vector<std::string> got;
+  for (const auto& k : quorel::get_page_words(out, 0)) got.push_back(k.text);
+  const std::vector<std::string> want = {"gloves", "above", "jump",  "bygone",
+                                         "jiggly", "quays", "below", "yelp"};
+  EXPECT_EQ(got, want);
 }
 
 // In tightly set text the library's word boxes of neighbouring lines overlap; the word layer
