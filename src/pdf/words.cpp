@@ -119,6 +119,8 @@ class InkBoxes {
         for (const fz_stext_line* l = b->u.t.first_line; l; l = l->next)
           for (const fz_stext_char* ch = l->first_char; ch; ch = ch->next)
             glyphs_.push_back({ch->origin, ch->c, fz_rect_from_quad(ch->quad), ch->quad});
+    std::sort(glyphs_.begin(), glyphs_.end(),
+              [](const Glyph& a, const Glyph& b) { return a.origin.x < b.origin.x; });
   }
 
   // The box of `ch` in page points: its quad's, or for a glyph without advance its ink joined
@@ -144,11 +146,15 @@ class InkBoxes {
     fz_rect ink;
     fz_quad quad;
   };
+  // The glyph of the second extraction at `ch`'s origin, by its character.
   const Glyph* find(const fz_stext_char* ch) const {
-    for (const Glyph& g : glyphs_)
-      if (g.c == ch->c && std::fabs(g.origin.x - ch->origin.x) < 0.02 &&
-          std::fabs(g.origin.y - ch->origin.y) < 0.02 && g.ink.x1 - g.ink.x0 > 0.01)
-        return &g;
+    constexpr float near = 0.02f;
+    auto g = std::lower_bound(glyphs_.begin(), glyphs_.end(), ch->origin.x - near,
+                              [](const Glyph& e, float x) { return e.origin.x < x; });
+    for (; g != glyphs_.end() && g->origin.x < ch->origin.x + near; ++g)
+      if (g->c == ch->c && std::fabs(g->origin.y - ch->origin.y) < near &&
+          g->ink.x1 - g->ink.x0 > 0.01)
+        return &*g;
     return nullptr;
   }
   std::vector<Glyph> glyphs_;

@@ -86,7 +86,7 @@ int glyph_filter(fz_context*, void* opaque, int* ucs, int ucslen, fz_matrix trm,
   const int index = g->glyphs++;
   if (g->removing) return index < static_cast<int>(g->drop.size()) && g->drop[index];
   if (g->hidden_only && g->hidden == 0) {
-    // A glyph that shows parts the hidden text around it, and is not read.
+    // A glyph the page shows is not read: it parts the hidden text around it.
     part_words(g);
     g->joined.push_back(U' ');
     g->joined_owner.push_back(-1);
@@ -240,6 +240,23 @@ void filter_glyphs(fz_context* c, pdf_document* doc, pdf_obj* xobj, GlyphPass* g
   fz_catch(c) {
     fz_rethrow(c);
   }
+}
+
+// Whether content drawn with resources `res` can hide anything: optional content is marked by
+// names of /Properties or set on a form. Looked for down the forms, so that pages without it are
+// not read at all.
+int may_hide(fz_context* c, pdf_obj* res, int depth) {
+  if (depth > 20 || !pdf_is_dict(c, res)) return 0;
+  if (pdf_dict_len(c, pdf_dict_get(c, res, PDF_NAME(Properties))) > 0) return 1;
+  pdf_obj* xobjects = pdf_dict_get(c, res, PDF_NAME(XObject));
+  for (int i = 0, n = pdf_dict_len(c, xobjects); i < n; ++i) {
+    pdf_obj* x = pdf_dict_get_val(c, xobjects, i);
+    if (!pdf_name_eq(c, pdf_dict_get(c, x, PDF_NAME(Subtype)), PDF_NAME(Form))) continue;
+    if (pdf_dict_get(c, x, PDF_NAME(OC))) return 1;
+    pdf_obj* inner = pdf_dict_get(c, x, PDF_NAME(Resources));
+    if (inner != res && may_hide(c, inner, depth + 1)) return 1;
+  }
+  return 0;
 }
 
 // Runs the content of page `page` through the filters with `g` deciding on each glyph of its
@@ -534,6 +551,13 @@ class Remover {
     g.hidden_only = true;
     GlyphPass* gp = &g;
     const std::string on_page = "page " + std::to_string(page + 1) + ": ";
+    if (!call(on_page + "reading its hidden layers", [&](fz_context* c) {
+          return may_hide(
+              c,
+              pdf_dict_get_inheritable(c, pdf_lookup_page_obj(c, doc_, page), PDF_NAME(Resources)),
+              0);
+        }))
+      return;
     call(on_page + "reading its hidden layers",
          [&](fz_context* c) { filter_page_glyphs(c, doc_, page, gp, 0); });
     if (g.unreadable > 0)
