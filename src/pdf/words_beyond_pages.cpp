@@ -285,9 +285,12 @@ class Remover {
  public:
   Remover(Document& doc, const std::vector<std::string>& words, bool ignore_case)
       : doc_holder_(&doc), doc_(doc.raw()), ignore_case_(ignore_case) {
+    // Each word once: the boxes of every page report the words they took, and an occurrence
+    // is one however many pages censored its word.
     for (const std::string& w : words) {
       std::u32string k = fold(decode(w.c_str()));
-      if (!k.empty()) words_.push_back(k);
+      if (!k.empty() && std::find(words_.begin(), words_.end(), k) == words_.end())
+        words_.push_back(k);
     }
     visited_.assign(static_cast<size_t>(call([&](fz_context* c) { return pdf_xref_len(c, doc_); })),
                     0);
