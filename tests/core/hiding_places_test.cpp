@@ -688,3 +688,23 @@ TEST(HidingPlaces, ASlantedWordGoesWithoutItsNeighbours) {
 }
 
 }  // namespace
+
+namespace {
+
+// The boxes of each page report the words they took: a copy beyond the pages is one copy,
+// however many pages censored its word.
+TEST(HidingPlaces, ACopyBeyondThePagesCountsOnce) {
+  FixtureDoc d = one_page();
+  d.pages.push_back(d.pages[0]);
+  d.info = "<< /Title (" + WORD + ") >>";
+  const pdf::Bytes pristine = make_pdf(d);
+  const quorel::AnnotationList boxes = boxes_over(pristine, WORD);
+  ASSERT_EQ(boxes.size(), 2u);
+  quorel::BurnReport report;
+  quorel::burn_document(pristine, boxes, {.words = {WORD}}, &report);
+  ASSERT_EQ(report.beyond_pages.size(), 1u);
+  EXPECT_EQ(report.beyond_pages[0].place, "document information");
+  EXPECT_EQ(report.beyond_pages[0].count, 1);
+}
+
+}  // namespace
