@@ -6,6 +6,7 @@
 #include <cwctype>
 #include <map>
 
+#include "pdf/content_limit.h"
 #include "pdf/handles.h"
 #include "pdf/redact.h"
 #include "pdf/redact_anchor.h"
@@ -554,20 +555,19 @@ class Remover {
     g.hidden_only = true;
     GlyphPass* gp = &g;
     const std::string on_page = "page " + std::to_string(page + 1) + ": ";
-    if (!call(on_page + "reading its hidden layers", [&](fz_context* c) {
-          return may_hide(
-              c,
-              pdf_dict_get_inheritable(c, pdf_lookup_page_obj(c, doc_, page), PDF_NAME(Resources)),
-              0);
-        }))
-      return;
-    call(on_page + "reading its hidden layers",
-         [&](fz_context* c) { filter_page_glyphs(c, doc_, page, gp, 0); });
+    const std::string reading = on_page + "reading its hidden layers";
+    pdf_obj* page_obj = call(reading, [&](fz_context* c) {
+      pdf_obj* obj = pdf_lookup_page_obj(c, doc_, page);
+      return may_hide(c, pdf_dict_get_inheritable(c, obj, PDF_NAME(Resources)), 0) ? obj : nullptr;
+    });
+    if (!page_obj) return;
+    call(reading, [&](fz_context* c) {
+      check_content_size(c, page_obj);
+      filter_page_glyphs(c, doc_, page, gp, 0);
+    });
     if (g.unreadable > 0)
       throw Error(on_page + "a hidden layer of the page (object " +
-                  std::to_string(call([&](fz_context* c) {
-                    return pdf_to_num(c, pdf_lookup_page_obj(c, doc_, page));
-                  })) +
+                  std::to_string(call([&](fz_context* c) { return pdf_to_num(c, page_obj); })) +
                   ") shows glyphs whose font gives no text: the censored words cannot be looked "
                   "for in it");
     const int found = mark(g);
@@ -580,7 +580,7 @@ class Remover {
     g.glyphs = 0;
     try {
       call(on_page + "removing from its hidden layers", [&](fz_context* c) {
-        anchor_text_objects(c, doc_, pdf_lookup_page_obj(c, doc_, page), anchored);
+        anchor_text_objects(c, doc_, page_obj, anchored);
         filter_page_glyphs(c, doc_, page, gp, 1);
       });
     } catch (const Error&) {
