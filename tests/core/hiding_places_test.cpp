@@ -708,3 +708,32 @@ TEST(HidingPlaces, ACopyBeyondThePagesCountsOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A word the page shows only in a hidden layer gets no box (it would black out what the page
+// shows there): its glyphs leave the layer, and the standard error says so.
+TEST(HidingPlaces, AWordOnlyInAHiddenLayerGoesWithoutABox) {
+  ASSERT_TRUE(have_tool("qpdf")) << "qpdf is missing: scripts/install-deps.sh installs it";
+  FixtureDoc d = one_page(times_lines({"kept text"}, 600, 14) + "/OC /oc1 BDC BT /F1 12 Tf 72 " +
+                          "600 Td (" + WORD + ") Tj ET EMC");
+  d.objects = {"<< /Type /OCG /Name (Layer) >>"};
+  d.catalog = "/OCProperties << /OCGs [@{0}] /D << /OFF [@{0}] /Order [@{0}] >> >>";
+  d.pages[0].resources = "/Properties << /oc1 @{0} >>";
+  const pdf::Bytes pristine = make_pdf(d);
+  ASSERT_FALSE(found_in(pristine, WORD, {}).empty());
+  testpdf::TempDir dir;
+  testpdf::write_file(dir / "in.pdf", pristine);
+  std::string err;
+  ASSERT_EQ(
+      run_cli({"censor", "-o", (dir / "out.pdf").string(), (dir / "in.pdf").string(), WORD}, &err),
+      0)
+      << err;
+  EXPECT_THAT(err, testing::HasSubstr("hidden layers (1)"));
+  const pdf::Bytes out = pdf::read_file(dir / "out.pdf");
+  EXPECT_TRUE(found_in(out, WORD, {}).empty()) << testing::PrintToString(found_in(out, WORD, {}));
+  EXPECT_EQ(ink_text(out), "kepttext");  // and no box drawn over it
+  EXPECT_EQ(decoded_streams(out).find(" re f"), std::string::npos);
+}
+
+}  // namespace
