@@ -392,10 +392,12 @@ Bytes copy_pages(std::vector<PageSelection> selections, const CopyProgress& prog
     if (sel.pages.empty()) continue;
     if (progress) progress(done, total);
     copy_selection(dst.get(), sel);
+    // The copy holds everything it took (grafting copies stream data too): the source's objects
+    // are freed before the next source is read, which keeps the memory the merge touches small.
+    Document copied = std::move(sel.source);
     done += static_cast<int>(sel.pages.size());
   }
   if (progress) progress(done, total);
-  // The sources stay open until the new file is written.
   return write_document(dst.get()).bytes;
 }
 
