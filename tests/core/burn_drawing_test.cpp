@@ -282,6 +282,38 @@ TEST(BurnDrawing, CompressImagesFalseLeavesImagesUndeflatedOtherStreamsDeflated)
   }
 }
 
+TEST(BurnDrawing, IdenticalObjectsAreWrittenOnceAndStreamsOfTheSameSizeKeepTheirData) {
+  // Two copies of a font chain: identical file streams, then the descriptors that become
+  // identical once the streams are one, then the fonts. Two images alike but for their data.
+  const std::string font = "<< /Type /Font /Subtype /TrueType /BaseFont /Twin /FontDescriptor ";
+  const std::string image =
+      "<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
+      "/BitsPerComponent 8 /Length 4 >>\nstream\n";
+  FixtureDoc d;
+  d.objects = {font + "@{1} >>",
+               "<< /Type /FontDescriptor /FontName /Twin /Flags 32 /FontFile2 @{2} >>",
+               "<< /Length 12 >>\nstream\nTWINFONTDATA\nendstream",
+               font + "@{4} >>",
+               "<< /Type /FontDescriptor /FontName /Twin /Flags 32 /FontFile2 @{5} >>",
+               "<< /Length 12 >>\nstream\nTWINFONTDATA\nendstream",
+               image + "ABCD\nendstream",
+               image + "WXYZ\nendstream"};
+  for (int k : {0, 3}) {
+    FixturePage p;
+    p.fonts = " /F3 @{" + std::to_string(k) + "}";
+    p.resources = "/XObject << /Im9 @{" + std::to_string(k == 0 ? 6 : 7) + "} >>";
+    p.content = "BT /F3 12 Tf 72 72 Td (x) Tj ET q 10 0 0 10 0 0 cm /Im9 Do Q";
+    d.pages.push_back(p);
+  }
+  const pdf::Bytes out = burn_document(make_pdf(d), {});
+  const std::string file = text_of(out);
+  EXPECT_EQ(count_of(file, "/Twin"), 2u) << file;  // one font and one descriptor
+  const std::string data = decoded_streams(out);
+  EXPECT_EQ(count_of(data, "TWINFONTDATA"), 1u);
+  EXPECT_NE(data.find("ABCD"), std::string::npos);
+  EXPECT_NE(data.find("WXYZ"), std::string::npos);
+}
+
 TEST(BurnDrawing, EachBurnStartsFromThePristineBytes) {
   pdf::Bytes pristine = make_pdf({FixturePage{}, FixturePage{}});
   const pdf::Bytes copy = pristine;
