@@ -266,8 +266,8 @@ std::string subset_tag(const std::vector<int>& gids) {
 }
 
 // Cuts the embedded TrueType file of CID font `type0` down to the glyphs `gids` (ascending, 0
-// first), which keep their numbers, and its widths to theirs. Other font files (CFF) are kept
-// whole. C calls only.
+// first), which keep their numbers, and its widths to theirs. Other font files (CFF), and one
+// the subsetter cannot read, are kept whole. C calls only.
 void subset_font(fz_context* c, pdf_document* doc, pdf_obj* type0, fz_font* font, int* gids,
                  int count, const char* tag) {
   pdf_obj* cid = pdf_array_get(c, pdf_dict_get(c, type0, PDF_NAME(DescendantFonts)), 0);
@@ -276,11 +276,21 @@ void subset_font(fz_context* c, pdf_document* doc, pdf_obj* type0, fz_font* font
   if (!file) return;
   fz_buffer* whole = pdf_load_stream(c, file);
   fz_buffer* cut = nullptr;
-  pdf_obj* widths = nullptr;
   fz_var(cut);
-  fz_var(widths);
   fz_try(c) {
     cut = fz_subset_ttf_for_gids(c, whole, gids, count, 0, 1);
+  }
+  fz_always(c) {
+    fz_drop_buffer(c, whole);
+  }
+  fz_catch(c) {
+    fz_rethrow_if(c, FZ_ERROR_SYSTEM);
+    fz_ignore_error(c);
+  }
+  if (!cut) return;
+  pdf_obj* widths = nullptr;
+  fz_var(widths);
+  fz_try(c) {
     pdf_update_stream(c, doc, file, cut, 0);
     pdf_dict_put_int(c, file, PDF_NAME(Length1), static_cast<int64_t>(cut->len));
     // The widths of the glyphs kept, computed as MuPDF's own table of the whole font is.
@@ -300,7 +310,6 @@ void subset_font(fz_context* c, pdf_document* doc, pdf_obj* type0, fz_font* font
   fz_always(c) {
     pdf_drop_obj(c, widths);
     fz_drop_buffer(c, cut);
-    fz_drop_buffer(c, whole);
   }
   fz_catch(c) {
     fz_rethrow(c);
