@@ -393,7 +393,12 @@ void copy_selection(pdf_document* dst, PageSelection& sel) {
 Bytes copy_pages(std::vector<PageSelection> selections, const CopyProgress& progress) {
   DocRef dst = DocRef::adopt(call([](fz_context* c) { return pdf_create_document(c); }));
   int total = 0, done = 0;
-  for (const PageSelection& sel : selections) total += static_cast<int>(sel.pages.size());
+  WriteOptions options;  // the new file is rarely larger than its sources together
+  for (const PageSelection& sel : selections) {
+    total += static_cast<int>(sel.pages.size());
+    if (!sel.pages.empty() && sel.source.bytes())
+      options.expected_size += sel.source.bytes()->size();
+  }
   for (PageSelection& sel : selections) {
     if (sel.pages.empty()) continue;
     if (progress) progress(done, total);
@@ -404,7 +409,7 @@ Bytes copy_pages(std::vector<PageSelection> selections, const CopyProgress& prog
     done += static_cast<int>(sel.pages.size());
   }
   if (progress) progress(done, total);
-  return write_document(dst.get()).bytes;
+  return write_document(dst.get(), options).bytes;
 }
 
 }  // namespace pdf

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -325,6 +326,24 @@ void merge_duplicates(pdf_document* doc) {
   }
 }
 
+// An fz_output into Bytes. A failed allocation is MuPDF's error, not a C++ exception crossing
+// MuPDF's frames.
+void append_to_bytes(fz_context* c, void* state, const void* data, size_t n) {
+  auto* bytes = static_cast<Bytes*>(state);
+  const auto* p = static_cast<const unsigned char*>(data);
+  bool failed = false;
+  try {
+    bytes->insert(bytes->end(), p, p + n);
+  } catch (const std::bad_alloc&) {
+    failed = true;
+  }
+  if (failed) fz_throw(c, FZ_ERROR_SYSTEM, "out of memory");
+}
+
+int64_t size_of_bytes(fz_context*, void* state) {
+  return static_cast<int64_t>(static_cast<Bytes*>(state)->size());
+}
+
 }  // namespace
 
 int garbage_level_for(int object_count) {
@@ -354,11 +373,14 @@ Written write_document(pdf_document* doc, const WriteOptions& options) {
   // permissions) unless the caller removes the protection.
   if (doc->crypt) opts.do_encrypt = options.keep_encryption ? PDF_ENCRYPT_KEEP : PDF_ENCRYPT_NONE;
   const bool deflate_myself = !options.compress_images;
-  BufferRef buf =
-      BufferRef::adopt(call([&](fz_context* c) { return fz_new_buffer(c, 64 * 1024); }));
+  // The file is written straight into the bytes returned, into room reserved for it: room never
+  // written to costs no memory, and a copy of the file would touch as much again.
+  written.bytes.reserve(options.expected_size);
+  Bytes* bytes = &written.bytes;
   call("cannot write the document", [&](fz_context* c) {
     if (deflate_myself) deflate_plain_streams(c, doc);
-    fz_output* out = fz_new_output_with_buffer(c, buf.get());
+    fz_output* out = fz_new_output(c, 64 * 1024, bytes, append_to_bytes, nullptr, nullptr);
+    out->tell = size_of_bytes;
     fz_try(c) {
       pdf_write_document(c, doc, out, &opts);
       fz_close_output(c, out);
@@ -370,14 +392,13 @@ Written write_document(pdf_document* doc, const WriteOptions& options) {
       fz_rethrow(c);
     }
   });
-  unsigned char* data = nullptr;
-  const size_t len = fz_buffer_storage(ctx(), buf.get(), &data);
-  written.bytes.assign(data, data + len);
   return written;
 }
 
 Written write_document(Document& doc, const WriteOptions& options) {
-  return write_document(doc.raw(), options);
+  WriteOptions with_room = options;
+  if (!with_room.expected_size && doc.bytes()) with_room.expected_size = doc.bytes()->size();
+  return write_document(doc.raw(), with_room);
 }
 
 }  // namespace pdf
