@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Whole-process timings of quorel-cli on real PDFs from Debian packages (the R manuals of
 # r-doc-pdf), against mutool (the same engine: the floor) and qpdf, measured in one run.
-# Usage: bash bench/cli_bench.sh [BUILD_DIR]   (or `make bench-cli`); RUNS=N sets the repeats.
+# Usage: bash bench/cli_bench.sh [BUILD_DIR]   (or `make bench-cli`); RUNS=N sets the repeats,
+# MERGE_ONLY=1 stops after the merge table, QUOREL_CLI=PATH times that quorel-cli instead.
 set -euo pipefail
 export LC_ALL=C  # decimal points in times and in printf
 
 build_dir=${1:-build}
 runs=${RUNS:-5}
-cli="$(cd "$build_dir" && pwd)/quorel-cli"
+cli=${QUOREL_CLI:-"$(cd "$build_dir" && pwd)/quorel-cli"}  # QUOREL_CLI: another build to time
 [ -x "$cli" ] || { echo "no $cli: build first (make build)" >&2; exit 1; }
 # The mutool built with the project's MuPDF: the same engine and version.
 mutool="$(cd "$build_dir" && pwd)/mupdf/out/mutool"
@@ -22,16 +23,21 @@ manual=/usr/share/R/doc/manual
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Median wall time in seconds of RUNS runs of the command (its output is discarded).
+# Wall time in seconds of one run of the command (its output is discarded).
+timed() {
+  local start end
+  start=$EPOCHREALTIME
+  "$@" >/dev/null 2>"$work/stderr" || { cat "$work/stderr" >&2; echo "failed: $*" >&2; exit 1; }
+  end=$EPOCHREALTIME
+  awk -v a="$start" -v b="$end" 'BEGIN {printf "%.6f", b - a}'
+}
+middle() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+# Median wall time in seconds of RUNS runs of the command.
 median() {
-  local times=() start end
-  for _ in $(seq "$runs"); do
-    start=$EPOCHREALTIME
-    "$@" >/dev/null 2>"$work/stderr" || { cat "$work/stderr" >&2; echo "failed: $*" >&2; exit 1; }
-    end=$EPOCHREALTIME
-    times+=("$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.6f", b - a}')")
-  done
-  printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+  local times=()
+  for _ in $(seq "$runs"); do times+=("$(timed "$@")"); done
+  middle "${times[@]}"
 }
 
 pages() { qpdf --show-npages "$1"; }
@@ -61,10 +67,17 @@ merge_row() {  # label, expected pages, quorel args..., --mutool args..., --qpdf
       *) eval "$into+=(\"\$a\")" ;;
     esac
   done
-  local tq tm tk
-  tq=$(median "$cli" merge -o "$work/q.pdf" "${q[@]}")
-  tm=$(median "$mutool" merge -o "$work/m.pdf" "${m[@]}")
-  tk=$(median qpdf --empty --pages "${k[@]}" -- "$work/k.pdf")
+  # The tools take turns within each repeat, so that a burst of load on a shared machine
+  # slows all of them rather than one.
+  local aq=() am=() ak=() tq tm tk
+  for _ in $(seq "$runs"); do
+    aq+=("$(timed "$cli" merge -o "$work/q.pdf" "${q[@]}")")
+    am+=("$(timed "$mutool" merge -o "$work/m.pdf" "${m[@]}")")
+    ak+=("$(timed qpdf --empty --pages "${k[@]}" -- "$work/k.pdf")")
+  done
+  tq=$(middle "${aq[@]}")
+  tm=$(middle "${am[@]}")
+  tk=$(middle "${ak[@]}")
   check "$work/q.pdf" "$expect"
   [ "$(pages "$work/m.pdf")" = "$expect" ] && [ "$(pages "$work/k.pdf")" = "$expect" ] ||
     { echo "$label: the tools disagree on the page count" >&2; exit 1; }
@@ -85,6 +98,7 @@ merge_row "refman 1000- + R-exts" 1652 "$manual/refman.pdf:1000-" "$manual/R-ext
   --mutool "$manual/refman.pdf" 1000-N "$manual/R-exts.pdf" \
   --qpdf "$manual/refman.pdf" 1000-z "$manual/R-exts.pdf"
 echo
+[ "${MERGE_ONLY:-0}" = 1 ] && exit 0
 
 # ---- censor and save on 300 real pages ------------------------------------------------------
 doc="$work/refman-300.pdf"

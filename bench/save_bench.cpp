@@ -10,6 +10,7 @@
 
 #include "core/annotations.h"
 #include "core/burn.h"
+#include "pdf/document.h"
 #include "pdf/write.h"
 
 namespace {
@@ -148,5 +149,42 @@ BENCHMARK(BM_WriteGarbage)
     ->ArgsProduct({{250, 500, 1000, 2000, 4000}, {2, 4}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// The saved size against the input size, for a save with one Greek text on the first page of
+// real manuals (r-doc-pdf, texlive-pictures-doc): what a non-Latin text adds through its
+// embedded fallback font. Arg: the file's index below.
+void BM_SaveOneGreekText(benchmark::State& state) {
+  static const char* const files[] = {
+      "/usr/share/R/doc/manual/R-exts.pdf",
+      "/usr/share/R/doc/manual/refman.pdf",
+      "/usr/share/doc/texlive-doc/latex/genealogytree/genealogytree.pdf",
+      "/usr/share/doc/texlive-doc/latex/pgfplots/pgfplots.pdf",
+  };
+  const char* path = files[state.range(0)];
+  state.SetLabel(path);
+  std::shared_ptr<const pdf::Bytes> input;
+  try {
+    input = std::make_shared<const pdf::Bytes>(pdf::read_file(path));
+  } catch (const std::exception&) {
+    state.SkipWithError("cannot read the file (install r-doc-pdf and texlive-pictures-doc)");
+    return;
+  }
+  quorel::Annotation text;
+  text.id = "greek";
+  text.type = "text";
+  text.page = 0;
+  text.x = 72;
+  text.y = 40;
+  text.text = "Καλημέρα κόσμε";
+  text.font = "helv";
+  text.fontsize = 24;
+  text.color = "#000000";
+  size_t saved = 0;
+  for (auto _ : state) saved = quorel::burn_document(input, {text}).size();
+  state.counters["input_kb"] = static_cast<double>(input->size()) / 1024;
+  state.counters["saved_kb"] = static_cast<double>(saved) / 1024;
+  state.counters["ratio"] = static_cast<double>(saved) / static_cast<double>(input->size());
+}
+BENCHMARK(BM_SaveOneGreekText)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -71,6 +71,7 @@ int run_merge(std::span<const std::string> args) {
     quorel::PageSource source;
     source.path = spec.path;
     source.data = input.bytes;
+    source.opened = std::make_shared<pdf::Document>(std::move(input.doc));
     if (spec.pages) {
       try {
         source.pages_to_keep = resolve_pages(*spec.pages, count);

@@ -25,7 +25,7 @@ pdf::Bytes copy_pages_to_new_document(const std::vector<PageSource>& sources,
   std::vector<pdf::PageSelection> selections;
   for (const PageSource& source : sources) {
     if (source.pages_to_keep.empty()) continue;
-    pdf::Document doc = open_source(source);
+    pdf::Document doc = source.opened ? std::move(*source.opened) : open_source(source);
     selections.push_back({std::move(doc), std::vector<int>(source.pages_to_keep.begin(),
                                                            source.pages_to_keep.end())});
   }

@@ -28,6 +28,9 @@ struct PageSource {
   std::shared_ptr<const pdf::Bytes> data;  // when set, used instead of `path`
   std::set<int> pages_to_keep;             // 0-based page indices
   std::string password{};                  // for a protected file; empty for none
+  // When set, the source opened already (from `data` or `path`): used instead of opening it
+  // again, and consumed by the copy.
+  std::shared_ptr<pdf::Document> opened{};
 };
 
 // Written by the one writer (pdf/write.h), with its garbage collection policy. `progress` is

@@ -1,5 +1,6 @@
 #include "pdf/fonts.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 
@@ -255,20 +256,90 @@ std::string to_unicode_cmap(const std::map<int, int>& unicode_of_gid) {
   return out;
 }
 
+// A subset tag ("ABCDEF+") made of the glyphs kept, as readers expect before a subset's name.
+std::string subset_tag(const std::vector<int>& gids) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (int g : gids) h = (h ^ static_cast<uint64_t>(g)) * 0x100000001b3ull;
+  std::string tag;
+  for (int i = 0; i < 6; ++i, h /= 26) tag += char('A' + h % 26);
+  return tag + "+";
+}
+
+// Cuts the embedded TrueType file of CID font `type0` down to the glyphs `gids` (ascending, 0
+// first), which keep their numbers, and its widths to theirs. Other font files (CFF), and one
+// the subsetter cannot read, are kept whole. C calls only.
+void subset_font(fz_context* c, pdf_document* doc, pdf_obj* type0, fz_font* font, int* gids,
+                 int count, const char* tag) {
+  pdf_obj* cid = pdf_array_get(c, pdf_dict_get(c, type0, PDF_NAME(DescendantFonts)), 0);
+  pdf_obj* descriptor = pdf_dict_get(c, cid, PDF_NAME(FontDescriptor));
+  pdf_obj* file = pdf_dict_get(c, descriptor, PDF_NAME(FontFile2));
+  if (!file) return;
+  fz_buffer* whole = pdf_load_stream(c, file);
+  fz_buffer* cut = nullptr;
+  fz_var(cut);
+  fz_try(c) {
+    cut = fz_subset_ttf_for_gids(c, whole, gids, count, 0, 1);
+  }
+  fz_always(c) {
+    fz_drop_buffer(c, whole);
+  }
+  fz_catch(c) {
+    fz_rethrow_if(c, FZ_ERROR_SYSTEM);
+    fz_ignore_error(c);
+  }
+  if (!cut) return;
+  pdf_obj* widths = nullptr;
+  fz_var(widths);
+  fz_try(c) {
+    pdf_update_stream(c, doc, file, cut, 0);
+    pdf_dict_put_int(c, file, PDF_NAME(Length1), static_cast<int64_t>(cut->len));
+    // The widths of the glyphs kept, computed as MuPDF's own table of the whole font is.
+    widths = pdf_new_array(c, doc, 2 * count);
+    for (int i = 0; i < count; ++i) {
+      pdf_array_push_int(c, widths, gids[i]);
+      pdf_obj* w = pdf_array_push_array(c, widths, 1);
+      pdf_array_push_int(c, w, static_cast<int64_t>(fz_advance_glyph(c, font, gids[i], 0) * 1000));
+    }
+    pdf_dict_put(c, cid, PDF_NAME(W), widths);
+    char name[256];
+    fz_snprintf(name, sizeof name, "%s%s", tag, pdf_dict_get_name(c, cid, PDF_NAME(BaseFont)));
+    pdf_dict_put_name(c, type0, PDF_NAME(BaseFont), name);
+    pdf_dict_put_name(c, cid, PDF_NAME(BaseFont), name);
+    pdf_dict_put_name(c, descriptor, PDF_NAME(FontName), name);
+  }
+  fz_always(c) {
+    pdf_drop_obj(c, widths);
+    fz_drop_buffer(c, cut);
+  }
+  fz_catch(c) {
+    fz_rethrow(c);
+  }
+}
+
 }  // namespace
 
-void FontSet::finish() {
+void FontSet::finish(bool subset) {
   pdf_document* doc = impl_->doc;
   for (auto& e : impl_->entries) {
-    if (e.simple || !e.obj || !e.beyond_bmp) continue;
-    const std::string cmap = to_unicode_cmap(e.unicode_of_gid);
-    BufferRef buf = BufferRef::adopt(call([&](fz_context* c) {
-      return fz_new_buffer_from_copied_data(c, reinterpret_cast<const unsigned char*>(cmap.data()),
-                                            cmap.size());
-    }));
-    call("cannot map the font " + e.name + " to text", [&](fz_context* c) {
-      pdf_dict_put_drop(c, e.obj, PDF_NAME(ToUnicode),
-                        pdf_add_stream(c, doc, buf.get(), nullptr, 0));
+    if (e.simple || !e.obj) continue;
+    // A subset's text map holds the glyphs used and nothing else, as the file does.
+    if (e.beyond_bmp || subset) {
+      const std::string cmap = to_unicode_cmap(e.unicode_of_gid);
+      BufferRef buf = BufferRef::adopt(call([&](fz_context* c) {
+        return fz_new_buffer_from_copied_data(
+            c, reinterpret_cast<const unsigned char*>(cmap.data()), cmap.size());
+      }));
+      call("cannot map the font " + e.name + " to text", [&](fz_context* c) {
+        pdf_dict_put_drop(c, e.obj, PDF_NAME(ToUnicode),
+                          pdf_add_stream(c, doc, buf.get(), nullptr, 0));
+      });
+    }
+    if (!subset) continue;
+    std::vector<int> gids{0};
+    for (const auto& [gid, unicode] : e.unicode_of_gid) gids.push_back(gid);
+    const std::string tag = subset_tag(gids);
+    call("cannot subset the font " + e.name, [&](fz_context* c) {
+      subset_font(c, doc, e.obj, e.font, gids.data(), static_cast<int>(gids.size()), tag.c_str());
     });
   }
 }

@@ -45,10 +45,11 @@ class FontSet {
   // (the document owns it). Throws Error. For src/pdf/ only.
   pdf_obj* font_object(int font);
 
-  // Before the document is written: gives the embedded fonts that drew characters above U+FFFF
-  // a text map that holds them (MuPDF's own map keeps 16 bits per character, so such a
-  // character would read back as another one). Throws Error.
-  void finish();
+  // Before the document is written: cuts the embedded TrueType fonts down to the glyphs the
+  // texts used (`subset`; whole fonts are for comparison), and gives them a text map of those
+  // glyphs (MuPDF's own map, kept for a whole font, holds 16 bits per character: a character
+  // above U+FFFF always gets this one). Throws Error.
+  void finish(bool subset = true);
 
   struct Impl;
 

@@ -288,7 +288,11 @@ void prepare_source(fz_context* c, Plan* plan) {
       pdf_update_object(c, plan->src, plan->page_num[i], PDF_NULL);
 }
 
+// The copies are appended to the new file's one flat list of pages: pdf_insert_page walks the
+// list for the last page at every call, which made a long merge quadratic.
 void graft_pages(fz_context* c, const Plan* plan, pdf_graft_map* map) {
+  pdf_obj* pages = pdf_dict_getp(c, pdf_trailer(c, plan->dst), "Root/Pages");
+  pdf_obj* kids = pdf_dict_get(c, pages, PDF_NAME(Kids));
   for (int k = 0; k < plan->wanted_count; ++k) {
     pdf_obj* ref = pdf_new_indirect(c, plan->src, plan->graft_num[k], 0);
     pdf_obj* copy = nullptr;
@@ -297,7 +301,9 @@ void graft_pages(fz_context* c, const Plan* plan, pdf_graft_map* map) {
     fz_try(c) {
       copy = pdf_graft_mapped_object(c, map, ref);
       plan->copy_num[k] = pdf_to_num(c, copy);
-      pdf_insert_page(c, plan->dst, -1, copy);
+      pdf_array_push(c, kids, copy);
+      pdf_dict_put(c, copy, PDF_NAME(Parent), pages);
+      pdf_dict_put_int(c, pages, PDF_NAME(Count), pdf_array_len(c, kids));
     }
     fz_always(c) {
       pdf_drop_obj(c, copy);
@@ -387,16 +393,23 @@ void copy_selection(pdf_document* dst, PageSelection& sel) {
 Bytes copy_pages(std::vector<PageSelection> selections, const CopyProgress& progress) {
   DocRef dst = DocRef::adopt(call([](fz_context* c) { return pdf_create_document(c); }));
   int total = 0, done = 0;
-  for (const PageSelection& sel : selections) total += static_cast<int>(sel.pages.size());
+  WriteOptions options;  // the new file is rarely larger than its sources together
+  for (const PageSelection& sel : selections) {
+    total += static_cast<int>(sel.pages.size());
+    if (!sel.pages.empty() && sel.source.bytes())
+      options.expected_size += sel.source.bytes()->size();
+  }
   for (PageSelection& sel : selections) {
     if (sel.pages.empty()) continue;
     if (progress) progress(done, total);
     copy_selection(dst.get(), sel);
+    // The copy holds everything it took (grafting copies stream data too): the source's objects
+    // are freed before the next source is read, which keeps the memory the merge touches small.
+    Document copied = std::move(sel.source);
     done += static_cast<int>(sel.pages.size());
   }
   if (progress) progress(done, total);
-  // The sources stay open until the new file is written.
-  return write_document(dst.get()).bytes;
+  return write_document(dst.get(), options).bytes;
 }
 
 }  // namespace pdf

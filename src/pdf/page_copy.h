@@ -9,7 +9,7 @@
 // their appearance), metadata, document information or page labels.
 //
 // Ownership: the sources are consumed: their in-memory objects are rewritten while the
-// pages are copied (never their bytes). Throws `pdf::Error` (a page index outside a source,
+// pages are copied (never their bytes), and each is closed once its pages are copied. Throws `pdf::Error` (a page index outside a source,
 // MuPDF's description of any failure).
 
 #include <functional>

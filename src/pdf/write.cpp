@@ -1,8 +1,10 @@
 #include "pdf/write.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -55,76 +57,107 @@ uint64_t mix_bytes(uint64_t h, const unsigned char* data, size_t len) {
   return mix(h, len);
 }
 
-// A hash of what pdf_objcmp compares: references by number, not followed. C calls only.
-uint64_t hash_obj(fz_context* c, pdf_obj* obj, int depth) {
+// Object numbers gathered inside fz_try, so grown with MuPDF's allocator.
+struct NumList {
+  int* items;
+  int len;
+  int cap;
+};
+
+void push_num(fz_context* c, NumList* list, int num) {
+  if (list->len == list->cap) {
+    const int cap = list->cap ? list->cap * 2 : 64;
+    list->items = fz_realloc_array(c, list->items, cap, int);
+    list->cap = cap;
+  }
+  list->items[list->len++] = num;
+}
+
+// A hash of what pdf_objcmp compares: references by number, not followed (each one is added to
+// `refs`). The commonest kinds are tested first: the test calls are most of the cost. C calls
+// only.
+uint64_t hash_obj(fz_context* c, pdf_obj* obj, int depth, NumList* refs) {
   uint64_t h = 0xcbf29ce484222325ull;
   if (depth > 100) return h;
-  if (pdf_is_indirect(c, obj)) return mix(mix(h, 1), static_cast<uint64_t>(pdf_to_num(c, obj)));
-  if (pdf_is_null(c, obj)) return mix(h, 2);
-  if (pdf_is_bool(c, obj)) return mix(mix(h, 3), pdf_to_bool(c, obj));
+  if (pdf_is_indirect(c, obj)) {
+    const int num = pdf_to_num(c, obj);
+    push_num(c, refs, num);
+    return mix(mix(h, 1), static_cast<uint64_t>(num));
+  }
   if (pdf_is_int(c, obj)) return mix(mix(h, 4), static_cast<uint64_t>(pdf_to_int64(c, obj)));
+  if (pdf_is_name(c, obj)) {
+    const char* n = pdf_to_name(c, obj);
+    return mix_bytes(mix(h, 6), reinterpret_cast<const unsigned char*>(n), strlen(n));
+  }
   if (pdf_is_real(c, obj)) {
     float f = pdf_to_real(c, obj);
     uint32_t bits = 0;
     memcpy(&bits, &f, sizeof bits);
     return mix(mix(h, 5), bits);
   }
-  if (pdf_is_name(c, obj)) {
-    const char* n = pdf_to_name(c, obj);
-    return mix_bytes(mix(h, 6), reinterpret_cast<const unsigned char*>(n), strlen(n));
-  }
-  if (pdf_is_string(c, obj))
-    return mix_bytes(mix(h, 7), reinterpret_cast<const unsigned char*>(pdf_to_str_buf(c, obj)),
-                     pdf_to_str_len(c, obj));
-  if (pdf_is_array(c, obj)) {
-    h = mix(h, 8);
-    for (int i = 0, n = pdf_array_len(c, obj); i < n; ++i)
-      h = mix(h, hash_obj(c, pdf_array_get(c, obj, i), depth + 1));
-    return h;
-  }
   if (pdf_is_dict(c, obj)) {
     // Entry order does not matter to pdf_objcmp: the entries' hashes are summed.
     uint64_t sum = 0;
     for (int i = 0, n = pdf_dict_len(c, obj); i < n; ++i)
-      sum += mix(hash_obj(c, pdf_dict_get_key(c, obj, i), depth + 1),
-                 hash_obj(c, pdf_dict_get_val(c, obj, i), depth + 1));
+      sum += mix(hash_obj(c, pdf_dict_get_key(c, obj, i), depth + 1, refs),
+                 hash_obj(c, pdf_dict_get_val(c, obj, i), depth + 1, refs));
     return mix(mix(h, 9), sum);
   }
+  if (pdf_is_array(c, obj)) {
+    h = mix(h, 8);
+    for (int i = 0, n = pdf_array_len(c, obj); i < n; ++i)
+      h = mix(h, hash_obj(c, pdf_array_get(c, obj, i), depth + 1, refs));
+    return h;
+  }
+  if (pdf_is_string(c, obj))
+    return mix_bytes(mix(h, 7), reinterpret_cast<const unsigned char*>(pdf_to_str_buf(c, obj)),
+                     pdf_to_str_len(c, obj));
+  if (pdf_is_null(c, obj)) return mix(h, 2);
+  if (pdf_is_bool(c, obj)) return mix(mix(h, 3), pdf_to_bool(c, obj));
   return h;
 }
 
-// The hash of object `num` with a stream's raw data, in *hash; 0 for free objects, pages (never
-// merged) and objects that cannot be read (a damaged file's: left as they are, for the writer
-// to judge), 1 otherwise. C calls only.
-int identity_of(fz_context* c, pdf_document* doc, int num, uint64_t* hash) {
+// What an object is to the merging of duplicates.
+enum Kind : int {
+  kUnused = 0,  // free, or cannot be read (a damaged file's: left as it is, for the writer)
+  kPage,        // never merged, but its references are followed
+  kObject,
+  kStream,
+};
+
+// The kind of object `num`, the hash of its dictionary (not of a stream's data) in *hash, and
+// the objects it refers to appended to `refs`. C calls only.
+int identity_of(fz_context* c, pdf_document* doc, int num, uint64_t* hash, NumList* refs) {
   pdf_obj* ref = pdf_new_indirect(c, doc, num, 0);
-  fz_buffer* raw = nullptr;
-  int usable = 0;
-  fz_var(raw);
-  fz_var(usable);
+  int kind = kUnused;
+  fz_var(kind);
   fz_try(c) {
     pdf_obj* obj = pdf_resolve_indirect(c, ref);
-    if (obj && !pdf_is_null(c, obj) &&
-        !pdf_name_eq(c, pdf_dict_get(c, obj, PDF_NAME(Type)), PDF_NAME(Page))) {
-      *hash = hash_obj(c, obj, 0);
-      if (pdf_is_stream(c, ref)) {
-        raw = pdf_load_raw_stream_number(c, doc, num);
-        unsigned char* data = nullptr;
-        size_t len = fz_buffer_storage(c, raw, &data);
-        *hash =
-            mix(*hash, std::hash<std::string_view>{}({reinterpret_cast<const char*>(data), len}));
-      }
-      usable = 1;
+    if (obj && !pdf_is_null(c, obj)) {
+      *hash = hash_obj(c, obj, 0, refs);
+      if (pdf_name_eq(c, pdf_dict_get(c, obj, PDF_NAME(Type)), PDF_NAME(Page)))
+        kind = kPage;
+      else
+        kind = pdf_is_stream(c, ref) ? kStream : kObject;
     }
   }
   fz_always(c) {
-    fz_drop_buffer(c, raw);
     pdf_drop_obj(c, ref);
   }
   fz_catch(c) {
-    usable = 0;
+    kind = kUnused;
   }
-  return usable;
+  return kind;
+}
+
+// The hash of stream `num`'s raw data. C calls only.
+uint64_t data_hash_of(fz_context* c, pdf_document* doc, int num) {
+  fz_buffer* raw = pdf_load_raw_stream_number(c, doc, num);
+  unsigned char* data = nullptr;
+  const size_t len = fz_buffer_storage(c, raw, &data);
+  const uint64_t h = std::hash<std::string_view>{}({reinterpret_cast<const char*>(data), len});
+  fz_drop_buffer(c, raw);
+  return h;
 }
 
 // Whether objects `a` and `b` are the same, stream data included. C calls only.
@@ -148,6 +181,12 @@ int same_objects(fz_context* c, pdf_document* doc, int a, int b) {
   return same;
 }
 
+// The object kept in the place of `num` (itself unless merged).
+int kept(const int* kept_of, int num) {
+  while (kept_of[num] != num) num = kept_of[num];
+  return num;
+}
+
 // Points every reference to a merged object at the object kept in its place. C calls only.
 void redirect(fz_context* c, pdf_document* doc, pdf_obj* obj, const int* kept_of, int len,
               int depth) {
@@ -158,7 +197,7 @@ void redirect(fz_context* c, pdf_document* doc, pdf_obj* obj, const int* kept_of
       int num = pdf_is_indirect(c, v) ? pdf_to_num(c, v) : 0;
       if (num > 0 && num < len && kept_of[num] != num)
         pdf_dict_put_drop(c, obj, pdf_dict_get_key(c, obj, i),
-                          pdf_new_indirect(c, doc, kept_of[num], 0));
+                          pdf_new_indirect(c, doc, kept(kept_of, num), 0));
       else if (!pdf_is_indirect(c, v))
         redirect(c, doc, v, kept_of, len, depth + 1);
     }
@@ -167,61 +206,142 @@ void redirect(fz_context* c, pdf_document* doc, pdf_obj* obj, const int* kept_of
       pdf_obj* v = pdf_array_get(c, obj, i);
       int num = pdf_is_indirect(c, v) ? pdf_to_num(c, v) : 0;
       if (num > 0 && num < len && kept_of[num] != num)
-        pdf_array_put_drop(c, obj, i, pdf_new_indirect(c, doc, kept_of[num], 0));
+        pdf_array_put_drop(c, obj, i, pdf_new_indirect(c, doc, kept(kept_of, num), 0));
       else if (!pdf_is_indirect(c, v))
         redirect(c, doc, v, kept_of, len, depth + 1);
     }
   }
 }
 
-void redirect_all(fz_context* c, pdf_document* doc, const int* kept_of, int len) {
-  redirect(c, doc, pdf_trailer(c, doc), kept_of, len, 0);
-  for (int num = 1; num < len; ++num) {
-    if (kept_of[num] != num) continue;  // unreferenced from now on: the writer drops it
-    pdf_obj* ref = pdf_new_indirect(c, doc, num, 0);
-    fz_try(c) {
-      redirect(c, doc, pdf_resolve_indirect(c, ref), kept_of, len, 0);
-    }
-    fz_always(c) {
-      pdf_drop_obj(c, ref);
-    }
-    fz_catch(c) {
-      fz_rethrow(c);
-    }
+void redirect_object(fz_context* c, pdf_document* doc, int num, const int* kept_of, int len) {
+  pdf_obj* ref = pdf_new_indirect(c, doc, num, 0);
+  fz_try(c) {
+    redirect(c, doc, pdf_resolve_indirect(c, ref), kept_of, len, 0);
+  }
+  fz_always(c) {
+    pdf_drop_obj(c, ref);
+  }
+  fz_catch(c) {
+    fz_rethrow(c);
   }
 }
 
 // What garbage level 4 adds to level 2, merging identical objects, in time linear in the
 // file: MuPDF compares every pair of objects, and again after each merge that makes more
-// objects equal (80 % of a 200-page merge's time). Objects are grouped by a hash and
-// compared (pdf_objcmp_deep, as MuPDF) within a group; rounds repeat while merges make new
-// duplicates.
+// objects equal (80 % of a 200-page merge's time). Objects are grouped by a hash of their
+// dictionaries and compared (pdf_objcmp_deep, as MuPDF) within a group; stream data is hashed
+// only for streams whose dictionaries collide (reading every stream cost more than all the
+// rest). A merge rewrites the objects that referred to the merged one, and only those are
+// hashed again, since only they can have become duplicates.
 void merge_duplicates(pdf_document* doc) {
   const int len = call([&](fz_context* c) { return pdf_xref_len(c, doc); });
-  std::vector<int> kept_of(static_cast<size_t>(len));
+  const size_t n = static_cast<size_t>(len);
+  std::vector<int> kept_of(n);
   for (int num = 0; num < len; ++num) kept_of[static_cast<size_t>(num)] = num;
-  for (int round = 0; round < 8; ++round) {
-    std::unordered_multimap<uint64_t, int> by_hash;
-    bool merged = false;
-    for (int num = 1; num < len; ++num) {
-      if (kept_of[static_cast<size_t>(num)] != num) continue;
-      uint64_t hash = 0;
-      if (!call([&](fz_context* c) { return identity_of(c, doc, num, &hash); })) continue;
-      int same = 0;
-      auto [from, to] = by_hash.equal_range(hash);
-      for (auto it = from; it != to && !same; ++it)
-        if (call([&](fz_context* c) { return same_objects(c, doc, it->second, num); }))
-          same = it->second;
-      if (same) {
-        kept_of[static_cast<size_t>(num)] = same;
-        merged = true;
+  std::vector<int> kind(n, kUnused);
+  std::vector<uint64_t> hash(n), data_hash(n);
+  std::vector<char> data_known(n);
+  std::vector<std::vector<int>> referrers(n);  // the objects that refer to each object
+
+  NumList refs{nullptr, 0, 0};
+  struct FreeRefs {
+    NumList& list;
+    ~FreeRefs() { fz_free(ctx(), list.items); }
+  } free_refs{refs};
+  auto identify = [&](int num) {
+    refs.len = 0;
+    kind[static_cast<size_t>(num)] = call([&](fz_context* c) {
+      return identity_of(c, doc, num, &hash[static_cast<size_t>(num)], &refs);
+    });
+  };
+  std::vector<int> pending;
+  for (int num = 1; num < len; ++num) {
+    identify(num);
+    for (int i = 0; i < refs.len; ++i)
+      if (refs.items[i] > 0 && refs.items[i] < len && refs.items[i] != num)
+        referrers[static_cast<size_t>(refs.items[i])].push_back(num);
+    if (kind[static_cast<size_t>(num)] >= kObject) pending.push_back(num);
+  }
+
+  auto stream_data = [&](int num) {
+    const size_t i = static_cast<size_t>(num);
+    if (!data_known[i])
+      data_hash[i] = call([&](fz_context* c) { return data_hash_of(c, doc, num); });
+    data_known[i] = 1;
+    return data_hash[i];
+  };
+  auto same = [&](int a, int b) {
+    if (kind[static_cast<size_t>(a)] != kind[static_cast<size_t>(b)]) return false;
+    if (kind[static_cast<size_t>(a)] == kStream && stream_data(a) != stream_data(b)) return false;
+    return call([&](fz_context* c) { return same_objects(c, doc, a, b); }) != 0;
+  };
+
+  std::unordered_map<uint64_t, std::vector<int>> groups;
+  std::vector<char> marked(n);
+  std::vector<int> merged, changed;
+  while (!pending.empty()) {
+    merged.clear();
+    for (int num : pending) {
+      std::vector<int>& group = groups[hash[static_cast<size_t>(num)]];
+      int twin = 0;
+      for (int member : group)
+        if (same(member, num)) {
+          twin = member;
+          break;
+        }
+      if (twin) {
+        kept_of[static_cast<size_t>(num)] = twin;
+        merged.push_back(num);
       } else {
-        by_hash.emplace(hash, num);
+        group.push_back(num);
       }
     }
-    if (!merged) break;
-    call([&](fz_context* c) { redirect_all(c, doc, kept_of.data(), len); });
+    if (merged.empty()) break;
+    changed.clear();
+    for (int num : merged) {
+      std::vector<int>& from = referrers[static_cast<size_t>(num)];
+      for (int holder : from)
+        if (!marked[static_cast<size_t>(holder)]) {
+          marked[static_cast<size_t>(holder)] = 1;
+          changed.push_back(holder);
+        }
+      std::vector<int>& to = referrers[static_cast<size_t>(kept(kept_of.data(), num))];
+      to.insert(to.end(), from.begin(), from.end());
+      std::vector<int>().swap(from);
+    }
+    call([&](fz_context* c) { redirect(c, doc, pdf_trailer(c, doc), kept_of.data(), len, 0); });
+    pending.clear();
+    for (int holder : changed) {
+      const size_t h = static_cast<size_t>(holder);
+      marked[h] = 0;
+      if (kept_of[h] != holder) continue;  // merged itself: nothing refers to it any more
+      call([&](fz_context* c) { redirect_object(c, doc, holder, kept_of.data(), len); });
+      if (kind[h] < kObject) continue;
+      std::vector<int>& group = groups[hash[h]];
+      auto it = std::find(group.begin(), group.end(), holder);
+      if (it != group.end()) group.erase(it);
+      identify(holder);  // its references are known already
+      if (kind[h] >= kObject) pending.push_back(holder);
+    }
   }
+}
+
+// An fz_output into Bytes. A failed allocation is MuPDF's error, not a C++ exception crossing
+// MuPDF's frames.
+void append_to_bytes(fz_context* c, void* state, const void* data, size_t n) {
+  auto* bytes = static_cast<Bytes*>(state);
+  const auto* p = static_cast<const unsigned char*>(data);
+  bool failed = false;
+  try {
+    bytes->insert(bytes->end(), p, p + n);
+  } catch (const std::bad_alloc&) {
+    failed = true;
+  }
+  if (failed) fz_throw(c, FZ_ERROR_SYSTEM, "out of memory");
+}
+
+int64_t size_of_bytes(fz_context*, void* state) {
+  return static_cast<int64_t>(static_cast<Bytes*>(state)->size());
 }
 
 }  // namespace
@@ -253,11 +373,14 @@ Written write_document(pdf_document* doc, const WriteOptions& options) {
   // permissions) unless the caller removes the protection.
   if (doc->crypt) opts.do_encrypt = options.keep_encryption ? PDF_ENCRYPT_KEEP : PDF_ENCRYPT_NONE;
   const bool deflate_myself = !options.compress_images;
-  BufferRef buf =
-      BufferRef::adopt(call([&](fz_context* c) { return fz_new_buffer(c, 64 * 1024); }));
+  // The file is written straight into the bytes returned, into room reserved for it: room never
+  // written to costs no memory, and a copy of the file would touch as much again.
+  written.bytes.reserve(options.expected_size);
+  Bytes* bytes = &written.bytes;
   call("cannot write the document", [&](fz_context* c) {
     if (deflate_myself) deflate_plain_streams(c, doc);
-    fz_output* out = fz_new_output_with_buffer(c, buf.get());
+    fz_output* out = fz_new_output(c, 64 * 1024, bytes, append_to_bytes, nullptr, nullptr);
+    out->tell = size_of_bytes;
     fz_try(c) {
       pdf_write_document(c, doc, out, &opts);
       fz_close_output(c, out);
@@ -269,14 +392,13 @@ Written write_document(pdf_document* doc, const WriteOptions& options) {
       fz_rethrow(c);
     }
   });
-  unsigned char* data = nullptr;
-  const size_t len = fz_buffer_storage(ctx(), buf.get(), &data);
-  written.bytes.assign(data, data + len);
   return written;
 }
 
 Written write_document(Document& doc, const WriteOptions& options) {
-  return write_document(doc.raw(), options);
+  WriteOptions with_room = options;
+  if (!with_room.expected_size && doc.bytes()) with_room.expected_size = doc.bytes()->size();
+  return write_document(doc.raw(), with_room);
 }
 
 }  // namespace pdf

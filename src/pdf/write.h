@@ -36,6 +36,9 @@ struct WriteOptions {
   // An encrypted document is written with its own encryption (same passwords, same
   // permissions) rather than decrypted.
   bool keep_encryption = false;
+  // The size the file is likely to have, reserved for it before writing (a document's own input
+  // size when 0, see below).
+  size_t expected_size = 0;
 };
 
 struct Written {
@@ -46,7 +49,8 @@ struct Written {
 // The document's objects (the size of its cross-reference table).
 int object_count(const Document& doc);
 
-// Writes the whole document by the policy above.
+// Writes the whole document by the policy above. The Document overload reserves the document's
+// input size unless `expected_size` says otherwise.
 Written write_document(pdf_document* doc, const WriteOptions& options = {});
 Written write_document(Document& doc, const WriteOptions& options = {});
 

@@ -7,6 +7,10 @@
 
 #include "core/burn.h"
 #include "core/burn_fixtures.h"
+#include "pdf/fonts.h"
+#include "pdf/page_drawing.h"
+#include "pdf/render.h"
+#include "pdf/write.h"
 
 using namespace burn_test;
 using quorel::Annotation;
@@ -79,6 +83,55 @@ TEST(BurnDrawing, FallbackFontIsEmbeddedOnlyWhenATextNeedsIt) {
   EXPECT_EQ(text_of(latin).find("FontFile"), std::string::npos);
   EXPECT_NE(text_of(greek).find("FontFile2"), std::string::npos);
   EXPECT_NE(text_of(greek).find("DejaVu"), std::string::npos);
+}
+
+TEST(BurnDrawing, FallbackFontsAreCutToTheGlyphsUsedWithoutChangingWhatShowsOrExtracts) {
+  ASSERT_TRUE(have_tool("pdftotext") && have_tool("qpdf")) << "run scripts/install-deps.sh";
+  struct Case {
+    const char* font;
+    const char* text;
+  };
+  const std::vector<Case> cases = {
+      {"helv", "Ἀθῆναι ώρα ΐ"},  // accented Greek: composite glyphs, whose parts must stay
+      {"tirob", "Щука, ёж и Ґ"}, {"couri", "Ωmega ≠ ∑ →"},
+      {"helv", "日本語と中文"},  {"helv", "Bravo 😀 fin"},
+  };
+  auto save = [&](bool subset) {
+    pdf::Document doc =
+        pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(make_pdf({FixturePage{}})));
+    pdf::FontSet fonts(doc);
+    pdf::PageDrawing drawing(doc, fonts, 0);
+    for (size_t i = 0; i < cases.size(); ++i)
+      drawing.text(72, 120 + 50.0 * i, cases[i].text, cases[i].font, 20, {0, 0, 0});
+    drawing.finish();
+    fonts.finish(subset);
+    return pdf::write_document(doc).bytes;
+  };
+  const pdf::Bytes whole = save(false);
+  const pdf::Bytes subset = save(true);
+  EXPECT_LT(subset.size(), whole.size());
+  EXPECT_NE(text_of(subset).find("+DejaVuSans"), std::string::npos);
+  const std::string file = write_temp(subset, "subset.pdf").string();
+  EXPECT_EQ(std::system(("qpdf --check '" + file + "' >/dev/null").c_str()), 0);
+
+  // The same pixels through both engines, the same text through both (the text maps).
+  auto mupdf_pixels = [](const pdf::Bytes& b) {
+    const pdf::Pixmap pix =
+        pdf::render_page(pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(b)), 0, 1.5);
+    return std::vector<unsigned char>(
+        pix.samples(),
+        pix.samples() + static_cast<size_t>(pix.stride()) * static_cast<size_t>(pix.height()));
+  };
+  EXPECT_EQ(mupdf_pixels(subset), mupdf_pixels(whole));
+  const Rendering poppler_subset = render(subset, 0);
+  ASSERT_GT(poppler_subset.width, 0);
+  EXPECT_EQ(poppler_subset.rgb, render(whole, 0).rgb);
+  EXPECT_EQ(page_text(subset, 0), page_text(whole, 0));
+  const std::string poppler =
+      run("pdftotext '" + file + "' - 2>&1");  // poppler's complaints would show here too
+  EXPECT_EQ(poppler, run("pdftotext '" + write_temp(whole, "whole.pdf").string() + "' - 2>&1"));
+  for (const auto& c : cases)
+    EXPECT_NE(poppler.find(c.text), std::string::npos) << c.text << "\n" << poppler;
 }
 
 TEST(BurnDrawing, ShapesFollowTheRotationFormulaAndWidthZeroMeansNoOutline) {
@@ -227,6 +280,38 @@ TEST(BurnDrawing, CompressImagesFalseLeavesImagesUndeflatedOtherStreamsDeflated)
     EXPECT_EQ(images, 1);
     EXPECT_GE(others, 2);
   }
+}
+
+TEST(BurnDrawing, IdenticalObjectsAreWrittenOnceAndStreamsOfTheSameSizeKeepTheirData) {
+  // Two copies of a font chain: identical file streams, then the descriptors that become
+  // identical once the streams are one, then the fonts. Two images alike but for their data.
+  const std::string font = "<< /Type /Font /Subtype /TrueType /BaseFont /Twin /FontDescriptor ";
+  const std::string image =
+      "<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray "
+      "/BitsPerComponent 8 /Length 4 >>\nstream\n";
+  FixtureDoc d;
+  d.objects = {font + "@{1} >>",
+               "<< /Type /FontDescriptor /FontName /Twin /Flags 32 /FontFile2 @{2} >>",
+               "<< /Length 12 >>\nstream\nTWINFONTDATA\nendstream",
+               font + "@{4} >>",
+               "<< /Type /FontDescriptor /FontName /Twin /Flags 32 /FontFile2 @{5} >>",
+               "<< /Length 12 >>\nstream\nTWINFONTDATA\nendstream",
+               image + "ABCD\nendstream",
+               image + "WXYZ\nendstream"};
+  for (int k : {0, 3}) {
+    FixturePage p;
+    p.fonts = " /F3 @{" + std::to_string(k) + "}";
+    p.resources = "/XObject << /Im9 @{" + std::to_string(k == 0 ? 6 : 7) + "} >>";
+    p.content = "BT /F3 12 Tf 72 72 Td (x) Tj ET q 10 0 0 10 0 0 cm /Im9 Do Q";
+    d.pages.push_back(p);
+  }
+  const pdf::Bytes out = burn_document(make_pdf(d), {});
+  const std::string file = text_of(out);
+  EXPECT_EQ(count_of(file, "/Twin"), 2u) << file;  // one font and one descriptor
+  const std::string data = decoded_streams(out);
+  EXPECT_EQ(count_of(data, "TWINFONTDATA"), 1u);
+  EXPECT_NE(data.find("ABCD"), std::string::npos);
+  EXPECT_NE(data.find("WXYZ"), std::string::npos);
 }
 
 TEST(BurnDrawing, EachBurnStartsFromThePristineBytes) {
