@@ -17,7 +17,8 @@ function(mupdf_fix file old new why)
   set(path ${root}/${file})
   file(READ ${path} text)
   string(FIND "${text}" "${old}" at)
-  if(at EQUAL -1)
+  string(FIND "${text}" "${old}" last REVERSE)
+  if(at EQUAL -1 OR NOT at EQUAL last)
     message(FATAL_ERROR "MuPDF fix (${why}) no longer applies to ${file}")
   endif()
   string(REPLACE "${old}" "${new}" text "${text}")
@@ -38,3 +39,56 @@ foreach(op d0 d1)
     "\tif (p->super.chain->op_${op})\n\t\tp->super.chain->op_${op}(ctx, p->super.chain, ${args});"
     "no q before ${op}")
 endforeach()
+
+# The sanitize filter keeps the move that replaces removed glyphs (and every TJ number) as a
+# pending adjustment, written as a TJ number before the next glyph it keeps. Three faults moved
+# the text that stays: the adjustment was computed in the size and horizontal scaling of its
+# time but written after a later Tf or Tz, so scaled by theirs; it survived BT, which starts
+# again from the identity matrix, so the next text object moved by the removed glyphs' width;
+# and each TJ number went through the font size and back in floats, so a kerning of -375 came
+# out as -375.00004, which moves glyphs set on a pixel's edge to the next one in readers.
+# The adjustment is now kept in TJ units (a TJ number passes unchanged), rescaled when the size
+# or scaling changes, and dropped by BT.
+mupdf_fix(source/pdf/pdf-op-filter.c
+  "\tskip_dist = skip_dist / p->gstate->pending.text.size;\n\tp->Tm_adjust += skip_dist;\n}\n"
+  "\tskip_dist = skip_dist * 1000 / p->gstate->pending.text.size;\n\tp->Tm_adjust += skip_dist;\n}\n
+/* The pending adjustment, in TJ units of the current size and horizontal scaling, expressed in
+ * those of `size` and `scale`, which are about to replace them. */
+static void
+rescale_adjustment(pdf_sanitize_processor *p, float size, float scale)
+{
+\tpdf_font_desc *font = p->gstate->pending.text.font;
+\tint vertical = font && font->wmode;
+\tfloat was = p->gstate->pending.text.size * (vertical ? 1 : p->gstate->pending.text.scale);
+\tfloat now = size * (vertical ? 1 : scale);
+\tif (p->Tm_adjust != 0 && was != now && now != 0)
+\t\tp->Tm_adjust = p->Tm_adjust * was / now;
+}
+"
+  "adjustment in TJ units")
+mupdf_fix(source/pdf/pdf-op-filter.c
+  "{\n\t\tpdf_array_push_real(ctx, arr, p->Tm_adjust * 1000);"
+  "{\n\t\tpdf_array_push_real(ctx, arr, p->Tm_adjust);"
+  "adjustment written as it is kept")
+mupdf_fix(source/pdf/pdf-op-filter.c
+  "return;\n\tpdf_array_push_real(ctx, arr, p->Tm_adjust * 1000);"
+  "return;\n\tpdf_array_push_real(ctx, arr, p->Tm_adjust);"
+  "adjustment pushed as it is kept")
+foreach(move "tadj, 0" "0, tadj")
+  mupdf_fix(source/pdf/pdf-op-filter.c
+    "\t\t\t\t\tadjust_text(ctx, p, ${move});"
+    "\t\t\t\t\tp->Tm_adjust += pdf_to_real(ctx, item);"
+    "TJ number kept exactly")
+endforeach()
+mupdf_fix(source/pdf/pdf-op-filter.c
+  "\tfilter_flush(ctx, p, FLUSH_OP);\n\tp->gstate->pending.text.scale = scale / 100;"
+  "\tfilter_flush(ctx, p, FLUSH_OP);\n\trescale_adjustment(p, p->gstate->pending.text.size, scale / 100);\n\tp->gstate->pending.text.scale = scale / 100;"
+  "adjustment rescaled by Tz")
+mupdf_fix(source/pdf/pdf-op-filter.c
+  "\tp->gstate->pending.text.size = size;\n\tcopy_resource(ctx, p, PDF_NAME(Font), name);"
+  "\trescale_adjustment(p, size, p->gstate->pending.text.scale);\n\tp->gstate->pending.text.size = size;\n\tcopy_resource(ctx, p, PDF_NAME(Font), name);"
+  "adjustment rescaled by Tf")
+mupdf_fix(source/pdf/pdf-op-filter.c
+  "\tp->Td_pending = 0;\n\tp->Td_value.x = p->Td_value.y = 0;\n}"
+  "\tp->Td_pending = 0;\n\tp->Td_value.x = p->Td_value.y = 0;\n\tp->Tm_adjust = 0;\n}"
+  "BT drops the adjustment")
