@@ -92,3 +92,21 @@ mupdf_fix(source/pdf/pdf-op-filter.c
   "\tp->Td_pending = 0;\n\tp->Td_value.x = p->Td_value.y = 0;\n}"
   "\tp->Td_pending = 0;\n\tp->Td_value.x = p->Td_value.y = 0;\n\tp->Tm_adjust = 0;\n}"
   "BT drops the adjustment")
+
+# The filter composed consecutive cm operators into one in floats, where readers compose them in
+# doubles: 522 -403.2 -118.8 came out as -0.000015, which moves glyphs set on a pixel's edge to
+# the next pixel. The cm pending is written before the next one is taken, so each keeps its own
+# numbers.
+mupdf_fix(source/pdf/pdf-op-filter.c
+  "\tctm.f = f;\n\n\tgstate->pending.ctm = fz_concat(ctm, gstate->pending.ctm);\n}"
+  "\tctm.f = f;\n
+\tif (gstate->pending.ctm.a != 1 || gstate->pending.ctm.b != 0 ||
+\t\tgstate->pending.ctm.c != 0 || gstate->pending.ctm.d != 1 ||
+\t\tgstate->pending.ctm.e != 0 || gstate->pending.ctm.f != 0)
+\t{
+\t\tfilter_flush(ctx, p, FLUSH_CTM);
+\t\tgstate = p->gstate;
+\t}
+\tgstate->pending.ctm = fz_concat(ctm, gstate->pending.ctm);
+}"
+  "cm written one by one")
