@@ -110,3 +110,18 @@ mupdf_fix(source/pdf/pdf-op-filter.c
 \tgstate->pending.ctm = fz_concat(ctm, gstate->pending.ctm);
 }"
   "cm written one by one")
+
+# The filter drops whatever is drawn where the bounding boxes of the clipping paths leave
+# nothing: invisible, but still text of the page (a magnifying lens drawn as a clipped copy of
+# a family tree lost 1212 characters outside any censure box), which the check after the
+# redaction rightly refuses. Redaction takes out only what lies under its boxes, so clipping
+# paths no longer narrow what the filter keeps; a text clip whose glyphs all went still
+# empties it, as it must.
+mupdf_fix(source/pdf/pdf-op-filter.c
+  "\n\t\t\tr = fz_bound_path(ctx, p->path, NULL, p->gstate->sent.ctm);\n\t\t\tp->gstate->clip_rect = fz_intersect_rect(p->gstate->clip_rect, r);\n"
+  "\n\t\t\t(void)r;\n"
+  "clipping paths keep what they clip (no culler)")
+mupdf_fix(source/pdf/pdf-op-filter.c
+  "\n\t\tr = fz_bound_path(ctx, p->path, NULL, p->gstate->sent.ctm);\n\t\tp->gstate->clip_rect = fz_intersect_rect(p->gstate->clip_rect, r);\n"
+  "\n\t\t(void)r;\n"
+  "clipping paths keep what they clip")
