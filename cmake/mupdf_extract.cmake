@@ -125,3 +125,12 @@ mupdf_fix(source/pdf/pdf-op-filter.c
   "\n\t\tr = fz_bound_path(ctx, p->path, NULL, p->gstate->sent.ctm);\n\t\tp->gstate->clip_rect = fz_intersect_rect(p->gstate->clip_rect, r);\n"
   "\n\t\t(void)r;\n"
   "clipping paths keep what they clip")
+
+# The filter put a resource that is a direct object (an ExtGState entry of a dictionary shared
+# by all pages) into the page's new resources as the same object, now held by two containers.
+# A write that renumbers objects (garbage 2 and up) then renumbered its references twice: soft
+# masks pointed at fonts and patterns. The new resources get a copy of it.
+mupdf_fix(source/pdf/pdf-op-filter.c
+  "\t\tpdf_dict_putp(ctx, res, name, obj);\n\t}\n}"
+  "\t\tif (pdf_is_indirect(ctx, obj))\n\t\t\tpdf_dict_putp(ctx, res, name, obj);\n\t\telse\n\t\t\tpdf_dict_putp_drop(ctx, res, name, pdf_deep_copy_obj(ctx, obj));\n\t}\n}"
+  "direct resources copied")

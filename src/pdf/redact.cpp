@@ -437,7 +437,10 @@ std::vector<std::string> redact_page(Document& doc, int page, const std::vector<
       pdf_filter_factory filters[2] = {{pdf_new_sanitize_filter, &sopts}, {nullptr, nullptr}};
       pdf_filter_options opts;
       memset(&opts, 0, sizeof opts);
-      opts.recurse = 1;
+      // Forms are filtered where they are drawn (instance_forms), in page coordinates. Soft mask
+      // groups, tiling patterns and Type 3 glyphs are not: recursing would filter the shared
+      // objects in place, in their own coordinates, with the page's boxes.
+      opts.recurse = 0;
       opts.instance_forms = 1;  // a form placed elsewhere, or on another page, keeps its content
       opts.filters = filters;
       pdf_filter_page_contents(c, d, p, &opts);
