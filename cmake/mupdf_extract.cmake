@@ -134,3 +134,38 @@ mupdf_fix(source/pdf/pdf-op-filter.c
   "\t\tpdf_dict_putp(ctx, res, name, obj);\n\t}\n}"
   "\t\tif (pdf_is_indirect(ctx, obj))\n\t\t\tpdf_dict_putp(ctx, res, name, obj);\n\t\telse\n\t\t\tpdf_dict_putp_drop(ctx, res, name, pdf_deep_copy_obj(ctx, obj));\n\t}\n}"
   "direct resources copied")
+
+# A form filtered where it is drawn (instance_forms) started from the default line and text
+# state, not from its caller's: a `1 w` or `0 Tc` in the form equalled that assumed state and
+# was dropped, so the form drew with its caller's width and spacing, and text shown with the
+# caller's font was taken for text without one. The caller's state at the Do is passed to the
+# form's filter through the options, as the state the form starts from.
+mupdf_fix(include/mupdf/pdf/interpret.h
+  "\tint (*culler)(fz_context *ctx, void *opaque, fz_rect bbox, fz_cull_type type);\n}\npdf_sanitize_filter_options;"
+  "\tint (*culler)(fz_context *ctx, void *opaque, fz_rect bbox, fz_cull_type type);\n\t/* Set by the filter while it creates the filter of a form it draws: its graphics state. */\n\tvoid *inherited;\n}\npdf_sanitize_filter_options;"
+  "forms inherit their caller's state (options)")
+mupdf_fix(source/pdf/pdf-op-filter.c
+  "\t\ttransform = fz_concat(p->gstate->sent.ctm, p->transform);\n\t\tnew_xobj = pdf_filter_xobject_instance(ctx, xobj, p->new_rstack->resources, transform, p->global_options, NULL);\n"
+  "\t\ttransform = fz_concat(p->gstate->sent.ctm, p->transform);\n\t\tfz_var(new_xobj);\n\t\tp->options->inherited = p->gstate;\n\t\tfz_try(ctx)\n\t\t\tnew_xobj = pdf_filter_xobject_instance(ctx, xobj, p->new_rstack->resources, transform, p->global_options, NULL);\n\t\tfz_always(ctx)\n\t\t\tp->options->inherited = NULL;\n\t\tfz_catch(ctx)\n\t\t\tfz_rethrow(ctx);\n"
+  "forms inherit their caller's state (Do)")
+mupdf_fix(source/pdf/pdf-op-filter.c
+  "\t\tproc->gstate->ca = 1;\n\t\tproc->gstate->CA = 1;\n\t}\n\tfz_catch(ctx)"
+  "\t\tproc->gstate->ca = 1;\n\t\tproc->gstate->CA = 1;
+\t\tif (sopts->inherited)
+\t\t{
+\t\t\t/* Colours and their spaces are named by resource names, which mean other things
+\t\t\t * in the form: those start unknown, and are written when the form sets them. */
+\t\t\tconst filter_gstate *from = sopts->inherited;
+\t\t\tproc->gstate->pending.stroke = from->pending.stroke;
+\t\t\tproc->gstate->sent.stroke = from->pending.stroke;
+\t\t\tproc->gstate->pending.text = from->pending.text;
+\t\t\tproc->gstate->sent.text = from->pending.text;
+\t\t\tpdf_keep_font(ctx, from->pending.text.font);
+\t\t\tfz_keep_string(ctx, from->pending.text.fontname);
+\t\t\tpdf_keep_font(ctx, from->pending.text.font);
+\t\t\tfz_keep_string(ctx, from->pending.text.fontname);
+\t\t\tproc->gstate->ca = from->ca;
+\t\t\tproc->gstate->CA = from->CA;
+\t\t}
+\t}\n\tfz_catch(ctx)"
+  "forms inherit their caller's state (filter)")
