@@ -169,3 +169,11 @@ mupdf_fix(source/pdf/pdf-op-filter.c
 \t\t}
 \t}\n\tfz_catch(ctx)"
   "forms inherit their caller's state (filter)")
+
+# The filter keeps a Tz as its hundredth and wrote back that times 100: 120 came out as
+# 120.00001, which widens a line by a hair. Written back rounded to the four decimals the
+# hundredth can hold.
+mupdf_fix(source/pdf/pdf-op-filter.c
+  "\t\t\t\t\tp->super.chain->op_Tz(ctx, p->super.chain, gstate->pending.text.scale*100);"
+  "\t\t\t\t\tp->super.chain->op_Tz(ctx, p->super.chain, (float)(floor(gstate->pending.text.scale * 1000000.0 + 0.5) / 10000));"
+  "Tz written as it was read")

@@ -137,7 +137,7 @@ std::vector<Case> cases() {
   }
   {
     // As a TeX manual sets it: cm operators that sum to nothing, Td chains, TJ kerning, and
-    // lines starting at x = 90 or 118.8, on a pixel's edge at 50 dpi.
+    // lines starting at x = 90 or 118.8, on a pixel's edge at 50 dpi; a line scaled by Tz.
     Case c{"text on a pixel's edge after cm and Td chains and kerning", {}};
     c.doc.pages = {page(
         "1 0 0 1 90 373.948 cm 0 0 0 rg 1 0 0 1 432 0 cm 1 0 0 1 -432 -13.948 cm "
@@ -145,7 +145,8 @@ std::vector<Case> cases() {
         "20.082 Td [(F)83(requen)28(tly)-333(Ask)28(ed)]TJ 70.727 -12.951 Td [(V)83(ersion)]TJ "
         "-142.212 -100.104 Td [(Kurt)-375(Hornik)]TJ 0 -16.936 Td [(and)-375(the)]TJ ET "
         "1 0 0 1 522 333.948 cm 1 0 0 1 -403.2 -49.814 cm 1 0 0 1 -118.8 -284.134 cm BT /F1 "
-        "10.9091 Tf 118.8 154.134 Td [(XLConnect)]TJ 0 -13.15 Td [(Mirai)-333(Solutions)]TJ ET")};
+        "10.9091 Tf 118.8 154.134 Td [(XLConnect)]TJ 0 -13.15 Td [(Mirai)-333(Solutions)]TJ ET "
+        "BT /F2 12 Tf 120 Tz 20 40 Td (120: and she made 50 million when Hugh Hefner) Tj ET")};
     all.push_back(c);
   }
   {
