@@ -177,3 +177,34 @@ mupdf_fix(source/pdf/pdf-op-filter.c
   "\t\t\t\t\tp->super.chain->op_Tz(ctx, p->super.chain, gstate->pending.text.scale*100);"
   "\t\t\t\t\tp->super.chain->op_Tz(ctx, p->super.chain, (float)(floor(gstate->pending.text.scale * 1000000.0 + 0.5) / 10000));"
   "Tz written as it was read")
+
+# MuPDF's paths drop a lineto to the point they are at (after anything but a moveto), and the
+# filter builds its paths with them: a zero-area fill drawn through a repeated point, which
+# readers render with some ink, lost that point and drew otherwise (VisualPSTricks). The filter
+# keeps such a lineto, as a degenerate one.
+mupdf_fix(source/fitz/path.c
+  "\telse\n\t{\n\t\tpush_cmd(ctx, path, FZ_LINETO);\n\t\tpush_coord(ctx, path, x, y);\n\t}\n}\n"
+  "\telse\n\t{\n\t\tpush_cmd(ctx, path, FZ_LINETO);\n\t\tpush_coord(ctx, path, x, y);\n\t}\n}\n
+void
+fz_lineto_kept(fz_context *ctx, fz_path *path, float x, float y)
+{
+\tif (!path->packed && path->cmd_len > 0 && LAST_CMD(path) != FZ_MOVETO &&
+\t\tpath->current.x == x && path->current.y == y)
+\t\tpush_cmd(ctx, path, FZ_DEGENLINETO);
+\telse
+\t\tfz_lineto(ctx, path, x, y);
+}
+"
+  "repeated lineto kept (path)")
+mupdf_fix(source/pdf/pdf-op-filter.c
+  "#include \"pdf-imp.h\"\n"
+  "#include \"pdf-imp.h\"\n\nvoid fz_lineto_kept(fz_context *ctx, fz_path *path, float x, float y);\n"
+  "repeated lineto kept (declaration)")
+mupdf_fix(source/pdf/pdf-op-filter.c
+  "\tfz_lineto(ctx, sd->segment, x, y);"
+  "\tfz_lineto_kept(ctx, sd->segment, x, y);"
+  "repeated lineto kept (culled paths)")
+mupdf_fix(source/pdf/pdf-op-filter.c
+  "\tfz_lineto(ctx, p->path, x, y);"
+  "\tfz_lineto_kept(ctx, p->path, x, y);"
+  "repeated lineto kept (paths)")

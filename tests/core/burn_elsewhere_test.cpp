@@ -101,6 +101,15 @@ std::vector<Case> cases() {
     all.push_back(c);
   }
   {
+    // A frame's bevel as PSTricks draws it: fills of no area, through a repeated point.
+    Case c{"fills of no area through a repeated point", {}};
+    c.doc.pages = {
+        page("0.65 g 206.484 374.152 m 176.929 374.152 l 236.04 374.152 l "
+             "236.04 374.152 l f 0.35 g 206.484 361.311 m 176.929 361.311 l "
+             "236.04 361.311 l 236.04 361.311 l f")};
+    all.push_back(c);
+  }
+  {
     // The form shows text in its caller's font and sets the spacing and scaling back.
     Case c{"text a form shows in its caller's font, spacing and scaling", {}};
     c.doc.form_content =
