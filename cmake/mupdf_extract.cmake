@@ -208,3 +208,52 @@ mupdf_fix(source/pdf/pdf-op-filter.c
   "\tfz_lineto(ctx, p->path, x, y);"
   "\tfz_lineto_kept(ctx, p->path, x, y);"
   "repeated lineto kept (paths)")
+
+# MuPDF writes a float with Grisu's shortest digits that read back as it, but not always the
+# closest of them: 401.10754 came out as 401.10755, and readers, which read numbers as doubles,
+# moved a dot drawn there to the next pixel (genealogytree). Of the strings of that length that
+# read back as the float, the closest to it is written.
+mupdf_fix(source/fitz/printf.c
+  "static void fmtfloat(struct fmtbuf *out, float f)\n{"
+  "static int closest_digits(float f, char *digits, int ndigits, int *exp)
+{
+\tdouble target = fabs((double)f), scale = 1, err;
+\tlong long d = 0, best, c;
+\tint i;
+\tif (ndigits > 17 || *exp > 22 || *exp < -22)
+\t\treturn ndigits;
+\tfor (i = 0; i < ndigits; i++)
+\t\td = d * 10 + (digits[i] - '0');
+\tfor (i = *exp < 0 ? -*exp : *exp; i > 0; i--)
+\t\tscale *= 10;
+#define DIGITS_VALUE(x) (*exp < 0 ? (double)(x) / scale : (double)(x) * scale)
+\tbest = d;
+\terr = fabs(DIGITS_VALUE(d) - target);
+\tfor (c = d - 1; c <= d + 1; c += 2)
+\t{
+\t\tdouble v = DIGITS_VALUE(c);
+\t\tif (c > 0 && (float)v == fabsf(f) && fabs(v - target) < err)
+\t\t{
+\t\t\tbest = c;
+\t\t\terr = fabs(v - target);
+\t\t}
+\t}
+#undef DIGITS_VALUE
+\tif (best == d)
+\t\treturn ndigits;
+\tndigits = snprintf(digits, 40, \"%lld\", best);
+\twhile (ndigits > 1 && digits[ndigits - 1] == '0')
+\t{
+\t\tndigits--;
+\t\t(*exp)++;
+\t}
+\treturn ndigits;
+}
+
+static void fmtfloat(struct fmtbuf *out, float f)
+{"
+  "closest shortest digits (function)")
+mupdf_fix(source/fitz/printf.c
+  "\tndigits = fz_grisu(f, digits, &exp);\n\tpoint = exp + ndigits;"
+  "\tndigits = fz_grisu(f, digits, &exp);\n\tndigits = closest_digits(f, digits, ndigits, &exp);\n\tpoint = exp + ndigits;"
+  "closest shortest digits")
