@@ -241,12 +241,15 @@ mupdf_fix(source/fitz/printf.c
 #undef DIGITS_VALUE
 \tif (best == d)
 \t\treturn ndigits;
-\tndigits = snprintf(digits, 40, \"%lld\", best);
-\twhile (ndigits > 1 && digits[ndigits - 1] == '0')
+\twhile (best % 10 == 0)
 \t{
-\t\tndigits--;
+\t\tbest /= 10;
 \t\t(*exp)++;
 \t}
+\tfor (ndigits = 0, c = best; c > 0; c /= 10)
+\t\tndigits++;
+\tfor (i = ndigits - 1; i >= 0; i--, best /= 10)
+\t\tdigits[i] = '0' + best % 10;
 \treturn ndigits;
 }
 
