@@ -9,7 +9,6 @@
 #include "pdf/content_limit.h"
 #include "pdf/handles.h"
 #include "pdf/image_file.h"
-#include "pdf/redact_anchor.h"
 #include "pdf/redact_annots.h"
 #include "pdf/redact_check.h"
 
@@ -426,40 +425,33 @@ std::vector<std::string> redact_page(Document& doc, int page, const std::vector<
   const GlyphVerdicts verdicts(before, exact);
   st.verdicts = &verdicts;
 
-  Anchoring anchoring;
-  Anchoring* anchored = &anchoring;
-  try {
-    call("redaction failed", [&](fz_context* c) {
-      anchor_text_objects(c, d, pdf_lookup_page_obj(c, d, page), anchored);
-      pdf_page* p = pdf_load_page(c, d, page);
-      fz_try(c) {
-        pdf_sanitize_filter_options sopts;
-        memset(&sopts, 0, sizeof sopts);
-        sopts.opaque = stp;
-        sopts.text_filter = text_filter;
-        sopts.image_filter = image_filter;
-        sopts.culler = culler;
-        pdf_filter_factory filters[2] = {{pdf_new_sanitize_filter, &sopts}, {nullptr, nullptr}};
-        pdf_filter_options opts;
-        memset(&opts, 0, sizeof opts);
-        opts.recurse = 1;
-        opts.instance_forms = 1;  // a form placed elsewhere, or on another page, keeps its content
-        opts.filters = filters;
-        pdf_filter_page_contents(c, d, p, &opts);
-      }
-      fz_always(c) {
-        fz_drop_page(c, &p->super);
-      }
-      fz_catch(c) {
-        fz_rethrow(c);
-      }
-    });
-  } catch (const Error&) {
-    // After the filter's message is taken: restoring runs MuPDF calls of its own.
-    restore_anchored_forms(ctx(), d, anchored);
-    throw;
-  }
-  restore_anchored_forms(ctx(), d, anchored);
+  call("redaction failed", [&](fz_context* c) {
+    pdf_page* p = pdf_load_page(c, d, page);
+    fz_try(c) {
+      pdf_sanitize_filter_options sopts;
+      memset(&sopts, 0, sizeof sopts);
+      sopts.opaque = stp;
+      sopts.text_filter = text_filter;
+      sopts.image_filter = image_filter;
+      sopts.culler = culler;
+      pdf_filter_factory filters[2] = {{pdf_new_sanitize_filter, &sopts}, {nullptr, nullptr}};
+      pdf_filter_options opts;
+      memset(&opts, 0, sizeof opts);
+      // Forms are filtered where they are drawn (instance_forms), in page coordinates. Soft mask
+      // groups, tiling patterns and Type 3 glyphs are not: recursing would filter the shared
+      // objects in place, in their own coordinates, with the page's boxes.
+      opts.recurse = 0;
+      opts.instance_forms = 1;  // a form placed elsewhere, or on another page, keeps its content
+      opts.filters = filters;
+      pdf_filter_page_contents(c, d, p, &opts);
+    }
+    fz_always(c) {
+      fz_drop_page(c, &p->super);
+    }
+    fz_catch(c) {
+      fz_rethrow(c);
+    }
+  });
 
   std::vector<PageChar> after = page_chars(doc, page);
   // A hair inside the boxes, so that rounding cannot make a removed glyph's neighbour count.

@@ -7,7 +7,8 @@
 // under a box is removed. Image pixels touching a box are painted over in the image data itself;
 // every annotation touching a box is removed with its popup and replies (redact_annots.h). Line art
 // that only crosses a box stays (the black box drawn later covers it). Everything outside the boxes
-// stays exactly where it was (redact_anchor.h says what MuPDF's filter alone would move).
+// stays exactly where it was: the build mends MuPDF's filter where it moved text that stays
+// (cmake/mupdf_extract.cmake), and the characters are checked after it (redact_check.h).
 //
 // All functions throw pdf::Error on failure.
 

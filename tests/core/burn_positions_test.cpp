@@ -168,10 +168,10 @@ TEST(BurnPositions, SeveralBoxesOnTightLinesMoveNothing) {
 }
 
 TEST(BurnPositions, TextTheFilterWouldLoseFailsTheBurnNamingThePage) {
-  // Fm1 shows its text in the font set where it is drawn; MuPDF's filter writes its copy of the
-  // form without that text.
+  // Fm1 shows its text in the font set where it is drawn, by a Tf outside any text object:
+  // MuPDF's filter writes such a Tf only at the next BT, after the form, which then has none.
   FixturePage p;
-  p.content = "BT /F1 12 Tf 72 500 Td (Keep Target) Tj ET q /Fm1 Do Q";
+  p.content = "/F1 12 Tf q /Fm1 Do Q BT 72 500 Td (Keep Target) Tj ET";
   pdf::Bytes pristine = make_pdf({FixturePage{}, p}, "BT 100 700 Td (Form) Tj ET");
   ASSERT_NE(page_text(pristine, 1).find("Form"), std::string::npos);
   try {
@@ -180,7 +180,7 @@ TEST(BurnPositions, TextTheFilterWouldLoseFailsTheBurnNamingThePage) {
   } catch (const quorel::BurnError& e) {
     EXPECT_STREQ(e.what(),
                  "page 2: censoring would change the text outside the censure boxes (8 characters "
-                 "before, 4 after, from \"Form\")");
+                 "before, 4 after, from \"FormKeep\")");
   }
 }
 
