@@ -9,7 +9,6 @@
 #include "pdf/content_limit.h"
 #include "pdf/handles.h"
 #include "pdf/redact.h"
-#include "pdf/redact_anchor.h"
 #include "pdf/redact_check.h"
 
 namespace pdf {
@@ -574,20 +573,10 @@ class Remover {
     if (found == 0) return;
     const int read = g.glyphs;
     std::vector<PageChar> before = page_chars(*doc_holder_, page);
-    Anchoring anchoring;
-    Anchoring* anchored = &anchoring;
     g.removing = true;
     g.glyphs = 0;
-    try {
-      call(on_page + "removing from its hidden layers", [&](fz_context* c) {
-        anchor_text_objects(c, doc_, page_obj, anchored);
-        filter_page_glyphs(c, doc_, page, gp, 1);
-      });
-    } catch (const Error&) {
-      restore_anchored_forms(ctx(), doc_, anchored);
-      throw;
-    }
-    restore_anchored_forms(ctx(), doc_, anchored);
+    call(on_page + "removing from its hidden layers",
+         [&](fz_context* c) { filter_page_glyphs(c, doc_, page, gp, 1); });
     if (g.glyphs != read)
       throw Error(on_page + "its hidden layers read differently the second time");
     try {
