@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <mupdf/pdf.h>
+#ifdef _WIN32
+#include <jmemcust.h>
+#include <jmemsys.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -34,12 +38,29 @@ void write_icc_profile(jpeg_compress_struct* cinfo, const pdf::Bytes& icc) {
   }
 }
 
+#ifdef _WIN32
+// MuPDF builds its libjpeg to take its memory from the caller (client_data), as MuPDF's own
+// codecs give it; without that the library reads through a null pointer.
+void* jpeg_alloc(j_common_ptr, size_t size) {
+  return std::malloc(size);
+}
+void jpeg_free(j_common_ptr, void* object, size_t) {
+  std::free(object);
+}
+#endif
+
 // A 600 × 400 photo-like JPEG (smooth shading with grain) carrying the ICC profile `icc`.
 pdf::Bytes photo_jpeg(const pdf::Bytes& icc) {
   const int w = 600, h = 400;
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr jerr{};
   cinfo.err = jpeg_std_error(&jerr);
+#ifdef _WIN32
+  jpeg_cust_mem_data memory{};
+  memory.j_mem_get_small = memory.j_mem_get_large = jpeg_alloc;
+  memory.j_mem_free_small = memory.j_mem_free_large = jpeg_free;
+  cinfo.client_data = &memory;
+#endif
   jpeg_create_compress(&cinfo);
   unsigned char* data = nullptr;
   // libjpeg-turbo counts the size in an unsigned long, libjpeg 9 in a size_t.
