@@ -4,8 +4,9 @@
 #include <jpeglib.h>
 #include <mupdf/pdf.h>
 #ifdef _WIN32
+#include <jmemsys.h>  // before jmemcust.h, which uses its types
+
 #include <jmemcust.h>
-#include <jmemsys.h>
 #endif
 
 #include <algorithm>
