@@ -4,9 +4,11 @@
 #include <jpeglib.h>
 #include <mupdf/pdf.h>
 #ifdef _WIN32
-#include <jmemsys.h>  // before jmemcust.h, which uses its types
-
+// jmemcust.h uses the types of jmemsys.h.
+// clang-format off
+#include <jmemsys.h>
 #include <jmemcust.h>
+// clang-format on
 #endif
 
 #include <algorithm>
