@@ -9,7 +9,7 @@ PACKAGES=(
   build-essential cmake pkg-config git
   tk-dev tcl-dev
   libopenjp2-7-dev libjbig2dec0-dev libjpeg-dev libharfbuzz-dev libfreetype-dev zlib1g-dev
-  nlohmann-json3-dev uuid-dev libpixman-1-dev libutf8proc-dev
+  nlohmann-json3-dev uuid-dev libpixman-1-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils
   fonts-liberation fonts-noto-color-emoji fonts-dejavu-core fonts-droid-fallback
