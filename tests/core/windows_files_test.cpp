@@ -99,6 +99,42 @@ TEST(WindowsFiles, SaveOverAFileHeldOpenIsAClearErrorAndKeepsIt) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
+bool under_wine() {
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// A reader that shares the file's deletion (as viewers do) lets Windows replace the file with
+// the POSIX rename: the reader goes on with the old contents, the name has the new ones. Wine
+// has no such rename and refuses to move anything over an open file: there the save is the
+// clear error, and the file stays as it was.
+TEST(WindowsFiles, SaveOverAFileOpenInAReaderSharingItsDeletion) {
+  testpdf::TempDir dir;
+  const fs::path file = dir.path() / path_from_utf8("lu ailleurs é.pdf");
+  quorel::atomic_write(file, bytes_of("old"));
+  {
+    Holder reader(file, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    ASSERT_NE(reader.handle, INVALID_HANDLE_VALUE);
+    if (under_wine()) {
+      try {
+        quorel::atomic_write(file, bytes_of("new"));
+        ADD_FAILURE() << "Wine moved a file over an open one";
+      } catch (const std::system_error& e) {
+        EXPECT_THAT(e.what(), HasSubstr("cannot write " + platform::utf8_of(file)));
+        EXPECT_THAT(e.what(), HasSubstr("open in another program"));
+      }
+      EXPECT_EQ(pdf::read_file(file), bytes_of("old"));
+    } else {
+      quorel::atomic_write(file, bytes_of("new"));
+      EXPECT_EQ(pdf::read_file(file), bytes_of("new"));
+      char was[4] = {};
+      DWORD read = 0;
+      ASSERT_TRUE(ReadFile(reader.handle, was, 3, &read, nullptr));
+      EXPECT_STREQ(was, "old");
+    }
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
 TEST(WindowsFiles, FailuresNameTheFileAndLeaveNothingBehind) {
   testpdf::TempDir dir;
   fs::create_directory(dir.path() / "dossier.pdf");
