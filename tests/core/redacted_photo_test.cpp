@@ -3,13 +3,6 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <mupdf/pdf.h>
-#ifdef _WIN32
-// jmemcust.h uses the types of jmemsys.h.
-// clang-format off
-#include <jmemsys.h>
-#include <jmemcust.h>
-// clang-format on
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +10,7 @@
 #include <cstring>
 #include <random>
 
+#include "core/bad_files.h"
 #include "core/burn.h"
 #include "core/burn_fixtures.h"
 #include "pdf/render.h"
@@ -41,17 +35,6 @@ void write_icc_profile(jpeg_compress_struct* cinfo, const pdf::Bytes& icc) {
   }
 }
 
-#ifdef _WIN32
-// MuPDF builds its libjpeg to take its memory from the caller (client_data), as MuPDF's own
-// codecs give it; without that the library reads through a null pointer.
-void* jpeg_alloc(j_common_ptr, size_t size) {
-  return std::malloc(size);
-}
-void jpeg_free(j_common_ptr, void* object, size_t) {
-  std::free(object);
-}
-#endif
-
 // A 600 × 400 photo-like JPEG (smooth shading with grain) carrying the ICC profile `icc`.
 pdf::Bytes photo_jpeg(const pdf::Bytes& icc) {
   const int w = 600, h = 400;
@@ -59,10 +42,7 @@ pdf::Bytes photo_jpeg(const pdf::Bytes& icc) {
   jpeg_error_mgr jerr{};
   cinfo.err = jpeg_std_error(&jerr);
 #ifdef _WIN32
-  jpeg_cust_mem_data memory{};
-  memory.j_mem_get_small = memory.j_mem_get_large = jpeg_alloc;
-  memory.j_mem_free_small = memory.j_mem_free_large = jpeg_free;
-  cinfo.client_data = &memory;
+  cinfo.client_data = badfile::jpeg_client_memory();
 #endif
   jpeg_create_compress(&cinfo);
   unsigned char* data = nullptr;

@@ -74,6 +74,17 @@ TEST(WindowsFiles, NonLatinNamesOpenSaveAndMerge) {
   EXPECT_EQ(platform::utf8_of(merged.filename()), "fusionné Жук.pdf");
 }
 
+// The save over `file` fails with the clear error of a file open in another program.
+void expect_refused_as_open(const fs::path& file, const pdf::Bytes& bytes) {
+  try {
+    quorel::atomic_write(file, bytes);
+    ADD_FAILURE() << "saved over a file held open";
+  } catch (const std::system_error& e) {
+    EXPECT_THAT(e.what(), HasSubstr("cannot write " + platform::utf8_of(file)));
+    EXPECT_THAT(e.what(), HasSubstr("open in another program"));
+  }
+}
+
 TEST(WindowsFiles, SaveOverAFileHeldOpenIsAClearErrorAndKeepsIt) {
   testpdf::TempDir dir;
   const fs::path file = dir.path() / path_from_utf8("dossier élève.pdf");
@@ -87,13 +98,7 @@ TEST(WindowsFiles, SaveOverAFileHeldOpenIsAClearErrorAndKeepsIt) {
     // One that shares for reading only: a clear error, the old file stays, no temporary left.
     Holder locker(file, FILE_SHARE_READ);
     ASSERT_NE(locker.handle, INVALID_HANDLE_VALUE);
-    try {
-      quorel::atomic_write(file, bytes_of("lost"));
-      ADD_FAILURE() << "saved over a file held without sharing";
-    } catch (const std::system_error& e) {
-      EXPECT_THAT(e.what(), HasSubstr("cannot write " + platform::utf8_of(file)));
-      EXPECT_THAT(e.what(), HasSubstr("open in another program"));
-    }
+    expect_refused_as_open(file, bytes_of("lost"));
   }
   EXPECT_EQ(pdf::read_file(file), bytes_of("new"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
@@ -115,13 +120,7 @@ TEST(WindowsFiles, SaveOverAFileOpenInAReaderSharingItsDeletion) {
     Holder reader(file, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     ASSERT_NE(reader.handle, INVALID_HANDLE_VALUE);
     if (under_wine()) {
-      try {
-        quorel::atomic_write(file, bytes_of("new"));
-        ADD_FAILURE() << "Wine moved a file over an open one";
-      } catch (const std::system_error& e) {
-        EXPECT_THAT(e.what(), HasSubstr("cannot write " + platform::utf8_of(file)));
-        EXPECT_THAT(e.what(), HasSubstr("open in another program"));
-      }
+      expect_refused_as_open(file, bytes_of("new"));
       EXPECT_EQ(pdf::read_file(file), bytes_of("old"));
     } else {
       quorel::atomic_write(file, bytes_of("new"));
