@@ -76,4 +76,4 @@ report() {  # label, then the command
 
 HOME=$home report "Linux" "$linux/quorel" "$file"
 report "Windows under Wine" wine "$windows/dist/Quorel/quorel.exe" "$(winepath -w "$file")"
-echo "wineserver resident: $(awk '/VmRSS/ {print $2}' "/proc/$(pgrep -n -x wineserver)/status") KiB"
+server=$(pgrep -n wineserver) && echo "wineserver resident: $(awk '/VmRSS/ {print $2}' "/proc/$server/status") KiB"
