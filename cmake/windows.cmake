@@ -84,7 +84,7 @@ file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/dist)
 add_custom_target(dist
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${QUOREL_DIST} ${QUOREL_ZIP}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QUOREL_DIST}/lib ${QUOREL_DIST}/fonts
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:quorel>
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:quorel> $<TARGET_FILE:quorel-cli>
           ${QUOREL_WIN_RUNTIME_DLLS} ${QUOREL_DIST}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/lib ${QUOREL_DIST}/lib
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/lang ${QUOREL_DIST}/lang
@@ -93,9 +93,9 @@ add_custom_target(dist
   COMMAND ${CMAKE_COMMAND} -E copy /usr/share/doc/fonts-droid-fallback/copyright ${QUOREL_DIST}/fonts/Droid-copyright.txt
   COMMAND ${CMAKE_COMMAND} -E copy ${QUOREL_WIN_DEPS}/src/tcl/license.terms ${QUOREL_DIST}/lib/tcl-license.txt
   COMMAND ${CMAKE_COMMAND} -E copy ${MUPDF_SRC}/COPYING ${QUOREL_DIST}/MuPDF-COPYING.txt
-  COMMAND ${CMAKE_STRIP} ${QUOREL_DIST}/quorel.exe
+  COMMAND ${CMAKE_STRIP} ${QUOREL_DIST}/quorel.exe ${QUOREL_DIST}/quorel-cli.exe
   COMMAND zip -qr9 ${QUOREL_ZIP} Quorel
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/dist
-  DEPENDS quorel
+  DEPENDS quorel quorel-cli
   COMMENT "Windows folder ${QUOREL_DIST} and ${QUOREL_ZIP}"
   VERBATIM)

@@ -9,7 +9,7 @@ PACKAGES=(
   build-essential cmake pkg-config git
   tk-dev tcl-dev
   libopenjp2-7-dev libjbig2dec0-dev libjpeg-dev libharfbuzz-dev libfreetype-dev zlib1g-dev
-  nlohmann-json3-dev uuid-dev libpixman-1-dev libutf8proc-dev
+  nlohmann-json3-dev uuid-dev libpixman-1-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils
   fonts-liberation fonts-noto-color-emoji fonts-dejavu-core fonts-droid-fallback
@@ -19,8 +19,9 @@ PACKAGES=(
 
 case "${1:-}" in
   --fuzz) PACKAGES+=(clang libclang-rt-14-dev) ;;
-  # The Windows build: the cross-compiler, pixman's build tools, Wine for the tests, zip.
-  --windows) PACKAGES+=(g++-mingw-w64-x86-64-posix meson ninja-build wine wine64 zip) ;;
+  # The Windows build: the cross-compiler, pixman's build tools, Wine for the tests, zip, and
+  # the pointer and clipboard tools of the scripted check of the distributed editor.
+  --windows) PACKAGES+=(g++-mingw-w64-x86-64-posix meson ninja-build wine wine64 zip xdotool xclip python3) ;;
 esac
 
 . "$(dirname "$0")/lib.sh"

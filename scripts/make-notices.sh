@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Rebuilds THIRD_PARTY_NOTICES.txt (and LICENSE, the AGPL-3.0 text) from the licence files of
-# the parts the program ships: the source tarballs of MuPDF, Tcl, Tk and pixman, and the
-# Debian copyright files of the libraries and fonts taken from Debian. Run it when a part or
+# the parts the program ships: the source tarballs of MuPDF, Tcl, Tk and pixman, utf8proc's in
+# third_party/utf8proc, and the Debian copyright files of the libraries and fonts taken from Debian. Run it when a part or
 # its version changes, and commit the result:
 #
 #   bash scripts/make-notices.sh VENDOR_FOLDER
@@ -24,6 +24,8 @@ tar -xJf "$vendor/$mupdf-source.tar.xz" -C "$work" "$mupdf/COPYING" "$mupdf/READ
 tar -xJf "$vendor/$tcl-source.tar.xz" -C "$work" "$tcl/license.terms"
 tar -xJf "$vendor/$tk-source.tar.xz" -C "$work" "$tk/license.terms"
 tar -xJf "$vendor/$pixman-source.tar.xz" -C "$work" "$pixman/COPYING"
+utf8proc=utf8proc-2.8.0
+tar -xzf "$root/third_party/utf8proc/utf8proc_2.8.0.orig.tar.gz" -C "$work" "$utf8proc/LICENSE.md"
 
 m=$work/$mupdf
 deb=/usr/share/doc
@@ -102,6 +104,9 @@ HEAD
 
   section "pixman" "Picture scaling. MIT licence."
   text "COPYING" "$work/$pixman/COPYING"
+
+  section "utf8proc" "Unicode normalization and case folding of the command line's word matching. MIT licence; the Unicode data tables under the Unicode licence (both below)."
+  text "LICENSE.md" "$work/$utf8proc/LICENSE.md"
 
   section "JSON for Modern C++ (nlohmann-json)" "Preferences and language files. Copyright (c) 2013-2022 Niels Lohmann. MIT licence."
   text "copyright" "$deb/nlohmann-json3-dev/copyright"

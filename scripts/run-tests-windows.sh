@@ -27,6 +27,9 @@ start_private_xvfb 150 250
 start=$(date +%s)
 wineserver -p
 wineboot -i >/dev/null 2>&1
+# A crashing test prints Wine's backtrace and ends: the crash dialog on the private display
+# would hold it until ctest's timeout.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 echo "Wine prefix ready in $(($(date +%s) - start)) s"
 
 cd "$build_dir"

@@ -12,26 +12,30 @@
 #include "app/editor.h"
 #include "core/command_line.h"
 #include "core/config.h"
+#include "platform/command_line.h"
 #include "platform/tk_dialogs.h"
+#include "platform/utf8_path.h"
 #include "tk/interp.h"
 #include "ui/appearance.h"
 
 namespace {
 
-// A file given relative to the folder the program was started in; the editor keeps full paths,
-// as the file dialogs give them.
+// A file given relative to the folder the program was started in; the editor keeps full paths
+// in UTF-8, as the file dialogs give them.
 std::string full_path(const std::string& path) {
   std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(path, ec);
-  return ec ? path : p.lexically_normal().string();
+  std::filesystem::path p = std::filesystem::absolute(platform::path_from_utf8(path), ec);
+  return ec ? path : platform::utf8_of(p.lexically_normal());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   tk::init_process(argv[0]);
-  const quorel::CommandLine line =
-      quorel::parse_command_line(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  // On Windows argv is in the ANSI code page, which has no room for most names (Жук.pdf).
+  const std::vector<std::string> args = platform::program_arguments(argc, argv);
+  const quorel::CommandLine line = quorel::parse_command_line(
+      std::vector<std::string>(args.begin() + (args.empty() ? 0 : 1), args.end()));
   if (line.help) {
     std::fputs(quorel::command_line_help(quorel::load_preferences().language()).c_str(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;

@@ -3,8 +3,10 @@
 // UTF-16 at every call.
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/file_replace.h"
 #include "platform/random_uuid.h"
@@ -100,17 +102,67 @@ void FileReplacement::write_temporary(std::span<const unsigned char> bytes) {
   if (error) fail(error);
 }
 
-// A reader that keeps the file open (an indexer, a virus scanner, a viewer) may let go of it
-// a moment later: the move is tried again for about a second before the save gives up.
+namespace {
+
+// mingw-w64 declares FileRenameInfoEx only for a _WIN32_WINNT naming Windows 10 1709; the call
+// itself tells where the system has it.
+constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+// Renames the temporary file over `target` with POSIX semantics (Windows 10 1709 and later, on
+// NTFS): a reader that holds the old file open while sharing its deletion (as viewers and
+// indexers do) keeps reading the old contents and the name gets the new file. Then flushed, as
+// MOVEFILE_WRITE_THROUGH does (the contents were flushed before: a failing flush of the rename
+// alone does not undo the save). False with the error when the system or the volume has no such
+// rename (ERROR_INVALID_PARAMETER, ERROR_NOT_SUPPORTED), or it fails.
+bool rename_posix(const std::wstring& temp, const std::wstring& target, DWORD& error) {
+  HANDLE file = CreateFileW(temp.c_str(), DELETE | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    error = GetLastError();
+    return false;
+  }
+  const DWORD name_bytes = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+  info->FileNameLength = name_bytes;
+  std::memcpy(info->FileName, target.data(), name_bytes);
+  bool ok =
+      SetFileInformationByHandle(file, kFileRenameInfoEx, info, static_cast<DWORD>(buffer.size()));
+  if (ok)
+    FlushFileBuffers(file);
+  else
+    error = GetLastError();
+  CloseHandle(file);
+  return ok;
+}
+
+}  // namespace
+
+// A reader that keeps the file open without sharing its deletion (an indexer, a virus scanner)
+// may let go of it a moment later: the move is tried again for about a second before the save
+// gives up. Where the POSIX rename is not to be had (older systems, FAT and network volumes,
+// Wine), MoveFileExW replaces the file, which fails while any reader holds it.
 void FileReplacement::put_in_place() {
-  const std::wstring target = state_->target.wstring();
+  const std::wstring target = std::filesystem::absolute(state_->target).wstring();
+  bool posix = true;
   for (int attempt = 0;; ++attempt) {
-    if (MoveFileExW(state_->temp.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DWORD error = 0;
+    if (posix && rename_posix(state_->temp, target, error)) {
       state_->temp.clear();
       return;
     }
-    const DWORD error = GetLastError();
+    if (posix && (error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED ||
+                  error == ERROR_INVALID_FUNCTION))
+      posix = false;
+    if (!posix) {
+      if (MoveFileExW(state_->temp.c_str(), target.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        state_->temp.clear();
+        return;
+      }
+      error = GetLastError();
+    }
     const bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
                       error == ERROR_ACCESS_DENIED;
     if (!busy || attempt == 10) fail(error);

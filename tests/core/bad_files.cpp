@@ -256,11 +256,23 @@ pdf::Bytes damaged_png() {
 }
 
 #ifdef _WIN32
+namespace {
 void* jpeg_memory(j_common_ptr, size_t size) {
   return std::malloc(size);
 }
 void jpeg_memory_free(j_common_ptr, void* object, size_t) {
   std::free(object);
+}
+}  // namespace
+
+void* jpeg_client_memory() {
+  static jpeg_cust_mem_data memory = [] {
+    jpeg_cust_mem_data m{};
+    jpeg_cust_mem_init(&m, nullptr, nullptr, nullptr, nullptr, jpeg_memory, jpeg_memory_free,
+                       jpeg_memory, jpeg_memory_free, nullptr);
+    return m;
+  }();
+  return &memory;
 }
 #endif
 
@@ -269,10 +281,7 @@ pdf::Bytes jpeg(int width, int height) {
   jpeg_error_mgr jerr{};
   cinfo.err = jpeg_std_error(&jerr);
 #ifdef _WIN32
-  jpeg_cust_mem_data memory{};
-  jpeg_cust_mem_init(&memory, nullptr, nullptr, nullptr, nullptr, jpeg_memory, jpeg_memory_free,
-                     jpeg_memory, jpeg_memory_free, nullptr);
-  cinfo.client_data = &memory;
+  cinfo.client_data = jpeg_client_memory();
 #endif
   jpeg_create_compress(&cinfo);
   unsigned char* data = nullptr;

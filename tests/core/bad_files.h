@@ -81,6 +81,12 @@ pdf::Bytes jpeg(int width, int height);
 pdf::Bytes jpeg_announcing(int width, int height);
 // A JPEG start marker, then garbage.
 pdf::Bytes damaged_jpeg();
+#ifdef _WIN32
+// What a compressor of MuPDF's libjpeg (the Windows build's) takes as its client_data before
+// jpeg_create_compress: the functions it allocates with (malloc and free). Without them it
+// reads through a null pointer.
+void* jpeg_client_memory();
+#endif
 
 // Writes `bytes` to `dir`/`file`, making its folders; returns the full path.
 std::filesystem::path place(const std::filesystem::path& dir, const std::string& file,

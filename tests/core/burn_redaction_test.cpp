@@ -293,7 +293,9 @@ TEST(BurnRedaction, FormPlacedTwiceLosesTextOnlyUnderTheBox) {
 TEST(BurnRedaction, Type3GlyphProceduresStillStartWithD0OrD1) {
   // The filter goes into Type 3 glyph procedures too; d0/d1 must stay their first operator
   // (readers reject a glyph that saves the state first).
+#ifndef _WIN32  // Windows reads them back with MuPDF
   ASSERT_TRUE(have_tool("qpdf")) << "qpdf (package qpdf) is needed to read the streams back";
+#endif
   FixtureDoc d;
   FixturePage p;
   p.fonts = " /F3 @{0}";

@@ -1,12 +1,17 @@
 // quorel-cli run as users run it: a separate process, its exit status, its output and its files.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -19,8 +24,11 @@
 #include "core/command_line.h"
 #include "core/pdf_builder.h"
 #include "core/words.h"
-
+#include "platform/utf8_path.h"
+#include "posix_shim.h"
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace {
 
@@ -39,6 +47,69 @@ std::string slurp(const fs::path& path) {
   return std::string(b.begin(), b.end());
 }
 
+#ifdef _WIN32
+// One argument as the C runtime's command-line parser reads it back: quoted, with the
+// backslashes before a quote doubled.
+std::wstring quoted(const std::wstring& arg) {
+  std::wstring out = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t ch : arg) {
+    if (ch == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(ch == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out.push_back(ch);
+  }
+  out.append(backslashes * 2, L'\\');
+  return out + L"\"";
+}
+
+// Runs `program` in `cwd` with stdout and stderr going to files of a folder of its own. The
+// outputs are read as text: the CR LF that ends a Windows program's lines counts as one '\n'.
+Result run_program(const std::string& program, const std::vector<std::string>& args,
+                   const fs::path& cwd = {}) {
+  testpdf::TempDir logs;
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  auto open_log = [&](const char* name) {
+    return CreateFileW((logs / name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  HANDLE out = open_log("out"), err = open_log("err");
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  startup.hStdInput = INVALID_HANDLE_VALUE;
+  const std::wstring exe = platform::path_from_utf8(program).wstring();
+  std::wstring line = quoted(exe);
+  for (const std::string& a : args) line += L" " + quoted(platform::path_from_utf8(a).wstring());
+  const std::wstring dir = cwd.wstring();
+  PROCESS_INFORMATION process{};
+  Result run;
+  if (CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                     dir.empty() ? nullptr : dir.c_str(), &startup, &process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    run.status = static_cast<int>(status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  CloseHandle(out);
+  CloseHandle(err);
+  if (run.status == -1) return run;
+  auto text = [](std::string s) {
+    for (size_t at; (at = s.find("\r\n")) != std::string::npos;) s.erase(at, 1);
+    return s;
+  };
+  run.out = text(slurp(logs / "out"));
+  run.err = text(slurp(logs / "err"));
+  return run;
+}
+#else
 // Runs `program` (searched in PATH unless it holds a '/') in `cwd` with stdout and stderr
 // going to files of a folder of its own.
 Result run_program(const std::string& program, const std::vector<std::string>& args,
@@ -65,6 +136,7 @@ Result run_program(const std::string& program, const std::vector<std::string>& a
   posix_spawn_file_actions_destroy(&actions);
   return run;
 }
+#endif
 
 Result cli(const std::vector<std::string>& args, const fs::path& cwd = {}) {
   return run_program(QUOREL_CLI_PATH, args, cwd);
@@ -94,14 +166,25 @@ std::vector<std::string> first_words(const fs::path& path) {
   return out;
 }
 
+#ifdef _WIN32
+// qpdf is a Linux program: on Windows a file is sound when MuPDF opens it without repair and
+// reads every page's words.
+void expect_sound_pdf(const fs::path& path) {
+  const pdf::Document doc = pdf::Document::open_file(path);
+  EXPECT_FALSE(doc.was_repaired()) << platform::utf8_of(path);
+  for (int p = 0; p < doc.page_count(); ++p) EXPECT_NO_THROW(quorel::get_page_words(doc, p));
+}
+#else
 void expect_sound_pdf(const fs::path& path) {
   Result check = run_program("qpdf", {"--check", path.string()});
   EXPECT_EQ(check.status, 0) << check.out << check.err;
 }
+#endif
 
 std::set<std::string> folder_listing(const fs::path& dir) {
   std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(dir))
+    names.insert(platform::utf8_of(e.path().filename()));
   return names;
 }
 
@@ -132,6 +215,18 @@ TEST(CliMerge, TakesChosenPagesAscendingFileAfterFile) {
   expect_sound_pdf(dir / "out.pdf");
 }
 
+#ifdef _WIN32
+// Windows names hold no ':' but a drive's: a full path with or without pages still works.
+TEST(CliMerge, PathsWithColonsStillWork) {
+  testpdf::TempDir dir;
+  named_pages(dir / "X.pdf", "X", 2);
+  const std::string full = platform::utf8_of(dir / "X.pdf");
+  ASSERT_EQ(full[1], ':');
+  Result r = cli({"merge", "-o", "out.pdf", full, full + ":2"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(first_words(dir / "out.pdf"), (std::vector<std::string>{"X1", "X2", "X2"}));
+}
+#else
 TEST(CliMerge, PathsWithColonsStillWork) {
   testpdf::TempDir dir;
   fs::create_directory(dir / "d:1");
@@ -146,6 +241,7 @@ TEST(CliMerge, PathsWithColonsStillWork) {
   EXPECT_EQ(r.status, 1);
   EXPECT_THAT(r.err, HasSubstr("write scan:2:"));
 }
+#endif
 
 TEST(CliMerge, BadPagesFailAndLeaveTheOutputAlone) {
   testpdf::TempDir dir;
@@ -241,7 +337,11 @@ TEST(CliCensor, CanonicallyEquivalentSpellingsMatch) {
 TEST(CliCensor, WordsThatCannotMatchAreRefused) {
   testpdf::TempDir dir;
   testpdf::write_file(dir / "in.pdf", testpdf::build_pdf({testpdf::text_page({"two words"})}));
-  for (const std::string word : {"two words", "", "bad\xff"}) {
+  std::vector<std::string> words = {"two words", ""};
+#ifndef _WIN32
+  words.push_back("bad\xff");  // a Windows command line is UTF-16: it cannot carry this
+#endif
+  for (const std::string& word : words) {
     Result r = cli({"censor", "-o", "out.pdf", "in.pdf", word}, dir.path());
     EXPECT_EQ(r.status, 2) << word;
     EXPECT_FALSE(fs::exists(dir / "out.pdf")) << word;
@@ -400,7 +500,11 @@ TEST(CliErrors, BadInputsFailCleanlyInEveryCommand) {
     std::string message;
   };
   const Input inputs[] = {
+#ifdef _WIN32
+      {"missing.pdf", "cannot open missing.pdf: "},  // the reason in the system's words
+#else
       {"missing.pdf", "cannot open missing.pdf: No such file or directory"},
+#endif
       {"noise.pdf", "cannot open noise.pdf"},
       {"cut.pdf", "cannot open cut.pdf"},
       {"locked.pdf", "password"},
@@ -532,16 +636,19 @@ TEST(CliErrors, OddPathsAreOnlyNames) {
   for (size_t i = 0; i < commands.size(); ++i) {
     Result r = cli(commands[i], dir.path());
     ASSERT_EQ(r.status, 0) << commands[i][0] << ": " << r.err;
-    EXPECT_EQ(first_words(dir / out), words[i]) << commands[i][0];
+    EXPECT_EQ(first_words(dir.path() / platform::path_from_utf8(out)), words[i]) << commands[i][0];
   }
   Result r = cli({"words", in, "--page", "2"}, dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.out, HasSubstr("\"text\":\"B2\""));
   // Nothing was split off the names.
-  EXPECT_EQ(folder_listing(dir.path()), std::set<std::string>{"dossier [x] $HOME; \"q\" 'é'"});
-  EXPECT_EQ(folder_listing(dir / "dossier [x] $HOME; \"q\" 'é'"),
-            (std::set<std::string>{"fichier été [1] $a;b.pdf", "fichier été [1] $a;b out.pdf",
-                                   "fichier été [1] $a;b objects.json"}));
+  const size_t slash = in.find('/');
+  const std::string folder = in.substr(0, slash);
+  auto name = [&](const std::string& path) { return path.substr(slash + 1); };
+  EXPECT_EQ(folder_listing(dir.path()), std::set<std::string>{folder});
+  EXPECT_EQ(folder_listing(dir.path() / platform::path_from_utf8(folder)),
+            (std::set<std::string>{name(in), name(out), name(objects)}));
+  EXPECT_EQ(name(out), "fichier été [1] $a;b out.pdf");
 }
 
 TEST(CliErrors, UnwritableOutputsFailWithTheReason) {
@@ -553,9 +660,15 @@ TEST(CliErrors, UnwritableOutputsFailWithTheReason) {
     std::string message;
   };
   const Case cases[] = {
+#ifdef _WIN32
+      {"no/such/folder/out.pdf", "cannot write no/such/folder/out.pdf: "},
+      {"taken", "cannot write taken: it is a folder"},
+      {"in.pdf/out.pdf", "cannot write in.pdf/out.pdf: "},
+#else
       {"no/such/folder/out.pdf", "cannot write no/such/folder/out.pdf: No such file"},
       {"taken", "cannot write taken: Is a directory"},
       {"in.pdf/out.pdf", "Not a directory"},
+#endif
   };
   for (const Case& c : cases) {
     Result r = cli({"number", "-o", c.output, "in.pdf"}, dir.path());
@@ -614,20 +727,39 @@ TEST(CliHelp, EveryCommandHasIts) {
 // ---------------------------------------------------------------------------------------------
 // Faults of the core that the command line shows on real manuals; enable once the core is mended.
 
+// A one-page file (612 x 792, Helvetica as F1) whose content stream is `content`, written out
+// object by object with its cross-reference table.
+pdf::Bytes page_with_content(const std::string& content) {
+  const std::string objects[] = {
+      "<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> "
+      ">> /Contents 5 0 R >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+  std::string file = "%PDF-1.7\n";
+  std::string xref = "xref\n0 6\n0000000000 65535 f \n";
+  int num = 0;
+  for (const std::string& object : objects) {
+    char entry[21];
+    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", file.size());
+    xref += entry;
+    file += std::to_string(++num) + " 0 obj\n" + object + "\nendobj\n";
+  }
+  const size_t start = file.size();
+  file += xref + "trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n" + std::to_string(start) +
+          "\n%%EOF\n";
+  return {file.begin(), file.end()};
+}
+
 // Censoring the last word of a text object moved the next text object by the offset that preceded
 // the word (MuPDF 1.21's content filter keeps that offset pending across ET/BT).
 TEST(CliCoreFaults, CensorKeepsTheFollowingTextInPlace) {
   testpdf::TempDir dir;
-  const std::string content =
-      "BT /F1 12 Tf 72 700 Td (Hello) Tj 30 -20 Td (Target) Tj ET\n"
-      "BT /F1 12 Tf 72 600 Td (After) Tj ET\n";
-  const std::string header = "%%MediaBox 0 0 612 792\n%%Font F1 Helvetica\n";
-  const std::string text = header + content;
-  testpdf::write_file(dir / "page.txt", pdf::Bytes(text.begin(), text.end()));
-  ASSERT_EQ(run_program(QUOREL_MUTOOL_PATH,
-                        {"create", "-o", (dir / "in.pdf").string(), (dir / "page.txt").string()})
-                .status,
-            0);
+  testpdf::write_file(
+      dir / "in.pdf",
+      page_with_content("BT /F1 12 Tf 72 700 Td (Hello) Tj 30 -20 Td (Target) Tj ET\n"
+                        "BT /F1 12 Tf 72 600 Td (After) Tj ET"));
+  ASSERT_FALSE(pdf::Document::open_file(dir / "in.pdf").was_repaired());
   Result r = cli({"censor", "-o", "out.pdf", "in.pdf", "Target"}, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   pdf::Document doc = pdf::Document::open_file(dir / "out.pdf");
@@ -690,7 +822,7 @@ TEST(EditorCommandLine, HelpAndVersionPrintWithoutADisplay) {
   const char* old_home = std::getenv("HOME");
   const std::string saved_home = old_home ? old_home : "";
   unsetenv("DISPLAY");
-  setenv("HOME", home.path().c_str(), 1);
+  setenv("HOME", home.path().string().c_str(), 1);
   const Result version = run_program(QUOREL_EDITOR_PATH, {"--version"});
   const Result help = run_program(QUOREL_EDITOR_PATH, {"--help"});
   const Result wrong = run_program(QUOREL_EDITOR_PATH, {"--frobnicate"});
@@ -707,6 +839,19 @@ TEST(EditorCommandLine, HelpAndVersionPrintWithoutADisplay) {
   EXPECT_FALSE(fs::exists(home / ".config")) << "nothing written";
 }
 
+#ifdef _WIN32
+// The Windows program is its folder (the zip's contents): both programs run from there.
+TEST(Installation, TheWindowsFolderHoldsBothProgramsThatRunFromThere) {
+  const fs::path folder = fs::path(QUOREL_BUILD_DIR) / "dist" / "Quorel";
+  for (const char* program : {"quorel.exe", "quorel-cli.exe"}) {
+    const Result version = run_program((folder / program).string(), {"--version"});
+    EXPECT_EQ(version.status, 0) << program << ": " << version.err;
+    EXPECT_THAT(version.out, HasSubstr(std::string(" ") + QUOREL_VERSION)) << program;
+  }
+  for (const char* part : {"tcl86.dll", "tk86.dll", "lib/tk8.6/tk.tcl", "lang", "fonts"})
+    EXPECT_TRUE(fs::exists(folder / part)) << part;
+}
+#else
 // What an installation holds besides the programs: the licence and the notices the settings
 // dialog shows, and a desktop entry that passes its files to the editor.
 TEST(Installation, HoldsTheLicenceTheNoticesAndADesktopEntryTakingFiles) {
@@ -722,3 +867,4 @@ TEST(Installation, HoldsTheLicenceTheNoticesAndADesktopEntryTakingFiles) {
   EXPECT_THAT(notices, HasSubstr("AGPL-3.0-or-later"));
   EXPECT_THAT(slurp(share / "applications" / "quorel.desktop"), HasSubstr("\nExec=quorel %F\n"));
 }
+#endif

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 
+#include "core/bad_files.h"
 #include "core/burn.h"
 #include "core/burn_fixtures.h"
 #include "pdf/render.h"
@@ -40,6 +41,9 @@ pdf::Bytes photo_jpeg(const pdf::Bytes& icc) {
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr jerr{};
   cinfo.err = jpeg_std_error(&jerr);
+#ifdef _WIN32
+  cinfo.client_data = badfile::jpeg_client_memory();
+#endif
   jpeg_create_compress(&cinfo);
   unsigned char* data = nullptr;
   // libjpeg-turbo counts the size in an unsigned long, libjpeg 9 in a size_t.

@@ -74,6 +74,17 @@ TEST(WindowsFiles, NonLatinNamesOpenSaveAndMerge) {
   EXPECT_EQ(platform::utf8_of(merged.filename()), "fusionné Жук.pdf");
 }
 
+// The save over `file` fails with the clear error of a file open in another program.
+void expect_refused_as_open(const fs::path& file, const pdf::Bytes& bytes) {
+  try {
+    quorel::atomic_write(file, bytes);
+    ADD_FAILURE() << "saved over a file held open";
+  } catch (const std::system_error& e) {
+    EXPECT_THAT(e.what(), HasSubstr("cannot write " + platform::utf8_of(file)));
+    EXPECT_THAT(e.what(), HasSubstr("open in another program"));
+  }
+}
+
 TEST(WindowsFiles, SaveOverAFileHeldOpenIsAClearErrorAndKeepsIt) {
   testpdf::TempDir dir;
   const fs::path file = dir.path() / path_from_utf8("dossier élève.pdf");
@@ -87,15 +98,39 @@ TEST(WindowsFiles, SaveOverAFileHeldOpenIsAClearErrorAndKeepsIt) {
     // One that shares for reading only: a clear error, the old file stays, no temporary left.
     Holder locker(file, FILE_SHARE_READ);
     ASSERT_NE(locker.handle, INVALID_HANDLE_VALUE);
-    try {
-      quorel::atomic_write(file, bytes_of("lost"));
-      ADD_FAILURE() << "saved over a file held without sharing";
-    } catch (const std::system_error& e) {
-      EXPECT_THAT(e.what(), HasSubstr("cannot write " + platform::utf8_of(file)));
-      EXPECT_THAT(e.what(), HasSubstr("open in another program"));
-    }
+    expect_refused_as_open(file, bytes_of("lost"));
   }
   EXPECT_EQ(pdf::read_file(file), bytes_of("new"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+bool under_wine() {
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// A reader that shares the file's deletion (as viewers do) lets Windows replace the file with
+// the POSIX rename: the reader goes on with the old contents, the name has the new ones. Wine
+// has no such rename and refuses to move anything over an open file: there the save is the
+// clear error, and the file stays as it was.
+TEST(WindowsFiles, SaveOverAFileOpenInAReaderSharingItsDeletion) {
+  testpdf::TempDir dir;
+  const fs::path file = dir.path() / path_from_utf8("lu ailleurs é.pdf");
+  quorel::atomic_write(file, bytes_of("old"));
+  {
+    Holder reader(file, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+    ASSERT_NE(reader.handle, INVALID_HANDLE_VALUE);
+    if (under_wine()) {
+      expect_refused_as_open(file, bytes_of("new"));
+      EXPECT_EQ(pdf::read_file(file), bytes_of("old"));
+    } else {
+      quorel::atomic_write(file, bytes_of("new"));
+      EXPECT_EQ(pdf::read_file(file), bytes_of("new"));
+      char was[4] = {};
+      DWORD read = 0;
+      ASSERT_TRUE(ReadFile(reader.handle, was, 3, &read, nullptr));
+      EXPECT_STREQ(was, "old");
+    }
+  }
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 

@@ -200,6 +200,8 @@ TEST_F(TkLayerTest, StopEndsTheEventsHandling) {
 TEST_F(TkLayerTest, EventFieldsReachTheHandler) {
   interp->call({"frame", ".f", "-width", 100, "-height", 100});
   interp->call({"pack", ".f"});
+  // A click reaches a window on the screen: Tk on Windows drops a press on one not yet mapped.
+  interp->update();
   tk::Event got;
   tk::Binding b = interp->bind(".f", "<ButtonPress-1>", [&](const tk::Event& e) {
     got = e;
