@@ -1,4 +1,4 @@
-#include "core/bad_files.h"
+#include "support/bad_files.h"
 
 #include <zlib.h>
 
@@ -17,8 +17,8 @@ extern "C" {
 #include <random>
 #include <stdexcept>
 
-#include "core/pdf_builder.h"
 #include "platform/utf8_path.h"
+#include "support/pdf_builder.h"
 
 namespace badfile {
 
