@@ -153,11 +153,6 @@ pdf::Bytes with_update(const pdf::Bytes& pdf, int num, const std::string& body) 
   return pdf::Bytes(s.begin(), s.end());
 }
 
-std::string stream(const std::string& dict, const std::string& data) {
-  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
-         "\nendstream";
-}
-
 // An appearance stream showing `text` in Helvetica.
 std::string shows(const std::string& text) {
   return stream(

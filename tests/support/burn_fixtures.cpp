@@ -40,10 +40,6 @@ pdf::Bytes make_pdf(const FixtureDoc& doc) {
     return static_cast<int>(objs.size());
   };
   auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
-  auto stream = [](const std::string& dict, const std::string& data) {
-    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
-           "\nendstream";
-  };
   int catalog = add("");
   int tree = add("");
   int times =
@@ -98,20 +94,30 @@ pdf::Bytes make_pdf(const FixtureDoc& doc) {
       o.replace(at, close + 1 - at, ref(page ? page_refs.at(k) : first_extra + k));
     }
 
+  return pdf_of_objects(objs, catalog, info);
+}
+
+std::string stream(const std::string& dict, const std::string& data) {
+  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+         "\nendstream";
+}
+
+pdf::Bytes pdf_of_objects(const std::vector<std::string>& objects, int root, int info) {
+  auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
   std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
   std::vector<size_t> offsets;
-  for (size_t i = 0; i < objs.size(); ++i) {
+  for (size_t i = 0; i < objects.size(); ++i) {
     offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objs[i] + "\nendobj\n";
+    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
   }
   size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objs.size() + 1) + "\n0000000000 65535 f \n";
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
   for (size_t off : offsets) {
     char line[32];
     std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
     out += line;
   }
-  out += "trailer\n<< /Size " + std::to_string(objs.size() + 1) + " /Root " + ref(catalog) +
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root " + ref(root) +
          (info ? " /Info " + ref(info) : "") + " >>\nstartxref\n" + std::to_string(xref) +
          "\n%%EOF\n";
   return pdf::Bytes(out.begin(), out.end());

@@ -43,6 +43,12 @@ pdf::Bytes make_pdf(const std::vector<FixturePage>& pages,
                     const std::string& form_content = FORM_CONTENT);
 pdf::Bytes make_pdf(const FixtureDoc& doc);
 
+// For documents written object by object: a stream object's text (its /Length counted), and
+// the file in which object i + 1 is objects[i], with its cross-reference table and a trailer
+// naming `root` and, when not 0, `info`.
+std::string stream(const std::string& dict, const std::string& data);
+pdf::Bytes pdf_of_objects(const std::vector<std::string>& objects, int root, int info = 0);
+
 // Content operators showing `lines` in 12-point Times at x = 72, the first baseline at
 // `first_baseline` (PDF user space, y up), `leading` points apart.
 std::string times_lines(const std::vector<std::string>& lines, double first_baseline,
