@@ -16,10 +16,10 @@
 #include <memory>
 
 #include "app/editor.h"
-#include "core/pdf_builder.h"
 #include "pdf/render.h"
-#include "platform/scripted_dialogs.h"
 #include "private_display.h"
+#include "support/pdf_builder.h"
+#include "support/scripted_dialogs.h"
 #include "tk/interp.h"
 
 namespace {

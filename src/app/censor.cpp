@@ -137,7 +137,7 @@ void PDFEditorV10::censor_selected_text() {
     std::optional<tk::BBox> box = c.bbox(tk::Canvas::id(item));
     if (!box) continue;
     state.annotations.push_back(quorel::create_redaction_from_bbox(
-        page->second, box->x1, box->y1, box->x2, box->y2, pos, state.zoom_level));
+        page->second, box->x0, box->y0, box->x1, box->y1, pos, state.zoom_level));
   }
   c.itemconfigure(kWordTag, {"-fill", "", "-outline", ""});
   state.selected_word_items.clear();

@@ -17,14 +17,12 @@ bool has_tag(const std::vector<std::string>& tags, const char* tag) {
   return std::find(tags.begin(), tags.end(), tag) != tags.end();
 }
 
-std::vector<int> items_in(const tk::Canvas& c, const quorel::Box& b) {
-  return c.find_overlapping(b.x1, b.y1, b.x2, b.y2);
+std::vector<int> items_in(const tk::Canvas& c, const quorel::Rect& b) {
+  return c.find_overlapping(b.x0, b.y0, b.x1, b.y1);
 }
 
-std::optional<quorel::Box> object_box(const tk::Canvas& c, const std::string& id) {
-  std::optional<tk::BBox> b = c.bbox("annot_" + id);
-  if (!b) return std::nullopt;
-  return quorel::Box{b->x1, b->y1, b->x2, b->y2};
+std::optional<quorel::Rect> object_box(const tk::Canvas& c, const std::string& id) {
+  return c.bbox("annot_" + id);
 }
 
 bool blank(const std::string& text) {
@@ -70,7 +68,7 @@ bool PDFEditorV10::_press_goes_to_body(const quorel::Point& p) const {
   const auto& selected = state.selected_annot_ids;
   if (selected.size() != 1) return false;
   const quorel::Annotation* rec = _find_annotation(selected[0]);
-  std::optional<quorel::Box> box = object_box(canvas.ops(), selected[0]);
+  std::optional<quorel::Rect> box = object_box(canvas.ops(), selected[0]);
   if (!rec || !box) return false;
   return quorel::press_goes_to_body(*box, p, rec->type == "shape" ? rec->shape : "");
 }
@@ -82,7 +80,7 @@ bool PDFEditorV10::_press_on_handles(const quorel::Point& p) {
     if (!has_tag(c.gettags(tk::Canvas::id(item)), "rotation_handle")) continue;
     if (selected.size() != 1) break;
     const quorel::Annotation* rec = _find_annotation(selected[0]);
-    std::optional<quorel::Box> box = object_box(c, selected[0]);
+    std::optional<quorel::Rect> box = object_box(c, selected[0]);
     if (!rec || !quorel::takes_rotation(*rec) || !box) break;
     const double start_rotation = rec->rotation;
     state._gesture_snapshot = state.annotations;
@@ -165,7 +163,7 @@ void PDFEditorV10::on_mouse_drag(const tk::Event& event) {
   // (a motion moves a record on its page), so the rebuild that follows walks no list.
   if (RotationData& r = state.rotation_data; r.active) {
     const quorel::Annotation* rec = r.annot_id ? _find_annotation(*r.annot_id) : nullptr;
-    std::optional<quorel::Box> box =
+    std::optional<quorel::Rect> box =
         r.annot_id ? object_box(canvas.ops(), *r.annot_id) : std::nullopt;
     if (rec && box) {
       const double angle = quorel::pointer_angle(quorel::box_centre(*box), p);

@@ -6,11 +6,14 @@
 #include <regex>
 
 #include "core/burn.h"
-#include "core/burn_fixtures.h"
+#include "core/canvas_geometry.h"
+#include "core/shape_outline.h"
 #include "pdf/fonts.h"
 #include "pdf/page_drawing.h"
 #include "pdf/render.h"
 #include "pdf/write.h"
+#include "support/burn_fixtures.h"
+#include "support/tools.h"
 
 using namespace burn_test;
 using quorel::Annotation;
@@ -29,6 +32,19 @@ bool is_red(const std::array<int, 3>& px) {
 }
 bool is_white(const std::array<int, 3>& px) {
   return px[0] > 240 && px[1] > 240 && px[2] > 240;
+}
+
+// Every path of the content streams built of m and l operators, in order.
+std::vector<std::vector<quorel::Point>> paths_in(const std::string& streams) {
+  static const std::regex op(R"((-?[0-9.]+) (-?[0-9.]+) ([ml])\n)");
+  std::vector<std::vector<quorel::Point>> paths;
+  for (auto it = std::sregex_iterator(streams.begin(), streams.end(), op);
+       it != std::sregex_iterator(); ++it) {
+    const quorel::Point p{std::stod((*it)[1]), std::stod((*it)[2])};
+    if ((*it)[3] == "m" || paths.empty()) paths.emplace_back();
+    paths.back().push_back(p);
+  }
+  return paths;
 }
 
 // The file's objects as text (the writer packs most of them into compressed object streams).
@@ -69,11 +85,12 @@ TEST(BurnDrawing, TextsExtractExactlyWithTheirBaselineAt85PercentOfTheSize) {
     ASSERT_NE(first, chars.end()) << "no glyph on baseline " << baseline;
     EXPECT_NEAR(first->origin.x, 72, 0.01);
   }
-  if (have_tool("pdftotext")) {
-    std::string poppler = run("pdftotext '" + write_temp(out, "texts.pdf").string() + "' -");
-    for (const auto& c : cases)
-      EXPECT_NE(poppler.find(c.text), std::string::npos) << c.text << "\n" << poppler;
-  }
+#ifndef _WIN32  // poppler is a Linux program; MuPDF's extraction above is the check there
+  const std::string poppler =
+      testsupport::tool_output({"pdftotext", write_temp(out, "texts.pdf").string(), "-"});
+  for (const auto& c : cases)
+    EXPECT_NE(poppler.find(c.text), std::string::npos) << c.text << "\n" << poppler;
+#endif
 }
 
 TEST(BurnDrawing, FallbackFontIsEmbeddedOnlyWhenATextNeedsIt) {
@@ -86,7 +103,6 @@ TEST(BurnDrawing, FallbackFontIsEmbeddedOnlyWhenATextNeedsIt) {
 }
 
 TEST(BurnDrawing, FallbackFontsAreCutToTheGlyphsUsedWithoutChangingWhatShowsOrExtracts) {
-  ASSERT_TRUE(have_tool("pdftotext") && have_tool("qpdf")) << "run scripts/install-deps.sh";
   struct Case {
     const char* font;
     const char* text;
@@ -111,9 +127,6 @@ TEST(BurnDrawing, FallbackFontsAreCutToTheGlyphsUsedWithoutChangingWhatShowsOrEx
   const pdf::Bytes subset = save(true);
   EXPECT_LT(subset.size(), whole.size());
   EXPECT_NE(text_of(subset).find("+DejaVuSans"), std::string::npos);
-  const std::string file = write_temp(subset, "subset.pdf").string();
-  EXPECT_EQ(std::system(("qpdf --check '" + file + "' >/dev/null").c_str()), 0);
-
   // The same pixels through both engines, the same text through both (the text maps).
   auto mupdf_pixels = [](const pdf::Bytes& b) {
     const pdf::Pixmap pix =
@@ -127,11 +140,18 @@ TEST(BurnDrawing, FallbackFontsAreCutToTheGlyphsUsedWithoutChangingWhatShowsOrEx
   ASSERT_GT(poppler_subset.width, 0);
   EXPECT_EQ(poppler_subset.rgb, render(whole, 0).rgb);
   EXPECT_EQ(page_text(subset, 0), page_text(whole, 0));
-  const std::string poppler =
-      run("pdftotext '" + file + "' - 2>&1");  // poppler's complaints would show here too
-  EXPECT_EQ(poppler, run("pdftotext '" + write_temp(whole, "whole.pdf").string() + "' - 2>&1"));
+#ifndef _WIN32  // qpdf and poppler are Linux programs; MuPDF's checks above run there
+  const std::string file = write_temp(subset, "subset.pdf").string();
+  testsupport::tool_output({"qpdf", "--check", file});
+  // poppler's complaints would show in its error output
+  const testsupport::ProcessResult poppler = testsupport::run_process({"pdftotext", file, "-"});
+  const testsupport::ProcessResult poppler_whole =
+      testsupport::run_process({"pdftotext", write_temp(whole, "whole.pdf").string(), "-"});
+  ASSERT_EQ(poppler.status, 0) << poppler.err;
+  EXPECT_EQ(poppler.out + poppler.err, poppler_whole.out + poppler_whole.err);
   for (const auto& c : cases)
-    EXPECT_NE(poppler.find(c.text), std::string::npos) << c.text << "\n" << poppler;
+    EXPECT_NE(poppler.out.find(c.text), std::string::npos) << c.text << "\n" << poppler.out;
+#endif
 }
 
 TEST(BurnDrawing, ShapesFollowTheRotationFormulaAndWidthZeroMeansNoOutline) {
@@ -144,13 +164,38 @@ TEST(BurnDrawing, ShapesFollowTheRotationFormulaAndWidthZeroMeansNoOutline) {
   };
   pdf::Bytes out = burn_document(make_pdf({FixturePage{}}), records);
   std::string streams = decoded_streams(out);
-  ASSERT_FALSE(streams.empty()) << "qpdf missing (scripts/install-deps.sh installs it)";
   EXPECT_NE(streams.find("175 75 m\n175 175 l\n125 175 l\n125 75 l\n175 75 l\nh\nS"),
             std::string::npos);
   EXPECT_NE(streams.find("175 75 m\n125 175 l\nS"), std::string::npos);
   EXPECT_NE(streams.find("320 300 m\n300 340 l\n340 340 l\n320 300 l\nh\nf"), std::string::npos);
   EXPECT_EQ(count_of(streams, " c\n"), 0u) << "the invisible circle is not drawn";
   EXPECT_EQ(count_of(streams, " w\n"), 2u) << "only the two stroked shapes set a width";
+}
+
+// The canvas and the saved file take a turned shape from the one outline: the canvas through the
+// page-to-canvas transform, the file as it is (closed polygons repeat their first corner).
+TEST(BurnDrawing, ATurnedShapeIsShownAndSavedAlongOneOutline) {
+  const quorel::PageToCanvas to_canvas(1.75, {20, 3130});
+  for (const char* kind : {"rectangle", "triangle", "line"}) {
+    const Annotation a = shape_record(0, kind, 120, 200, 90, 40, 33);
+    const quorel::ShapeOutline outline = quorel::shape_outline(a);
+    ASSERT_FALSE(outline.points.empty()) << kind;
+
+    const quorel::ShapeGeometry canvas = quorel::shape_geometry(a, 20, 3130, 1.75);
+    EXPECT_EQ(canvas.item, outline.item) << kind;
+    EXPECT_EQ(canvas.points, quorel::transformed(outline, to_canvas).points) << kind;
+
+    const std::string streams = decoded_streams(burn_document(make_pdf({FixturePage{}}), {a}));
+    const auto paths = paths_in(streams);
+    ASSERT_EQ(paths.size(), 1u) << kind << "\n" << streams;
+    std::vector<quorel::Point> want = outline.points;
+    if (outline.item == quorel::ShapeItem::polygon) want.push_back(want.front());
+    ASSERT_EQ(paths[0].size(), want.size()) << kind;
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_NEAR(paths[0][i].x, want[i].x, 1e-4) << kind << " point " << i;
+      EXPECT_NEAR(paths[0][i].y, want[i].y, 1e-4) << kind << " point " << i;
+    }
+  }
 }
 
 TEST(BurnDrawing, ObjectsLandWherePagePointsSayOnRotatedOffsetAndUnbalancedPages) {
@@ -199,7 +244,6 @@ TEST(BurnDrawing, ObjectsLandWherePagePointsSayOnRotatedOffsetAndUnbalancedPages
     EXPECT_NEAR(mark->origin.y, 317, 0.01);
 
     Rendering r = render(out, 0);
-    if (r.width == 0) continue;
     EXPECT_TRUE(is_red(r.at(130, 170)));
     EXPECT_TRUE(is_red(r.at(102, 152)));
     EXPECT_TRUE(is_red(r.at(157, 187)));
@@ -247,7 +291,6 @@ TEST(BurnDrawing, PicturesAreStretchedIntoTheirBoxAndUnreadableOnesAreSkipped) {
   EXPECT_NO_THROW(
       burn_document(make_pdf({FixturePage{}}), records, {.fail_on_unreadable_picture = true}));
   Rendering r = render(out, 0);
-  ASSERT_NE(r.width, 0) << "pdftoppm missing (scripts/install-deps.sh installs it)";
   EXPECT_TRUE(is_red(r.at(101, 151)));
   EXPECT_TRUE(is_red(r.at(158, 188)));
   EXPECT_TRUE(is_white(r.at(97, 170)));

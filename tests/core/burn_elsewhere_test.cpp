@@ -4,24 +4,17 @@
 // every pixel outside the boxes the same at 50 dpi and no poppler warning the input did not
 // have. The documents hold what real manuals broke in the save path.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/burn_fixtures.h"
-#include "core/pdf_builder.h"
+#include "support/burn_fixtures.h"
+#include "support/pdf_builder.h"
+#include "support/tools.h"
 
 using namespace burn_test;
 
 namespace {
-
-std::string stream(const std::string& dict, const std::string& data) {
-  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
-         "\nendstream";
-}
 
 FixturePage page(const std::string& content, const std::string& resources = "",
                  const std::string& fonts = "") {
@@ -40,16 +33,9 @@ struct Checked {
 };
 
 Checked corpus_check(const std::filesystem::path& pdf, const std::filesystem::path& work) {
-  Checked r;
-  const std::string command = "'" + std::string(QUOREL_CORPUS_CHECK_PATH) + "' '" + pdf.string() +
-                              "' '" + work.string() + "' 2>&1";
-  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(command.c_str(), "r"), pclose);
-  if (!p) return r;
-  char buf[4096];
-  for (size_t n; (n = std::fread(buf, 1, sizeof buf, p.get())) > 0;) r.report.append(buf, n);
-  const int status = pclose(p.release());
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-  return r;
+  const testsupport::ProcessResult run =
+      testsupport::run_process({QUOREL_CORPUS_CHECK_PATH, pdf.string(), work.string()});
+  return {run.out + run.err, run.status};
 }
 
 struct Case {
@@ -172,7 +158,6 @@ std::vector<Case> cases() {
 }  // namespace
 
 TEST(BurnElsewhere, RendersAsBeforeWithNoNewWarnings) {
-  ASSERT_TRUE(have_tool("pdftoppm")) << "pdftoppm missing (scripts/install-deps.sh installs it)";
   testpdf::TempDir dir;
   int k = 0;
   for (const Case& c : cases()) {

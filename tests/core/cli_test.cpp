@@ -1,13 +1,6 @@
 // quorel-cli run as users run it: a separate process, its exit status, its output and its files.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#endif
 
 #include <algorithm>
 #include <cmath>
@@ -18,17 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "core/bad_files.h"
 #include "core/burn.h"
-#include "core/burn_fixtures.h"
 #include "core/command_line.h"
-#include "core/pdf_builder.h"
 #include "core/words.h"
 #include "platform/utf8_path.h"
 #include "posix_shim.h"
-#ifndef _WIN32
-extern char** environ;
-#endif
+#include "support/bad_files.h"
+#include "support/burn_fixtures.h"
+#include "support/pdf_builder.h"
+#include "support/tools.h"
 
 namespace {
 
@@ -36,107 +27,20 @@ namespace fs = std::filesystem;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Result = testsupport::ProcessResult;
 
 std::string slurp(const fs::path& path) {
   pdf::Bytes b = pdf::read_file(path);
   return std::string(b.begin(), b.end());
 }
 
-#ifdef _WIN32
-// One argument as the C runtime's command-line parser reads it back: quoted, with the
-// backslashes before a quote doubled.
-std::wstring quoted(const std::wstring& arg) {
-  std::wstring out = L"\"";
-  size_t backslashes = 0;
-  for (wchar_t ch : arg) {
-    if (ch == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    out.append(ch == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-    backslashes = 0;
-    out.push_back(ch);
-  }
-  out.append(backslashes * 2, L'\\');
-  return out + L"\"";
-}
-
-// Runs `program` in `cwd` with stdout and stderr going to files of a folder of its own. The
-// outputs are read as text: the CR LF that ends a Windows program's lines counts as one '\n'.
+// Runs `program` (searched in PATH unless it holds a '/') in `cwd`.
 Result run_program(const std::string& program, const std::vector<std::string>& args,
                    const fs::path& cwd = {}) {
-  testpdf::TempDir logs;
-  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  auto open_log = [&](const char* name) {
-    return CreateFileW((logs / name).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  };
-  HANDLE out = open_log("out"), err = open_log("err");
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = out;
-  startup.hStdError = err;
-  startup.hStdInput = INVALID_HANDLE_VALUE;
-  const std::wstring exe = platform::path_from_utf8(program).wstring();
-  std::wstring line = quoted(exe);
-  for (const std::string& a : args) line += L" " + quoted(platform::path_from_utf8(a).wstring());
-  const std::wstring dir = cwd.wstring();
-  PROCESS_INFORMATION process{};
-  Result run;
-  if (CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
-                     dir.empty() ? nullptr : dir.c_str(), &startup, &process)) {
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD status = 0;
-    GetExitCodeProcess(process.hProcess, &status);
-    run.status = static_cast<int>(status);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
-  CloseHandle(out);
-  CloseHandle(err);
-  if (run.status == -1) return run;
-  auto text = [](std::string s) {
-    for (size_t at; (at = s.find("\r\n")) != std::string::npos;) s.erase(at, 1);
-    return s;
-  };
-  run.out = text(slurp(logs / "out"));
-  run.err = text(slurp(logs / "err"));
-  return run;
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return testsupport::run_process(argv, cwd);
 }
-#else
-// Runs `program` (searched in PATH unless it holds a '/') in `cwd` with stdout and stderr
-// going to files of a folder of its own.
-Result run_program(const std::string& program, const std::vector<std::string>& args,
-                   const fs::path& cwd = {}) {
-  testpdf::TempDir logs;
-  const std::string out = (logs / "out").string(), err = (logs / "err").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  Result run;
-  if (posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = slurp(out);
-    run.err = slurp(err);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return run;
-}
-#endif
 
 Result cli(const std::vector<std::string>& args, const fs::path& cwd = {}) {
   return run_program(QUOREL_CLI_PATH, args, cwd);

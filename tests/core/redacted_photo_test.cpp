@@ -10,10 +10,10 @@
 #include <cstring>
 #include <random>
 
-#include "core/bad_files.h"
+#include "support/bad_files.h"
 #include "core/burn.h"
-#include "core/burn_fixtures.h"
 #include "pdf/render.h"
+#include "support/burn_fixtures.h"
 
 using namespace burn_test;
 

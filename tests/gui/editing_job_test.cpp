@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -137,7 +138,7 @@ TEST_F(EditingJobTest, OpenPlaceEveryKindSaveWithCtrlSAndReadItBack) {
     std::optional<tk::BBox> b = c.bbox("annot_" + r.id);
     EXPECT_TRUE(b) << r.id;
     if (!b) return std::pair<double, double>{0, 0};
-    return std::pair<double, double>{(b->x1 + b->x2) / 2 - page.x, (b->y1 + b->y2) / 2 - page.y};
+    return std::pair<double, double>{(b->x0 + b->x1) / 2 - page.x, (b->y0 + b->y1) / 2 - page.y};
   };
   struct Expect {
     size_t record;
@@ -156,11 +157,12 @@ TEST_F(EditingJobTest, OpenPlaceEveryKindSaveWithCtrlSAndReadItBack) {
   }
   std::optional<tk::BBox> text_box = c.bbox("annot_" + records[0].id);
   ASSERT_TRUE(text_box);
-  for (const quorel::Word& w : quorel::get_page_words(saved, 0)) {
-    if (w.text != "Bonjour") continue;
-    EXPECT_NEAR(w.x0, text_box->x1 - page.x, 4);
-    EXPECT_NEAR((w.y0 + w.y1) / 2, (text_box->y1 + text_box->y2) / 2 - page.y, 4);
-  }
+  const std::vector<quorel::Word> saved_words = quorel::get_page_words(saved, 0);
+  const auto w = std::find_if(saved_words.begin(), saved_words.end(),
+                              [](const quorel::Word& word) { return word.text == "Bonjour"; });
+  ASSERT_NE(w, saved_words.end()) << "the saved page has the new text";
+  EXPECT_NEAR(w->x0, text_box->x0 - page.x, 4);
+  EXPECT_NEAR((w->y0 + w->y1) / 2, (text_box->y0 + text_box->y1) / 2 - page.y, 4);
 }
 
 }  // namespace
