@@ -407,8 +407,8 @@ class Remover {
       if (rename(key, "named destinations", changed))
         renames.emplace_back(call([&](fz_context* c) { return pdf_to_name(c, key); }), changed);
     }
-    for (const auto& [from, to] : renames)
-      call([&](fz_context* c) {
+    for (const auto& rename_pair : renames)
+      call([&, &from = rename_pair.first, &to = rename_pair.second](fz_context* c) {
         pdf_obj* v = pdf_keep_obj(c, pdf_dict_gets(c, o, from.c_str()));
         fz_try(c) {
           pdf_dict_dels(c, o, from.c_str());
