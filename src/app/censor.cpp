@@ -33,7 +33,7 @@ void PDFEditorV10::toggle_text_selection() {
   btn_select_mode.set_fg_color(quorel::color("danger", "#F44336"));
   btn_select_mode.set_text(text("censure_active"));
   canvas.set_cursor("xterm");
-  state.selected_annot_ids.clear();
+  editing.select({});
   update_selection_box();
   update_ui_state();
   _build_selectable_word_layer();
@@ -104,20 +104,22 @@ void PDFEditorV10::select_word_under_cursor(const tk::Event& event) {
 
 void PDFEditorV10::censor_selected_text() {
   if (state.selected_word_items.empty() || !state.doc) return;
-  _save_undo_state();
   tk::Canvas c = canvas.ops();
-  for (int item : state.selected_word_items) {
-    auto page = state.word_rect_to_page.find(item);
-    if (page == state.word_rect_to_page.end()) continue;
-    const LayoutData& layout = page_positions();
-    if (page->second < 0 || static_cast<size_t>(page->second) >= layout.size()) continue;
-    const quorel::PagePos& pos = layout[static_cast<size_t>(page->second)];
-    // The canvas's own box, on whole pixels around the word.
-    std::optional<tk::BBox> box = c.bbox(tk::Canvas::id(item));
-    if (!box) continue;
-    state.annotations.push_back(quorel::create_redaction_from_bbox(
-        page->second, box->x1, box->y1, box->x2, box->y2, pos, state.zoom_level));
-  }
+  // One step for the whole sweep.
+  editing.edit([&](quorel::AnnotationStore& records, quorel::EditingModel::Selection&) {
+    for (int item : state.selected_word_items) {
+      auto page = state.word_rect_to_page.find(item);
+      if (page == state.word_rect_to_page.end()) continue;
+      const LayoutData& layout = page_positions();
+      if (page->second < 0 || static_cast<size_t>(page->second) >= layout.size()) continue;
+      const quorel::PagePos& pos = layout[static_cast<size_t>(page->second)];
+      // The canvas's own box, on whole pixels around the word.
+      std::optional<tk::BBox> box = c.bbox(tk::Canvas::id(item));
+      if (!box) continue;
+      records.push_back(quorel::create_redaction_from_bbox(page->second, box->x1, box->y1, box->x2,
+                                                           box->y2, pos, state.zoom_level));
+    }
+  });
   c.itemconfigure(kWordTag, {"-fill", "", "-outline", ""});
   state.selected_word_items.clear();
   update_view();

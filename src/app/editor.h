@@ -32,6 +32,7 @@
 #include "core/annotations.h"
 #include "core/canvas_geometry.h"
 #include "core/config.h"
+#include "core/editing_model.h"
 #include "core/page_layout.h"
 #include "core/translations.h"
 #include "core/utils.h"
@@ -103,30 +104,10 @@ struct EditorState {
   app::PictureCache _picture_cache;
   std::map<std::string, std::pair<int, int>> _font_metrics;  // font → ascent, descent
 
-  // Shell (shell.cpp).
-  bool _document_modified = false;
-  // The records as the file last stood (opened, handed over or saved): the document is
-  // modified exactly when `annotations` differ from them.
-  quorel::AnnotationList _saved_annotations;
-
-  // Selection (selection.cpp).
-  std::vector<std::string> selected_annot_ids;
-
   // Pointer gestures (pointer.cpp).
   DragData drag_data;
   ResizeData resize_data;
   RotationData rotation_data;
-  // The records at the press of the gesture under way; it becomes an undo step at the release
-  // only if the gesture changed them.
-  std::optional<quorel::AnnotationList> _gesture_snapshot;
-
-  // Object commands and undo (commands.cpp).
-  // In layer order, with its indexes by page (the rebuilds) and by id (the gestures).
-  quorel::AnnotationStore annotations;
-  quorel::AnnotationList clipboard_annotations;
-  std::vector<quorel::AnnotationList> undo_stack;
-  std::vector<quorel::AnnotationList> redo_stack;
-  int max_undo = 50;
 
   // Censoring (censor.cpp).
   bool is_text_mode = false;
@@ -183,8 +164,6 @@ class PDFEditorV10 {
   void _set_document_modified(bool modified);
   // The records now are those of the file as it stands: not modified.
   void _mark_saved_state();
-  // Sets the modified flag (and the title) by whether the records differ from the saved ones.
-  void _refresh_modified();
   // Before unsaved work is replaced (close, open, a hand-over): with unsaved changes, asks to
   // save them (yes: save, no: discard, cancel). True when the caller may go on; `saved` tells
   // whether a save was made.
@@ -216,6 +195,20 @@ class PDFEditorV10 {
   ui::Frame* tab_edit = nullptr;
 
   EditorState state;
+
+  // --- The editing model (core/editing_model.h) ---------------------------------------------
+  // The records, the selection, the object clipboard and the undo history; every command
+  // changes the records through its `edit`. The readers below carry the names the rest of
+  // the editor knows them by.
+  quorel::EditingModel editing;
+  // In layer order, with its indexes by page (the rebuilds) and by id (the gestures).
+  const quorel::AnnotationStore& annotations() const { return editing.annotations(); }
+  const std::vector<std::string>& selected_annot_ids() const { return editing.selection(); }
+  const quorel::AnnotationList& clipboard_annotations() const { return editing.clipboard(); }
+  const quorel::EditingModel::History& undo_stack() const { return editing.undo_stack(); }
+  const quorel::EditingModel::History& redo_stack() const { return editing.redo_stack(); }
+  int max_undo() const { return editing.max_undo(); }
+  bool _document_modified() const { return editing.modified(); }
 
   // --- Modify tab (merge.cpp) ---------------------------------------------------------------
   void build_modify_tab();  // merge_tab on tab_merge
@@ -502,15 +495,16 @@ class PDFEditorV10 {
   std::string _edit_field_annot;  // id of the text it edits
 
   // --- Object commands and undo history (commands.cpp) ---------------------------------------
-  // Every command is one transaction: precondition, one undo snapshot, the change, the
-  // selection, one rebuild of the view. None throws, except from the toolkit itself.
+  // Every command is one transaction: precondition, then `_edit` (one undo snapshot, the
+  // change of the records and the selection, one rebuild of the view). None throws, except
+  // from the toolkit itself.
   //
-  // Pushes a copy of `annotations` onto the undo history (at most `max_undo` kept; none when it
-  // is 0 or less), empties the redo history and marks the document modified. Called by every
-  // edit before it changes the list, also by the pointer gestures, censoring and numbering.
+  // An undo step of the records as they stand (`editing.save_undo_state`).
   void _save_undo_state();
-  // The same with `snapshot` as the step: the list as it was before the change.
-  void _push_undo_state(quorel::AnnotationList snapshot);
+  // `editing.edit(change)`, then the rebuild.
+  void _edit(const quorel::EditingModel::Change& change);
+  // A new record appended and selected alone, as one step; its page is brought into view.
+  void _add_object(quorel::Annotation record);
   // The keyboard operations return Flow::stop when they consume the key. Each leaves the key
   // to a focused text field (app::text_field_has_focus) and then changes nothing.
   // Undo: back to the newest snapshot, selection cleared; proceeds when there is none.

@@ -112,7 +112,7 @@ void PDFEditorV10::_draw_page_records(int page, const quorel::PagePos& pos) {
   state._tk_resources.font(interp, tk::list({"Arial", 12, "bold"}));
   state._tk_resources.color(interp, quorel::color("text", "white"));
   // The store's index by page: the records of the pages placed, not a walk over the list.
-  const quorel::AnnotationStore& records = state.annotations;
+  const quorel::AnnotationStore& records = editing.annotations();
   for (size_t i : records.on_page(page)) {
     const quorel::Annotation& a = records[i];
     if (a.type == "text") {
@@ -260,11 +260,7 @@ void PDFEditorV10::_on_canvas_view(ui::Scrollbar& bar, const std::vector<std::st
 }
 
 void PDFEditorV10::_start_without_records() {
-  state.annotations.clear();
-  state.selected_annot_ids.clear();
-  state.undo_stack.clear();
-  state.redo_stack.clear();
-  _mark_saved_state();
+  editing.reset();
   std::vector<std::string> pages;
   pages.reserve(static_cast<size_t>(state.total_pages));
   for (int i = 1; i <= state.total_pages; ++i) pages.push_back(std::to_string(i));

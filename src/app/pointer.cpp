@@ -67,7 +67,7 @@ void PDFEditorV10::on_mouse_down(const tk::Event& event) {
 }
 
 bool PDFEditorV10::_press_goes_to_body(const quorel::Point& p) const {
-  const auto& selected = state.selected_annot_ids;
+  const auto& selected = editing.selection();
   if (selected.size() != 1) return false;
   const quorel::Annotation* rec = _find_annotation(selected[0]);
   std::optional<quorel::Box> box = object_box(canvas.ops(), selected[0]);
@@ -77,7 +77,7 @@ bool PDFEditorV10::_press_goes_to_body(const quorel::Point& p) const {
 
 bool PDFEditorV10::_press_on_handles(const quorel::Point& p) {
   tk::Canvas c = canvas.ops();
-  auto& selected = state.selected_annot_ids;
+  const auto& selected = editing.selection();
   for (int item : items_in(c, quorel::hit_square(p.x, p.y, quorel::HIT_HALF_SIZE))) {
     if (!has_tag(c.gettags(tk::Canvas::id(item)), "rotation_handle")) continue;
     if (selected.size() != 1) break;
@@ -85,7 +85,7 @@ bool PDFEditorV10::_press_on_handles(const quorel::Point& p) {
     std::optional<quorel::Box> box = object_box(c, selected[0]);
     if (!rec || !quorel::takes_rotation(*rec) || !box) break;
     const double start_rotation = rec->rotation;
-    state._gesture_snapshot = state.annotations;
+    editing.begin_gesture();
     state.rotation_data = {.active = true,
                            .annot_id = selected[0],
                            .start_angle = quorel::pointer_angle(quorel::box_centre(*box), p),
@@ -101,7 +101,7 @@ bool PDFEditorV10::_press_on_handles(const quorel::Point& p) {
     const quorel::Annotation* rec = _find_annotation(selected[0]);
     if (!rec) break;
     const quorel::ResizeOrigin o = quorel::resize_origin(*rec);
-    state._gesture_snapshot = state.annotations;
+    editing.begin_gesture();
     state.resize_data = {.active = true,
                          .handle = *handle,
                          .annot_id = selected[0],
@@ -117,26 +117,20 @@ bool PDFEditorV10::_press_on_handles(const quorel::Point& p) {
 }
 
 void PDFEditorV10::_press_on_object(const quorel::Point& p, unsigned modifiers) {
-  auto& selected = state.selected_annot_ids;
   std::optional<ObjectHit> hit = _find_object_at(p.x, p.y);
   if (!hit) {
-    selected.clear();
+    editing.select({});
     update_selection_box();
     update_ui_state();
     return;
   }
   if (modifiers & tk::kShift) {
-    auto it = std::find(selected.begin(), selected.end(), hit->annot_id);
-    if (it != selected.end()) {
-      selected.erase(it);
-    } else {
-      selected.push_back(hit->annot_id);
-    }
+    editing.toggle_selected(hit->annot_id);
   } else {
-    selected = {hit->annot_id};
+    editing.select({hit->annot_id});
   }
-  // Kept aside: a click that moves nothing is no step of the history and no modification.
-  state._gesture_snapshot = state.annotations;
+  const auto& selected = editing.selection();
+  editing.begin_gesture();
   DragData& d = state.drag_data;
   d.item = hit->item;
   d.annot_id = hit->annot_id;
@@ -169,7 +163,7 @@ void PDFEditorV10::on_mouse_drag(const tk::Event& event) {
         r.annot_id ? object_box(canvas.ops(), *r.annot_id) : std::nullopt;
     if (rec && box) {
       const double angle = quorel::pointer_angle(quorel::box_centre(*box), p);
-      state.annotations.update(*r.annot_id, [&](quorel::Annotation& a) {
+      editing.update_live(*r.annot_id, [&](quorel::Annotation& a) {
         a.rotation = quorel::rotated_angle(r.start_rotation, r.start_angle, angle);
       });
       update_view();
@@ -183,7 +177,7 @@ void PDFEditorV10::on_mouse_drag(const tk::Event& event) {
       const quorel::Point d =
           quorel::pointer_displacement(r.start_x, r.start_y, p.x, p.y, state.zoom_level);
       const quorel::ResizeOrigin origin{r.orig_x, r.orig_y, r.orig_w, r.orig_h};
-      state.annotations.update(*r.annot_id, [&](quorel::Annotation& a) {
+      editing.update_live(*r.annot_id, [&](quorel::Annotation& a) {
         quorel::apply_resize(a, quorel::resized_box(r.handle.value_or(""), origin, d.x, d.y));
       });
       update_view();
@@ -196,7 +190,7 @@ void PDFEditorV10::on_mouse_drag(const tk::Event& event) {
   d.has_moved = true;
   const quorel::Point delta = quorel::pointer_displacement(d.x, d.y, p.x, p.y, state.zoom_level);
   for (const auto& [id, start] : d.start_positions) {
-    state.annotations.update(id, [&](quorel::Annotation& a) {
+    editing.update_live(id, [&](quorel::Annotation& a) {
       a.x = start.x + delta.x;
       a.y = start.y + delta.y;
     });
@@ -208,11 +202,7 @@ void PDFEditorV10::on_mouse_drag(const tk::Event& event) {
 
 void PDFEditorV10::on_mouse_up(const tk::Event&) {
   if (state.is_text_mode && _text_mode_release()) return;
-  if (std::optional<quorel::AnnotationList> before = std::exchange(state._gesture_snapshot, {});
-      before && *before != state.annotations) {
-    _push_undo_state(std::move(*before));
-    _refresh_modified();  // a drag back to where the file has it changes nothing saved
-  }
+  editing.end_gesture();
   if (RotationData& r = state.rotation_data; r.active) {
     r.active = false;
     r.annot_id.reset();
@@ -240,7 +230,7 @@ void PDFEditorV10::on_mouse_up(const tk::Event&) {
 void PDFEditorV10::on_double_click(const tk::Event& event) {
   const quorel::Point p = _canvas_point(event);
   std::optional<ObjectHit> hit = _find_object_at(p.x, p.y);
-  if (!hit || state.selected_annot_ids.size() != 1) return;
+  if (!hit || editing.selection().size() != 1) return;
   const quorel::Annotation* rec = _find_annotation(hit->annot_id);
   if (!rec || rec->type != "text") return;
   tk::Canvas c = canvas.ops();
@@ -289,8 +279,9 @@ void PDFEditorV10::_confirm_edit_field() {
   const std::string id = _edit_field_annot;
   _close_edit_field();
   if (!blank(typed) && _find_annotation(id)) {
-    _save_undo_state();
-    state.annotations.update(id, [&](quorel::Annotation& a) { a.text = typed; });
+    editing.edit([&](quorel::AnnotationStore& records, quorel::EditingModel::Selection&) {
+      records.update(id, [&](quorel::Annotation& a) { a.text = typed; });
+    });
   }
   update_view();
 }

@@ -43,7 +43,7 @@ void enable(std::initializer_list<ui::Button*> buttons, bool on) {
 }  // namespace
 
 const quorel::Annotation* PDFEditorV10::_find_annotation(const std::string& id) const {
-  return state.annotations.find(id);
+  return editing.annotations().find(id);
 }
 
 std::optional<tk::BBox> PDFEditorV10::_object_box(const std::string& id) const {
@@ -61,7 +61,7 @@ quorel::Box to_box(const tk::BBox& b) {
 // ---- Selection display
 
 void PDFEditorV10::_reveal_selection(bool always) {
-  const std::vector<std::string>& selected = state.selected_annot_ids;
+  const std::vector<std::string>& selected = editing.selection();
   if (!always && selected == _revealed_selection) return;
   // Set first: bringing a page in places pages, which draws the selection box again.
   _revealed_selection = selected;
@@ -82,8 +82,8 @@ void PDFEditorV10::update_selection_box() {
   tk::Canvas c = canvas.ops();
   for (const char* tag : {"selection", "resize_handle", "rotation_handle"}) c.remove(tag);
   const std::string accent = quorel::color("accent");
-  const bool single = state.selected_annot_ids.size() == 1;
-  for (const std::string& id : state.selected_annot_ids) {
+  const bool single = editing.selection().size() == 1;
+  for (const std::string& id : editing.selection()) {
     const quorel::Annotation* record = _find_annotation(id);
     std::optional<tk::BBox> found = _object_box(id);
     if (!found) continue;
@@ -113,8 +113,8 @@ void PDFEditorV10::update_floating_toolbar() {
   floating_toolbar.place_forget();
   const bool moving = state.drag_data.item && state.drag_data.has_moved;
   if (moving || state.resize_data.active || state.rotation_data.active) return;
-  if (state.annotations.empty() || state.selected_annot_ids.size() != 1) return;
-  const quorel::Annotation* record = _find_annotation(state.selected_annot_ids.front());
+  if (editing.annotations().empty() || editing.selection().size() != 1) return;
+  const quorel::Annotation* record = _find_annotation(editing.selection().front());
   if (!record) return;
   std::optional<tk::BBox> found = _object_box(record->id);
   if (!found) return;
@@ -180,7 +180,7 @@ void PDFEditorV10::update_ui_state() {
   page_combo.set_state(open ? State::normal : State::disabled);
   page_num_combo.set_state(open ? State::normal : State::disabled);
 
-  const std::vector<std::string>& selected = state.selected_annot_ids;
+  const std::vector<std::string>& selected = editing.selection();
   const quorel::Annotation* record = selected.size() == 1 ? _find_annotation(selected[0]) : nullptr;
   const std::string kind = record ? record->type : "";
   const bool known = kind == "text" || kind == "shape" || kind == "image";

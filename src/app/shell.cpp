@@ -99,7 +99,9 @@ std::string PDFEditorV10::text(const std::string& key) const {
 void PDFEditorV10::_init_editor_state(const quorel::Preferences* prefs) {
   state = EditorState{};
   state.zoom_level = prefs ? prefs->zoom_level() : 1.0;
-  state.max_undo = prefs ? prefs->max_undo() : quorel::DEFAULTS()["max_undo"].get<int>();
+  editing =
+      quorel::EditingModel(prefs ? prefs->max_undo() : quorel::DEFAULTS()["max_undo"].get<int>());
+  editing.on_modified([this] { _update_title(); });
 }
 
 std::string PDFEditorV10::get_initial_dir() const {
@@ -115,18 +117,11 @@ void PDFEditorV10::_show_error(const std::string& msg_key, const std::string& fa
 }
 
 void PDFEditorV10::_set_document_modified(bool modified) {
-  state._document_modified = modified;
-  _update_title();
+  editing.set_modified(modified);
 }
 
 void PDFEditorV10::_mark_saved_state() {
-  state._saved_annotations = state.annotations;
-  _set_document_modified(false);
-}
-
-void PDFEditorV10::_refresh_modified() {
-  const bool modified = state.annotations != state._saved_annotations;
-  if (modified != state._document_modified) _set_document_modified(modified);
+  editing.mark_saved();
 }
 
 void PDFEditorV10::_update_title() {
@@ -136,13 +131,13 @@ void PDFEditorV10::_update_title() {
     title +=
         " - " + platform::utf8_of(platform::path_from_utf8(*state.current_file_path).filename());
   }
-  if (state._document_modified) title += " *";
+  if (editing.modified()) title += " *";
   root.set_title(title);
 }
 
 bool PDFEditorV10::_settle_unsaved_changes(bool* saved) {
   if (saved) *saved = false;
-  if (!state._document_modified) return true;
+  if (!editing.modified()) return true;
   const quorel::TextTable t = get_t();
   const platform::Answer answer = dialogs.ask_yes_no_cancel(
       quorel::tr(t, "save_changes", "Enregistrer les modifications ?"),

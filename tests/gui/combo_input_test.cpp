@@ -43,16 +43,16 @@ class ComboInputTest : public EditorTest {
 TEST_F(ComboInputTest, TheWheelOverAComboBoxScrollsTheSidebarAndChangesNothing) {
   PDFEditorV10& a = start_with_text();
   ASSERT_EQ(a.floating_toolbar.manager(), "place");
-  const quorel::AnnotationList records = a.state.annotations;
-  const size_t steps = a.state.undo_stack.size();
+  const quorel::AnnotationList records = a.annotations();
+  const size_t steps = a.undo_stack().size();
   ASSERT_LT(a.sidebar_scroll.yview().second, 1.0) << "the sidebar must be taller than its view";
   for (const Named& c : combos()) {
     SCOPED_TRACE(c.name);
     const std::string shown = c.combo->get();
     for (int button : {5, 5, 4, 5}) wheel(c.combo->path(), button);
     EXPECT_EQ(c.combo->get(), shown);
-    EXPECT_EQ(a.state.annotations, records);
-    EXPECT_EQ(a.state.undo_stack.size(), steps);
+    EXPECT_EQ(a.annotations(), records);
+    EXPECT_EQ(a.undo_stack().size(), steps);
   }
   // Over the sidebar's own combo boxes the wheel moved the sidebar.
   a.sidebar_scroll.yview_moveto(0);
@@ -76,11 +76,11 @@ TEST_F(ComboInputTest, AfterAChoiceOrReturnTheKeysActOnTheObjects) {
   key(a.page_combo.path(), "Return");
   pump();
   EXPECT_EQ(focus(), a.canvas.path());
-  a.state.selected_annot_ids = {a.state.annotations.at(0).id};
+  a.editing.select({a.annotations().at(0).id});
   key(focus(), "Delete");
-  EXPECT_TRUE(a.state.annotations.empty());
+  EXPECT_TRUE(a.annotations().empty());
   key(focus(), "z", tk::kControl);
-  EXPECT_EQ(a.state.annotations.size(), 1u);
+  EXPECT_EQ(a.annotations().size(), 1u);
 
   // Typed into without Return, then a press on the page: the keys go to the page again.
   interp->call({"focus", "-force", a.page_combo.path()});

@@ -81,18 +81,20 @@ TEST_F(EditingJobTest, OpenPlaceEveryKindSaveWithCtrlSAndReadItBack) {
   };
   for (size_t i = 0; i < wanted.size(); ++i) {
     commands[i]();
-    ASSERT_EQ(a.state.annotations.size(), i + 1);
-    quorel::Annotation& made = a.state.annotations.back();
+    ASSERT_EQ(a.annotations().size(), i + 1);
+    const quorel::Annotation& made = a.annotations().back();
     ASSERT_EQ(made.type, wanted[i].type);
     ASSERT_EQ(made.shape, wanted[i].shape);
     ASSERT_EQ(made.is_redaction, wanted[i].is_redaction);
     const std::string id = made.id;
-    made = wanted[i];
-    made.id = id;
+    a.editing.update_live(id, [&](quorel::Annotation& r) {
+      r = wanted[i];
+      r.id = id;
+    });
   }
-  const quorel::AnnotationList records = a.state.annotations;
-  EXPECT_TRUE(a.state._document_modified);
-  a.state.selected_annot_ids.clear();
+  const quorel::AnnotationList records = a.annotations();
+  EXPECT_TRUE(a._document_modified());
+  a.editing.select({});
   a.update_view();
   settle(*interp, a);
 

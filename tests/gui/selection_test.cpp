@@ -43,7 +43,7 @@ TEST_F(SelectionTest, OneTextHasAFrameNoHandlesAndTheTextToolbar) {
   PDFEditorV10& a = start();
   a.add_text_object();
   pump();
-  const quorel::Annotation& t = a.state.annotations[0];
+  const quorel::Annotation& t = a.annotations()[0];
   ASSERT_EQ(frames().size(), 1u);
   expect_frame_on(frames()[0], box_of(t.id));
   EXPECT_TRUE(handles().empty());
@@ -88,7 +88,7 @@ TEST_F(SelectionTest, ShapesAndCensureBoxesHaveHandlesAndTheRotationHandle) {
       a.add_shape_object("rectangle");
     }
     pump();
-    const quorel::Annotation& s = a.state.annotations.back();
+    const quorel::Annotation& s = a.annotations().back();
     const tk::BBox b = box_of(s.id);
     ASSERT_EQ(frames().size(), 1u);
     expect_frame_on(frames()[0], b);

@@ -192,7 +192,7 @@ TEST_F(ShellTest, CloseWithChangesAnsweredYesWithoutASaveStaysOpen) {
   EXPECT_EQ(dialogs.of_kind(Kind::question).size(), 1u);
   EXPECT_EQ(dialogs.of_kind(Kind::question)[0].title, "Enregistrer les modifications ?");
   EXPECT_FALSE(a.closed());
-  EXPECT_TRUE(a.state._document_modified);
+  EXPECT_TRUE(a._document_modified());
   EXPECT_FALSE(read_prefs());
   // Asked again and answered No, the window closes without saving.
   dialogs.question_answers = {platform::Answer::no};
