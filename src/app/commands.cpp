@@ -61,25 +61,25 @@ void PDFEditorV10::_add_object(quorel::Annotation record) {
 
 void PDFEditorV10::add_text_object() {
   if (!state.doc) return;
-  if (state.is_text_mode) toggle_text_selection();
+  if (is_text_mode()) toggle_text_selection();
   _add_object(quorel::create_text_annotation(_target_page()));
 }
 
 void PDFEditorV10::add_shape_object(const std::string& kind) {
   if (!state.doc) return;
-  if (state.is_text_mode) toggle_text_selection();
+  if (is_text_mode()) toggle_text_selection();
   _add_object(quorel::create_shape_annotation(_target_page(), kind));
 }
 
 void PDFEditorV10::add_censure_object() {
   if (!state.doc) return;
-  if (state.is_text_mode) toggle_text_selection();
+  if (is_text_mode()) toggle_text_selection();
   _add_object(quorel::create_censure_annotation(_target_page()));
 }
 
 void PDFEditorV10::add_image_object() {
   if (!state.doc) return;
-  if (state.is_text_mode) toggle_text_selection();
+  if (is_text_mode()) toggle_text_selection();
   // The labels of the filter rows are the same in every language.
   std::optional<std::string> path =
       dialogs.open_file({.title = "",

@@ -26,16 +26,27 @@ ui::Color on_dark() {
   return ui::theme_color("button.text");
 }
 
+// "▼ " or "▶ " followed by the text of `key` in `t`.
+std::string section_header(const quorel::TextTable& t, const std::string& key, bool expanded) {
+  return std::string(expanded ? "▼ " : "▶ ") + quorel::tr(t, key);
+}
+
 }  // namespace
 
 std::string PDFEditorV10::_section_header_text(const std::string& key, bool expanded) const {
-  return std::string(expanded ? "▼ " : "▶ ") + text(key);
+  return section_header(get_t(), key, expanded);
+}
+
+std::vector<std::string> PDFEditorV10::_page_number_positions(const quorel::TextTable& t) {
+  return {quorel::tr(t, "pos_bottom_left", "bas gauche"),
+          quorel::tr(t, "pos_bottom_right", "bas droite"),
+          quorel::tr(t, "pos_top_left", "haut gauche"),
+          quorel::tr(t, "pos_top_right", "haut droite")};
 }
 
 void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
   _init_editor_state(prefs);
   const quorel::TextTable t = get_t();
-  auto tr = [&t](const std::string& key) { return quorel::tr(t, key); };
 
   add_section_expanded = true;
   shapes_section_expanded = false;
@@ -58,14 +69,15 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
   sidebar_scroll.grid_columnconfigure(0, {"-weight", 1});
   ui::Widget& col = sidebar_scroll;
 
-  btn_open = ui::Button(col, {.text = tr("open_pdf"), .command = [this] { open_pdf_edit(); }});
+  btn_open = ui::Button(
+      col, {.text = labels.add(btn_open, "open_pdf"), .command = [this] { open_pdf_edit(); }});
   btn_open.pack(column_entry(20, 10));
-  btn_save = ui::Button(
-      col, {.text = tr("save"), .fg_color = "#2E7D32", .state = State::disabled, .command = [this] {
-              save_pdf_edit(false);
-            }});
+  btn_save = ui::Button(col, {.text = labels.add(btn_save, "save"),
+                              .fg_color = "#2E7D32",
+                              .state = State::disabled,
+                              .command = [this] { save_pdf_edit(false); }});
   btn_save.pack(column_entry(0, 2));
-  btn_save_as = ui::Button(col, {.text = tr("save_as"),
+  btn_save_as = ui::Button(col, {.text = labels.add(btn_save_as, "save_as"),
                                  .fg_color = "transparent",
                                  .state = State::disabled,
                                  .command = [this] { save_pdf_edit(true); }});
@@ -74,7 +86,8 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
   target_page_row = ui::Frame(col, {.fg_color = "transparent"});
   target_page_row.pack(column_entry(0, 15));
   target_page_row.grid_columnconfigure(1, {"-weight", 1});
-  lbl_target_page = ui::Label(target_page_row, {.text = tr("target_page")});
+  lbl_target_page =
+      ui::Label(target_page_row, {.text = labels.add(lbl_target_page, "target_page")});
   lbl_target_page.grid({"-row", 0, "-column", 0, "-sticky", "w", "-padx", tk::list({0, 5})});
   page_combo = ui::ComboBox(target_page_row, {.values = {"1"},
                                               .width = 80,
@@ -90,50 +103,66 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
   add_section_frame.grid_columnconfigure(0, {"-weight", 1});
   add_header_frame = ui::Frame(add_section_frame, {.fg_color = "transparent"});
   add_header_frame.grid({"-row", 0, "-column", 0, "-sticky", "ew", "-padx", 5, "-pady", 5});
-  btn_toggle_add = ui::Button(add_header_frame, {.text = _section_header_text("add_section", true),
-                                                 .font = kHeaderFont,
-                                                 .fg_color = "transparent",
-                                                 .hover_color = "#333333",
-                                                 .text_color = on_dark(),
-                                                 .anchor = "w",
-                                                 .command = [this] { toggle_add_section(); }});
+  btn_toggle_add = ui::Button(add_header_frame,
+                              {.text = labels.add(btn_toggle_add,
+                                                  [this](const quorel::TextTable& t) {
+                                                    return section_header(t, "add_section",
+                                                                          add_section_expanded);
+                                                  }),
+                               .font = kHeaderFont,
+                               .fg_color = "transparent",
+                               .hover_color = "#333333",
+                               .text_color = on_dark(),
+                               .anchor = "w",
+                               .command = [this] { toggle_add_section(); }});
   btn_toggle_add.pack({"-fill", "x"});
   add_content_frame = ui::Frame(add_section_frame, {.fg_color = "transparent"});
   add_content_frame.grid({"-row", 1, "-column", 0, "-sticky", "ew", "-padx", 5, "-pady", 5});
   const tk::Args stacked{"-fill", "x", "-pady", 3};
-  btn_add_text = ui::Button(add_content_frame, {.text = tr("add_text"),
+  btn_add_text = ui::Button(add_content_frame, {.text = labels.add(btn_add_text, "add_text"),
                                                 .fg_color = "#F57C00",
                                                 .hover_color = "#E65100",
                                                 .state = State::disabled,
                                                 .command = [this] { add_text_object(); }});
   btn_add_text.pack(stacked);
-  btn_add_censure = ui::Button(add_content_frame, {.text = tr("add_censure"),
-                                                   .fg_color = "black",
-                                                   .hover_color = "#333333",
-                                                   .text_color = "white",
-                                                   .border_width = 1,
-                                                   .border_color = "#555555",
-                                                   .state = State::disabled,
-                                                   .command = [this] { add_censure_object(); }});
+  btn_add_censure =
+      ui::Button(add_content_frame, {.text = labels.add(btn_add_censure, "add_censure"),
+                                     .fg_color = "black",
+                                     .hover_color = "#333333",
+                                     .text_color = "white",
+                                     .border_width = 1,
+                                     .border_color = "#555555",
+                                     .state = State::disabled,
+                                     .command = [this] { add_censure_object(); }});
   btn_add_censure.pack(stacked);
-  btn_select_mode = ui::Button(add_content_frame, {.text = tr("censure_select"),
-                                                   .fg_color = "#555555",
-                                                   .hover_color = "#444444",
-                                                   .state = State::disabled,
-                                                   .command = [this] { toggle_text_selection(); }});
+  btn_select_mode =
+      ui::Button(add_content_frame,
+                 {.text = labels.add(btn_select_mode,
+                                     [this](const quorel::TextTable& t) {
+                                       return quorel::tr(
+                                           t, is_text_mode() ? "censure_active" : "censure_select");
+                                     }),
+                  .fg_color = "#555555",
+                  .hover_color = "#444444",
+                  .state = State::disabled,
+                  .command = [this] { toggle_text_selection(); }});
   btn_select_mode.pack(stacked);
 
   shapes_section_frame = ui::Frame(add_content_frame, {.fg_color = "#2a2a2a"});
   shapes_section_frame.pack({"-fill", "x", "-pady", 5});
   shapes_section_frame.grid_columnconfigure(0, {"-weight", 1});
   btn_toggle_shapes =
-      ui::Button(shapes_section_frame, {.text = _section_header_text("shapes", false),
-                                        .font = kSubHeaderFont,
-                                        .fg_color = "transparent",
-                                        .hover_color = "#3a3a3a",
-                                        .text_color = on_dark(),
-                                        .anchor = "w",
-                                        .command = [this] { toggle_shapes_section(); }});
+      ui::Button(shapes_section_frame,
+                 {.text = labels.add(btn_toggle_shapes,
+                                     [this](const quorel::TextTable& t) {
+                                       return section_header(t, "shapes", shapes_section_expanded);
+                                     }),
+                  .font = kSubHeaderFont,
+                  .fg_color = "transparent",
+                  .hover_color = "#3a3a3a",
+                  .text_color = on_dark(),
+                  .anchor = "w",
+                  .command = [this] { toggle_shapes_section(); }});
   btn_toggle_shapes.grid({"-row", 0, "-column", 0, "-sticky", "ew", "-padx", 5, "-pady", 3});
   shapes_content_frame = ui::Frame(shapes_section_frame, {.fg_color = "transparent"});
   // Gridded once for its place and options, then removed: hidden until expanded.
@@ -151,13 +180,13 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
                                ShapeButton{&btn_add_line, "line", "line"}}) {
     const std::string kind = s.kind;
     *s.button =
-        ui::Button(shapes_content_frame, {.text = tr(s.key),
+        ui::Button(shapes_content_frame, {.text = labels.add(*s.button, s.key),
                                           .fg_color = "#1976D2",
                                           .state = State::disabled,
                                           .command = [this, kind] { add_shape_object(kind); }});
     s.button->pack(shape_stacked);
   }
-  btn_add_image = ui::Button(shapes_content_frame, {.text = tr("add_image"),
+  btn_add_image = ui::Button(shapes_content_frame, {.text = labels.add(btn_add_image, "add_image"),
                                                     .fg_color = "#7B1FA2",
                                                     .state = State::disabled,
                                                     .command = [this] { add_image_object(); }});
@@ -169,23 +198,27 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
   prop_section_frame.grid_columnconfigure(0, {"-weight", 1});
   prop_header_frame = ui::Frame(prop_section_frame, {.fg_color = "transparent"});
   prop_header_frame.grid({"-row", 0, "-column", 0, "-sticky", "ew", "-padx", 5, "-pady", 5});
-  btn_toggle_prop =
-      ui::Button(prop_header_frame, {.text = _section_header_text("properties", false),
-                                     .font = kHeaderFont,
-                                     .fg_color = "transparent",
-                                     .hover_color = "#333333",
-                                     .text_color = on_dark(),
-                                     .anchor = "w",
-                                     .command = [this] { toggle_prop_section(); }});
+  btn_toggle_prop = ui::Button(prop_header_frame,
+                               {.text = labels.add(btn_toggle_prop,
+                                                   [this](const quorel::TextTable& t) {
+                                                     return section_header(t, "properties",
+                                                                           prop_section_expanded);
+                                                   }),
+                                .font = kHeaderFont,
+                                .fg_color = "transparent",
+                                .hover_color = "#333333",
+                                .text_color = on_dark(),
+                                .anchor = "w",
+                                .command = [this] { toggle_prop_section(); }});
   btn_toggle_prop.pack({"-fill", "x"});
   prop_frame = ui::Frame(prop_section_frame, {.fg_color = "#333333"});
   prop_frame.grid({"-row", 1, "-column", 0, "-sticky", "ew", "-padx", 5, "-pady", 5});
   prop_frame.grid_remove();
 
-  btn_color = ui::Button(
-      prop_frame, {.text = tr("color"), .width = 150, .state = State::disabled, .command = [this] {
-                     change_color();
-                   }});
+  btn_color = ui::Button(prop_frame, {.text = labels.add(btn_color, "color"),
+                                      .width = 150,
+                                      .state = State::disabled,
+                                      .command = [this] { change_color(); }});
   btn_color.pack({"-pady", 5});
 
   text_props_frame = ui::Frame(prop_frame, {.fg_color = "transparent"});
@@ -214,7 +247,8 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
   shape_props_frame = ui::Frame(prop_frame, {.fg_color = "transparent"});
   shape_props_frame.pack({"-fill", "x", "-pady", 5});
   lbl_thickness_title =
-      ui::Label(shape_props_frame, {.text = tr("thickness"), .text_color = on_dark()});
+      ui::Label(shape_props_frame,
+                {.text = labels.add(lbl_thickness_title, "thickness"), .text_color = on_dark()});
   lbl_thickness_title.pack();
   thickness_row = ui::Frame(shape_props_frame, {.fg_color = "transparent"});
   thickness_row.pack({"-pady", 5});
@@ -230,13 +264,13 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
                         change_thickness(1);
                       }});
   btn_thickness_plus.pack({"-side", "left", "-padx", 2});
-  chk_filled = ui::CheckBox(shape_props_frame, {.text = tr("filled"),
+  chk_filled = ui::CheckBox(shape_props_frame, {.text = labels.add(chk_filled, "filled"),
                                                 .text_color = on_dark(),
                                                 .state = State::disabled,
                                                 .command = [this] { toggle_filled(); }});
   chk_filled.pack({"-pady", 5});
 
-  btn_delete_obj = ui::Button(prop_frame, {.text = tr("delete"),
+  btn_delete_obj = ui::Button(prop_frame, {.text = labels.add(btn_delete_obj, "delete"),
                                            .fg_color = "#C62828",
                                            .hover_color = "#B71C1C",
                                            .state = State::disabled,
@@ -244,12 +278,12 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
   btn_delete_obj.pack({"-pady", 10});
   layer_row = ui::Frame(prop_frame, {.fg_color = "transparent"});
   layer_row.pack({"-pady", 5});
-  btn_bring_front = ui::Button(layer_row, {.text = tr("bring_front"),
+  btn_bring_front = ui::Button(layer_row, {.text = labels.add(btn_bring_front, "bring_front"),
                                            .width = 100,
                                            .state = State::disabled,
                                            .command = [this] { bring_to_front(); }});
   btn_bring_front.pack({"-side", "left", "-padx", 2});
-  btn_send_back = ui::Button(layer_row, {.text = tr("send_back"),
+  btn_send_back = ui::Button(layer_row, {.text = labels.add(btn_send_back, "send_back"),
                                          .width = 100,
                                          .state = State::disabled,
                                          .command = [this] { send_to_back(); }});
@@ -259,19 +293,21 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
   page_num_row = ui::Frame(col, {.fg_color = "transparent"});
   page_num_row.pack(column_entry(10, 10));
   page_num_row.grid_columnconfigure(1, {"-weight", 1});
-  lbl_page_numbers =
-      ui::Label(page_num_row, {.text = tr("page_numbers") + ":", .fg_color = "transparent"});
+  lbl_page_numbers = ui::Label(
+      page_num_row, {.text = labels.add(lbl_page_numbers, app::LabelTable::keyed(
+                                                              "page_numbers", "Numérotation", ":")),
+                     .fg_color = "transparent"});
   lbl_page_numbers.grid({"-row", 0, "-column", 0, "-sticky", "w", "-padx", tk::list({0, 5})});
-  page_num_combo =
-      ui::ComboBox(page_num_row, {.values = {tr("pos_bottom_left"), tr("pos_bottom_right"),
-                                             tr("pos_top_left"), tr("pos_top_right")},
-                                  .text = tr("pos_bottom_left"),
-                                  .width = 120,
-                                  .state = State::disabled});
+  const std::vector<std::string> positions = _page_number_positions(t);
+  page_num_combo = ui::ComboBox(
+      page_num_row,
+      {.values = positions, .text = positions.front(), .width = 120, .state = State::disabled});
   page_num_combo.grid({"-row", 0, "-column", 1, "-sticky", "ew"});
-  btn_add_page_numbers = ui::Button(page_num_row, {.text = tr("add_page_numbers"),
-                                                   .state = State::disabled,
-                                                   .command = [this] { add_page_numbers(); }});
+  btn_add_page_numbers =
+      ui::Button(page_num_row,
+                 {.text = labels.add(btn_add_page_numbers, "add_page_numbers", "Ajouter numéros"),
+                  .state = State::disabled,
+                  .command = [this] { add_page_numbers(); }});
   btn_add_page_numbers.grid(
       {"-row", 1, "-column", 0, "-columnspan", 2, "-sticky", "ew", "-pady", 5});
 
@@ -399,17 +435,18 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
                           change_thickness(1);
                         }});
   float_btn_thick_plus.pack({"-side", "left", "-padx", 1});
-  float_chk_filled = ui::CheckBox(float_shape_frame, {.text = tr("filled"),
-                                                      .text_color = on_dark(),
-                                                      .state = State::disabled,
-                                                      .command = [this] { toggle_filled(); }});
+  float_chk_filled =
+      ui::CheckBox(float_shape_frame, {.text = labels.add(float_chk_filled, "filled"),
+                                       .text_color = on_dark(),
+                                       .state = State::disabled,
+                                       .command = [this] { toggle_filled(); }});
   float_chk_filled.pack({"-side", "left", "-padx", 2});
 
   float_btn_color =
-      ui::Button(floating_toolbar_content,
-                 {.text = tr("color"), .width = 90, .state = State::disabled, .command = [this] {
-                    change_color();
-                  }});
+      ui::Button(floating_toolbar_content, {.text = labels.add(float_btn_color, "color"),
+                                            .width = 90,
+                                            .state = State::disabled,
+                                            .command = [this] { change_color(); }});
   float_btn_color.pack({"-side", "left", "-padx", 3});
 
   // After a choice in one of the combo boxes the keys act on the objects again.

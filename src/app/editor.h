@@ -24,9 +24,12 @@
 #include <string>
 #include <vector>
 
+#include "app/censor_mode.h"
+#include "app/label_table.h"
 #include "app/page_view.h"
 #include "app/picture_cache.h"
 #include "app/resource_keeper.h"
+#include "app/settings_dialog.h"
 #include "app/word_cache.h"
 #include "core/annotation_store.h"
 #include "core/annotations.h"
@@ -108,13 +111,6 @@ struct EditorState {
   DragData drag_data;
   ResizeData resize_data;
   RotationData rotation_data;
-
-  // Censoring (censor.cpp).
-  bool is_text_mode = false;
-  std::vector<int> selected_word_items;
-  std::map<int, std::string> word_rect_to_text;
-  std::map<int, int> word_rect_to_page;
-  app::WordCache _word_cache;  // the words of the open document's pages, read once
 
   // Saving (saving.cpp).
   // The name the save dialog proposes for a document without a file: the first source's file
@@ -231,16 +227,15 @@ class PDFEditorV10 {
   void apply_language();
   // Opens the maker's web page; tests replace it. Empty: `platform::open_url`.
   std::function<bool(const std::string&)> _open_url;
-  ui::Toplevel _settings_win;  // holds nothing, or a dialog the window manager may have closed
-  ui::ComboBox _settings_lang_combo;
-  // The dialog's other widgets, rebuilt with it.
-  ui::Label _settings_heading, _settings_lang_label, _settings_copyright, _settings_by;
-  ui::Frame _settings_lang_row, _settings_compress_row, _settings_credit, _settings_link_row;
-  ui::CheckBox _settings_chk_compress;
-  ui::Button _settings_link, _settings_btn_close;
-  // The credit box's link to the licence and the third-party notices, and their window (one at
-  // a time; it gets the focus when asked for again).
-  ui::Button _settings_licenses;
+  // The dialog while it is open; none before the first opening and after it closes.
+  std::unique_ptr<app::SettingsDialog> _settings;
+  // The dialog's window and language combo while it is open (null otherwise).
+  const ui::Toplevel* _settings_win() const { return _settings ? &_settings->window() : nullptr; }
+  ui::ComboBox* _settings_lang_combo() const {
+    return _settings ? &_settings->language_combo() : nullptr;
+  }
+  // The licence and third-party notices window (one at a time; it gets the focus when asked
+  // for again), opened from the dialog's credit box.
   void open_licenses();
   ui::Toplevel _licenses_win;
   ui::TextView _licenses_text;
@@ -393,6 +388,11 @@ class PDFEditorV10 {
   void toggle_prop_section();
   // "▼ " or "▶ " followed by the current text of `key`, for a section header.
   std::string _section_header_text(const std::string& key, bool expanded) const;
+  // The page-number position chooser's entries in table `t`, bottom left first.
+  static std::vector<std::string> _page_number_positions(const quorel::TextTable& t);
+  // The translated widgets of the tab, each registered where it is built; `apply_language`
+  // replays it.
+  app::LabelTable labels{[this] { return get_t(); }};
   // The texts of the choosers, which stand for their variables.
   std::string target_page_var() const { return page_combo.get(); }
   std::string font_var() const { return combo_font.get(); }
@@ -541,19 +541,16 @@ class PDFEditorV10 {
   void toggle_filled();
 
   // --- Censor by text selection (censor.cpp) -------------------------------------------------
+  // The mode and its word layer (app::CensorMode); the names below forward to it.
+  std::unique_ptr<app::CensorMode> censor;
+  bool is_text_mode() const;
+  const std::vector<int>& selected_word_items() const;
+  const std::map<int, std::string>& word_rect_to_text() const;
+  const std::map<int, int>& word_rect_to_page() const;
   void toggle_text_selection();
   void _build_selectable_word_layer();
-  // The word rectangles of `pages` over the word layer (pages that scrolled in), and the
-  // removal of those of pages that left the canvas.
-  void _add_word_layer(const std::vector<int>& pages);
-  void _drop_word_layer(const std::vector<int>& pages);
   void select_word_under_cursor(const tk::Event& event);
   void censor_selected_text();
-  // The pointer handlers while the mode is on: a press starts a new sweep (highlights
-  // cleared), motion extends it; the release censors and reports true when words were
-  // collected (otherwise the ordinary release runs).
-  void _text_mode_press(const tk::Event& event);
-  bool _text_mode_release();
 
   // --- Page numbering (numbering.cpp) --------------------------------------------------------
   void add_page_numbers();
@@ -571,6 +568,11 @@ class PDFEditorV10 {
   platform::Answer _confirm_over_changed_file(const std::string& path);
 
  private:
+  // An error of a binding or a timer that no caller caught: the `error` dialog with its
+  // description (`err_unexpected`), then the handler the interpreter had before.
+  void _on_background_error(const std::string& message);
+  std::function<void(const std::string&)> previous_background_error_;
+
   bool closing_ = false;  // the close prompt is up
   bool closed_ = false;
 };

@@ -127,9 +127,9 @@ void PDFEditorV10::_draw_page_records(int page, const quorel::PagePos& pos) {
 
 void PDFEditorV10::_on_pages_changed(const std::vector<int>& placed,
                                      const std::vector<int>& dropped) {
-  if (state.is_text_mode) {
-    _drop_word_layer(dropped);
-    _add_word_layer(placed);
+  if (censor->on()) {
+    censor->drop_layer(dropped);
+    censor->add_layer(placed);
   }
   // Handles of an object whose page just came in; none for one whose page left.
   update_selection_box();
@@ -137,7 +137,7 @@ void PDFEditorV10::_on_pages_changed(const std::vector<int>& placed,
 
 void PDFEditorV10::_finish_render_pass() {
   update_selection_box();
-  if (state.is_text_mode) _build_selectable_word_layer();
+  if (censor->on()) censor->build_layer();
   update_ui_state();
 }
 

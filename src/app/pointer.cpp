@@ -55,8 +55,8 @@ std::optional<PDFEditorV10::ObjectHit> PDFEditorV10::_find_object_at(double cx, 
 // ---- Press
 
 void PDFEditorV10::on_mouse_down(const tk::Event& event) {
-  if (state.is_text_mode) {
-    _text_mode_press(event);
+  if (censor->on()) {
+    censor->press(event);
     return;
   }
   const quorel::Point p = _canvas_point(event);
@@ -149,8 +149,8 @@ void PDFEditorV10::_press_on_object(const quorel::Point& p, unsigned modifiers) 
 // ---- Motion
 
 void PDFEditorV10::on_mouse_drag(const tk::Event& event) {
-  if (state.is_text_mode) {
-    select_word_under_cursor(event);
+  if (censor->on()) {
+    censor->select_word_under_cursor(event);
     return;
   }
   const quorel::Point p = _canvas_point(event);
@@ -201,7 +201,7 @@ void PDFEditorV10::on_mouse_drag(const tk::Event& event) {
 // ---- Release
 
 void PDFEditorV10::on_mouse_up(const tk::Event&) {
-  if (state.is_text_mode && _text_mode_release()) return;
+  if (censor->on() && censor->release()) return;
   editing.end_gesture();
   if (RotationData& r = state.rotation_data; r.active) {
     r.active = false;

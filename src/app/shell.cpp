@@ -74,9 +74,22 @@ PDFEditorV10::PDFEditorV10(tk::Interp& interp_, platform::Dialogs& dialogs_)
   _splash_label.destroy();
   _splash_frame.destroy();
   interp.update_idletasks();
+
+  // Failures of bindings and timers reach the user; they still go on to the handler that was
+  // there before (standard error by default). Last: the destructor takes it back.
+  previous_background_error_ = interp.background_error_handler();
+  interp.set_background_error_handler(
+      [this](const std::string& message) { _on_background_error(message); });
 }
 
-PDFEditorV10::~PDFEditorV10() = default;
+PDFEditorV10::~PDFEditorV10() {
+  interp.set_background_error_handler(std::move(previous_background_error_));
+}
+
+void PDFEditorV10::_on_background_error(const std::string& message) {
+  if (!closed_) _show_error("err_unexpected", "Une erreur inattendue s'est produite.", message);
+  if (previous_background_error_) previous_background_error_(message);
+}
 
 void PDFEditorV10::run() {
   interp.main_loop();
@@ -102,6 +115,7 @@ void PDFEditorV10::_init_editor_state(const quorel::Preferences* prefs) {
   editing =
       quorel::EditingModel(prefs ? prefs->max_undo() : quorel::DEFAULTS()["max_undo"].get<int>());
   editing.on_modified([this] { _update_title(); });
+  censor = std::make_unique<app::CensorMode>(*this);
 }
 
 std::string PDFEditorV10::get_initial_dir() const {

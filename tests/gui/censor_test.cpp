@@ -90,7 +90,7 @@ TEST_F(CensorTest, SwitchingTheModeOnAndOff) {
   a.update_view();
 
   click_button(a.btn_select_mode.path());
-  EXPECT_TRUE(a.state.is_text_mode);
+  EXPECT_TRUE(a.is_text_mode());
   EXPECT_EQ(a.btn_select_mode.fg_color(), quorel::color("danger"));
   EXPECT_EQ(a.btn_select_mode.text(), "🚫 Mode Actif");
   EXPECT_EQ(a.canvas.cget("-cursor"), "xterm");
@@ -103,14 +103,14 @@ TEST_F(CensorTest, SwitchingTheModeOnAndOff) {
     EXPECT_EQ(layer[i].fill, "");
     EXPECT_EQ(layer[i].outline, "");
     EXPECT_EQ(layer[i].tags, std::vector<std::string>{"selectable_word"});
-    EXPECT_EQ(a.state.word_rect_to_text.at(layer[i].id), kLine[i]);
-    EXPECT_EQ(a.state.word_rect_to_page.at(layer[i].id), 0);
+    EXPECT_EQ(a.word_rect_to_text().at(layer[i].id), kLine[i]);
+    EXPECT_EQ(a.word_rect_to_page().at(layer[i].id), 0);
   }
   EXPECT_EQ(items(a.canvas.ops()).back().id, layer.back().id);
   EXPECT_TRUE(a.undo_stack().empty());
 
   click_button(a.btn_select_mode.path());
-  EXPECT_FALSE(a.state.is_text_mode);
+  EXPECT_FALSE(a.is_text_mode());
   EXPECT_EQ(a.btn_select_mode.fg_color(), "#555555");
   EXPECT_EQ(a.btn_select_mode.text(), "🚫 Censure par sélection");
   EXPECT_EQ(a.canvas.cget("-cursor"), "");
@@ -135,7 +135,7 @@ TEST_F(CensorTest, AClickOnAWordCensorsItAndAClickBesideNothing) {
   auto lit = word_items();
   auto n = std::count_if(lit.begin(), lit.end(), [](auto& i) { return i.fill == "#0078D7"; });
   EXPECT_EQ(n, 1);
-  EXPECT_EQ(a.canvas.ops().itemcget(tk::Canvas::id(a.state.selected_word_items.at(0)), "-stipple"),
+  EXPECT_EQ(a.canvas.ops().itemcget(tk::Canvas::id(a.selected_word_items().at(0)), "-stipple"),
             "gray50");
   release(cv, x, y);
 
@@ -150,7 +150,7 @@ TEST_F(CensorTest, AClickOnAWordCensorsItAndAClickBesideNothing) {
   EXPECT_EQ(boxes[0].page, 0);
   EXPECT_EQ(a.undo_stack().size(), 1u);
   EXPECT_TRUE(a.selected_annot_ids().empty());
-  EXPECT_TRUE(a.state.selected_word_items.empty());
+  EXPECT_TRUE(a.selected_word_items().empty());
   // The view was rebuilt with the box, and the layer built anew over it, unlit.
   EXPECT_FALSE(items(a.canvas.ops(), "annot_" + boxes[0].id).empty());
   lit = word_items();
@@ -191,9 +191,9 @@ TEST_F(CensorTest, AddingAnObjectLeavesTheMode) {
                                                      [&] { a.add_shape_object("circle"); },
                                                      [&] { a.add_censure_object(); }}) {
     a.toggle_text_selection();
-    ASSERT_TRUE(a.state.is_text_mode);
+    ASSERT_TRUE(a.is_text_mode());
     add();
-    EXPECT_FALSE(a.state.is_text_mode);
+    EXPECT_FALSE(a.is_text_mode());
     EXPECT_EQ(a.btn_select_mode.fg_color(), "#555555");
     EXPECT_EQ(a.btn_select_mode.text(), "🚫 Censure par sélection");
     EXPECT_TRUE(word_items().empty());
@@ -214,7 +214,7 @@ TEST_F(CensorTest, TheLayerFollowsTheZoomAndBoxesLandOnTheSamePlace) {
   a.change_zoom(0.5);
   settle(*interp, a);
   ASSERT_DOUBLE_EQ(a.state.zoom_level, 1.5);
-  ASSERT_TRUE(a.state.is_text_mode);
+  ASSERT_TRUE(a.is_text_mode());
   // The rebuilt layer lies over the words at the new zoom.
   auto layer = word_items();
   ASSERT_EQ(layer.size(), kLine.size());

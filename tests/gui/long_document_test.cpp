@@ -114,7 +114,7 @@ TEST_F(LongDocumentTest, SelectionAndWordsOfAPageScrolledIntoView) {
   a.page_view->bring_into_view(34);
   settle(*interp, a);
   std::vector<int> word_pages;
-  for (const auto& [item, page] : a.state.word_rect_to_page) word_pages.push_back(page);
+  for (const auto& [item, page] : a.word_rect_to_page()) word_pages.push_back(page);
   ASSERT_NE(std::find(word_pages.begin(), word_pages.end(), 34), word_pages.end());
   EXPECT_EQ(std::find(word_pages.begin(), word_pages.end(), 0), word_pages.end());
 

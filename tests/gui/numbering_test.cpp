@@ -113,7 +113,7 @@ TEST_F(NumberingTest, EachPageTakesItsOwnSizeAndAnUnknownTextMeansBottomRight) {
 TEST_F(NumberingTest, AfterSwitchingToEnglishTheEnglishLabelsCount) {
   PDFEditorV10& a = start_with({{612, 792}});
   a.open_settings();
-  a._settings_lang_combo.pick("English");
+  a._settings_lang_combo()->pick("English");
   EXPECT_EQ(a.page_num_pos_var(), "bottom left");
   const quorel::AnnotationList top_left = number("top left");
   ASSERT_EQ(top_left.size(), 1u);

@@ -151,7 +151,7 @@ TEST_F(ShortcutsTest, InTheSettingsDialogCtrlZUndoesTheEditorAndCtrlCDoesNothing
   ASSERT_EQ(a.annotations().size(), 1u);
   a.open_settings();
   pump();
-  const std::string settings = a._settings_win.path();
+  const std::string settings = a._settings_win()->path();
 
   key(settings, "c", tk::kControl);
   EXPECT_TRUE(a.clipboard_annotations().empty()) << "Ctrl+C belongs to the main window";
