@@ -191,7 +191,7 @@ void BM_DragMotion(benchmark::State& state) {
   ev.y = y;
   ev.button = 1;
   a.on_mouse_down(ev);
-  if (!a.state.drag_data.item) state.SkipWithError("the press did not catch the object");
+  if (!a.drag_data().item) state.SkipWithError("the press did not catch the object");
   int dx = 0;
   for (auto _ : state) {
     dx = (dx + 1) % 40;

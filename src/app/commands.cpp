@@ -162,8 +162,7 @@ tk::Flow PDFEditorV10::nudge_selection(double dx, double dy) {
   if (app::text_field_has_focus(interp)) return tk::Flow::proceed;
   if (!state.doc || editing.selection().empty()) return tk::Flow::proceed;
   // A gesture under way owns the records until its release.
-  if (state.drag_data.item || state.resize_data.active || state.rotation_data.active)
-    return tk::Flow::stop;
+  if (gestures->under_way()) return tk::Flow::stop;
   _edit([&](quorel::AnnotationStore& records, Selection& selected) {
     for (quorel::Annotation& a : records) {
       if (contains(selected, a.id)) {

@@ -457,7 +457,7 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
   canvas.bind("<ButtonPress-1>", [this](const tk::Event& e) {
     // A press on the page view takes the keyboard back from a field of the sidebar (the
     // in-place text field keeps it while it is open).
-    if (!_edit_field) canvas.focus();
+    if (!gestures->editing_text()) canvas.focus();
     on_mouse_down(e);
     return tk::Flow::proceed;
   });

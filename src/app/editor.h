@@ -28,6 +28,7 @@
 #include "app/label_table.h"
 #include "app/page_view.h"
 #include "app/picture_cache.h"
+#include "app/pointer_gestures.h"
 #include "app/resource_keeper.h"
 #include "app/settings_dialog.h"
 #include "app/word_cache.h"
@@ -59,34 +60,6 @@
 
 class ModifyTab;  // the Modify tab's controller (merge.h)
 
-// State of a move between press and release.
-struct DragData {
-  std::optional<int> item;  // canvas item hit by the press
-  double x = 0;             // pointer at the press, canvas pixels
-  double y = 0;
-  std::optional<std::string> annot_id;
-  bool has_moved = false;
-  std::map<std::string, quorel::Point> start_positions;  // id → record position at the press
-};
-
-// State of a resize between press and release.
-struct ResizeData {
-  bool active = false;
-  std::optional<std::string> handle;  // "nw", "n", ... "w"
-  std::optional<std::string> annot_id;
-  double start_x = 0;
-  double start_y = 0;
-  double orig_x = 0, orig_y = 0, orig_w = 0, orig_h = 0;
-};
-
-// State of a rotation between press and release.
-struct RotationData {
-  bool active = false;
-  std::optional<std::string> annot_id;
-  double start_angle = 0;
-  double start_rotation = 0;
-};
-
 // The page position records of one rebuild, one per page in page order; a batch chain keeps
 // the table of the rebuild that started it.
 using LayoutData = std::vector<quorel::PagePos>;
@@ -106,11 +79,6 @@ struct EditorState {
   std::vector<std::shared_ptr<tk::Photo>> _annot_images;  // pictures of the last drawing
   app::PictureCache _picture_cache;
   std::map<std::string, std::pair<int, int>> _font_metrics;  // font → ascent, descent
-
-  // Pointer gestures (pointer.cpp).
-  DragData drag_data;
-  ResizeData resize_data;
-  RotationData rotation_data;
 
   // Saving (saving.cpp).
   // The name the save dialog proposes for a document without a file: the first source's file
@@ -467,32 +435,18 @@ class PDFEditorV10 {
   std::optional<tk::BBox> _object_box(const std::string& id) const;
 
   // --- Pointer gestures (pointer.cpp) --------------------------------------------------------
+  // The gestures and the in-place text field (app::PointerGestures); the names below
+  // forward to it.
+  std::unique_ptr<app::PointerGestures> gestures;
   void on_mouse_down(const tk::Event& event);
   void on_mouse_drag(const tk::Event& event);
   void on_mouse_up(const tk::Event& event);
   void on_double_click(const tk::Event& event);
+  const DragData& drag_data() const { return gestures->drag_data(); }
+  const ResizeData& resize_data() const { return gestures->resize_data(); }
+  const RotationData& rotation_data() const { return gestures->rotation_data(); }
   // The pointer of `event` in canvas pixels (scroll offsets applied).
   quorel::Point _canvas_point(const tk::Event& event) const;
-  // The object under (cx, cy): the topmost "movable" item within HIT_HALF_SIZE pixels and the
-  // id from its "annot_" tag; none when there is none.
-  struct ObjectHit {
-    int item = 0;
-    std::string annot_id;
-  };
-  std::optional<ObjectHit> _find_object_at(double cx, double cy) const;
-  // The three steps of a press: whether the single selected object takes it over its handles
-  // (quorel::press_goes_to_body), the rotation and resize handles (true when one started its
-  // gesture), then the objects.
-  bool _press_goes_to_body(const quorel::Point& p) const;
-  bool _press_on_handles(const quorel::Point& p);
-  void _press_on_object(const quorel::Point& p, unsigned modifiers);
-  // Removes the in-place text field without storing anything (Escape); the page view calls it
-  // before every rebuild, which would otherwise leave the field alive off the canvas with the
-  // keyboard focus. Never throws.
-  void _close_edit_field() noexcept;
-  void _confirm_edit_field();
-  ui::Entry _edit_field;          // the in-place text field while it is open
-  std::string _edit_field_annot;  // id of the text it edits
 
   // --- Object commands and undo history (commands.cpp) ---------------------------------------
   // Every command is one transaction: precondition, then `_edit` (one undo snapshot, the

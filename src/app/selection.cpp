@@ -111,8 +111,7 @@ void PDFEditorV10::update_selection_box() {
 
 void PDFEditorV10::update_floating_toolbar() {
   floating_toolbar.place_forget();
-  const bool moving = state.drag_data.item && state.drag_data.has_moved;
-  if (moving || state.resize_data.active || state.rotation_data.active) return;
+  if (gestures->hides_toolbar()) return;
   if (editing.annotations().empty() || editing.selection().size() != 1) return;
   const quorel::Annotation* record = _find_annotation(editing.selection().front());
   if (!record) return;

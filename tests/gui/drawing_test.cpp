@@ -221,7 +221,7 @@ TEST_F(DrawingTest, TextsSitOnTheBaselineTheyAreSavedOn) {
       const int descent = tk::to_int(interp->call({"font", "metrics", font, "-descent"}));
       const double field_line = windows[0].coords[1] + (height + ascent(font) - descent) / 2;
       EXPECT_NEAR((field_line - page.y) / zoom, in_file, 0.5) << "in the edit field";
-      a._close_edit_field();
+      a.gestures->close_edit_field();
     }
   }
 }

@@ -124,7 +124,7 @@ TEST_F(PointerTest, APressThatChangesNothingLeavesTheHistoryAndTheMark) {
   press(cv, x, y);
   motion(cv, x + 40, y, 0x100);
   motion(cv, x, y, 0x100);
-  EXPECT_TRUE(app_.state.drag_data.has_moved);
+  EXPECT_TRUE(app_.drag_data().has_moved);
   release(cv, x, y, 0x100);
   unchanged("there and back");
 
@@ -167,15 +167,15 @@ TEST_F(PointerTest, ADragAtZoomOneAndAHalfMovesEverySelectedObjectByPoints) {
   EXPECT_TRUE(app_.undo_stack().empty()) << "no step before anything moved";
   EXPECT_EQ(app_.floating_toolbar.manager(), "");  // three selected: no toolbar
   motion(cv, x0 + 30, y0, tk::kShift | 0x100);
-  EXPECT_TRUE(app_.state.drag_data.has_moved);
+  EXPECT_TRUE(app_.drag_data().has_moved);
   for (const Annotation& before : {tri, turned, text}) {
     EXPECT_NEAR(rec(before.id).x, before.x + 20, 1e-9) << before.type;
     EXPECT_NEAR(rec(before.id).y, before.y, 1e-9);
     EXPECT_EQ(rec(before.id).page, before.page);
   }
   release(cv, x0 + 30, y0, tk::kShift | 0x100);
-  EXPECT_FALSE(app_.state.drag_data.item);
-  EXPECT_FALSE(app_.state.drag_data.has_moved);
+  EXPECT_FALSE(app_.drag_data().item);
+  EXPECT_FALSE(app_.drag_data().has_moved);
   EXPECT_EQ(app_.undo_stack().size(), 1u);
 }
 
@@ -226,7 +226,7 @@ TEST_F(PointerTest, HandlesResizeOneObjectNeverBelowTenPoints) {
       EXPECT_NEAR(r.height.value_or(-1), k.h, 1e-9);
       EXPECT_FALSE(r.size);
       EXPECT_EQ(app_.undo_stack().size(), 1u);
-      EXPECT_FALSE(app_.state.resize_data.active);
+      EXPECT_FALSE(app_.resize_data().active);
     }
   }
 }
@@ -293,7 +293,7 @@ TEST_F(PointerTest, TheRotationHandleTurnsClockwiseIntoZeroToThreeSixty) {
     const double r = 80, a = (-90 + k.turn) * std::numbers::pi / 180;
     drag(h, {c.x + r * std::cos(a), c.y + r * std::sin(a)});
     EXPECT_NEAR(rec(s.id).rotation, k.want, 1.0);
-    EXPECT_FALSE(app_.state.rotation_data.active);
+    EXPECT_FALSE(app_.rotation_data().active);
   }
 }
 

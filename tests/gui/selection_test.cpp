@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include "commands_fixture.h"
@@ -243,17 +244,34 @@ TEST_F(SelectionTest, ToolbarSitsAboveTheObjectAndStaysInsideTheCanvas) {
   EXPECT_EQ(toolbar_xy().second, static_cast<int>(b.y1 - sy - 30 - th - 8));
 
   // Hidden while a move is under way, back at the release's rebuild.
-  a.state.drag_data.item = 1;
-  a.state.drag_data.has_moved = true;
-  a.update_view();
+  const std::string cv = a.canvas.path();
+  auto window_at = [&](double cx, double cy) {
+    return std::pair<int, int>{static_cast<int>(std::lround(cx - a.canvas.ops().canvasx(0))),
+                               static_cast<int>(std::lround(cy - a.canvas.ops().canvasy(0)))};
+  };
+  // On the outline a quarter of the way down, clear of the handles.
+  const tk::BBox ob = box_of(s.id);
+  auto [px, py] = window_at(ob.x1 + 1, ob.y1 + (ob.y2 - ob.y1) / 4);
+  press(cv, px, py);
+  motion(cv, px + 20, py);
   pump();
+  ASSERT_TRUE(a.drag_data().has_moved);
   EXPECT_FALSE(toolbar_shown());
   EXPECT_EQ(frames().size(), 1u);
-  a.state.drag_data = {};
-  a.state.resize_data.active = true;
+  release(cv, px + 20, py);
+  pump();
+  EXPECT_TRUE(toolbar_shown());
+  // And while a resize is under way.
+  const std::vector<CanvasItem> east = items(a.canvas.ops(), "handle_e");
+  ASSERT_EQ(east.size(), 1u);
+  const std::vector<double>& e = east[0].coords;
+  auto [hx, hy] = window_at((e[0] + e[2]) / 2, (e[1] + e[3]) / 2);
+  press(cv, hx, hy);
+  ASSERT_TRUE(a.resize_data().active);
   a.update_floating_toolbar();
   EXPECT_FALSE(toolbar_shown());
-  a.state.resize_data.active = false;
+  release(cv, hx, hy);
+  ASSERT_FALSE(a.resize_data().active);
   a.update_floating_toolbar();
   EXPECT_TRUE(toolbar_shown());
 }
