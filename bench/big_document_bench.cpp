@@ -23,8 +23,8 @@
 #include "core/constants.h"
 #include "core/pdf_builder.h"
 #include "pdf/render.h"
-#include "platform/scripted_dialogs.h"
 #include "private_display.h"
+#include "support/scripted_dialogs.h"
 #include "tk/interp.h"
 
 namespace {

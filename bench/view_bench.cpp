@@ -18,8 +18,8 @@
 #include "app/editor.h"
 #include "core/pdf_builder.h"
 #include "pdf/render.h"
-#include "platform/scripted_dialogs.h"
 #include "private_display.h"
+#include "support/scripted_dialogs.h"
 #include "tk/interp.h"
 
 namespace {

@@ -118,8 +118,8 @@ void CensorMode::censor_selected_text() {
       // The canvas's own box, on whole pixels around the word.
       std::optional<tk::BBox> box = c.bbox(tk::Canvas::id(item));
       if (!box) continue;
-      records.push_back(quorel::create_redaction_from_bbox(page->second, box->x1, box->y1, box->x2,
-                                                           box->y2, pos, editor_.state.zoom_level));
+      records.push_back(quorel::create_redaction_from_bbox(page->second, box->x0, box->y0, box->x1,
+                                                           box->y1, pos, editor_.state.zoom_level));
     }
   });
   c.itemconfigure(kWordTag, {"-fill", "", "-outline", ""});

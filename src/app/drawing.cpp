@@ -83,22 +83,23 @@ void PDFEditorV10::draw_shape_annotation(const quorel::Annotation& a, double ox,
 }
 
 void PDFEditorV10::draw_image_annotation(const quorel::Annotation& a, double ox, double oy) {
-  const quorel::CanvasRect r = quorel::record_canvas_rect(a, ox, oy, state.zoom_level);
-  app::PictureCache::Result picture = state._picture_cache.get(interp, a.image_path, r.w, r.h);
+  const quorel::Rect r = quorel::record_canvas_rect(a, ox, oy, state.zoom_level);
+  app::PictureCache::Result picture =
+      state._picture_cache.get(interp, a.image_path, r.width(), r.height());
   tk::Canvas c = canvas.ops();
   switch (picture.status) {
     case app::PictureCache::Status::missing:
       // Nothing at the path: no item, so nothing to click; the record stays.
       break;
     case app::PictureCache::Status::unreadable:
-      c.create_rectangle(r.x, r.y, r.x + r.w, r.y + r.h,
+      c.create_rectangle(r.x0, r.y0, r.x1, r.y1,
                          {"-outline", "#888", "-fill", "#333", "-tags", object_tags(a)});
       state._tk_resources.color(interp, "#888");
       state._tk_resources.color(interp, "#333");
       break;
     case app::PictureCache::Status::picture:
       state._annot_images.push_back(picture.photo);
-      c.create_image(r.x, r.y, picture.photo->name(), {"-anchor", "nw", "-tags", object_tags(a)});
+      c.create_image(r.x0, r.y0, picture.photo->name(), {"-anchor", "nw", "-tags", object_tags(a)});
       break;
   }
 }

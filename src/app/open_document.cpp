@@ -239,7 +239,7 @@ tk::Flow PDFEditorV10::on_arrow_scroll(double dx, double dy) {
     const double span = view.second - view.first;
     return std::clamp(view.first + delta / extent, 0.0, std::max(0.0, 1.0 - span));
   };
-  const double height = region->y2 - region->y1, width = region->x2 - region->x1;
+  const double height = region->y1 - region->y0, width = region->x1 - region->x0;
   if (dy != 0 && height > 0) c.yview({"moveto", move(c.yview(), dy, height)});
   if (dx != 0 && width > 0) c.xview({"moveto", move(c.xview(), dx, width)});
   update_floating_toolbar();

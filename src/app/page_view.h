@@ -100,9 +100,7 @@ class PageView {
     int base = 0;  // the image, placeholder or failed-page item (the page's lowest)
     std::shared_ptr<tk::Photo> photo;
   };
-  struct Viewport {
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  };
+  using Viewport = quorel::Rect;
   struct FirstPass {
     int total = 0;  // pages in view to render when it started
     int done = 0;

@@ -18,14 +18,12 @@ bool has_tag(const std::vector<std::string>& tags, const char* tag) {
   return std::find(tags.begin(), tags.end(), tag) != tags.end();
 }
 
-std::vector<int> items_in(const tk::Canvas& c, const quorel::Box& b) {
-  return c.find_overlapping(b.x1, b.y1, b.x2, b.y2);
+std::vector<int> items_in(const tk::Canvas& c, const quorel::Rect& b) {
+  return c.find_overlapping(b.x0, b.y0, b.x1, b.y1);
 }
 
-std::optional<quorel::Box> object_box(const tk::Canvas& c, const std::string& id) {
-  std::optional<tk::BBox> b = c.bbox("annot_" + id);
-  if (!b) return std::nullopt;
-  return quorel::Box{b->x1, b->y1, b->x2, b->y2};
+std::optional<quorel::Rect> object_box(const tk::Canvas& c, const std::string& id) {
+  return c.bbox("annot_" + id);
 }
 
 bool blank(const std::string& text) {
@@ -74,7 +72,7 @@ bool PointerGestures::press_goes_to_body(const quorel::Point& p) const {
   const auto& selected = editor_.editing.selection();
   if (selected.size() != 1) return false;
   const quorel::Annotation* rec = editor_._find_annotation(selected[0]);
-  std::optional<quorel::Box> box = object_box(editor_.canvas.ops(), selected[0]);
+  std::optional<quorel::Rect> box = object_box(editor_.canvas.ops(), selected[0]);
   if (!rec || !box) return false;
   return quorel::press_goes_to_body(*box, p, rec->type == "shape" ? rec->shape : "");
 }
@@ -86,7 +84,7 @@ bool PointerGestures::press_on_handles(const quorel::Point& p) {
     if (!has_tag(c.gettags(tk::Canvas::id(item)), "rotation_handle")) continue;
     if (selected.size() != 1) break;
     const quorel::Annotation* rec = editor_._find_annotation(selected[0]);
-    std::optional<quorel::Box> box = object_box(c, selected[0]);
+    std::optional<quorel::Rect> box = object_box(c, selected[0]);
     if (!rec || !quorel::takes_rotation(*rec) || !box) break;
     const double start_rotation = rec->rotation;
     editor_.editing.begin_gesture();
@@ -163,7 +161,7 @@ void PointerGestures::motion(const tk::Event& event) {
   // (a motion moves a record on its page), so the rebuild that follows walks no list.
   if (RotationData& r = rotation_; r.active) {
     const quorel::Annotation* rec = r.annot_id ? editor_._find_annotation(*r.annot_id) : nullptr;
-    std::optional<quorel::Box> box =
+    std::optional<quorel::Rect> box =
         r.annot_id ? object_box(editor_.canvas.ops(), *r.annot_id) : std::nullopt;
     if (rec && box) {
       const double angle = quorel::pointer_angle(quorel::box_centre(*box), p);

@@ -50,14 +50,6 @@ std::optional<tk::BBox> PDFEditorV10::_object_box(const std::string& id) const {
   return canvas.ops().bbox("annot_" + id);
 }
 
-namespace {
-
-quorel::Box to_box(const tk::BBox& b) {
-  return {b.x1, b.y1, b.x2, b.y2};
-}
-
-}  // namespace
-
 // ---- Selection display
 
 void PDFEditorV10::_reveal_selection(bool always) {
@@ -87,19 +79,19 @@ void PDFEditorV10::update_selection_box() {
     const quorel::Annotation* record = _find_annotation(id);
     std::optional<tk::BBox> found = _object_box(id);
     if (!found) continue;
-    const quorel::Box box = to_box(*found);
-    c.create_rectangle(box.x1, box.y1, box.x2, box.y2,
+    const quorel::Rect& box = *found;
+    c.create_rectangle(box.x0, box.y0, box.x1, box.y1,
                        {"-outline", accent, "-width", 1, "-dash", tk::list({4, 4}), "-fill", "",
                         "-tags", tk::list({"selection"})});
     if (!record || !single || (record->type != "shape" && record->type != "image")) continue;
     for (const quorel::ResizeHandle& h : quorel::resize_handles(box)) {
-      c.create_rectangle(h.square.x1, h.square.y1, h.square.x2, h.square.y2,
+      c.create_rectangle(h.square.x0, h.square.y0, h.square.x1, h.square.y1,
                          {"-fill", "white", "-outline", accent, "-width", 1, "-tags",
                           tk::list({"resize_handle", "handle_" + std::string(h.name)})});
     }
     if (quorel::takes_rotation(*record)) {
-      const quorel::Box o = quorel::rotation_handle_oval(box);
-      c.create_oval(o.x1, o.y1, o.x2, o.y2,
+      const quorel::Rect o = quorel::rotation_handle_oval(box);
+      c.create_oval(o.x0, o.y0, o.x1, o.y1,
                     {"-fill", "white", "-outline", accent, "-width", 1, "-tags",
                      tk::list({"rotation_handle"})});
     }
@@ -117,7 +109,7 @@ void PDFEditorV10::update_floating_toolbar() {
   if (!record) return;
   std::optional<tk::BBox> found = _object_box(record->id);
   if (!found) return;
-  const quorel::Box box = to_box(*found);
+  const quorel::Rect& box = *found;
 
   // Filled before it is measured, so that its size is that of the controls it will show.
   const bool is_text = record->type == "text";

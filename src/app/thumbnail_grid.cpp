@@ -494,7 +494,7 @@ void ThumbnailGrid::bring_into_view(size_t entry, int k) {
     const Row& row = rows_[r];
     if (row.entry != entry || row.first < 0 || k < row.first || k >= row.first + columns_) continue;
     const auto region = canvas_.ops().scrollregion();
-    const double height = region ? region->y2 - region->y1 : 0;
+    const double height = region ? region->y1 - region->y0 : 0;
     if (height > 0) yview_moveto(row.y / height);
     if (check_job_) {
       interp_.cancel(*check_job_);

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/constants.h"
+#include "core/shape_outline.h"
 #include "core/utils.h"
 #include "pdf/page_drawing.h"
 #include "pdf/redact.h"
@@ -18,35 +19,29 @@ pdf::Rgb rgb_of(const std::string& color) {
   return {c[0], c[1], c[2]};
 }
 
+// The censure box as its outline gives it: upright, corners top-left and bottom-right first.
 pdf::Rect censure_rect(const Annotation& a) {
-  return pdf::Rect{a.x, a.y, a.x + shape_width(a), a.y + shape_height(a)}.normalized();
+  const ShapeOutline o = shape_outline(a);
+  return pdf::Rect{o.points[0].x, o.points[0].y, o.points[2].x, o.points[2].y}.normalized();
 }
 
-pdf::Point turned(double px, double py, double cx, double cy, double angle) {
-  Point p = rotate_point(px, py, cx, cy, angle);
-  return {p.x, p.y};
-}
-
+// A shape is drawn along its outline as it is: the canvas shows the same outline, transformed.
 void draw_shape(pdf::PageDrawing& page, const Annotation& a) {
-  double x = a.x, y = a.y, w = shape_width(a), h = shape_height(a);
-  double cx = x + w / 2, cy = y + h / 2, angle = a.rotation;
-  if (a.shape == "circle") {  // always unrotated, as on the canvas
-    page.ellipse({x, y, x + w, y + h}, rgb_of(a.color), a.thickness, a.filled);
-  } else if (a.shape == "rectangle") {
-    std::vector<pdf::Point> pts = {turned(x, y, cx, cy, angle), turned(x + w, y, cx, cy, angle),
-                                   turned(x + w, y + h, cx, cy, angle),
-                                   turned(x, y + h, cx, cy, angle)};
-    pts.push_back(pts.front());
-    page.polyline(pts, true, rgb_of(a.color), a.thickness, a.filled);
-  } else if (a.shape == "triangle") {
-    std::vector<pdf::Point> pts = {turned(x + w / 2, y, cx, cy, angle),
-                                   turned(x, y + h, cx, cy, angle),
-                                   turned(x + w, y + h, cx, cy, angle)};
-    pts.push_back(pts.front());
-    page.polyline(pts, true, rgb_of(a.color), a.thickness, a.filled);
-  } else if (a.shape == "line") {
-    page.polyline({turned(x, y, cx, cy, angle), turned(x + w, y + h, cx, cy, angle)}, false,
-                  rgb_of(a.color), a.thickness, false);
+  ShapeOutline o = shape_outline(a);
+  switch (o.item) {
+    case ShapeItem::oval:
+      page.ellipse({o.points[0].x, o.points[0].y, o.points[1].x, o.points[1].y}, rgb_of(a.color),
+                   a.thickness, a.filled);
+      break;
+    case ShapeItem::polygon:
+      o.points.push_back(o.points.front());
+      page.polyline(o.points, true, rgb_of(a.color), a.thickness, a.filled);
+      break;
+    case ShapeItem::line:
+      page.polyline(o.points, false, rgb_of(a.color), a.thickness, false);
+      break;
+    case ShapeItem::none:
+      break;
   }
 }
 

@@ -7,8 +7,9 @@
 
 namespace quorel {
 
-CanvasRect record_canvas_rect(const Annotation& a, double page_x, double page_y, double zoom) {
-  return {a.x * zoom + page_x, a.y * zoom + page_y, box_width(a) * zoom, box_height(a) * zoom};
+Rect record_canvas_rect(const Annotation& a, double page_x, double page_y, double zoom) {
+  const double x = a.x * zoom + page_x, y = a.y * zoom + page_y;
+  return {x, y, x + box_width(a) * zoom, y + box_height(a) * zoom};
 }
 
 int tk_font_pixel_size(double fontsize, double zoom) {
@@ -33,35 +34,21 @@ double shape_line_width(double thickness, double zoom) {
 }
 
 ShapeGeometry shape_geometry(const Annotation& a, double page_x, double page_y, double zoom) {
-  const CanvasRect r = record_canvas_rect(a, page_x, page_y, zoom);
-  const double mx = r.x + r.w / 2;
-  const double my = r.y + r.h / 2;
-  const double rotation = takes_rotation(a) ? a.rotation : 0;  // censure boxes stay upright
-  auto turned = [&](double px, double py) { return rotate_point(px, py, mx, my, rotation); };
-  if (a.shape == "rectangle" || a.is_redaction)  // a censure box is saved as its box
-    return {ShapeItem::polygon,
-            {turned(r.x, r.y), turned(r.x + r.w, r.y), turned(r.x + r.w, r.y + r.h),
-             turned(r.x, r.y + r.h)}};
-  if (a.shape == "circle") return {ShapeItem::oval, {{r.x, r.y}, {r.x + r.w, r.y + r.h}}};
-  if (a.shape == "triangle")
-    return {ShapeItem::polygon,
-            {turned(mx, r.y), turned(r.x, r.y + r.h), turned(r.x + r.w, r.y + r.h)}};
-  if (a.shape == "line") return {ShapeItem::line, {turned(r.x, r.y), turned(r.x + r.w, r.y + r.h)}};
-  return {};
+  return transformed(shape_outline(a), PageToCanvas(zoom, {page_x, page_y}));
 }
 
-std::array<ResizeHandle, 8> resize_handles(const Box& b) {
-  const double xm = (b.x1 + b.x2) / 2;
-  const double ym = (b.y1 + b.y2) / 2;
+std::array<ResizeHandle, 8> resize_handles(const Rect& b) {
+  const double xm = (b.x0 + b.x1) / 2;
+  const double ym = (b.y0 + b.y1) / 2;
   const std::array<std::pair<std::string_view, Point>, 8> points{{
-      {"nw", {b.x1, b.y1}},
-      {"n", {xm, b.y1}},
-      {"ne", {b.x2, b.y1}},
-      {"e", {b.x2, ym}},
-      {"se", {b.x2, b.y2}},
-      {"s", {xm, b.y2}},
-      {"sw", {b.x1, b.y2}},
-      {"w", {b.x1, ym}},
+      {"nw", {b.x0, b.y0}},
+      {"n", {xm, b.y0}},
+      {"ne", {b.x1, b.y0}},
+      {"e", {b.x1, ym}},
+      {"se", {b.x1, b.y1}},
+      {"s", {xm, b.y1}},
+      {"sw", {b.x0, b.y1}},
+      {"w", {b.x0, ym}},
   }};
   std::array<ResizeHandle, 8> handles;
   for (std::size_t i = 0; i < points.size(); ++i) {
@@ -74,23 +61,23 @@ std::array<ResizeHandle, 8> resize_handles(const Box& b) {
   return handles;
 }
 
-Point rotation_handle_centre(const Box& b) {
-  return {(b.x1 + b.x2) / 2, b.y1 - ROTATION_HANDLE_OFFSET};
+Point rotation_handle_centre(const Rect& b) {
+  return {(b.x0 + b.x1) / 2, b.y0 - ROTATION_HANDLE_OFFSET};
 }
 
-Box rotation_handle_oval(const Box& b) {
+Rect rotation_handle_oval(const Rect& b) {
   const Point c = rotation_handle_centre(b);
   return {c.x - ROTATION_HANDLE_RADIUS, c.y - ROTATION_HANDLE_RADIUS, c.x + ROTATION_HANDLE_RADIUS,
           c.y + ROTATION_HANDLE_RADIUS};
 }
 
-Point floating_toolbar_position(const Box& box, double scroll_x, double scroll_y,
+Point floating_toolbar_position(const Rect& box, double scroll_x, double scroll_y,
                                 double toolbar_width, double toolbar_height, double canvas_width,
                                 double canvas_height, bool above_rotation_handle) {
-  const double ax = (box.x1 + box.x2) / 2 - scroll_x;
+  const double ax = (box.x0 + box.x1) / 2 - scroll_x;
   // The handle's centre is only ROTATION_HANDLE_OFFSET above the box: a toolbar over the box
   // itself would cover it.
-  const double top = above_rotation_handle ? rotation_handle_oval(box).y1 : box.y1;
+  const double top = above_rotation_handle ? rotation_handle_oval(box).y0 : box.y0;
   const double ay = top - scroll_y;
   const double px = ax - toolbar_width / 2;
   const double py = ay - toolbar_height - TOOLBAR_MARGIN;

@@ -7,28 +7,14 @@
 #include <vector>
 
 #include "core/annotations.h"
-#include "core/utils.h"
+#include "core/geometry.h"
+#include "core/shape_outline.h"
 
 namespace quorel {
 
-// An axis-aligned box in canvas pixels, as the canvas reports a bounding box.
-struct Box {
-  double x1 = 0;
-  double y1 = 0;
-  double x2 = 0;
-  double y2 = 0;
-  bool operator==(const Box&) const = default;
-};
-
 // A record's unrotated box on the canvas: corner (x × zoom + ox, y × zoom + oy) and size
 // box_width × zoom by box_height × zoom, not truncated. (ox, oy) is the page's corner.
-struct CanvasRect {
-  double x = 0;
-  double y = 0;
-  double w = 0;
-  double h = 0;
-};
-CanvasRect record_canvas_rect(const Annotation& a, double page_x, double page_y, double zoom);
+Rect record_canvas_rect(const Annotation& a, double page_x, double page_y, double zoom);
 
 // ---- Texts
 
@@ -56,17 +42,9 @@ double text_baseline_y(const Annotation& a, double page_y, double zoom);
 // Line width of a shape: the integer part of thickness × zoom, never below 0.
 double shape_line_width(double thickness, double zoom);
 
-enum class ShapeItem { none, polygon, oval, line };
-struct ShapeGeometry {
-  ShapeItem item = ShapeItem::none;
-  // polygon: the turned corners (rectangle: top-left, top-right, bottom-right, bottom-left;
-  // triangle: apex, bottom-left, bottom-right); oval: the two corners of its upright box (a
-  // circle ignores its rotation); line: its two turned ends; none: empty.
-  std::vector<Point> points;
-};
-// The canvas item of a shape record by its `shape`; rotation is clockwise on screen about the
-// box centre, with the same formula as saving; a censure box is never turned, as it is saved.
-// An unknown `shape` gives ShapeItem::none.
+// The canvas item of a shape record: its outline (shape_outline.h), the one saving draws,
+// through the page-to-canvas transform of a page whose corner is (page_x, page_y).
+using ShapeGeometry = ShapeOutline;
 ShapeGeometry shape_geometry(const Annotation& a, double page_x, double page_y, double zoom);
 
 // ---- Selection display
@@ -74,14 +52,14 @@ ShapeGeometry shape_geometry(const Annotation& a, double page_x, double page_y, 
 struct ResizeHandle {
   std::string_view name;  // "nw", "n", "ne", "e", "se", "s", "sw", "w"
   Point centre;
-  Box square;  // centre ± HANDLE_HALF_SIZE
+  Rect square;  // centre ± HANDLE_HALF_SIZE
 };
 // The eight resize handles of an object's box, in drawing order.
-std::array<ResizeHandle, 8> resize_handles(const Box& box);
+std::array<ResizeHandle, 8> resize_handles(const Rect& box);
 // The rotation handle: centre ROTATION_HANDLE_OFFSET above the middle of the box's top edge,
 // and the box of its circle (radius ROTATION_HANDLE_RADIUS).
-Point rotation_handle_centre(const Box& box);
-Box rotation_handle_oval(const Box& box);
+Point rotation_handle_centre(const Rect& box);
+Rect rotation_handle_oval(const Rect& box);
 
 // Where the floating toolbar goes in the canvas pane (window pixels from the canvas's top-left
 // corner): centred over the object's box and TOOLBAR_MARGIN above it, then clamped to at least
@@ -90,7 +68,7 @@ Box rotation_handle_oval(const Box& box);
 // the visible area's top-left corner. With `above_rotation_handle` (a shape, which shows the
 // rotation handle) the toolbar stands TOOLBAR_MARGIN above the handle's circle instead, so
 // that it leaves the handle free.
-Point floating_toolbar_position(const Box& box, double scroll_x, double scroll_y,
+Point floating_toolbar_position(const Rect& box, double scroll_x, double scroll_y,
                                 double toolbar_width, double toolbar_height, double canvas_width,
                                 double canvas_height, bool above_rotation_handle = false);
 

@@ -8,7 +8,7 @@
 
 namespace quorel {
 
-Box hit_square(double cx, double cy, double half_size) {
+Rect hit_square(double cx, double cy, double half_size) {
   return {cx - half_size, cy - half_size, cx + half_size, cy + half_size};
 }
 
@@ -71,17 +71,17 @@ double rotated_angle(double start_rotation, double start_angle, double current_a
   return normalize_rotation(start_rotation + (current_angle - start_angle));
 }
 
-bool press_goes_to_body(const Box& b, const Point& p, std::string_view shape) {
-  if (p.x < b.x1 || p.x > b.x2 || p.y < b.y1 || p.y > b.y2) return false;
-  if (b.x2 - b.x1 < SMALL_OBJECT_SIZE || b.y2 - b.y1 < SMALL_OBJECT_SIZE) return true;
+bool press_goes_to_body(const Rect& b, const Point& p, std::string_view shape) {
+  if (p.x < b.x0 || p.x > b.x1 || p.y < b.y0 || p.y > b.y1) return false;
+  if (b.x1 - b.x0 < SMALL_OBJECT_SIZE || b.y1 - b.y0 < SMALL_OBJECT_SIZE) return true;
   // The apex lies on the top handle's point: inside the box the triangle wins there, and the
   // handle is still grabbed from above the apex.
-  return shape == "triangle" && std::abs(p.x - (b.x1 + b.x2) / 2) <= HANDLE_REACH &&
-         p.y - b.y1 <= HANDLE_REACH;
+  return shape == "triangle" && std::abs(p.x - (b.x0 + b.x1) / 2) <= HANDLE_REACH &&
+         p.y - b.y0 <= HANDLE_REACH;
 }
 
-Point box_centre(const Box& b) {
-  return {(b.x1 + b.x2) / 2, (b.y1 + b.y2) / 2};
+Point box_centre(const Rect& b) {
+  return {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
 }
 
 }  // namespace quorel

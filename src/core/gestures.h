@@ -16,7 +16,7 @@ namespace quorel {
 
 // The square (cx ± half, cy ± half) in which the canvas looks for items under the pointer:
 // HIT_HALF_SIZE for objects and the rotation handle, RESIZE_HIT_HALF_SIZE for resize handles.
-Box hit_square(double cx, double cy, double half_size);
+Rect hit_square(double cx, double cy, double half_size);
 
 // The text after `prefix` in the first tag that begins with it ("annot_" → the record's id,
 // "handle_" → the handle's name); none when no tag begins with it.
@@ -59,9 +59,9 @@ double rotated_angle(double start_rotation, double start_angle, double current_a
 // side, and on a triangle's apex, which its top handle would otherwise cover. Outside the box
 // the handles keep their reach, so a small object is still resized from its rim. `shape` is
 // the record's shape kind (empty for other kinds).
-bool press_goes_to_body(const Box& box, const Point& p, std::string_view shape);
+bool press_goes_to_body(const Rect& box, const Point& p, std::string_view shape);
 
 // The centre of a box.
-Point box_centre(const Box& box);
+Point box_centre(const Rect& box);
 
 }  // namespace quorel

@@ -21,7 +21,8 @@ enum class NumberPosition { bottom_left, bottom_right, top_left, top_right };
 NumberPosition number_position_from_text(const TextTable& table, const std::string& shown);
 
 // Top-left corner of the number on a page of `page` points: 30 from the left, or 70 from the
-// right (the text is not measured); 30 above the bottom, or 30 + 11 × 0.85 below the top.
+// right (the text is not measured); 30 above the bottom, or 30 + 11 × TEXT_BASELINE_FACTOR below
+// the top.
 Point number_position(NumberPosition position, const PageSize& page);
 
 // The number record of page `index` (from 0) of `total`: a text record with a fresh id,

@@ -10,20 +10,8 @@
 
 namespace quorel {
 
-// A page's size in points, as the PDF layer reports it (its display rectangle).
-struct PageSize {
-  double width = 0;
-  double height = 0;
-};
-
 // The canvas scroll region (0, 0, width, height).
-struct ScrollRegion {
-  double x0 = 0;
-  double y0 = 0;
-  double x1 = 0;
-  double y1 = 0;
-  bool operator==(const ScrollRegion&) const = default;
-};
+using ScrollRegion = Rect;
 
 struct PageLayout {
   std::vector<PagePos> pages;  // one per page, in page order

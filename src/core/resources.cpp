@@ -19,13 +19,14 @@ fs::path resource_path(const fs::path& relative) {
 #else
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
+    // A build tree holds them beside the program, as the Windows folder does.
+    const fs::path beside = exe.parent_path() / relative;
+    if (fs::exists(beside, ec)) return beside;
     const fs::path installed = exe.parent_path().parent_path() / "share" / "quorel" / relative;
     if (fs::exists(installed, ec)) return installed;
   }
 #endif
-  const fs::path data = fs::path(QUOREL_DATA_DIR) / relative;
-  if (fs::exists(data, ec)) return data;
-  return fs::path(QUOREL_SOURCE_DIR) / relative;
+  return fs::path(QUOREL_DATA_DIR) / relative;
 }
 
 }  // namespace quorel

@@ -1,19 +1,9 @@
 #include "core/utils.h"
 
 #include <cmath>
-#include <numbers>
 #include <stdexcept>
 
 namespace quorel {
-
-Point rotate_point(double px, double py, double cx, double cy, double angle_deg) {
-  const double a = angle_deg * std::numbers::pi / 180.0;
-  const double dx = px - cx;
-  const double dy = py - cy;
-  const double c = std::cos(a);
-  const double s = std::sin(a);
-  return {cx + dx * c - dy * s, cy + dx * s + dy * c};
-}
 
 namespace {
 
@@ -43,11 +33,11 @@ std::array<double, 3> hex_to_rgb(const std::string& color) {
 }
 
 Point canvas_to_pdf(double canvas_x, double canvas_y, const PagePos& page_pos, double zoom) {
-  return {(canvas_x - page_pos.x) / zoom, (canvas_y - page_pos.y) / zoom};
+  return PageToCanvas(page_pos, zoom).inverse({canvas_x, canvas_y});
 }
 
 Point pdf_to_canvas(double pdf_x, double pdf_y, const PagePos& page_pos, double zoom) {
-  return {pdf_x * zoom + page_pos.x, pdf_y * zoom + page_pos.y};
+  return PageToCanvas(page_pos, zoom).apply(Point{pdf_x, pdf_y});
 }
 
 }  // namespace quorel

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/geometry.h"
 #include "pdf/context.h"
 
 struct pdf_document;
@@ -19,10 +20,7 @@ namespace pdf {
 
 using Bytes = std::vector<unsigned char>;
 
-struct PageSize {
-  double width = 0;  // points, as displayed (crop box, rotation applied)
-  double height = 0;
-};
+using PageSize = quorel::PageSize;  // points, as displayed (crop box, rotation applied)
 
 // Thrown when a document needs a password to open: none was given, or the one given is wrong.
 class PasswordError : public Error {

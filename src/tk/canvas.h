@@ -9,14 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/geometry.h"
 #include "tk/interp.h"
 
 namespace tk {
 
-struct BBox {
-  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  bool operator==(const BBox&) const = default;
-};
+// A bounding box or scroll region in canvas pixels, in the program's one vocabulary.
+using BBox = quorel::Rect;
 
 class Canvas {
  public:

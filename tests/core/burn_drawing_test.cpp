@@ -7,6 +7,8 @@
 
 #include "core/burn.h"
 #include "core/burn_fixtures.h"
+#include "core/canvas_geometry.h"
+#include "core/shape_outline.h"
 
 using namespace burn_test;
 using quorel::Annotation;
@@ -25,6 +27,19 @@ bool is_red(const std::array<int, 3>& px) {
 }
 bool is_white(const std::array<int, 3>& px) {
   return px[0] > 240 && px[1] > 240 && px[2] > 240;
+}
+
+// Every path of the content streams built of m and l operators, in order.
+std::vector<std::vector<quorel::Point>> paths_in(const std::string& streams) {
+  static const std::regex op(R"((-?[0-9.]+) (-?[0-9.]+) ([ml])\n)");
+  std::vector<std::vector<quorel::Point>> paths;
+  for (auto it = std::sregex_iterator(streams.begin(), streams.end(), op);
+       it != std::sregex_iterator(); ++it) {
+    const quorel::Point p{std::stod((*it)[1]), std::stod((*it)[2])};
+    if ((*it)[3] == "m" || paths.empty()) paths.emplace_back();
+    paths.back().push_back(p);
+  }
+  return paths;
 }
 
 // The file's objects as text (the writer packs most of them into compressed object streams).
@@ -98,6 +113,33 @@ TEST(BurnDrawing, ShapesFollowTheRotationFormulaAndWidthZeroMeansNoOutline) {
   EXPECT_NE(streams.find("320 300 m\n300 340 l\n340 340 l\n320 300 l\nh\nf"), std::string::npos);
   EXPECT_EQ(count_of(streams, " c\n"), 0u) << "the invisible circle is not drawn";
   EXPECT_EQ(count_of(streams, " w\n"), 2u) << "only the two stroked shapes set a width";
+}
+
+// The canvas and the saved file take a turned shape from the one outline: the canvas through the
+// page-to-canvas transform, the file as it is (closed polygons repeat their first corner).
+TEST(BurnDrawing, ATurnedShapeIsShownAndSavedAlongOneOutline) {
+  const quorel::PageToCanvas to_canvas(1.75, {20, 3130});
+  for (const char* kind : {"rectangle", "triangle", "line"}) {
+    const Annotation a = shape_record(0, kind, 120, 200, 90, 40, 33);
+    const quorel::ShapeOutline outline = quorel::shape_outline(a);
+    ASSERT_FALSE(outline.points.empty()) << kind;
+
+    const quorel::ShapeGeometry canvas = quorel::shape_geometry(a, 20, 3130, 1.75);
+    EXPECT_EQ(canvas.item, outline.item) << kind;
+    EXPECT_EQ(canvas.points, quorel::transformed(outline, to_canvas).points) << kind;
+
+    const std::string streams = decoded_streams(burn_document(make_pdf({FixturePage{}}), {a}));
+    ASSERT_FALSE(streams.empty()) << "qpdf missing (scripts/install-deps.sh installs it)";
+    const auto paths = paths_in(streams);
+    ASSERT_EQ(paths.size(), 1u) << kind << "\n" << streams;
+    std::vector<quorel::Point> want = outline.points;
+    if (outline.item == quorel::ShapeItem::polygon) want.push_back(want.front());
+    ASSERT_EQ(paths[0].size(), want.size()) << kind;
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_NEAR(paths[0][i].x, want[i].x, 1e-4) << kind << " point " << i;
+      EXPECT_NEAR(paths[0][i].y, want[i].y, 1e-4) << kind << " point " << i;
+    }
+  }
 }
 
 TEST(BurnDrawing, ObjectsLandWherePagePointsSayOnRotatedOffsetAndUnbalancedPages) {

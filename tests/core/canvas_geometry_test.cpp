@@ -99,7 +99,7 @@ TEST(CanvasGeometry, ShapesTurnAboutTheirCentre) {
 }
 
 TEST(CanvasGeometry, SelectionHandles) {
-  const Box box{100, 200, 300, 260};
+  const Rect box{100, 200, 300, 260};
   const auto handles = resize_handles(box);
   const char* names[] = {"nw", "n", "ne", "e", "se", "s", "sw", "w"};
   const Point centres[] = {{100, 200}, {200, 200}, {300, 200}, {300, 230},
@@ -109,17 +109,17 @@ TEST(CanvasGeometry, SelectionHandles) {
     EXPECT_EQ(handles[i].centre.x, centres[i].x) << names[i];
     EXPECT_EQ(handles[i].centre.y, centres[i].y) << names[i];
     EXPECT_EQ(handles[i].square,
-              (Box{centres[i].x - 6, centres[i].y - 6, centres[i].x + 6, centres[i].y + 6}));
+              (Rect{centres[i].x - 6, centres[i].y - 6, centres[i].x + 6, centres[i].y + 6}));
   }
   EXPECT_EQ(rotation_handle_centre(box).x, 200);
   EXPECT_EQ(rotation_handle_centre(box).y, 178);
-  EXPECT_EQ(rotation_handle_oval(box), (Box{192, 170, 208, 186}));
+  EXPECT_EQ(rotation_handle_oval(box), (Rect{192, 170, 208, 186}));
 }
 
 TEST(CanvasGeometry, FloatingToolbarIsCentredAboveAndClamped) {
   struct Case {
     const char* name;
-    Box box;
+    Rect box;
     double sx, sy;
     double cw, ch;
     Point at;
@@ -141,7 +141,7 @@ TEST(CanvasGeometry, FloatingToolbarIsCentredAboveAndClamped) {
   }
   // Over a shape the toolbar leaves the rotation handle free: its bottom is TOOLBAR_MARGIN
   // above the handle's circle (box top − offset − radius); the clamping is the same.
-  const Box shape{300, 400, 500, 450};
+  const Rect shape{300, 400, 500, 450};
   EXPECT_EQ(floating_toolbar_position(shape, 0, 0, 200, 40, 1000, 800, true).y, 322);
   EXPECT_EQ(floating_toolbar_position(shape, 0, 0, 200, 40, 1000, 800, true).x, 300);
   EXPECT_EQ(floating_toolbar_position({300, 30, 500, 80}, 0, 0, 200, 40, 1000, 800, true).y, 5);

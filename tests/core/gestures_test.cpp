@@ -68,7 +68,7 @@ TEST(Gestures, MoveAndHitSearch) {
   const Point d = pointer_displacement(100, 100, 130, 85, 1.5);
   EXPECT_DOUBLE_EQ(d.x, 20);
   EXPECT_DOUBLE_EQ(d.y, -10);
-  EXPECT_EQ(hit_square(50, 60, 10), (Box{40, 50, 60, 70}));
+  EXPECT_EQ(hit_square(50, 60, 10), (Rect{40, 50, 60, 70}));
 
   const std::vector<std::string> object{"movable", "annot_1b2c", "page_0_annot", "current"};
   EXPECT_EQ(tag_suffix(object, "annot_"), "1b2c");

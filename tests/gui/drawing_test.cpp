@@ -162,8 +162,8 @@ TEST_F(DrawingTest, TextSizeIsInPixelsOfTheZoom) {
   show({big});
   auto box = app->canvas.ops().bbox("annot_" + big.id);
   ASSERT_TRUE(box);
-  EXPECT_LT(box->y2 - box->y1, 80 * 1.25);
-  EXPECT_GT(box->y2 - box->y1, 80 * 0.9);
+  EXPECT_LT(box->y1 - box->y0, 80 * 1.25);
+  EXPECT_GT(box->y1 - box->y0, 80 * 0.9);
 }
 
 // What the canvas shows is where the file gets it: for each of the nine fonts, at zoom 1 and
@@ -209,10 +209,10 @@ TEST_F(DrawingTest, TextsSitOnTheBaselineTheyAreSavedOn) {
       tk::Canvas c = a.canvas.ops();
       auto b = c.bbox("annot_" + t.id);
       ASSERT_TRUE(b);
-      c.yview({"moveto", (b->y1 - 100) / c.bbox("all")->y2});
+      c.yview({"moveto", (b->y0 - 100) / c.bbox("all")->y1});
       pump();
-      double_click(a.canvas.path(), static_cast<int>((b->x1 + b->x2) / 2 - c.canvasx(0)),
-                   static_cast<int>((b->y1 + b->y2) / 2 - c.canvasy(0)));
+      double_click(a.canvas.path(), static_cast<int>((b->x0 + b->x1) / 2 - c.canvasx(0)),
+                   static_cast<int>((b->y0 + b->y1) / 2 - c.canvasy(0)));
       auto windows = items(c, "edit_window");
       ASSERT_EQ(windows.size(), 1u);
       const std::string field = c.itemcget(tk::Canvas::id(windows[0].id), "-window");

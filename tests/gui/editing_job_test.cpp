@@ -139,7 +139,7 @@ TEST_F(EditingJobTest, OpenPlaceEveryKindSaveWithCtrlSAndReadItBack) {
     std::optional<tk::BBox> b = c.bbox("annot_" + r.id);
     EXPECT_TRUE(b) << r.id;
     if (!b) return std::pair<double, double>{0, 0};
-    return std::pair<double, double>{(b->x1 + b->x2) / 2 - page.x, (b->y1 + b->y2) / 2 - page.y};
+    return std::pair<double, double>{(b->x0 + b->x1) / 2 - page.x, (b->y0 + b->y1) / 2 - page.y};
   };
   struct Expect {
     size_t record;
@@ -160,8 +160,8 @@ TEST_F(EditingJobTest, OpenPlaceEveryKindSaveWithCtrlSAndReadItBack) {
   ASSERT_TRUE(text_box);
   for (const quorel::Word& w : quorel::get_page_words(saved, 0)) {
     if (w.text != "Bonjour") continue;
-    EXPECT_NEAR(w.x0, text_box->x1 - page.x, 4);
-    EXPECT_NEAR((w.y0 + w.y1) / 2, (text_box->y1 + text_box->y2) / 2 - page.y, 4);
+    EXPECT_NEAR(w.x0, text_box->x0 - page.x, 4);
+    EXPECT_NEAR((w.y0 + w.y1) / 2, (text_box->y0 + text_box->y1) / 2 - page.y, 4);
   }
 }
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/editor.h"
-#include "platform/scripted_dialogs.h"
+#include "support/scripted_dialogs.h"
 #include "tk/canvas.h"
 #include "tk/interp.h"
 #include "ui/widget.h"

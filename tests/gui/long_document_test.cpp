@@ -215,7 +215,7 @@ TEST_F(LongDocumentTest, ArrowKeysScrollTheViewWhenNothingIsSelected) {
   open(write_pages(dir / "long.pdf", 200));
   scroll_to(0);
   const std::string root = a.root.path();
-  const double height = a.canvas.ops().scrollregion()->y2 - a.canvas.ops().scrollregion()->y1;
+  const double height = a.canvas.ops().scrollregion()->y1 - a.canvas.ops().scrollregion()->y0;
   auto top = [&] { return a.canvas.ops().yview().first * height; };
   auto key = [&](const char* sequence) {
     interp->generate(root, sequence);
@@ -275,7 +275,7 @@ TEST_F(LongDocumentTest, SelectedObjectsOutOfViewBringTheirPageIntoView) {
 
   // Its page already in view (not at the top): selecting does not move the view.
   const quorel::PagePos third = a.page_positions().at(2);
-  scroll_to((third.y - 100) / a.canvas.ops().scrollregion()->y2);
+  scroll_to((third.y - 100) / a.canvas.ops().scrollregion()->y1);
   ASSERT_TRUE(in_view(2));
   const double shown = a.canvas.ops().yview().first;
   ASSERT_GT(shown, 0);
@@ -300,7 +300,7 @@ TEST_F(LongDocumentTest, LateSizesOfALongDocumentMoveItsPagesToTheirPlace) {
   ASSERT_TRUE(run_until(*interp, [&] { return a.page_positions().at(599).width == 300; }));
   settle(*interp, a);
   EXPECT_EQ(a.page_positions().at(599).height, 400);
-  EXPECT_EQ(a.canvas.ops().scrollregion()->y2, 150 * (792 + 50) + 150 * (400 + 50) + 20 + 20);
+  EXPECT_EQ(a.canvas.ops().scrollregion()->y1, 150 * (792 + 50) + 150 * (400 + 50) + 20 + 20);
   a.page_view->bring_into_view(598);
   settle(*interp, a);
   auto shown = items(a.canvas.ops(), "page_598");
@@ -372,8 +372,8 @@ TEST_F(LongDocumentTest, TheObjectsShownFollowEditsUndoAndRedo) {
   const std::optional<tk::BBox> box = a.canvas.ops().bbox("annot_" + copy);
   ASSERT_TRUE(box);
   tk::Canvas c = a.canvas.ops();
-  const int x = static_cast<int>((box->x1 + box->x2) / 2 - c.canvasx(0));
-  const int y = static_cast<int>((box->y1 + box->y2) / 2 - c.canvasy(0));
+  const int x = static_cast<int>((box->x0 + box->x1) / 2 - c.canvasx(0));
+  const int y = static_cast<int>((box->y0 + box->y1) / 2 - c.canvasy(0));
   const std::string cv = a.canvas.path();
   const quorel::Annotation original = *a.annotations().find(first);
   const double copy_x = a.annotations().find(copy)->x;

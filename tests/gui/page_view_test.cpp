@@ -261,7 +261,7 @@ TEST_F(PageViewTest, LongDocumentsRenderThePagesInViewFirstBehindThePanel) {
   EXPECT_TRUE(loading_shown());
   EXPECT_EQ(loading_text(), "Loading...");
   ASSERT_EQ(a.page_positions().size(), 60u);
-  EXPECT_EQ(a.canvas.ops().scrollregion()->y2, 30 * (792 + 50) + 20 + 20);
+  EXPECT_EQ(a.canvas.ops().scrollregion()->y1, 30 * (792 + 50) + 20 + 20);
   const std::vector<int> in_view = a.page_view->pages_in_view();
   ASSERT_GE(in_view.size(), 2u);
   auto shown = pages();

@@ -50,7 +50,7 @@ class PointerTest : public GuiTest {
   quorel::Point centre(const std::string& tag) {
     auto b = app->canvas.ops().bbox(tag);
     EXPECT_TRUE(b) << tag;
-    return b ? quorel::Point{(b->x1 + b->x2) / 2, (b->y1 + b->y2) / 2} : quorel::Point{};
+    return b ? quorel::Point{(b->x0 + b->x1) / 2, (b->y0 + b->y1) / 2} : quorel::Point{};
   }
   // Press at canvas point `from`, one motion to `to`, release there.
   void drag(quorel::Point from, quorel::Point to, unsigned state = 0) {

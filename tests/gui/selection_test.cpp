@@ -33,7 +33,7 @@ class SelectionTest : public EditorTest {
     return app->canvas.ops().itemcget(tk::Canvas::id(i.id), "-dash");
   }
   void expect_frame_on(const CanvasItem& f, const tk::BBox& b) const {
-    EXPECT_EQ(f.coords, (std::vector<double>{b.x1, b.y1, b.x2, b.y2}));
+    EXPECT_EQ(f.coords, (std::vector<double>{b.x0, b.y0, b.x1, b.y1}));
     EXPECT_EQ(f.outline, quorel::color("accent"));
     EXPECT_EQ(f.fill, "");
     EXPECT_EQ(dash(f), "4 4");
@@ -93,10 +93,10 @@ TEST_F(SelectionTest, ShapesAndCensureBoxesHaveHandlesAndTheRotationHandle) {
     const tk::BBox b = box_of(s.id);
     ASSERT_EQ(frames().size(), 1u);
     expect_frame_on(frames()[0], b);
-    const double xm = (b.x1 + b.x2) / 2, ym = (b.y1 + b.y2) / 2;
+    const double xm = (b.x0 + b.x1) / 2, ym = (b.y0 + b.y1) / 2;
     const std::vector<std::pair<std::string, std::pair<double, double>>> want = {
-        {"nw", {b.x1, b.y1}}, {"n", {xm, b.y1}}, {"ne", {b.x2, b.y1}}, {"e", {b.x2, ym}},
-        {"se", {b.x2, b.y2}}, {"s", {xm, b.y2}}, {"sw", {b.x1, b.y2}}, {"w", {b.x1, ym}}};
+        {"nw", {b.x0, b.y0}}, {"n", {xm, b.y0}}, {"ne", {b.x1, b.y0}}, {"e", {b.x1, ym}},
+        {"se", {b.x1, b.y1}}, {"s", {xm, b.y1}}, {"sw", {b.x0, b.y1}}, {"w", {b.x0, ym}}};
     auto hs = handles();
     ASSERT_EQ(hs.size(), 8u);
     for (size_t i = 0; i < 8; ++i) {
@@ -113,7 +113,7 @@ TEST_F(SelectionTest, ShapesAndCensureBoxesHaveHandlesAndTheRotationHandle) {
     }
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].type, "oval");
-    EXPECT_EQ(r[0].coords, (std::vector<double>{xm - 8, b.y1 - 22 - 8, xm + 8, b.y1 - 22 + 8}));
+    EXPECT_EQ(r[0].coords, (std::vector<double>{xm - 8, b.y0 - 22 - 8, xm + 8, b.y0 - 22 + 8}));
 
     ASSERT_TRUE(toolbar_shown());
     EXPECT_FALSE(packed(a.float_text_frame));
@@ -207,9 +207,9 @@ TEST_F(SelectionTest, ToolbarSitsAboveTheObjectAndStaysInsideTheCanvas) {
   const int tw = a.floating_toolbar.req_width(), th = a.floating_toolbar.req_height();
   tk::BBox b = box_of(s.id);
   auto [x, y] = toolbar_xy();
-  EXPECT_EQ(x, static_cast<int>((b.x1 + b.x2) / 2 - tw / 2.0));
+  EXPECT_EQ(x, static_cast<int>((b.x0 + b.x1) / 2 - tw / 2.0));
   // Over a shape it stands 8 pixels above the rotation handle's circle and leaves it free.
-  EXPECT_EQ(y, static_cast<int>(b.y1 - 22 - 8 - th - 8));
+  EXPECT_EQ(y, static_cast<int>(b.y0 - 22 - 8 - th - 8));
   ASSERT_EQ(rotation().size(), 1u);
   const std::vector<double> o = rotation()[0].coords;  // a copy: rotation() returns a temporary
   const double sx0 = a.canvas.ops().canvasx(0), sy0 = a.canvas.ops().canvasy(0);
@@ -223,7 +223,7 @@ TEST_F(SelectionTest, ToolbarSitsAboveTheObjectAndStaysInsideTheCanvas) {
   ASSERT_TRUE(toolbar_shown());
   const tk::BBox tb = box_of(t.id);
   EXPECT_EQ(toolbar_xy().second,
-            static_cast<int>(tb.y1 - sy0 - a.floating_toolbar.req_height() - 8));
+            static_cast<int>(tb.y0 - sy0 - a.floating_toolbar.req_height() - 8));
 
   // At the page's top-left corner: no room above or to the left.
   auto corner = quorel::create_shape_annotation(0, "rectangle", 0, 0, [](auto& r) {
@@ -237,11 +237,11 @@ TEST_F(SelectionTest, ToolbarSitsAboveTheObjectAndStaysInsideTheCanvas) {
   // Scrolled down: the toolbar follows the object.
   show({s}, {s.id});
   const tk::BBox region = *a.canvas.ops().scrollregion();
-  a.on_v_scroll({"moveto", std::to_string(60 / (region.y2 - region.y1))});
+  a.on_v_scroll({"moveto", std::to_string(60 / (region.y1 - region.y0))});
   pump();
   const double sy = a.canvas.ops().canvasy(0);
   ASSERT_GT(sy, 0);
-  EXPECT_EQ(toolbar_xy().second, static_cast<int>(b.y1 - sy - 30 - th - 8));
+  EXPECT_EQ(toolbar_xy().second, static_cast<int>(b.y0 - sy - 30 - th - 8));
 
   // Hidden while a move is under way, back at the release's rebuild.
   const std::string cv = a.canvas.path();
@@ -251,7 +251,7 @@ TEST_F(SelectionTest, ToolbarSitsAboveTheObjectAndStaysInsideTheCanvas) {
   };
   // On the outline a quarter of the way down, clear of the handles.
   const tk::BBox ob = box_of(s.id);
-  auto [px, py] = window_at(ob.x1 + 1, ob.y1 + (ob.y2 - ob.y1) / 4);
+  auto [px, py] = window_at(ob.x0 + 1, ob.y0 + (ob.y1 - ob.y0) / 4);
   press(cv, px, py);
   motion(cv, px + 20, py);
   pump();

@@ -35,8 +35,8 @@ class TextEditTest : public GuiTest {
     auto b = app->canvas.ops().bbox("annot_" + r.id);
     ASSERT_TRUE(b);
     tk::Canvas c = app->canvas.ops();
-    double_click(app->canvas.path(), static_cast<int>((b->x1 + b->x2) / 2 - c.canvasx(0)),
-                 static_cast<int>((b->y1 + b->y2) / 2 - c.canvasy(0)));
+    double_click(app->canvas.path(), static_cast<int>((b->x0 + b->x1) / 2 - c.canvasx(0)),
+                 static_cast<int>((b->y0 + b->y1) / 2 - c.canvasy(0)));
   }
   // The field's widget path, or empty when no field is on the canvas.
   std::string field() {
@@ -132,8 +132,8 @@ TEST_F(TextEditTest, ADoubleClickOnAShapeOnlySelectsIt) {
   auto b = a.canvas.ops().bbox("annot_" + shape.id);
   ASSERT_TRUE(b);
   tk::Canvas c = a.canvas.ops();
-  double_click(a.canvas.path(), static_cast<int>(b->x1 + 1 - c.canvasx(0)),
-               static_cast<int>((b->y1 + b->y2) / 2 - c.canvasy(0)));
+  double_click(a.canvas.path(), static_cast<int>(b->x0 + 1 - c.canvasx(0)),
+               static_cast<int>((b->y0 + b->y1) / 2 - c.canvasy(0)));
   EXPECT_EQ(a.selected_annot_ids(), std::vector<std::string>{shape.id});
   EXPECT_TRUE(field().empty());
 }

@@ -314,8 +314,8 @@ TEST_F(TkLayerTest, CanvasItemsTagsAndViews) {
   EXPECT_EQ(c.gettags(tk::Canvas::id(r)), (std::vector<std::string>{"movable", "annot_a"}));
   auto box = c.bbox("annot_a");
   ASSERT_TRUE(box);
-  EXPECT_NEAR(box->x1, 10, 1.5);
-  EXPECT_NEAR(box->x2, 50, 1.5);
+  EXPECT_NEAR(box->x0, 10, 1.5);
+  EXPECT_NEAR(box->x1, 50, 1.5);
   EXPECT_FALSE(c.bbox("nothing"));
   c.set_coords("annot_a", {0, 0, 5, 5});
   EXPECT_EQ(c.coords("annot_a"), (std::vector<double>{0, 0, 5, 5}));

@@ -1,0 +1,28 @@
+// A program on the model library alone: it links only when the model needs neither MuPDF nor
+// Tk. It takes a record through the JSON, its outline, the editing model, the texts and the
+// palettes, so that the link pulls in those parts of the model.
+#include <cstdio>
+
+#include "core/annotation_json.h"
+#include "core/editing_model.h"
+#include "core/shape_outline.h"
+#include "core/theme.h"
+#include "core/translations.h"
+
+int main() {
+  const quorel::Annotation shape = quorel::create_shape_annotation(0, "triangle", 10, 20);
+  const quorel::AnnotationList back =
+      quorel::annotations_from_json_text(quorel::annotations_to_json({shape}).dump());
+  const quorel::ShapeOutline outline = quorel::shape_outline(back.at(0));
+  const quorel::TextTable en = quorel::get_translations("en");
+  const quorel::Palette palette = quorel::set_theme("dark");
+  quorel::EditingModel editing;
+  editing.add(back.at(0));
+  const bool undone = editing.undo() && editing.annotations().empty();
+  if (outline.points.size() != 3 || en.empty() || palette.empty() || !undone) {
+    std::fprintf(stderr, "the model gave a wrong answer\n");
+    return 1;
+  }
+  std::puts("the model links alone");
+  return 0;
+}
