@@ -25,16 +25,14 @@ void CensorMode::toggle() {
   word_rect_to_text_.clear();
   tk::Canvas c = editor_.canvas.ops();
   if (!on_) {
-    editor_.btn_select_mode.set_fg_color("#555555");
-    editor_.btn_select_mode.set_text(editor_.text("censure_select"));
+    editor_.edit_sidebar->show_censor_mode(false, editor_.get_t());
     editor_.canvas.set_cursor("");
     c.remove(kWordTag);
     word_rect_to_page_.clear();
     editor_.update_view();
     return;
   }
-  editor_.btn_select_mode.set_fg_color(quorel::color("danger", "#F44336"));
-  editor_.btn_select_mode.set_text(editor_.text("censure_active"));
+  editor_.edit_sidebar->show_censor_mode(true, editor_.get_t());
   editor_.canvas.set_cursor("xterm");
   editor_.editing.select({});
   editor_.update_selection_box();

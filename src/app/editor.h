@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/censor_mode.h"
+#include "app/edit_sidebar.h"
 #include "app/label_table.h"
 #include "app/page_view.h"
 #include "app/picture_cache.h"
@@ -351,52 +352,24 @@ class PDFEditorV10 {
   // --- Edit tab layout (edit_tab.cpp) --------------------------------------------------------
   // Initialises the editor state from `prefs` (may be null), then builds the whole tab.
   void setup_edit_tab(const quorel::Preferences* prefs);
-  void toggle_add_section();
-  void toggle_shapes_section();
-  void toggle_prop_section();
-  // "▼ " or "▶ " followed by the current text of `key`, for a section header.
-  std::string _section_header_text(const std::string& key, bool expanded) const;
-  // The page-number position chooser's entries in table `t`, bottom left first.
-  static std::vector<std::string> _page_number_positions(const quorel::TextTable& t);
+  // The sidebar (app::EditSidebar): its widgets, their commands and the sections' state; the
+  // names below forward to it.
+  std::unique_ptr<app::EditSidebar> edit_sidebar;
+  void toggle_add_section() { edit_sidebar->toggle_add_section(); }
+  void toggle_shapes_section() { edit_sidebar->toggle_shapes_section(); }
+  void toggle_prop_section() { edit_sidebar->toggle_prop_section(); }
+  bool add_section_expanded() const { return edit_sidebar->add_section_expanded(); }
+  bool shapes_section_expanded() const { return edit_sidebar->shapes_section_expanded(); }
+  bool prop_section_expanded() const { return edit_sidebar->prop_section_expanded(); }
   // The translated widgets of the tab, each registered where it is built; `apply_language`
   // replays it.
   app::LabelTable labels{[this] { return get_t(); }};
   // The texts of the choosers, which stand for their variables.
-  std::string target_page_var() const { return page_combo.get(); }
-  std::string font_var() const { return combo_font.get(); }
+  std::string target_page_var() const { return edit_sidebar->target_page_text(); }
+  std::string font_var() const { return edit_sidebar->font_text(); }
   std::string float_font_var() const { return float_combo_font.get(); }
-  std::string page_num_pos_var() const { return page_num_combo.get(); }
+  std::string page_num_pos_var() const { return edit_sidebar->page_number_position_text(); }
 
-  ui::Frame sidebar;
-  ui::ScrollableFrame sidebar_scroll;
-  ui::Button btn_open, btn_save, btn_save_as;
-  ui::Frame target_page_row;
-  ui::Label lbl_target_page;
-  ui::ComboBox page_combo;
-  ui::Frame add_section_frame, add_header_frame, add_content_frame, shapes_section_frame,
-      shapes_content_frame;
-  ui::Button btn_toggle_add, btn_add_text, btn_add_censure, btn_select_mode;
-  ui::Button btn_toggle_shapes, btn_add_rect, btn_add_circle, btn_add_triangle, btn_add_line,
-      btn_add_image;
-  ui::Frame prop_section_frame, prop_header_frame, prop_frame, text_props_frame, size_row,
-      shape_props_frame, thickness_row, layer_row;
-  ui::Button btn_toggle_prop, btn_color;
-  ui::ComboBox combo_font;
-  ui::Button btn_size_minus, btn_size_plus, btn_thickness_minus, btn_thickness_plus;
-  ui::Label lbl_size, lbl_thickness_title, lbl_thickness;
-  ui::CheckBox chk_filled;
-  ui::Button btn_delete_obj, btn_bring_front, btn_send_back;
-  ui::Frame page_num_row;
-  ui::Label lbl_page_numbers;
-  ui::ComboBox page_num_combo;
-  ui::Button btn_add_page_numbers;
-  ui::Frame zoom_row;
-  ui::Button btn_zoom_out, btn_zoom_in;
-  ui::Label lbl_zoom;
-  bool add_section_expanded = true;
-  bool shapes_section_expanded = false;
-  bool prop_section_expanded = false;
-  std::vector<std::string> font_values;
   // Canvas pane (the page view).
   ui::Frame canvas_frame;
   ui::Canvas canvas;

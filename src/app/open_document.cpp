@@ -261,12 +261,7 @@ void PDFEditorV10::_on_canvas_view(ui::Scrollbar& bar, const std::vector<std::st
 
 void PDFEditorV10::_start_without_records() {
   editing.reset();
-  std::vector<std::string> pages;
-  pages.reserve(static_cast<size_t>(state.total_pages));
-  for (int i = 1; i <= state.total_pages; ++i) pages.push_back(std::to_string(i));
-  page_combo.set_values(pages);
-  page_combo.set_state(ui::State::normal);
-  page_combo.set("1");
+  edit_sidebar->set_pages(state.total_pages);
   _update_title();
   update_view();
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/editor.h"
+#include "app/panel_text.h"
 #include "core/canvas_geometry.h"
 #include "core/constants.h"
 #include "core/page_layout.h"
@@ -14,31 +15,10 @@
 
 namespace {
 
+using app::enable;
+using app::font_display_name;
+using app::number_text;
 using ui::State;
-
-// A size or thickness as the panels show it: "24", "2.5".
-std::string number_text(double v) {
-  char buf[64];
-  if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15) {
-    std::snprintf(buf, sizeof buf, "%.0f", v);
-  } else {
-    std::snprintf(buf, sizeof buf, "%g", v);
-  }
-  return buf;
-}
-
-std::string image_size_text(const quorel::Annotation& a) {
-  return number_text(std::trunc(quorel::image_width(a))) + "×" +
-         number_text(std::trunc(quorel::image_height(a)));
-}
-
-std::string font_display_name(const quorel::Annotation& a) {
-  return std::string(quorel::display_name_for_font_key(a.font));
-}
-
-void enable(std::initializer_list<ui::Button*> buttons, bool on) {
-  for (ui::Button* b : buttons) b->set_state(on ? State::normal : State::disabled);
-}
 
 }  // namespace
 
@@ -162,78 +142,8 @@ void PDFEditorV10::update_floating_toolbar() {
 // ---- Sidebar states
 
 void PDFEditorV10::update_ui_state() {
-  lbl_zoom.set_text(quorel::zoom_label(state.zoom_level));
-  const bool open = state.doc.has_value();
-  enable({&btn_add_censure, &btn_save, &btn_save_as, &btn_add_text, &btn_add_rect, &btn_add_circle,
-          &btn_add_triangle, &btn_add_line, &btn_add_image, &btn_select_mode, &btn_zoom_in,
-          &btn_zoom_out, &btn_add_page_numbers},
-         open);
-  page_combo.set_state(open ? State::normal : State::disabled);
-  page_num_combo.set_state(open ? State::normal : State::disabled);
-
   const std::vector<std::string>& selected = editing.selection();
-  const quorel::Annotation* record = selected.size() == 1 ? _find_annotation(selected[0]) : nullptr;
-  const std::string kind = record ? record->type : "";
-  const bool known = kind == "text" || kind == "shape" || kind == "image";
-
-  // What holds for every case but one text, one shape and one image; those set their own below.
-  enable({&btn_delete_obj, &btn_bring_front, &btn_send_back}, !selected.empty());
-  btn_color.set_state(State::disabled);
-  btn_color.set_fg_color("transparent");
-  combo_font.set_state(State::disabled);
-  enable({&btn_size_minus, &btn_size_plus, &btn_thickness_minus, &btn_thickness_plus}, false);
-  chk_filled.set_state(State::disabled);
-  if (selected.empty() || !known) {
-    lbl_size.set_text("--");
-    lbl_thickness.set_text("--");
-    if (!selected.empty()) {
-      text_props_frame.pack_forget();
-      shape_props_frame.pack_forget();
-    }
-    return;
-  }
-
-  const tk::Args group_options{"-fill", "x", "-pady", 5};
-  auto show_text_group = [&](bool on) {
-    if (!on) return text_props_frame.pack_forget();
-    tk::Args o = group_options;
-    o.insert(o.end(), {"-after", btn_color.geometry_path()});
-    text_props_frame.pack(o);
-  };
-  auto show_shape_group = [&](bool on) {
-    if (!on) return shape_props_frame.pack_forget();
-    tk::Args o = group_options;
-    o.insert(o.end(), {"-before", btn_delete_obj.geometry_path()});
-    shape_props_frame.pack(o);
-  };
-
-  if (kind == "text") {
-    btn_color.set_state(State::normal);
-    btn_color.set_fg_color(record->color);
-    show_text_group(true);
-    show_shape_group(false);
-    combo_font.set_state(State::readonly);
-    combo_font.set(font_display_name(*record));
-    enable({&btn_size_minus, &btn_size_plus}, true);
-    lbl_size.set_text(number_text(record->fontsize));
-  } else if (kind == "shape") {
-    if (quorel::takes_color(*record)) {
-      btn_color.set_state(State::normal);
-      btn_color.set_fg_color(record->color);
-    }
-    show_text_group(false);
-    show_shape_group(true);
-    enable({&btn_thickness_minus, &btn_thickness_plus}, true);
-    chk_filled.set_state(State::normal);
-    lbl_thickness.set_text(number_text(record->thickness));
-    if (record->filled) {
-      chk_filled.select();
-    } else {
-      chk_filled.deselect();
-    }
-  } else {  // image: no colour of its own; the thickness label tells its size
-    show_text_group(false);
-    show_shape_group(true);
-    lbl_thickness.set_text(image_size_text(*record));
-  }
+  edit_sidebar->update_state(state.doc.has_value(), selected.size(),
+                             selected.size() == 1 ? _find_annotation(selected[0]) : nullptr,
+                             state.zoom_level);
 }

@@ -74,9 +74,7 @@ void PDFEditorV10::apply_language() {
 
   // The position chooser takes the new labels and goes back to bottom left, so that the
   // numbering always compares its text with the current table.
-  const std::vector<std::string> positions = _page_number_positions(t);
-  page_num_combo.set_values(positions);
-  page_num_combo.set(positions.front());
+  edit_sidebar->reset_page_number_positions(t);
 }
 
 void PDFEditorV10::open_licenses() {

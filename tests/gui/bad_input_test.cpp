@@ -51,7 +51,7 @@ class BadInputTest : public ModifyTest {
   }
   void open_in_editor(const std::filesystem::path& path) {
     dialogs.open_file_answers.push_back(platform::utf8_of(path));
-    click_button(app->btn_open.path());
+    click_button(app->edit_sidebar->btn_open().path());
     pump();
   }
   void merge_to(const std::filesystem::path& destination) {
@@ -180,7 +180,7 @@ TEST_F(BadInputTest, OpeningInTheEditor) {
         EXPECT_EQ(a.state.current_file_path, platform::utf8_of(path));
         EXPECT_EQ(a.state.total_pages, 0);
         EXPECT_TRUE(page_items().empty());
-        EXPECT_TRUE(a.page_combo.values().empty());
+        EXPECT_TRUE(a.edit_sidebar->page_combo().values().empty());
         break;
     }
   }
@@ -214,7 +214,7 @@ TEST_F(BadInputTest, AHugePageAtZoomFourIsDrawnWithinThePixelBudget) {
     bool fired = false;
     interp->after(0, [&] { fired = true; });
     EXPECT_TRUE(run_until(*interp, [&] { return fired; }));
-    if (round == 0) click_button(a.btn_zoom_out.path());
+    if (round == 0) click_button(a.edit_sidebar->btn_zoom_out().path());
   }
   EXPECT_DOUBLE_EQ(a.state.zoom_level, 3.8);
   EXPECT_TRUE(background_errors.empty());

@@ -89,10 +89,10 @@ TEST_F(CensorTest, SwitchingTheModeOnAndOff) {
   a.editing.select({text.id});
   a.update_view();
 
-  click_button(a.btn_select_mode.path());
+  click_button(a.edit_sidebar->btn_select_mode().path());
   EXPECT_TRUE(a.is_text_mode());
-  EXPECT_EQ(a.btn_select_mode.fg_color(), quorel::color("danger"));
-  EXPECT_EQ(a.btn_select_mode.text(), "🚫 Mode Actif");
+  EXPECT_EQ(a.edit_sidebar->btn_select_mode().fg_color(), quorel::color("danger"));
+  EXPECT_EQ(a.edit_sidebar->btn_select_mode().text(), "🚫 Mode Actif");
   EXPECT_EQ(a.canvas.cget("-cursor"), "xterm");
   EXPECT_TRUE(a.selected_annot_ids().empty());
   // One invisible rectangle per word of the page with text, in the library's order, on top.
@@ -109,10 +109,10 @@ TEST_F(CensorTest, SwitchingTheModeOnAndOff) {
   EXPECT_EQ(items(a.canvas.ops()).back().id, layer.back().id);
   EXPECT_TRUE(a.undo_stack().empty());
 
-  click_button(a.btn_select_mode.path());
+  click_button(a.edit_sidebar->btn_select_mode().path());
   EXPECT_FALSE(a.is_text_mode());
-  EXPECT_EQ(a.btn_select_mode.fg_color(), "#555555");
-  EXPECT_EQ(a.btn_select_mode.text(), "🚫 Censure par sélection");
+  EXPECT_EQ(a.edit_sidebar->btn_select_mode().fg_color(), "#555555");
+  EXPECT_EQ(a.edit_sidebar->btn_select_mode().text(), "🚫 Censure par sélection");
   EXPECT_EQ(a.canvas.cget("-cursor"), "");
   EXPECT_TRUE(word_items().empty());
   EXPECT_FALSE(items(a.canvas.ops(), "annot_" + text.id).empty());  // the view was rebuilt
@@ -194,8 +194,8 @@ TEST_F(CensorTest, AddingAnObjectLeavesTheMode) {
     ASSERT_TRUE(a.is_text_mode());
     add();
     EXPECT_FALSE(a.is_text_mode());
-    EXPECT_EQ(a.btn_select_mode.fg_color(), "#555555");
-    EXPECT_EQ(a.btn_select_mode.text(), "🚫 Censure par sélection");
+    EXPECT_EQ(a.edit_sidebar->btn_select_mode().fg_color(), "#555555");
+    EXPECT_EQ(a.edit_sidebar->btn_select_mode().text(), "🚫 Censure par sélection");
     EXPECT_TRUE(word_items().empty());
   }
   // A click on a word then censors nothing.

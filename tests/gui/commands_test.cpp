@@ -27,18 +27,19 @@ TEST_F(CommandsTest, AddButtonsPutTheirObjectOnTheTargetPageSelected) {
     const char* shape;
     bool redaction;
   };
-  for (const Case& c : {Case{&a.btn_add_text, "0", 0, "text", "", false},
-                        Case{&a.btn_add_rect, "999", 2, "shape", "rectangle", false},
-                        Case{&a.btn_add_circle, "abc", 0, "shape", "circle", false},
-                        Case{&a.btn_add_triangle, "2.5", 0, "shape", "triangle", false},
-                        Case{&a.btn_add_line, " 2 ", 1, "shape", "line", false},
-                        Case{&a.btn_add_censure, "", 0, "shape", "rectangle", true},
-                        Case{&a.btn_add_text, "-4", 0, "text", "", false},
-                        Case{&a.btn_add_text, "99999999999999999999", 2, "text", "", false}}) {
+  for (const Case& c :
+       {Case{&a.edit_sidebar->btn_add_text(), "0", 0, "text", "", false},
+        Case{&a.edit_sidebar->btn_add_rect(), "999", 2, "shape", "rectangle", false},
+        Case{&a.edit_sidebar->btn_add_circle(), "abc", 0, "shape", "circle", false},
+        Case{&a.edit_sidebar->btn_add_triangle(), "2.5", 0, "shape", "triangle", false},
+        Case{&a.edit_sidebar->btn_add_line(), " 2 ", 1, "shape", "line", false},
+        Case{&a.edit_sidebar->btn_add_censure(), "", 0, "shape", "rectangle", true},
+        Case{&a.edit_sidebar->btn_add_text(), "-4", 0, "text", "", false},
+        Case{&a.edit_sidebar->btn_add_text(), "99999999999999999999", 2, "text", "", false}}) {
     SCOPED_TRACE(std::string(c.type) + " " + c.shape + " on '" + c.page_text + "'");
     const size_t before = a.annotations().size();
-    a.page_combo.set(c.page_text);
-    ASSERT_TRUE(a.btn_add_text.enabled());
+    a.edit_sidebar->page_combo().set(c.page_text);
+    ASSERT_TRUE(a.edit_sidebar->btn_add_text().enabled());
     c.button->invoke();
     pump();
     ASSERT_EQ(a.annotations().size(), before + 1);
@@ -92,7 +93,7 @@ TEST_F(CommandsTest, PicturesAreSizedFromTheirPixels) {
     std::filesystem::create_directories(folder);
     const auto file = folder / (std::string("pic.") + c.format);
     write_picture(*interp, file, c.w, c.h, "#3366cc", c.format);
-    a.page_combo.set("2");
+    a.edit_sidebar->page_combo().set("2");
     dialogs.open_file_answers.push_back(file.string());
     a.add_image_object();
     pump();
@@ -161,7 +162,7 @@ TEST_F(CommandsTest, DeleteRemovesTheSelectedObjects) {
   auto t = quorel::create_text_annotation(0), s = quorel::create_shape_annotation(0, "line"),
        c = quorel::create_censure_annotation(1);
   show({t, s, c}, {c.id, t.id, "no-such-id"});
-  a.btn_delete_obj.invoke();
+  a.edit_sidebar->btn_delete_obj().invoke();
   EXPECT_EQ(ids(), std::vector<std::string>{s.id});
   EXPECT_TRUE(a.selected_annot_ids().empty());
   EXPECT_EQ(canvas_order(), std::vector<std::string>{s.id});
@@ -183,7 +184,7 @@ TEST_F(CommandsTest, CopyAndPaste) {
   EXPECT_EQ(a.copy_annotations(), tk::Flow::stop);
   EXPECT_EQ(a.clipboard_annotations().size(), 2u) << "copy with nothing selected keeps it";
 
-  a.page_combo.set("2");
+  a.edit_sidebar->page_combo().set("2");
   std::vector<quorel::Annotation> pasted;
   for (int round = 0; round < 2; ++round) {
     ASSERT_EQ(a.paste_annotations(), tk::Flow::stop);

@@ -251,7 +251,7 @@ TEST_F(DrawingTest, CensureBoxesShowAsTheyAreSaved) {
   EXPECT_TRUE(items(a.canvas.ops(), "rotation_handle").empty());
   EXPECT_EQ(a.floating_toolbar.manager(), "place");
   EXPECT_EQ(a.float_btn_color.state(), ui::State::disabled);
-  EXPECT_EQ(a.btn_color.state(), ui::State::disabled);
+  EXPECT_EQ(a.edit_sidebar->btn_color().state(), ui::State::disabled);
   a.change_color();
   EXPECT_TRUE(dialogs.of_kind(platform::ScriptedDialogs::Kind::choose_color).empty());
   EXPECT_EQ(a.annotations().front(), box);

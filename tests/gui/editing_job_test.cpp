@@ -45,7 +45,7 @@ TEST_F(EditingJobTest, OpenPlaceEveryKindSaveWithCtrlSAndReadItBack) {
   testpdf::write_file(doc, testpdf::build_pdf({testpdf::text_page(
                                {"Rapport annuel", "Le code Confidentiel reste ici"})}));
   dialogs.open_file_answers.push_back(doc.string());
-  click_button(a.btn_open.path());
+  click_button(a.edit_sidebar->btn_open().path());
   ASSERT_TRUE(a.state.doc);
 
   const std::filesystem::path png = dir / "cyan.png";

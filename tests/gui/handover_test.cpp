@@ -34,7 +34,7 @@ class HandoverTest : public ModifyTest {
   // Opens a file in the editor through its Open button (from the editor tab).
   void open_in_editor(const std::string& path) {
     dialogs.open_file_answers.push_back(path);
-    click_button(app->btn_open.path());
+    click_button(app->edit_sidebar->btn_open().path());
     pump();
   }
   // An unsaved object on page 1, with its undo step.
@@ -95,9 +95,9 @@ TEST_F(HandoverTest, KeptPagesOfEveryFileBecomeTheEditorsDocument) {
   EXPECT_EQ(page_words(*a.state.doc), (Strings{"A1", "A3", "B1", "B2"}));
   EXPECT_EQ(a.state.total_pages, 4);
   EXPECT_EQ(a.state.current_page, 0);
-  EXPECT_EQ(a.page_combo.values(), (Strings{"1", "2", "3", "4"}));
-  EXPECT_EQ(a.page_combo.get(), "1");
-  EXPECT_EQ(state_of(a.page_combo), "normal");
+  EXPECT_EQ(a.edit_sidebar->page_combo().values(), (Strings{"1", "2", "3", "4"}));
+  EXPECT_EQ(a.edit_sidebar->page_combo().get(), "1");
+  EXPECT_EQ(state_of(a.edit_sidebar->page_combo()), "normal");
   EXPECT_FALSE(a.state.current_file_path);
   EXPECT_FALSE(a._document_modified());
   EXPECT_EQ(a.root.title(), title_text());
@@ -238,7 +238,7 @@ TEST_F(HandoverTest, ReplacingUnsavedWorkAsksFirst) {
       EXPECT_EQ(a.root.title(), title_text());
     } else {
       EXPECT_EQ(snapshot(), before);
-      EXPECT_EQ(a.page_combo.values(), (Strings{"1", "2", "3"}));
+      EXPECT_EQ(a.edit_sidebar->page_combo().values(), (Strings{"1", "2", "3"}));
     }
     app.reset();
     dialogs = platform::ScriptedDialogs();

@@ -25,7 +25,7 @@ class LongDocumentTest : public GuiTest {
   }
   void open(const std::filesystem::path& path) {
     dialogs.open_file_answers.push_back(path.string());
-    click_button(app->btn_open.path());
+    click_button(app->edit_sidebar->btn_open().path());
     settle(*interp, *app);
   }
   // Scrolls the canvas to `fraction` of its height and lets the view follow.
@@ -172,7 +172,7 @@ TEST_F(LongDocumentTest, TheWheelScrollsAndTheZoomKeepsItsPlace) {
 TEST_F(LongDocumentTest, TargetPagesAndNewObjectsComeIntoViewAndKeysScroll) {
   PDFEditorV10& a = start();
   open(write_pages(dir / "long.pdf", 200));
-  a.page_combo.pick("150");
+  a.edit_sidebar->page_combo().pick("150");
   settle(*interp, a);
   EXPECT_TRUE(in_view(149));
 
@@ -249,10 +249,10 @@ TEST_F(LongDocumentTest, ArrowKeysScrollTheViewWhenNothingIsSelected) {
 TEST_F(LongDocumentTest, SelectedObjectsOutOfViewBringTheirPageIntoView) {
   PDFEditorV10& a = start();
   open(write_pages(dir / "long.pdf", 200));
-  a.page_combo.pick("150");
+  a.edit_sidebar->page_combo().pick("150");
   settle(*interp, a);
   a.add_shape_object("rectangle");
-  a.page_combo.pick("3");
+  a.edit_sidebar->page_combo().pick("3");
   a.add_shape_object("circle");
   settle(*interp, a);
   const std::string far = a.annotations()[0].id, near = a.annotations()[1].id;
@@ -295,7 +295,7 @@ TEST_F(LongDocumentTest, LateSizesOfALongDocumentMoveItsPagesToTheirPlace) {
                                       i < 300 ? 792 : 400));
   testpdf::write_file(dir / "mixed.pdf", testpdf::build_pdf(list));
   dialogs.open_file_answers.push_back((dir / "mixed.pdf").string());
-  click_button(a.btn_open.path());
+  click_button(a.edit_sidebar->btn_open().path());
   EXPECT_EQ(a.page_positions().at(599).width, 612);  // laid out like the first pages
   ASSERT_TRUE(run_until(*interp, [&] { return a.page_positions().at(599).width == 300; }));
   settle(*interp, a);
@@ -361,7 +361,7 @@ TEST_F(LongDocumentTest, TheObjectsShownFollowEditsUndoAndRedo) {
   // Pasted onto page 61, then the copy dragged: it moves, its original stays.
   a.editing.select({first});
   a.copy_annotations();
-  a.page_combo.pick("62");
+  a.edit_sidebar->page_combo().pick("62");
   settle(*interp, a);
   a.paste_annotations();
   settle(*interp, a);

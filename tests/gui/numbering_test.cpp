@@ -25,15 +25,15 @@ class NumberingTest : public GuiTest {
       pages.push_back(testpdf::text_page({"x"}, s.width, s.height));
     testpdf::write_file(dir / "doc.pdf", testpdf::build_pdf(pages));
     dialogs.open_file_answers.push_back((dir / "doc.pdf").string());
-    click_button(a.btn_open.path());
+    click_button(a.edit_sidebar->btn_open().path());
     settle(*interp, a);
     return a;
   }
   // Shows `shown` in the position chooser and presses the button; returns the new records.
   quorel::AnnotationList number(const std::string& shown) {
-    app->page_num_combo.set(shown);
+    app->edit_sidebar->page_num_combo().set(shown);
     const size_t before = app->annotations().size();
-    click_button(app->btn_add_page_numbers.path());
+    click_button(app->edit_sidebar->btn_add_page_numbers().path());
     settle(*interp, *app);
     return {app->annotations().begin() + static_cast<long>(before), app->annotations().end()};
   }
@@ -43,7 +43,7 @@ class NumberingTest : public GuiTest {
 
 TEST_F(NumberingTest, CornersOnALetterPageWithTheFixedStyleAsOneUndoStep) {
   PDFEditorV10& a = start_with({{612, 792}, {612, 792}});
-  ASSERT_EQ(state_of(a.btn_add_page_numbers), "normal");
+  ASSERT_EQ(state_of(a.edit_sidebar->btn_add_page_numbers()), "normal");
   struct Case {
     const char* shown;
     double x, y;
@@ -130,7 +130,7 @@ TEST_F(NumberingTest, AfterSwitchingToEnglishTheEnglishLabelsCount) {
 TEST_F(NumberingTest, NothingWithoutADocument) {
   write_prefs(R"({"language": "fr"})");
   PDFEditorV10& a = start_app();
-  EXPECT_EQ(state_of(a.btn_add_page_numbers), "disabled");
+  EXPECT_EQ(state_of(a.edit_sidebar->btn_add_page_numbers()), "disabled");
   a.add_page_numbers();
   EXPECT_TRUE(a.annotations().empty());
   EXPECT_TRUE(a.undo_stack().empty());

@@ -27,13 +27,16 @@ class PageViewTest : public GuiTest {
   // Opens `path` through the Open button, as the user would.
   void open(const std::filesystem::path& path) {
     dialogs.open_file_answers.push_back(path.string());
-    click_button(app->btn_open.path());
+    click_button(app->edit_sidebar->btn_open().path());
   }
   std::vector<CanvasItem> pages() const { return page_items_of(items(app->canvas.ops())); }
   bool loading_shown() const { return app->loading_overlay.manager() == "place"; }
   std::string loading_text() const { return app->loading_label.text(); }
-  std::string zoom_text() const { return app->lbl_zoom.text(); }
-  void click_zoom(bool in) { click_button((in ? app->btn_zoom_in : app->btn_zoom_out).path()); }
+  std::string zoom_text() const { return app->edit_sidebar->lbl_zoom().text(); }
+  void click_zoom(bool in) {
+    click_button(
+        (in ? app->edit_sidebar->btn_zoom_in() : app->edit_sidebar->btn_zoom_out()).path());
+  }
   void wheel(int delta) {
     interp->update_idletasks();
     interp->generate(app->canvas.path(), "<Control-MouseWheel>",
@@ -50,9 +53,9 @@ TEST_F(PageViewTest, OpeningLaysOutPagesTwoPerRowWithLabels) {
   EXPECT_EQ(a.state.total_pages, 3);
   EXPECT_EQ(a.state.current_file_path, (dir / "three.pdf").string());
   EXPECT_EQ(a.root.title(), "Quorel : Texte + Formes - three.pdf");
-  EXPECT_EQ(a.page_combo.values(), (std::vector<std::string>{"1", "2", "3"}));
-  EXPECT_EQ(a.page_combo.get(), "1");
-  EXPECT_EQ(a.page_combo.state(), ui::State::normal);
+  EXPECT_EQ(a.edit_sidebar->page_combo().values(), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(a.edit_sidebar->page_combo().get(), "1");
+  EXPECT_EQ(a.edit_sidebar->page_combo().state(), ui::State::normal);
   EXPECT_FALSE(loading_shown());
 
   const quorel::PagePos expected[] = {{20, 20, 612, 792}, {652, 20, 612, 792}, {20, 862, 612, 792}};
@@ -82,7 +85,7 @@ TEST_F(PageViewTest, OpeningLaysOutPagesTwoPerRowWithLabels) {
   open(write_pages(dir / "none.pdf", 0));
   EXPECT_TRUE(pages().empty());
   EXPECT_EQ(a.canvas.ops().scrollregion(), (tk::BBox{0, 0, 60, 40}));
-  EXPECT_TRUE(a.page_combo.values().empty());
+  EXPECT_TRUE(a.edit_sidebar->page_combo().values().empty());
   a.state.zoom_level = 1.15;
   open(write_pages(dir / "one.pdf", 1));
   EXPECT_EQ(a.page_positions().at(0).width, 703);
@@ -110,7 +113,7 @@ TEST_F(PageViewTest, OpeningResetsRecordsButKeepsZoomAndClipboard) {
   EXPECT_FALSE(a._document_modified());
   EXPECT_EQ(a.root.title(), "Quorel : Texte + Formes - b.pdf");
   // A cancelled dialog changes nothing.
-  click_button(a.btn_open.path());
+  click_button(a.edit_sidebar->btn_open().path());
   EXPECT_EQ(a.state.current_file_path, (dir / "b.pdf").string());
 }
 
@@ -149,7 +152,7 @@ TEST_F(PageViewTest, OpeningOverUnsavedWorkAsksFirst) {
     if (c.by_key) {
       key(a.canvas.path(), "o", tk::kControl);
     } else {
-      click_button(a.btn_open.path());
+      click_button(a.edit_sidebar->btn_open().path());
     }
     ASSERT_FALSE(dialogs.shown.empty());
     EXPECT_EQ(dialogs.shown[0].kind, Kind::question);
@@ -504,7 +507,7 @@ TEST_F(PageViewTest, Screenshots) {
   pump();
   screenshot(std::filesystem::path(out) / "sidebar.png");
   a._hide_loading();
-  a.sidebar_scroll.yview_moveto(1.0);
+  a.edit_sidebar->sidebar_scroll().yview_moveto(1.0);
   a.floating_toolbar.place({"-x", 300, "-y", 200});
   pump();
   screenshot(std::filesystem::path(out) / "sidebar_bottom.png");

@@ -133,7 +133,7 @@ TEST_F(SavingTest, SaveWritesOverTheOpenedFileWithoutDialogAndTwiceGivesEveryObj
         quorel::create_shape_annotation(0, "rectangle", 100, 300)});
   ASSERT_EQ(a.root.title(), "Quorel : Texte + Formes - doc.pdf *");
 
-  click_button(a.btn_save.path());
+  click_button(a.edit_sidebar->btn_save().path());
 
   EXPECT_TRUE(dialogs.of_kind(Kind::save_file).empty());
   EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
@@ -192,7 +192,7 @@ TEST_F(SavingTest, CensoredWordsGoFromTheDocumentLevelTooAndTheMessageSaysWhere)
   ASSERT_TRUE(a.state.doc);
   dialogs.shown.clear();
   edit({censure_over("Secret")});
-  click_button(a.btn_save.path());
+  click_button(a.edit_sidebar->btn_save().path());
   auto info = dialogs.of_kind(Kind::info);
   ASSERT_EQ(info.size(), 1u);
   EXPECT_EQ(info[0].message,

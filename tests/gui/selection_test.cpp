@@ -60,22 +60,23 @@ TEST_F(SelectionTest, OneTextHasAFrameNoHandlesAndTheTextToolbar) {
   EXPECT_TRUE(a.float_btn_color.enabled());
   EXPECT_EQ(a.float_btn_color.fg_color(), "#FF0000");
 
-  EXPECT_TRUE(a.btn_color.enabled());
-  EXPECT_EQ(a.btn_color.fg_color(), "#FF0000");
-  EXPECT_TRUE(packed(a.text_props_frame));
-  EXPECT_FALSE(packed(a.shape_props_frame));
-  EXPECT_EQ(a.lbl_size.text(), "24");
-  EXPECT_EQ(a.combo_font.get(), "Arial");
-  EXPECT_NE(state_of(a.combo_font), "disabled");
-  for (ui::Button* b : {&a.btn_size_minus, &a.btn_size_plus, &a.btn_delete_obj, &a.btn_bring_front,
-                        &a.btn_send_back})
+  EXPECT_TRUE(a.edit_sidebar->btn_color().enabled());
+  EXPECT_EQ(a.edit_sidebar->btn_color().fg_color(), "#FF0000");
+  EXPECT_TRUE(packed(a.edit_sidebar->text_props_frame()));
+  EXPECT_FALSE(packed(a.edit_sidebar->shape_props_frame()));
+  EXPECT_EQ(a.edit_sidebar->lbl_size().text(), "24");
+  EXPECT_EQ(a.edit_sidebar->combo_font().get(), "Arial");
+  EXPECT_NE(state_of(a.edit_sidebar->combo_font()), "disabled");
+  for (ui::Button* b : {&a.edit_sidebar->btn_size_minus(), &a.edit_sidebar->btn_size_plus(),
+                        &a.edit_sidebar->btn_delete_obj(), &a.edit_sidebar->btn_bring_front(),
+                        &a.edit_sidebar->btn_send_back()})
     EXPECT_TRUE(b->enabled()) << b->text();
 
   a.change_font_family("Times Italique");
   a.change_font_size(2);
   pump();
   EXPECT_EQ(a.float_combo_font.get(), "Times Italique");
-  EXPECT_EQ(a.combo_font.get(), "Times Italique");
+  EXPECT_EQ(a.edit_sidebar->combo_font().get(), "Times Italique");
   EXPECT_EQ(a.float_lbl_size.text(), "26");
 }
 
@@ -124,17 +125,17 @@ TEST_F(SelectionTest, ShapesAndCensureBoxesHaveHandlesAndTheRotationHandle) {
     EXPECT_TRUE(a.float_btn_thick_minus.enabled());
     EXPECT_NE(state_of(a.float_chk_filled), "disabled");
 
-    EXPECT_EQ(a.btn_color.fg_color(), censure ? "#000000" : "#0000FF");
-    EXPECT_FALSE(packed(a.text_props_frame));
-    EXPECT_TRUE(packed(a.shape_props_frame));
-    EXPECT_EQ(a.lbl_thickness.text(), censure ? "0" : "2");
-    EXPECT_EQ(a.chk_filled.get(), censure);
-    EXPECT_TRUE(a.btn_thickness_plus.enabled());
+    EXPECT_EQ(a.edit_sidebar->btn_color().fg_color(), censure ? "#000000" : "#0000FF");
+    EXPECT_FALSE(packed(a.edit_sidebar->text_props_frame()));
+    EXPECT_TRUE(packed(a.edit_sidebar->shape_props_frame()));
+    EXPECT_EQ(a.edit_sidebar->lbl_thickness().text(), censure ? "0" : "2");
+    EXPECT_EQ(a.edit_sidebar->chk_filled().get(), censure);
+    EXPECT_TRUE(a.edit_sidebar->btn_thickness_plus().enabled());
   }
   // The fill toggle shows on both check boxes.
   a.toggle_filled();
   pump();
-  EXPECT_FALSE(a.chk_filled.get());
+  EXPECT_FALSE(a.edit_sidebar->chk_filled().get());
   EXPECT_FALSE(a.float_chk_filled.get());
 }
 
@@ -154,13 +155,13 @@ TEST_F(SelectionTest, OneImageHasHandlesButNoColourOrRotation) {
   EXPECT_EQ(a.float_lbl_thick.text(), "🖼");
   EXPECT_FALSE(a.float_btn_thick_plus.enabled());
   EXPECT_EQ(state_of(a.float_chk_filled), "disabled");
-  EXPECT_FALSE(a.btn_color.enabled());
-  EXPECT_EQ(a.btn_color.fg_color(), "transparent");
-  EXPECT_TRUE(packed(a.shape_props_frame));
-  EXPECT_EQ(a.lbl_thickness.text(), "200×150");
-  EXPECT_EQ(a.lbl_thickness_title.text(), a.get_t().at("thickness"));
-  EXPECT_FALSE(a.btn_thickness_minus.enabled());
-  EXPECT_EQ(state_of(a.chk_filled), "disabled");
+  EXPECT_FALSE(a.edit_sidebar->btn_color().enabled());
+  EXPECT_EQ(a.edit_sidebar->btn_color().fg_color(), "transparent");
+  EXPECT_TRUE(packed(a.edit_sidebar->shape_props_frame()));
+  EXPECT_EQ(a.edit_sidebar->lbl_thickness().text(), "200×150");
+  EXPECT_EQ(a.edit_sidebar->lbl_thickness_title().text(), a.get_t().at("thickness"));
+  EXPECT_FALSE(a.edit_sidebar->btn_thickness_minus().enabled());
+  EXPECT_EQ(state_of(a.edit_sidebar->chk_filled()), "disabled");
 
   // Its file gone: no frame, no toolbar, but the sidebar still tells its size.
   std::filesystem::remove(file);
@@ -168,7 +169,7 @@ TEST_F(SelectionTest, OneImageHasHandlesButNoColourOrRotation) {
   pump();
   EXPECT_TRUE(frames().empty());
   EXPECT_FALSE(toolbar_shown());
-  EXPECT_EQ(a.lbl_thickness.text(), "200×150");
+  EXPECT_EQ(a.edit_sidebar->lbl_thickness().text(), "200×150");
 }
 
 TEST_F(SelectionTest, TwoObjectsHaveTwoFramesAndOnlyTheGroupCommands) {
@@ -179,24 +180,27 @@ TEST_F(SelectionTest, TwoObjectsHaveTwoFramesAndOnlyTheGroupCommands) {
   EXPECT_TRUE(handles().empty());
   EXPECT_TRUE(rotation().empty());
   EXPECT_FALSE(toolbar_shown());
-  for (ui::Button* b : {&a.btn_delete_obj, &a.btn_bring_front, &a.btn_send_back})
+  for (ui::Button* b : {&a.edit_sidebar->btn_delete_obj(), &a.edit_sidebar->btn_bring_front(),
+                        &a.edit_sidebar->btn_send_back()})
     EXPECT_TRUE(b->enabled());
-  for (ui::Button* b : {&a.btn_color, &a.btn_size_minus, &a.btn_size_plus, &a.btn_thickness_minus,
-                        &a.btn_thickness_plus})
+  for (ui::Button* b : {&a.edit_sidebar->btn_color(), &a.edit_sidebar->btn_size_minus(),
+                        &a.edit_sidebar->btn_size_plus(), &a.edit_sidebar->btn_thickness_minus(),
+                        &a.edit_sidebar->btn_thickness_plus()})
     EXPECT_FALSE(b->enabled());
-  EXPECT_EQ(state_of(a.combo_font), "disabled");
-  EXPECT_FALSE(packed(a.text_props_frame));
-  EXPECT_FALSE(packed(a.shape_props_frame));
-  EXPECT_EQ(a.lbl_size.text(), "--");
-  EXPECT_EQ(a.lbl_thickness.text(), "--");
+  EXPECT_EQ(state_of(a.edit_sidebar->combo_font()), "disabled");
+  EXPECT_FALSE(packed(a.edit_sidebar->text_props_frame()));
+  EXPECT_FALSE(packed(a.edit_sidebar->shape_props_frame()));
+  EXPECT_EQ(a.edit_sidebar->lbl_size().text(), "--");
+  EXPECT_EQ(a.edit_sidebar->lbl_thickness().text(), "--");
 
   // Nothing selected: everything off, the groups as they were.
   show({t, s}, {});
   EXPECT_TRUE(frames().empty());
   EXPECT_FALSE(toolbar_shown());
-  for (ui::Button* b : {&a.btn_delete_obj, &a.btn_bring_front, &a.btn_color})
+  for (ui::Button* b : {&a.edit_sidebar->btn_delete_obj(), &a.edit_sidebar->btn_bring_front(),
+                        &a.edit_sidebar->btn_color()})
     EXPECT_FALSE(b->enabled());
-  EXPECT_FALSE(packed(a.shape_props_frame));
+  EXPECT_FALSE(packed(a.edit_sidebar->shape_props_frame()));
 }
 
 TEST_F(SelectionTest, ToolbarSitsAboveTheObjectAndStaysInsideTheCanvas) {
@@ -279,17 +283,20 @@ TEST_F(SelectionTest, ToolbarSitsAboveTheObjectAndStaysInsideTheCanvas) {
 TEST_F(SelectionTest, ControlsFollowTheDocument) {
   PDFEditorV10& a = start_app();
   a.update_ui_state();
-  for (ui::Button* b : {&a.btn_add_text, &a.btn_add_image, &a.btn_save, &a.btn_zoom_in})
+  for (ui::Button* b : {&a.edit_sidebar->btn_add_text(), &a.edit_sidebar->btn_add_image(),
+                        &a.edit_sidebar->btn_save(), &a.edit_sidebar->btn_zoom_in()})
     EXPECT_FALSE(b->enabled());
-  EXPECT_EQ(state_of(a.page_combo), "disabled");
+  EXPECT_EQ(state_of(a.edit_sidebar->page_combo()), "disabled");
   dialogs.open_file_answers.push_back(write_pages(dir / "doc.pdf", 1).string());
   a.open_pdf_edit();
   pump();
-  for (ui::Button* b : {&a.btn_add_text, &a.btn_add_image, &a.btn_save, &a.btn_zoom_in,
-                        &a.btn_add_censure, &a.btn_select_mode, &a.btn_add_page_numbers})
+  for (ui::Button* b : {&a.edit_sidebar->btn_add_text(), &a.edit_sidebar->btn_add_image(),
+                        &a.edit_sidebar->btn_save(), &a.edit_sidebar->btn_zoom_in(),
+                        &a.edit_sidebar->btn_add_censure(), &a.edit_sidebar->btn_select_mode(),
+                        &a.edit_sidebar->btn_add_page_numbers()})
     EXPECT_TRUE(b->enabled());
-  EXPECT_EQ(state_of(a.page_combo), "normal");
-  EXPECT_EQ(state_of(a.page_num_combo), "normal");
+  EXPECT_EQ(state_of(a.edit_sidebar->page_combo()), "normal");
+  EXPECT_EQ(state_of(a.edit_sidebar->page_num_combo()), "normal");
 }
 
 // Run by hand to look at the selection display:
@@ -297,7 +304,7 @@ TEST_F(SelectionTest, ControlsFollowTheDocument) {
 // writes selected-text.png, selected-shape.png and selected-image.png to the current folder.
 TEST_F(SelectionTest, DISABLED_Screenshots) {
   PDFEditorV10& a = start();
-  if (!a.prop_section_expanded) a.toggle_prop_section();
+  if (!a.prop_section_expanded()) a.toggle_prop_section();
   const auto file = dir / "pic.png";
   write_picture(*interp, file, 400, 300, "#22aa44");
   auto t = quorel::create_text_annotation(0, 60, 80);

@@ -99,33 +99,33 @@ TEST_F(SettingsTest, EnglishWhileTheModifyTabIsShownRelabelsEverythingAndKeepsTh
   EXPECT_EQ(tab().btn_merge.text(), en.at("merge"));
 
   const std::pair<const ui::Button*, const char*> keyed[] = {
-      {&a.btn_open, "open_pdf"},
-      {&a.btn_save, "save"},
-      {&a.btn_save_as, "save_as"},
-      {&a.btn_add_text, "add_text"},
-      {&a.btn_add_censure, "add_censure"},
-      {&a.btn_select_mode, "censure_select"},
-      {&a.btn_add_rect, "rect"},
-      {&a.btn_add_circle, "circle"},
-      {&a.btn_add_triangle, "triangle"},
-      {&a.btn_add_line, "line"},
-      {&a.btn_add_image, "add_image"},
-      {&a.btn_color, "color"},
-      {&a.btn_delete_obj, "delete"},
-      {&a.btn_bring_front, "bring_front"},
-      {&a.btn_send_back, "send_back"},
+      {&a.edit_sidebar->btn_open(), "open_pdf"},
+      {&a.edit_sidebar->btn_save(), "save"},
+      {&a.edit_sidebar->btn_save_as(), "save_as"},
+      {&a.edit_sidebar->btn_add_text(), "add_text"},
+      {&a.edit_sidebar->btn_add_censure(), "add_censure"},
+      {&a.edit_sidebar->btn_select_mode(), "censure_select"},
+      {&a.edit_sidebar->btn_add_rect(), "rect"},
+      {&a.edit_sidebar->btn_add_circle(), "circle"},
+      {&a.edit_sidebar->btn_add_triangle(), "triangle"},
+      {&a.edit_sidebar->btn_add_line(), "line"},
+      {&a.edit_sidebar->btn_add_image(), "add_image"},
+      {&a.edit_sidebar->btn_color(), "color"},
+      {&a.edit_sidebar->btn_delete_obj(), "delete"},
+      {&a.edit_sidebar->btn_bring_front(), "bring_front"},
+      {&a.edit_sidebar->btn_send_back(), "send_back"},
       {&a.float_btn_color, "color"},
-      {&a.btn_add_page_numbers, "add_page_numbers"}};
+      {&a.edit_sidebar->btn_add_page_numbers(), "add_page_numbers"}};
   for (const auto& [button, key] : keyed) EXPECT_EQ(button->text(), en.at(key)) << key;
-  EXPECT_EQ(a.btn_toggle_add.text(), "▼ ADD");
-  EXPECT_EQ(a.btn_toggle_shapes.text(), "▶ Shapes");
-  EXPECT_EQ(a.btn_toggle_prop.text(), "▶ PROPERTIES");
-  EXPECT_EQ(a.lbl_target_page.text(), en.at("target_page"));
-  EXPECT_EQ(a.lbl_thickness_title.text(), en.at("thickness"));
-  EXPECT_EQ(a.lbl_page_numbers.text(), "Page numbers:");
-  EXPECT_EQ(a.chk_filled.text(), en.at("filled"));
+  EXPECT_EQ(a.edit_sidebar->btn_toggle_add().text(), "▼ ADD");
+  EXPECT_EQ(a.edit_sidebar->btn_toggle_shapes().text(), "▶ Shapes");
+  EXPECT_EQ(a.edit_sidebar->btn_toggle_prop().text(), "▶ PROPERTIES");
+  EXPECT_EQ(a.edit_sidebar->lbl_target_page().text(), en.at("target_page"));
+  EXPECT_EQ(a.edit_sidebar->lbl_thickness_title().text(), en.at("thickness"));
+  EXPECT_EQ(a.edit_sidebar->lbl_page_numbers().text(), "Page numbers:");
+  EXPECT_EQ(a.edit_sidebar->chk_filled().text(), en.at("filled"));
   EXPECT_EQ(a.float_chk_filled.text(), en.at("filled"));
-  EXPECT_EQ(a.lbl_zoom.text(), "100%");
+  EXPECT_EQ(a.edit_sidebar->lbl_zoom().text(), "100%");
 
   // The dialog came back in English, showing the choice.
   EXPECT_EQ(dialogs_open(), 1);
@@ -155,33 +155,34 @@ TEST_F(SettingsTest, ALanguageSwitchRelabelsEveryRegisteredWidget) {
   a.open_settings();
   a._settings_lang_combo()->pick("English");
   for (const auto& e : entries) EXPECT_EQ(e.shown(), e.text(en));
-  EXPECT_EQ(a.lbl_page_numbers.text(), "Page numbers:");
+  EXPECT_EQ(a.edit_sidebar->lbl_page_numbers().text(), "Page numbers:");
 }
 
 TEST_F(SettingsTest, RelabellingFollowsTheFlagsAndResetsThePosition) {
   PDFEditorV10& a = start(R"({"language": "fr", "default_tab": "edit"})");
-  a.page_num_combo.set("haut droite");
+  a.edit_sidebar->page_num_combo().set("haut droite");
   a.toggle_text_selection();
   ASSERT_TRUE(a.is_text_mode());
   a.toggle_shapes_section();
   a.open_settings();
   a._settings_lang_combo()->pick("English");
   EXPECT_EQ(a.tabview.get(), "🎨 EDITOR STUDIO");
-  EXPECT_EQ(a.btn_select_mode.text(), "🚫 Mode Active");
-  EXPECT_EQ(a.btn_toggle_shapes.text(), "▼ Shapes");
+  EXPECT_EQ(a.edit_sidebar->btn_select_mode().text(), "🚫 Mode Active");
+  EXPECT_EQ(a.edit_sidebar->btn_toggle_shapes().text(), "▼ Shapes");
   EXPECT_EQ(a.page_num_pos_var(), "bottom left");
-  EXPECT_EQ(a.page_num_combo.values(),
+  EXPECT_EQ(a.edit_sidebar->page_num_combo().values(),
             (std::vector<std::string>{"bottom left", "bottom right", "top left", "top right"}));
 
   // The language already active: everything set again, the position reset, the dialog rebuilt.
   const std::string dialog = a._settings_win()->path();
-  a.page_num_combo.set("top right");
+  a.edit_sidebar->page_num_combo().set("top right");
   a.toggle_text_selection();
   ASSERT_FALSE(a.is_text_mode());
-  a.btn_select_mode.set_text("stale");  // the switch, not the toggle, must give the label
+  a.edit_sidebar->btn_select_mode().set_text(
+      "stale");  // the switch, not the toggle, must give the label
   a._settings_lang_combo()->pick("English");
   EXPECT_EQ(a.lang, "en");
-  EXPECT_EQ(a.btn_select_mode.text(), "🚫 Censor by selection");
+  EXPECT_EQ(a.edit_sidebar->btn_select_mode().text(), "🚫 Censor by selection");
   EXPECT_EQ(a.page_num_pos_var(), "bottom left");
   EXPECT_NE(a._settings_win()->path(), dialog);
   EXPECT_EQ(dialogs_open(), 1);
@@ -189,7 +190,7 @@ TEST_F(SettingsTest, RelabellingFollowsTheFlagsAndResetsThePosition) {
   // And back to French.
   a._settings_lang_combo()->pick("Français");
   EXPECT_EQ(a.lang, "fr");
-  EXPECT_EQ(a.btn_open.text(), "📂 Ouvrir PDF");
+  EXPECT_EQ(a.edit_sidebar->btn_open().text(), "📂 Ouvrir PDF");
   EXPECT_EQ(a.tabview.get(), "🎨 ÉDITEUR STUDIO");
   EXPECT_EQ(a._settings_lang_combo()->get(), "Français");
 }

@@ -119,7 +119,7 @@ TEST_F(ShortcutsTest, MainWindowShortcutsDoNotFireInOtherWindows) {
 
 TEST_F(ShortcutsTest, TextFieldsAreRecognisedByTheFocusGuard) {
   PDFEditorV10& a = start_app();
-  ui::Entry entry(a.sidebar);
+  ui::Entry entry(a.edit_sidebar->sidebar());
   entry.pack();
   interp->call({"ttk::entry", ".themed"});
   interp->call({"pack", ".themed"});
@@ -130,9 +130,9 @@ TEST_F(ShortcutsTest, TextFieldsAreRecognisedByTheFocusGuard) {
     std::string widget;
     bool text_field;
   };
-  for (const Case& c :
-       {Case{entry.path(), true}, Case{".themed", true}, Case{a.page_combo.path(), false},
-        Case{".chooser", false}, Case{a.canvas.path(), false}}) {
+  for (const Case& c : {Case{entry.path(), true}, Case{".themed", true},
+                        Case{a.edit_sidebar->page_combo().path(), false}, Case{".chooser", false},
+                        Case{a.canvas.path(), false}}) {
     SCOPED_TRACE(c.widget);
     interp->call({"focus", "-force", c.widget});
     interp->update();
@@ -169,7 +169,7 @@ TEST_F(ShortcutsTest, InTheSettingsDialogCtrlZUndoesTheEditorAndCtrlCDoesNothing
 
 TEST_F(ShortcutsTest, DeleteInAFocusedTextFieldDeletesNoObject) {
   PDFEditorV10& a = start_editing();
-  ui::Entry entry(a.sidebar);
+  ui::Entry entry(a.edit_sidebar->sidebar());
   entry.pack();
   pump();
   const quorel::AnnotationList before = a.annotations();
@@ -180,8 +180,9 @@ TEST_F(ShortcutsTest, DeleteInAFocusedTextFieldDeletesNoObject) {
     std::function<std::string()> get;
   };
   for (const Case& c :
-       {Case{a.page_combo.path(), [&](auto& s) { a.page_combo.set(s); },
-             [&] { return a.page_combo.get(); }},
+       {Case{a.edit_sidebar->page_combo().path(),
+             [&](auto& s) { a.edit_sidebar->page_combo().set(s); },
+             [&] { return a.edit_sidebar->page_combo().get(); }},
         Case{entry.path(), [&](auto& s) { entry.set(s); }, [&] { return entry.get(); }}}) {
     SCOPED_TRACE(c.widget);
     c.set("23");
@@ -226,7 +227,7 @@ TEST_F(ShortcutsTest, ArrowsNudgeTheSelectionOneUndoStepEachAndEscapeDeselects) 
 
   // In a text field the arrows move the cursor, not the object.
   a.editing.select({start.id});
-  ui::Entry entry(a.sidebar);
+  ui::Entry entry(a.edit_sidebar->sidebar());
   entry.pack();
   pump();
   key(entry.path(), "Left");
@@ -259,7 +260,7 @@ TEST_F(ShortcutsTest, CtrlVOnTheModifyTabPastesOntoTheEditorsTargetPage) {
   PDFEditorV10& a = start_editing();
   const quorel::Annotation copied = a.annotations()[0];
   key(a.canvas.path(), "c", tk::kControl);
-  a.page_combo.set("3");
+  a.edit_sidebar->page_combo().set("3");
   a.tabview.set(a.tab_names.merge);
   interp->update();
   const size_t snapshots = a.undo_stack().size();

@@ -44,7 +44,7 @@ TEST_F(WindowsEditingTest, AnAccentedFileTakesANonLatinTextAndIsSavedUnderItsNam
       0, 72, 200, [](quorel::Annotation& r) { r.text = "Привет Κόσμε 世界"; })});
   a._set_document_modified(true);
   a.update_view();
-  click_button(a.btn_save.path());
+  click_button(a.edit_sidebar->btn_save().path());
   EXPECT_TRUE(dialogs.of_kind(Kind::save_file).empty());
   EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
   const std::vector<std::string> want = {"Alpha", "Привет", "Κόσμε", "世界"};
