@@ -1,16 +1,23 @@
 #pragma once
-// PDFEditorV10: the main window and the application object. It owns the editor's whole state,
-// the Modify tab controller and every widget of the window.
+// PDFEditorV10: the main window and the application object. It owns the editor's state, the
+// Modify tab controller and the components of the edit tab, each a class with its own state:
+//   quorel::EditingModel (core/editing_model.h)  the records, selection, clipboard and history
+//   app::PageView (page_view.h)                   the pages on the canvas
+//   app::EditSidebar (edit_sidebar.h)             the sidebar's widgets, commands and sections
+//   app::PointerGestures (pointer_gestures.h)     the press, drag and release, the text field
+//   app::CensorMode (censor_mode.h)               censoring by text selection
+//   app::SettingsDialog (settings_dialog.h)       the settings window while it is open
+// The operations and fields by which the rest of the program knows these parts stay members
+// here and forward to them.
 //
-// The class is spread over one .cpp file per area, all members of this one class:
+// The class is spread over one .cpp file per area:
 //   shell.cpp       start-up, title, error dialog, start folder, close sequence
-//   open_document.cpp  the open document, the page view's operations (app::PageView draws the
-//                   pages), the zoom, scrolling
+//   open_document.cpp  the open document, the page view's operations, the zoom, scrolling
 //   drawing.cpp     the records drawn on the canvas
-//   edit_tab.cpp    the edit tab's widgets, their wiring, the section toggles
+//   edit_tab.cpp    the edit tab's canvas pane, floating toolbar and bindings
 //   selection.cpp, pointer.cpp, commands.cpp, censor.cpp, numbering.cpp, saving.cpp,
 //   settings.cpp, handover.cpp   (the other areas of the editor)
-// Below, the members come in one block per area, in that order.
+// Below, the public members come in one block per area, in that order, then the private ones.
 //
 // Contract: constructed on the UI thread with a live interpreter and a dialogs provider, both
 // outliving it. The constructor builds the whole window (the splash panel shows meanwhile);
@@ -129,32 +136,19 @@ class PDFEditorV10 {
   void _set_document_modified(bool modified);
   // The records now are those of the file as it stands: not modified.
   void _mark_saved_state();
-  // Before unsaved work is replaced (close, open, a hand-over): with unsaved changes, asks to
-  // save them (yes: save, no: discard, cancel). True when the caller may go on; `saved` tells
-  // whether a save was made.
-  bool _settle_unsaved_changes(bool* saved = nullptr);
-  void _update_title();
   // The window manager's close request: the unsaved-changes prompt, then `_do_close`.
   void _on_close();
   // Stores the closing preferences and destroys the window.
   void _do_close();
-  // The editor state with its initial values; `zoom_level` and `max_undo` come from `prefs`
-  // (fallbacks when absent). The first thing `setup_edit_tab` does.
-  void _init_editor_state(const quorel::Preferences* prefs);
 
   ui::Window root;
   ui::Frame _splash_frame;
-  ui::Label _splash_label;
   ui::Frame top_bar;
   ui::Button btn_settings;
   struct TabNames {
     std::string merge;
     std::string edit;
   } tab_names;
-  // The tab labels of table `t`, always two different ones: a language file may give both
-  // tabs the same text, and the tab view tells its tabs apart by label, so the editor's then
-  // gets a blank after it.
-  static TabNames _tab_names_for(const quorel::TextTable& t);
   ui::TabView tabview;
   ui::Frame* tab_merge = nullptr;  // owned by tabview
   ui::Frame* tab_edit = nullptr;
@@ -188,9 +182,6 @@ class PDFEditorV10 {
   // --- Settings dialog and language switching (settings.cpp) --------------------------------
   // Opens the settings dialog, or gives the focus to the one already open. Not modal.
   void open_settings();
-  // The language combo's command (also for the entry already shown): sets `lang`, relabels
-  // the interface and rebuilds the dialog in the new language. The language is stored at close.
-  void _on_settings_lang_change(const std::string& choice);
   // Relabels the title, the tabs (the tab shown stays shown, no hand-over), the Modify tab and
   // the edit tab from the table of `lang`; the page-number position goes back to bottom left.
   void apply_language();
@@ -211,14 +202,6 @@ class PDFEditorV10 {
   ui::Button _licenses_btn_close;
 
   // --- Hand-over between the tabs (handover.cpp) ---------------------------------------------
-  // The tab view's command, run when the user picks a tab (`selected_tab` empty: the tab
-  // shown). Entering the editor installs the Modify tab's kept pages, unless the Modify tab
-  // holds unchanged what the editor handed it; unsaved changes are asked about first.
-  // Entering the Modify tab hands it the editor's document as last saved. Never throws.
-  void _on_tab_changed(const std::string& selected_tab);
-  // Makes `doc` the editor's document with no file, no objects, no history, not modified,
-  // page 1 targeted. A failure shows `err_pdf_corrupt`. Never throws.
-  void _load_document_from_modify(pdf::Document doc);
   // What the editor last handed to the Modify tab: the bytes it was made from (the open
   // document's or the last saved ones), the copy the Modify tab's source holds, and its page
   // count. Weak: the hand-over keeps nothing alive.
@@ -227,9 +210,6 @@ class PDFEditorV10 {
     std::weak_ptr<const pdf::Bytes> copy;
     int pages = 0;
   };
-  std::optional<HandedOver> _handed_over;
-  // True when the Modify tab holds exactly the editor's copy, all its pages kept.
-  bool _modify_holds_handed_copy() const;
   // The Modify tab's list as it stood when the editor took its open document from it.
   struct SourceMark {
     std::optional<std::string> path;
@@ -240,16 +220,6 @@ class PDFEditorV10 {
     std::weak_ptr<const pdf::Bytes> doc;  // the editor's document made from the list
     std::vector<SourceMark> sources;
   };
-  std::optional<TakenFromModify> _taken_from_modify;
-  std::vector<SourceMark> _modify_source_marks() const;
-  // True when replacing the Modify tab's list loses nothing the user made there: it is empty,
-  // holds the editor's own copy untouched, or is what the open document was made from.
-  bool _modify_list_replaceable() const;
-  // The bytes that stand for the editor's document: the last saved ones, or the open ones.
-  std::shared_ptr<const pdf::Bytes> _handover_source_bytes() const;
-  // The two directions of `_on_tab_changed`; `edit_label` is the editor tab's label.
-  void _hand_over_to_editor(const std::string& edit_label);
-  void _hand_over_to_modify();
 
   // --- Page view (open_document.cpp) ---------------------------------------------------------
   // The pages on the canvas: layout, page image cache, rendering schedule, page items. Made
@@ -265,13 +235,6 @@ class PDFEditorV10 {
   // shown; several are added to the Modify tab, which is shown. A file that cannot be opened
   // shows the usual error dialog.
   void open_command_line_files(const std::vector<std::string>& paths);
-  // Makes `doc` the open document (the previous one is released): page count, page sizes,
-  // empty page image cache, no pending rendering, no loading panel. The records, selection and
-  // history are the caller's (opening and the hand-over each reset them).
-  void _set_document(pdf::Document doc);
-  // What a newly installed document starts with, opened or handed over: no records, selection
-  // or history, saved as it stands, the page chooser on page 1, the view rebuilt.
-  void _start_without_records();
   // Rebuilds the page view from `doc`, `zoom_level` and `annotations`: the layout and the
   // scroll region cover the document, the pages in or near the view get their items (a
   // placeholder until rendered) and their records; the rest come when they scroll in. After an
@@ -303,29 +266,16 @@ class PDFEditorV10 {
   // The image of page `page_index` at the current zoom, from the cache or newly rendered;
   // null when the page cannot be rendered.
   std::shared_ptr<tk::Photo> _get_cached_page_image(int page_index);
-  // Renders and shows at once every page near the view still to render.
-  void _render_all_pages_sync();
-  // One step of the rendering schedule.
-  void _render_pages_batch();
   // The scroll bars' commands: scroll the canvas, then re-place the floating toolbar.
   void on_v_scroll(const std::vector<std::string>& args);
   void on_h_scroll(const std::vector<std::string>& args);
-  // The canvas's view changed (scrolled, resized, new region): tells the scroll bar `bar`
-  // (`first`, `last`) and the page view.
-  void _on_canvas_view(ui::Scrollbar& bar, const std::vector<std::string>& args);
-  // The sizes of the open document's pages, read once per document.
-  const std::vector<std::optional<quorel::PageSize>>& _document_page_sizes();
   // Where each page lies on the canvas, one record per page in page order (empty before the
   // first rebuild of a document).
   const LayoutData& page_positions() const;
   // The image page `page` shows now (null when it is not on the canvas or not rendered yet).
   std::shared_ptr<tk::Photo> shown_page_image(int page) const;
-  // Draws the records of `page` over it (the page view's hook).
-  void _draw_page_records(int page, const quorel::PagePos& pos);
   // Pages that scrolled in or out: their selection display and word layer.
   void _on_pages_changed(const std::vector<int>& placed, const std::vector<int>& dropped);
-  // The end of a rebuild: selection display, word layer, control states.
-  void _finish_render_pass();
   tk::Command _yscroll_command, _xscroll_command;
 
   // --- Drawing the records (drawing.cpp) -----------------------------------------------------
@@ -391,11 +341,6 @@ class PDFEditorV10 {
   // Dashed frames around the selected objects; for one shape or image the eight resize
   // handles, for one shape also the rotation handle. Then places the floating toolbar.
   void update_selection_box();
-  // A selection that changed (or, with `always`, the current one) lying wholly on pages out
-  // of view brings the page of its first object into view; nothing moves while one of its
-  // pages is shown.
-  void _reveal_selection(bool always = false);
-  std::vector<std::string> _revealed_selection;
   // Shows the floating toolbar over a single selected object that is drawn, filled by its
   // kind and kept inside the visible canvas; hidden otherwise and during a gesture.
   void update_floating_toolbar();
@@ -404,8 +349,6 @@ class PDFEditorV10 {
   void update_ui_state();
   // The record with `id`, or null; the pointer is valid until `annotations` changes.
   const quorel::Annotation* _find_annotation(const std::string& id) const;
-  // The object's box on the canvas (all items tagged "annot_<id>"); none when it is not drawn.
-  std::optional<tk::BBox> _object_box(const std::string& id) const;
 
   // --- Pointer gestures (pointer.cpp) --------------------------------------------------------
   // The gestures and the in-place text field (app::PointerGestures); the names below
@@ -426,12 +369,6 @@ class PDFEditorV10 {
   // change of the records and the selection, one rebuild of the view). None throws, except
   // from the toolkit itself.
   //
-  // An undo step of the records as they stand (`editing.save_undo_state`).
-  void _save_undo_state();
-  // `editing.edit(change)`, then the rebuild.
-  void _edit(const quorel::EditingModel::Change& change);
-  // A new record appended and selected alone, as one step; its page is brought into view.
-  void _add_object(quorel::Annotation record);
   // The keyboard operations return Flow::stop when they consume the key. Each leaves the key
   // to a focused text field (app::text_field_has_focus) and then changes nothing.
   // Undo: back to the newest snapshot, selection cleared; proceeds when there is none.
@@ -475,7 +412,6 @@ class PDFEditorV10 {
   const std::map<int, std::string>& word_rect_to_text() const;
   const std::map<int, int>& word_rect_to_page() const;
   void toggle_text_selection();
-  void _build_selectable_word_layer();
   void select_word_under_cursor(const tk::Event& event);
   void censor_selected_text();
 
@@ -489,12 +425,99 @@ class PDFEditorV10 {
   // `err_save_failed` with its reason and leaves the old file, the path, the modified flag and
   // the title as they were. Never throws.
   bool save_pdf_edit(bool force_save_as = false);
+
+ private:
+  // Shell (shell.cpp).
+  // Before unsaved work is replaced (close, open, a hand-over): with unsaved changes, asks to
+  // save them (yes: save, no: discard, cancel). True when the caller may go on; `saved` tells
+  // whether a save was made.
+  bool _settle_unsaved_changes(bool* saved = nullptr);
+  void _update_title();
+  // The editor state with its initial values; `zoom_level` and `max_undo` come from `prefs`
+  // (fallbacks when absent). The first thing `setup_edit_tab` does.
+  void _init_editor_state(const quorel::Preferences* prefs);
+  ui::Label _splash_label;
+  // The tab labels of table `t`, always two different ones: a language file may give both
+  // tabs the same text, and the tab view tells its tabs apart by label, so the editor's then
+  // gets a blank after it.
+  static TabNames _tab_names_for(const quorel::TextTable& t);
+
+  // Settings dialog and language switching (settings.cpp).
+  // The language combo's command (also for the entry already shown): sets `lang`, relabels
+  // the interface and rebuilds the dialog in the new language. The language is stored at close.
+  void _on_settings_lang_change(const std::string& choice);
+
+  // Hand-over between the tabs (handover.cpp).
+  // The tab view's command, run when the user picks a tab (`selected_tab` empty: the tab
+  // shown). Entering the editor installs the Modify tab's kept pages, unless the Modify tab
+  // holds unchanged what the editor handed it; unsaved changes are asked about first.
+  // Entering the Modify tab hands it the editor's document as last saved. Never throws.
+  void _on_tab_changed(const std::string& selected_tab);
+  // Makes `doc` the editor's document with no file, no objects, no history, not modified,
+  // page 1 targeted. A failure shows `err_pdf_corrupt`. Never throws.
+  void _load_document_from_modify(pdf::Document doc);
+  std::optional<HandedOver> _handed_over;
+  // True when the Modify tab holds exactly the editor's copy, all its pages kept.
+  bool _modify_holds_handed_copy() const;
+  std::optional<TakenFromModify> _taken_from_modify;
+  std::vector<SourceMark> _modify_source_marks() const;
+  // True when replacing the Modify tab's list loses nothing the user made there: it is empty,
+  // holds the editor's own copy untouched, or is what the open document was made from.
+  bool _modify_list_replaceable() const;
+  // The bytes that stand for the editor's document: the last saved ones, or the open ones.
+  std::shared_ptr<const pdf::Bytes> _handover_source_bytes() const;
+  // The two directions of `_on_tab_changed`; `edit_label` is the editor tab's label.
+  void _hand_over_to_editor(const std::string& edit_label);
+  void _hand_over_to_modify();
+
+  // Page view (open_document.cpp).
+  // Makes `doc` the open document (the previous one is released): page count, page sizes,
+  // empty page image cache, no pending rendering, no loading panel. The records, selection and
+  // history are the caller's (opening and the hand-over each reset them).
+  void _set_document(pdf::Document doc);
+  // What a newly installed document starts with, opened or handed over: no records, selection
+  // or history, saved as it stands, the page chooser on page 1, the view rebuilt.
+  void _start_without_records();
+  // Renders and shows at once every page near the view still to render.
+  void _render_all_pages_sync();
+  // One step of the rendering schedule.
+  void _render_pages_batch();
+  // The canvas's view changed (scrolled, resized, new region): tells the scroll bar `bar`
+  // (`first`, `last`) and the page view.
+  void _on_canvas_view(ui::Scrollbar& bar, const std::vector<std::string>& args);
+  // The sizes of the open document's pages, read once per document.
+  const std::vector<std::optional<quorel::PageSize>>& _document_page_sizes();
+  // Draws the records of `page` over it (the page view's hook).
+  void _draw_page_records(int page, const quorel::PagePos& pos);
+  // The end of a rebuild: selection display, word layer, control states.
+  void _finish_render_pass();
+
+  // Selection display and property panels (selection.cpp).
+  // A selection that changed (or, with `always`, the current one) lying wholly on pages out
+  // of view brings the page of its first object into view; nothing moves while one of its
+  // pages is shown.
+  void _reveal_selection(bool always = false);
+  std::vector<std::string> _revealed_selection;
+  // The object's box on the canvas (all items tagged "annot_<id>"); none when it is not drawn.
+  std::optional<tk::BBox> _object_box(const std::string& id) const;
+
+  // Object commands and undo history (commands.cpp).
+  // An undo step of the records as they stand (`editing.save_undo_state`).
+  void _save_undo_state();
+  // `editing.edit(change)`, then the rebuild.
+  void _edit(const quorel::EditingModel::Change& change);
+  // A new record appended and selected alone, as one step; its page is brought into view.
+  void _add_object(quorel::Annotation record);
+
+  // Censor by text selection (censor.cpp).
+  void _build_selectable_word_layer();
+
+  // Saving into the PDF (saving.cpp).
   void _end_save_loading();
   // Yes when `path` may be written over: unchanged since the editor read or wrote it, or the
   // user said so; no for Save as instead; cancel to give up.
   platform::Answer _confirm_over_changed_file(const std::string& path);
 
- private:
   // An error of a binding or a timer that no caller caught: the `error` dialog with its
   // description (`err_unexpected`), then the handler the interpreter had before.
   void _on_background_error(const std::string& message);
