@@ -21,9 +21,9 @@
 
 #include "app/editor.h"
 #include "core/constants.h"
-#include "core/pdf_builder.h"
 #include "pdf/render.h"
 #include "private_display.h"
+#include "support/pdf_builder.h"
 #include "support/scripted_dialogs.h"
 #include "tk/interp.h"
 

@@ -7,8 +7,6 @@
 // the files named by QUOREL_MERGE_PDFS (colon-separated).
 
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -19,14 +17,13 @@
 
 #include "app/merge.h"
 #include "core/page_copy.h"
-#include "core/pdf_builder.h"
 #include "private_display.h"
+#include "support/pdf_builder.h"
 #include "support/scripted_dialogs.h"
+#include "support/tools.h"
 #include "tk/interp.h"
 #include "ui/frame.h"
 #include "ui/window.h"
-
-extern char** environ;
 
 namespace {
 
@@ -207,14 +204,12 @@ void BM_MergeThree(benchmark::State& state) {
   count_output(state, out);
 }
 
-bool run(std::vector<std::string> argv) {
-  std::vector<char*> args;
-  for (auto& a : argv) args.push_back(a.data());
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+bool run(const std::vector<std::string>& argv) {
+  try {
+    return testsupport::run_process(argv).status == 0;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 // The same pages merged by the command-line tools (process start included).

@@ -10,10 +10,10 @@
 #include <filesystem>
 
 #include "core/page_copy.h"
-#include "core/pdf_builder.h"
 #include "core/words.h"
 #include "pdf/image_file.h"
 #include "pdf/render.h"
+#include "support/pdf_builder.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "core/annotations.h"
 #include "core/burn.h"
 #include "pdf/write.h"
+#include "support/burn_fixtures.h"
 
 namespace {
 
@@ -23,10 +24,7 @@ pdf::Bytes long_document(int pages) {
     return static_cast<int>(objs.size());
   };
   auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
-  auto stream = [](const std::string& dict, const std::string& data) {
-    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
-           "\nendstream";
-  };
+  using burn_test::stream;
   add("<< /Type /Catalog /Pages 2 0 R >>");
   add("");
   int font =
@@ -57,22 +55,7 @@ pdf::Bytes long_document(int pages) {
             " ";
   }
   objs[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages) + " >>";
-  std::string out = "%PDF-1.7\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objs.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objs[i] + "\nendobj\n";
-  }
-  size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objs.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t off : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
-    out += line;
-  }
-  out += "trailer\n<< /Size " + std::to_string(objs.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
-  return pdf::Bytes(out.begin(), out.end());
+  return burn_test::pdf_of_objects(objs, 1);
 }
 
 // A text on every page and a censure box on every tenth, as a numbered and censored document.

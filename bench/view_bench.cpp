@@ -16,9 +16,9 @@
 #include <memory>
 
 #include "app/editor.h"
-#include "core/pdf_builder.h"
 #include "pdf/render.h"
 #include "private_display.h"
+#include "support/pdf_builder.h"
 #include "support/scripted_dialogs.h"
 #include "tk/interp.h"
 

@@ -31,7 +31,7 @@ std::string folder_of(const std::string& path) {
 
 }  // namespace
 
-// Step 14 of the main window's start-up.
+// The Modify tab, built during the main window's start-up once the tab view is there.
 void PDFEditorV10::build_modify_tab() {
   merge_tab =
       std::make_shared<ModifyTab>(*tab_merge, get_t, dialogs, [this] { return get_initial_dir(); });

@@ -13,7 +13,7 @@ PDFEditorV10::PDFEditorV10(tk::Interp& interp_, platform::Dialogs& dialogs_)
   ui::set_default_color_theme("blue");
   root = ui::Window(interp);
 
-  // 1-4: preferences, language, palette, texts.
+  // Preferences first: they choose the language, the palette and the texts.
   const quorel::Preferences prefs = quorel::load_preferences();
   lang = prefs.language();
   theme = prefs.theme();
@@ -22,11 +22,11 @@ PDFEditorV10::PDFEditorV10(tk::Interp& interp_, platform::Dialogs& dialogs_)
   dialogs.set_language(lang == "en" ? "en" : "fr");
   const quorel::TextTable t = get_t();
 
-  // 5: window size and title.
+  // The window's size and title.
   root.set_geometry(prefs.window_width(), prefs.window_height());
   root.set_title(quorel::tr(t, "title"));
 
-  // 6-7: the splash panel, on screen while the rest is built.
+  // The splash panel, on screen while the rest is built.
   _splash_frame = ui::Frame(root, {.fg_color = quorel::color("bg_dark"),
                                    .corner_radius = 12,
                                    .border_width = 1,
@@ -39,10 +39,10 @@ PDFEditorV10::PDFEditorV10(tk::Interp& interp_, platform::Dialogs& dialogs_)
   _splash_label.place({"-relx", 0.5, "-rely", 0.5, "-anchor", "center"});
   interp.update_idletasks();
 
-  // 8: appearance mode.
+  // The appearance mode.
   ui::set_appearance_mode(theme == "dark" ? "Dark" : "Light");
 
-  // 9: the top bar with the settings button at its right end.
+  // The top bar with the settings button at its right end.
   top_bar = ui::Frame(root, {.fg_color = "transparent"});
   top_bar.pack({"-fill", "x", "-padx", 20, "-pady", tk::list({20, 0})});
   top_bar.grid_columnconfigure(0, {"-weight", 1});
@@ -55,7 +55,7 @@ PDFEditorV10::PDFEditorV10(tk::Interp& interp_, platform::Dialogs& dialogs_)
                                       .command = [this] { open_settings(); }});
   btn_settings.grid({"-row", 0, "-column", 1, "-padx", 5, "-pady", 5});
 
-  // 10-13: the tab view; selecting from here runs no hand-over.
+  // The tab view; selecting from here runs no hand-over.
   tab_names = _tab_names_for(t);
   tabview =
       ui::TabView(root, {.command = [this](const std::string& name) { _on_tab_changed(name); }});
@@ -64,12 +64,12 @@ PDFEditorV10::PDFEditorV10(tk::Interp& interp_, platform::Dialogs& dialogs_)
   tab_edit = &tabview.add(tab_names.edit);
   tabview.set(prefs.default_tab() == "edit" ? tab_names.edit : tab_names.merge);
 
-  // 14-16: the two tabs and the shortcuts.
+  // The two tabs and the shortcuts.
   build_modify_tab();
   setup_edit_tab(&prefs);
   install_shortcuts();
 
-  // 17-18: the close request, and the finished interface without the splash.
+  // The close request, and the finished interface without the splash.
   root.on_close_request([this] { _on_close(); });
   _splash_label.destroy();
   _splash_frame.destroy();

@@ -19,8 +19,9 @@
 #include <map>
 #include <system_error>
 
-#include "core/pdf_builder.h"
 #include "platform/file_replace.h"
+#include "support/pdf_builder.h"
+#include "support/tools.h"
 
 namespace {
 
@@ -245,9 +246,8 @@ TEST(AtomicWrite, KeepsAttributesAccessListsAndHardLinks) {
   ::chmod(doc.c_str(), 0640);
   ASSERT_EQ(::setxattr(doc.c_str(), "user.origin", "scanner", 7, 0), 0)
       << "the test folder's file system takes no extended attributes: " << std::strerror(errno);
-  const std::string setfacl = "setfacl -m u:4242:r " + doc.string();
-  ASSERT_EQ(std::system(setfacl.c_str()), 0)
-      << setfacl << " failed: the acl package (scripts/install-deps.sh) provides setfacl";
+  // The acl package (scripts/install-deps.sh) provides setfacl.
+  testsupport::tool_output({"setfacl", "-m", "u:4242:r", doc.string()});
   const auto attributes = xattrs_of(doc);
   ASSERT_TRUE(attributes.count("system.posix_acl_access"));
   const mode_t mode = mode_of(doc);

@@ -6,9 +6,10 @@
 #include <regex>
 
 #include "core/burn.h"
-#include "core/burn_fixtures.h"
 #include "core/canvas_geometry.h"
 #include "core/shape_outline.h"
+#include "support/burn_fixtures.h"
+#include "support/tools.h"
 
 using namespace burn_test;
 using quorel::Annotation;
@@ -80,11 +81,12 @@ TEST(BurnDrawing, TextsExtractExactlyWithTheirBaselineAt85PercentOfTheSize) {
     ASSERT_NE(first, chars.end()) << "no glyph on baseline " << baseline;
     EXPECT_NEAR(first->origin.x, 72, 0.01);
   }
-  if (have_tool("pdftotext")) {
-    std::string poppler = run("pdftotext '" + write_temp(out, "texts.pdf").string() + "' -");
-    for (const auto& c : cases)
-      EXPECT_NE(poppler.find(c.text), std::string::npos) << c.text << "\n" << poppler;
-  }
+#ifndef _WIN32  // poppler is a Linux program; MuPDF's extraction above is the check there
+  const std::string poppler =
+      testsupport::tool_output({"pdftotext", write_temp(out, "texts.pdf").string(), "-"});
+  for (const auto& c : cases)
+    EXPECT_NE(poppler.find(c.text), std::string::npos) << c.text << "\n" << poppler;
+#endif
 }
 
 TEST(BurnDrawing, FallbackFontIsEmbeddedOnlyWhenATextNeedsIt) {
@@ -106,7 +108,6 @@ TEST(BurnDrawing, ShapesFollowTheRotationFormulaAndWidthZeroMeansNoOutline) {
   };
   pdf::Bytes out = burn_document(make_pdf({FixturePage{}}), records);
   std::string streams = decoded_streams(out);
-  ASSERT_FALSE(streams.empty()) << "qpdf missing (scripts/install-deps.sh installs it)";
   EXPECT_NE(streams.find("175 75 m\n175 175 l\n125 175 l\n125 75 l\n175 75 l\nh\nS"),
             std::string::npos);
   EXPECT_NE(streams.find("175 75 m\n125 175 l\nS"), std::string::npos);
@@ -129,7 +130,6 @@ TEST(BurnDrawing, ATurnedShapeIsShownAndSavedAlongOneOutline) {
     EXPECT_EQ(canvas.points, quorel::transformed(outline, to_canvas).points) << kind;
 
     const std::string streams = decoded_streams(burn_document(make_pdf({FixturePage{}}), {a}));
-    ASSERT_FALSE(streams.empty()) << "qpdf missing (scripts/install-deps.sh installs it)";
     const auto paths = paths_in(streams);
     ASSERT_EQ(paths.size(), 1u) << kind << "\n" << streams;
     std::vector<quorel::Point> want = outline.points;
@@ -188,7 +188,6 @@ TEST(BurnDrawing, ObjectsLandWherePagePointsSayOnRotatedOffsetAndUnbalancedPages
     EXPECT_NEAR(mark->origin.y, 317, 0.01);
 
     Rendering r = render(out, 0);
-    if (r.width == 0) continue;
     EXPECT_TRUE(is_red(r.at(130, 170)));
     EXPECT_TRUE(is_red(r.at(102, 152)));
     EXPECT_TRUE(is_red(r.at(157, 187)));
@@ -236,7 +235,6 @@ TEST(BurnDrawing, PicturesAreStretchedIntoTheirBoxAndUnreadableOnesAreSkipped) {
   EXPECT_NO_THROW(
       burn_document(make_pdf({FixturePage{}}), records, {.fail_on_unreadable_picture = true}));
   Rendering r = render(out, 0);
-  ASSERT_NE(r.width, 0) << "pdftoppm missing (scripts/install-deps.sh installs it)";
   EXPECT_TRUE(is_red(r.at(101, 151)));
   EXPECT_TRUE(is_red(r.at(158, 188)));
   EXPECT_TRUE(is_white(r.at(97, 170)));

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/burn.h"
-#include "core/burn_fixtures.h"
 #include "pdf/redact_check.h"
+#include "support/burn_fixtures.h"
 
 using namespace burn_test;
 
@@ -141,10 +141,7 @@ TEST(BurnPositions, FormTextKeepsItsPlaceAndTheFormStaysWholeForItsOtherUses) {
   expect_rest_in_place(pristine, out, 0, {box});
   expect_rest_in_place(pristine, out, 1, {});
   EXPECT_NE(page_text(out, 1).find("Target"), std::string::npos);
-  std::string streams = decoded_streams(out);
-  if (!streams.empty()) {
-    EXPECT_NE(streams.find(form), std::string::npos) << "page 2's form";
-  }
+  EXPECT_NE(decoded_streams(out).find(form), std::string::npos) << "page 2's form";
 }
 
 TEST(BurnPositions, SeveralBoxesOnTightLinesMoveNothing) {

@@ -5,13 +5,15 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "core/annotations.h"
 #include "core/burn.h"
-#include "core/burn_fixtures.h"
-#include "core/pdf_builder.h"
 #include "core/words.h"
 #include "pdf/render.h"
+#include "support/burn_fixtures.h"
+#include "support/pdf_builder.h"
+#include "support/tools.h"
 
 #ifdef _WIN32
 #include <mupdf/fitz.h>
@@ -100,7 +102,7 @@ std::vector<std::vector<int>> placed_images(const pdf::Bytes& pdf) {
 std::vector<std::vector<int>> placed_images(const pdf::Bytes& pdf) {
   auto f = write_temp(pdf, "images.pdf");
   auto prefix = f.parent_path() / "img";
-  run("pdfimages '" + f.string() + "' '" + prefix.string() + "'");
+  testsupport::tool_output({"pdfimages", f.string(), prefix.string()});
   std::vector<std::vector<int>> images;
   for (int n = 0;; ++n) {
     char name[16];
@@ -149,14 +151,20 @@ bool sound(const std::filesystem::path& file, const std::string& password = "") 
   return !doc.was_repaired() && doc.page_count() > 0;
 }
 #else
+// The lines of `qpdf --show-encryption` that describe the protection (R, P, stream and string
+// methods).
 std::string protection_of(const std::filesystem::path& file, const std::string& password) {
-  return run("qpdf --show-encryption --password='" + password + "' '" + file.string() +
-             "' 2>&1 | grep -E '^(R|P|stream|string)'");
+  const testsupport::ProcessResult r = testsupport::run_process(
+      {"qpdf", "--show-encryption", "--password=" + password, file.string()});
+  std::istringstream lines(r.out + r.err);
+  std::string kept;
+  for (std::string line; std::getline(lines, line);)
+    if (std::regex_search(line, std::regex("^(R|P|stream|string)"))) kept += line + "\n";
+  return kept;
 }
 bool sound(const std::filesystem::path& file, const std::string& password = "") {
-  return std::system(
-             ("qpdf --check --password='" + password + "' '" + file.string() + "' >/dev/null 2>&1")
-                 .c_str()) == 0;
+  return testsupport::run_process({"qpdf", "--check", "--password=" + password, file.string()})
+             .status == 0;
 }
 #endif
 
@@ -174,22 +182,18 @@ TEST(BurnRedaction, BoxOverOneWordOfATightParagraphRemovesOnlyThatWord) {
   EXPECT_NE(text.find("Censor"), std::string::npos) << text;
   EXPECT_NE(text.find("now"), std::string::npos) << text;
 
-  if (have_tool("pdftotext")) {
-    std::string poppler = run("pdftotext '" + write_temp(out, "tight.pdf").string() + "' -");
-    EXPECT_EQ(poppler.find("Target"), std::string::npos) << poppler;
-    EXPECT_NE(poppler.find("Above words stay here"), std::string::npos) << poppler;
-    EXPECT_NE(poppler.find("Below words stay too"), std::string::npos) << poppler;
-  }
+#ifndef _WIN32  // poppler is a Linux program; MuPDF's extraction above is the check there
+  const std::string poppler =
+      testsupport::tool_output({"pdftotext", write_temp(out, "tight.pdf").string(), "-"});
+  EXPECT_EQ(poppler.find("Target"), std::string::npos) << poppler;
+  EXPECT_NE(poppler.find("Above words stay here"), std::string::npos) << poppler;
+  EXPECT_NE(poppler.find("Below words stay too"), std::string::npos) << poppler;
+#endif
   std::string streams = decoded_streams(out);
-  if (!streams.empty()) {
-    EXPECT_FALSE(contains_encoded(streams, "Target"));
-    EXPECT_FALSE(contains_encoded(streams, "Targ"));
-    EXPECT_TRUE(contains_encoded(streams, "Above words stay here"));
-  }
-  if (have_tool("qpdf")) {
-    auto f = write_temp(out, "check.pdf");
-    EXPECT_EQ(std::system(("qpdf --check '" + f.string() + "' >/dev/null 2>&1").c_str()), 0);
-  }
+  EXPECT_FALSE(contains_encoded(streams, "Target"));
+  EXPECT_FALSE(contains_encoded(streams, "Targ"));
+  EXPECT_TRUE(contains_encoded(streams, "Above words stay here"));
+  EXPECT_TRUE(sound(write_temp(out, "check.pdf")));
 }
 
 TEST(BurnRedaction, CensoredAreaIsPaintedBlackAndTextDrawnOverItStays) {
@@ -203,16 +207,11 @@ TEST(BurnRedaction, CensoredAreaIsPaintedBlackAndTextDrawnOverItStays) {
   EXPECT_EQ(text.find("Target"), std::string::npos) << text;
 
   Rendering r = render(out, 0);
-  if (r.width > 0) {
-    auto px = r.at(static_cast<int>(box.x1) - 2, static_cast<int>(box.y1) - 2);
-    EXPECT_LT(px[0] + px[1] + px[2], 60) << "the box is painted black";
-  }
+  auto px = r.at(static_cast<int>(box.x1) - 2, static_cast<int>(box.y1) - 2);
+  EXPECT_LT(px[0] + px[1] + px[2], 60) << "the box is painted black";
 }
 
 TEST(BurnRedaction, ImagePixelsUnderTheBoxAreRemovedFromTheImageDataOthersStayWhole) {
-#ifndef _WIN32
-  ASSERT_TRUE(have_tool("pdfimages")) << "pdfimages missing (scripts/install-deps.sh installs it)";
-#endif
   // Im1 (8 × 8, grey 200) drawn over page points x 100–200, y 100–200 and again at x 300–400;
   // an inline 2 × 2 image at x 450–500, y 100–150.
   FixturePage p;
@@ -293,7 +292,6 @@ TEST(BurnRedaction, FormPlacedTwiceLosesTextOnlyUnderTheBox) {
 TEST(BurnRedaction, Type3GlyphProceduresStillStartWithD0OrD1) {
   // The filter goes into Type 3 glyph procedures too; d0/d1 must stay their first operator
   // (readers reject a glyph that saves the state first).
-  ASSERT_TRUE(have_tool("qpdf")) << "qpdf (package qpdf) is needed to read the streams back";
   FixtureDoc d;
   FixturePage p;
   p.fonts = " /F3 @{0}";
@@ -357,9 +355,6 @@ TEST(BurnRedaction, TextThatCannotBeRemovedFailsTheBurnNamingThePage) {
 }
 
 TEST(BurnRedaction, FileWithOnlyAnOwnerPasswordIsRedactedIntoAReadableFile) {
-#ifndef _WIN32
-  ASSERT_TRUE(have_tool("qpdf")) << "qpdf missing (scripts/install-deps.sh installs it)";
-#endif
   pdf::Bytes pristine = testpdf::encrypt(tight_page(), "", "owner");
   pdf::Bytes out = quorel::burn_document(pristine, {censure(0, word_box(pristine, 0, "Target"))});
   std::string text = page_text(out, 0);
@@ -372,9 +367,6 @@ TEST(BurnRedaction, FileWithOnlyAnOwnerPasswordIsRedactedIntoAReadableFile) {
 // A protected file keeps its protection through a burn: the same encryption, the same
 // passwords, and the censored word gone under it; without `keep_encryption` it comes out open.
 TEST(BurnRedaction, AProtectedFileIsWrittenWithItsProtection) {
-#ifndef _WIN32
-  ASSERT_TRUE(have_tool("qpdf")) << "qpdf is needed (scripts/install-deps.sh installs it)";
-#endif
   const pdf::Bytes plain = tight_page();
   const pdf::Rect box = word_box(plain, 0, "Target");
   struct Case {
@@ -424,9 +416,6 @@ TEST(BurnRedaction, AProtectedFileIsWrittenWithItsProtection) {
 }
 
 TEST(Document, APasswordOpensAProtectedFileAndAWrongOneIsToldApart) {
-#ifndef _WIN32
-  ASSERT_TRUE(have_tool("qpdf")) << "qpdf is needed (scripts/install-deps.sh installs it)";
-#endif
   auto locked = std::make_shared<const pdf::Bytes>(
       testpdf::encrypt(testpdf::build_pdf({testpdf::text_page({"Secret"})}), "user", "owner"));
   for (const char* wrong : {"", "nope"}) {

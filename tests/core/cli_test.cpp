@@ -1,9 +1,6 @@
 // quorel-cli run as users run it: a separate process, its exit status, its output and its files.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,14 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/bad_files.h"
 #include "core/burn.h"
-#include "core/burn_fixtures.h"
 #include "core/command_line.h"
-#include "core/pdf_builder.h"
 #include "core/words.h"
-
-extern char** environ;
+#include "support/bad_files.h"
+#include "support/burn_fixtures.h"
+#include "support/pdf_builder.h"
+#include "support/tools.h"
 
 namespace {
 
@@ -28,42 +24,19 @@ namespace fs = std::filesystem;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using Result = testsupport::ProcessResult;
 
 std::string slurp(const fs::path& path) {
   pdf::Bytes b = pdf::read_file(path);
   return std::string(b.begin(), b.end());
 }
 
-// Runs `program` (searched in PATH unless it holds a '/') in `cwd` with stdout and stderr
-// going to files of a folder of its own.
+// Runs `program` (searched in PATH unless it holds a '/') in `cwd`.
 Result run_program(const std::string& program, const std::vector<std::string>& args,
                    const fs::path& cwd = {}) {
-  testpdf::TempDir logs;
-  const std::string out = (logs / "out").string(), err = (logs / "err").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  Result run;
-  if (posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.out = slurp(out);
-    run.err = slurp(err);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  return run;
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return testsupport::run_process(argv, cwd);
 }
 
 Result cli(const std::vector<std::string>& args, const fs::path& cwd = {}) {

@@ -13,6 +13,7 @@
 
 #include "platform/utf8_path.h"
 #include "posix_shim.h"
+#include "support/default_preferences.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -21,20 +22,6 @@ using quorel::load_preferences;
 using quorel::save_preferences;
 
 namespace {
-
-const char* const DEFAULT_FILE = R"({
-  "language": "fr",
-  "theme": "dark",
-  "window_width": 1300,
-  "window_height": 850,
-  "zoom_level": 1.0,
-  "zoom_min": 0.2,
-  "zoom_max": 4.0,
-  "max_undo": 50,
-  "default_tab": "edit",
-  "last_directory": null,
-  "compress_on_save": true
-})";
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -136,7 +123,7 @@ TEST_F(Preferences, MissingFileGivesDefaultsAndWritesNothing) {
 
 TEST_F(Preferences, FirstStoreWritesTheExactDefaultText) {
   save_preferences({{"not_a_preference", 1}});
-  EXPECT_EQ(read_file(file()), DEFAULT_FILE);
+  EXPECT_EQ(read_file(file()), testsupport::DEFAULT_PREFERENCES_FILE);
 }
 
 TEST_F(Preferences, FileWithOnlyWindowWidthIsCompletedAtTheNextStore) {
@@ -147,7 +134,7 @@ TEST_F(Preferences, FileWithOnlyWindowWidthIsCompletedAtTheNextStore) {
   EXPECT_EQ(p.language(), "fr");
 
   save_preferences({{"language", "en"}, {"zoom_level", 1.5}});
-  std::string expected = DEFAULT_FILE;
+  std::string expected = testsupport::DEFAULT_PREFERENCES_FILE;
   expected.replace(expected.find("\"fr\""), 4, "\"en\"");
   expected.replace(expected.find("1300"), 4, "1600");
   expected.replace(expected.find("\"zoom_level\": 1.0"), 17, "\"zoom_level\": 1.5");
@@ -189,7 +176,7 @@ TEST_F(Preferences, UnusableFilesGiveDefaultsAndAreReplacedByTheNextStore) {
     write_file(file(), c.bytes);
     EXPECT_EQ(load_preferences().values, quorel::DEFAULTS()) << c.name;
     save_preferences(json::object());
-    EXPECT_EQ(read_file(file()), DEFAULT_FILE) << c.name;
+    EXPECT_EQ(read_file(file()), testsupport::DEFAULT_PREFERENCES_FILE) << c.name;
   }
 }
 

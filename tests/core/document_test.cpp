@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #endif
 
-#include "core/pdf_builder.h"
 #include "core/words.h"
+#include "support/pdf_builder.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #endif
 
 #include "core/burn.h"
-#include "core/burn_fixtures.h"
 #include "core/page_copy.h"
 #include "core/words.h"
 #include "pdf/render.h"
+#include "support/burn_fixtures.h"
 
 using namespace burn_test;
 

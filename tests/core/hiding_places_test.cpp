@@ -1,12 +1,9 @@
 // One small PDF per place a censored word can hide, each censored by the editor's save (boxes
 // over every occurrence the user sees) and by `quorel-cli censor`, and every output scanned for
 // the word: every decoded object, the text of every page, the rendering under every box.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <functional>
@@ -14,13 +11,12 @@
 #include <vector>
 
 #include "core/burn.h"
-#include "core/burn_fixtures.h"
 #include "core/page_copy.h"
-#include "core/pdf_builder.h"
 #include "core/words.h"
 #include "pdf/render.h"
-
-extern char** environ;
+#include "support/burn_fixtures.h"
+#include "support/pdf_builder.h"
+#include "support/tools.h"
 
 using namespace burn_test;
 
@@ -95,7 +91,6 @@ std::vector<std::string> found_in(const pdf::Bytes& out, const std::string& word
   const std::string objects = decoded_streams(out);
   std::string utf16;
   for (char c : word) utf16 += std::string(1, '\0') + c;
-  if (objects.empty()) places.push_back("(qpdf failed)");
   if (contains_encoded(objects, word) || contains_encoded(objects, utf16) ||
       objects.find(utf16_hex(word)) != std::string::npos)
     places.push_back("objects");
@@ -134,23 +129,11 @@ quorel::AnnotationList boxes_over(const pdf::Bytes& pdf, const std::string& word
 }
 
 int run_cli(const std::vector<std::string>& args, std::string* err) {
-  testpdf::TempDir logs;
-  const std::string err_path = (logs / "err").string();
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT, 0600);
-  std::vector<char*> argv{const_cast<char*>(QUOREL_CLI_PATH)};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int status = -1;
-  if (posix_spawn(&pid, QUOREL_CLI_PATH, &actions, nullptr, argv.data(), environ) == 0)
-    waitpid(pid, &status, 0);
-  posix_spawn_file_actions_destroy(&actions);
-  pdf::Bytes e = pdf::read_file(err_path);
-  *err = std::string(e.begin(), e.end());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::vector<std::string> argv{QUOREL_CLI_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  testsupport::ProcessResult r = testsupport::run_process(argv);
+  *err = std::move(r.err);
+  return r.status;
 }
 
 // `pdf` with an incremental update that gives object `num` the body `body`.
@@ -168,11 +151,6 @@ pdf::Bytes with_update(const pdf::Bytes& pdf, int num, const std::string& body) 
        std::to_string(size) + " /Root 1 0 R /Prev " + std::to_string(prev) + " >>\nstartxref\n" +
        std::to_string(xref) + "\n%%EOF\n";
   return pdf::Bytes(s.begin(), s.end());
-}
-
-std::string stream(const std::string& dict, const std::string& data) {
-  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
-         "\nendstream";
 }
 
 // An appearance stream showing `text` in Helvetica.
@@ -453,7 +431,6 @@ pdf::Bytes revised() {
 }
 
 TEST(HidingPlaces, TheWordIsGoneFromEveryPlaceItHides) {
-  ASSERT_TRUE(have_tool("qpdf")) << "qpdf is missing: scripts/install-deps.sh installs it";
   std::vector<std::pair<std::string, pdf::Bytes>> rows;
   std::vector<std::string> words;
   std::vector<bool> by_editor;
@@ -508,7 +485,6 @@ namespace {
 // A kept page's reply to a note of a deleted page, and its widget of a field shared with the
 // deleted page: neither may pull the deleted page's note or widget into the merged file.
 TEST(HidingPlaces, MergingCarriesNothingOfTheDeletedPages) {
-  ASSERT_TRUE(have_tool("qpdf")) << "qpdf is missing: scripts/install-deps.sh installs it";
   FixtureDoc d;
   d.pages.resize(2);
   d.pages[0].content = times_lines({"Kept page"}, 700, 14);

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "core/pdf_builder.h"
+#include "support/pdf_builder.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
-#include "core/pdf_builder.h"
 #include "core/words.h"
 #include "pdf/page_copy.h"
+#include "support/pdf_builder.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <random>
 
 #include "core/burn.h"
-#include "core/burn_fixtures.h"
 #include "pdf/render.h"
+#include "support/burn_fixtures.h"
 
 using namespace burn_test;
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/pdf_builder.h"
+#include "support/pdf_builder.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include "core/atomic_write.h"
 #include "core/burn.h"
 #include "core/page_copy.h"
-#include "core/pdf_builder.h"
 #include "core/words.h"
 #include "pdf/document.h"
 #include "platform/open_url.h"
 #include "platform/random_uuid.h"
 #include "platform/utf8_path.h"
+#include "support/pdf_builder.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/pdf_builder.h"
+#include "support/pdf_builder.h"
 
 namespace {
 

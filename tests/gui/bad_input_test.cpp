@@ -8,12 +8,12 @@
 
 #include <filesystem>
 
-#include "core/bad_files.h"
 #include "core/constants.h"
 #include "core/words.h"
 #include "modify_fixture.h"
 #include "pdf/render.h"
 #include "platform/utf8_path.h"
+#include "support/bad_files.h"
 #include "view_helpers.h"
 
 namespace gui_test {

@@ -12,6 +12,7 @@
 #include "core/theme.h"
 #include "core/words.h"
 #include "harness.h"
+#include "support/tools.h"
 #include "view_helpers.h"
 
 namespace gui_test {
@@ -257,13 +258,8 @@ TEST_F(CensorTest, CensoringOneWordOfATightParagraphRemovesOnlyThatWord) {
   EXPECT_EQ(got, want);
 
   // Another reader agrees: the word is gone and its neighbours are whole.
-  const std::string cmd = "pdftotext -layout '" + (dir / "saved.pdf").string() + "' -";
-  std::string text;
-  if (FILE* pipe = popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) text.append(buf, n);
-    ASSERT_EQ(pclose(pipe), 0) << cmd;
-  }
+  const std::string text =
+      testsupport::tool_output({"pdftotext", "-layout", (dir / "saved.pdf").string(), "-"});
   EXPECT_EQ(text.find("Target"), std::string::npos) << text;
   for (const auto& l : {"words stand above the target line", "below the target line", "middle"})
     EXPECT_NE(text.find(l), std::string::npos) << l << " in\n" << text;

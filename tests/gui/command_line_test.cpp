@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/bad_files.h"
 #include "modify_fixture.h"
+#include "support/bad_files.h"
 
 namespace gui_test {
 namespace {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -158,11 +159,12 @@ TEST_F(EditingJobTest, OpenPlaceEveryKindSaveWithCtrlSAndReadItBack) {
   }
   std::optional<tk::BBox> text_box = c.bbox("annot_" + records[0].id);
   ASSERT_TRUE(text_box);
-  for (const quorel::Word& w : quorel::get_page_words(saved, 0)) {
-    if (w.text != "Bonjour") continue;
-    EXPECT_NEAR(w.x0, text_box->x0 - page.x, 4);
-    EXPECT_NEAR((w.y0 + w.y1) / 2, (text_box->y0 + text_box->y1) / 2 - page.y, 4);
-  }
+  const std::vector<quorel::Word> saved_words = quorel::get_page_words(saved, 0);
+  const auto w = std::find_if(saved_words.begin(), saved_words.end(),
+                              [](const quorel::Word& word) { return word.text == "Bonjour"; });
+  ASSERT_NE(w, saved_words.end()) << "the saved page has the new text";
+  EXPECT_NEAR(w->x0, text_box->x0 - page.x, 4);
+  EXPECT_NEAR((w->y0 + w->y1) / 2, (text_box->y0 + text_box->y1) / 2 - page.y, 4);
 }
 
 }  // namespace

@@ -320,12 +320,6 @@ TEST_F(HandoverTest, AfterASaveTheModifyTabGetsWhatWasSaved) {
   EXPECT_EQ(page_words(*a.state.doc), (Strings{"E1", "E2"}));
 }
 
-// Until the saving area is in the build, its stand-in saves nothing and shows nothing; a real
-// save that fails shows its error.
-#define SKIP_WITHOUT_SAVING(saved)                      \
-  if (!(saved) && dialogs.of_kind(Kind::error).empty()) \
-  GTEST_SKIP() << "no saving in this build yet"
-
 TEST_F(HandoverTest, YesSavesTheObjectsThenHandsOver) {
   PDFEditorV10& a = start();
   to_editor();
@@ -338,7 +332,8 @@ TEST_F(HandoverTest, YesSavesTheObjectsThenHandsOver) {
 
   to_editor();
   ASSERT_EQ(dialogs.of_kind(Kind::question).size(), 1u);
-  SKIP_WITHOUT_SAVING(!a._document_modified());
+  EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
+  ASSERT_FALSE(a._document_modified()) << "the objects were saved before the hand-over";
   EXPECT_TRUE(dialogs.of_kind(Kind::save_file).empty());  // saved to its own file
   EXPECT_EQ(quorel::get_page_words(pdf::Document::open_file(path), 0).back().text, "Stamped");
   // Then handed over: the pages the Modify tab keeps, without a file.
@@ -354,7 +349,6 @@ TEST_F(HandoverTest, AfterARealSaveTheModifyTabShowsTheObjects) {
   open_in_editor(pdf_file("e.pdf", "E", 2));
   add_unsaved_object("Stamped");
   const bool saved = a.save_pdf_edit(false);
-  SKIP_WITHOUT_SAVING(saved);
   ASSERT_TRUE(saved);
 
   to_modify();

@@ -2,9 +2,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#else
-#include <spawn.h>
-#include <sys/wait.h>
 #endif
 
 #include <cstdlib>
@@ -15,11 +12,8 @@
 #include "core/translations.h"
 #include "platform/utf8_path.h"
 #include "posix_shim.h"
+#include "support/tools.h"
 #include "ui/appearance.h"
-
-#ifndef _WIN32
-extern char** environ;
-#endif
 
 namespace gui_test {
 
@@ -230,23 +224,13 @@ bool GuiTest::screenshot(const std::filesystem::path& png) const {
   out.write(ppm.data(), static_cast<std::streamsize>(ppm.size()));
   return static_cast<bool>(out);
 #else
-  std::string out = png.string();
-  char prog[] = "import";
-  char a1[] = "-window";
-  char a2[] = "root";
-  char* argv[] = {prog, a1, a2, out.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, prog, nullptr, nullptr, argv, environ) != 0) {
-    ADD_FAILURE() << "ImageMagick's import is missing (scripts/install-deps.sh installs it)";
+  try {
+    testsupport::tool_output({"import", "-window", "root", png.string()});
+    return true;
+  } catch (const std::exception& e) {
+    ADD_FAILURE() << "ImageMagick's import: " << e.what();
     return false;
   }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
-    ADD_FAILURE() << "ImageMagick's import could not run (scripts/install-deps.sh installs it)";
-    return false;
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 #endif
 }
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "app/merge.h"
-#include "core/pdf_builder.h"
 #include "core/words.h"
 #include "harness.h"
+#include "support/pdf_builder.h"
 
 namespace gui_test {
 

@@ -2,10 +2,7 @@
 // Reading a saved PDF back for the saving, shortcut and editing job tests: its words, its bytes,
 // and what outside tools (pdftotext, qpdf, pdftoppm) make of it.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,8 +13,7 @@
 
 #include "core/words.h"
 #include "pdf/document.h"
-
-extern char** environ;
+#include "support/tools.h"
 
 namespace gui_test {
 
@@ -40,25 +36,13 @@ inline int count_of(const std::vector<std::string>& words, const std::string& wo
   return n;
 }
 
-// Runs a program (looked up in PATH, no shell) with its output sent to `output`; its exit
-// status, or none when it is not installed or did not run.
-inline std::optional<int> run_tool(std::vector<std::string> args,
-                                   const std::filesystem::path& output = "/dev/null") {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return std::nullopt;
-  int status = 0;
-  if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status)) return std::nullopt;
-  if (WEXITSTATUS(status) == 127) return std::nullopt;  // not installed
-  return WEXITSTATUS(status);
+// Runs a program (support/tools.h: no shell; a missing one throws, which fails the test) with
+// its standard output written to `output` when given; its exit status.
+inline std::optional<int> run_tool(const std::vector<std::string>& args,
+                                   const std::filesystem::path& output = {}) {
+  const testsupport::ProcessResult r = testsupport::run_process(args);
+  if (!output.empty()) std::ofstream(output, std::ios::binary) << r.out;
+  return r.status;
 }
 
 // The text pdftotext extracts from the file; none, and a failed test, when the tool is missing.

@@ -13,9 +13,9 @@
 #include <optional>
 #include <regex>
 
-#include "core/bad_files.h"
 #include "harness.h"
 #include "saved_pdf.h"
+#include "support/bad_files.h"
 #include "view_helpers.h"
 #include "write_faults.h"
 

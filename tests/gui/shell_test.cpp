@@ -7,26 +7,13 @@
 
 #include "core/theme.h"
 #include "harness.h"
+#include "support/default_preferences.h"
 #include "ui/appearance.h"
 
 namespace gui_test {
 namespace {
 
 using Kind = platform::ScriptedDialogs::Kind;
-
-constexpr const char* kDefaultFile = R"({
-  "language": "fr",
-  "theme": "dark",
-  "window_width": 1300,
-  "window_height": 850,
-  "zoom_level": 1.0,
-  "zoom_min": 0.2,
-  "zoom_max": 4.0,
-  "max_undo": 50,
-  "default_tab": "edit",
-  "last_directory": null,
-  "compress_on_save": true
-})";
 
 class ShellTest : public GuiTest {};
 
@@ -178,7 +165,7 @@ TEST_F(ShellTest, CloseWithoutChangesWritesExactlyTheDefaultFile) {
   EXPECT_TRUE(dialogs.shown.empty());
   EXPECT_TRUE(a.closed());
   EXPECT_FALSE(interp->main_window_exists());
-  EXPECT_EQ(read_prefs().value_or(""), kDefaultFile);
+  EXPECT_EQ(read_prefs().value_or(""), testsupport::DEFAULT_PREFERENCES_FILE);
 }
 
 TEST_F(ShellTest, CloseStoresLanguageSizeAndZoomOverOtherValues) {

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/pdf_builder.h"
 #include "harness.h"
+#include "support/pdf_builder.h"
 
 namespace gui_test {
 

@@ -6,10 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/pdf_builder.h"
 #include "core/words.h"
 #include "harness.h"
 #include "platform/utf8_path.h"
+#include "support/pdf_builder.h"
 
 namespace gui_test {
 namespace {

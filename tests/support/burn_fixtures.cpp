@@ -1,4 +1,4 @@
-#include "core/burn_fixtures.h"
+#include "support/burn_fixtures.h"
 
 #include <unistd.h>
 
@@ -17,6 +17,8 @@
 #include "pdf/document.h"
 #include "pdf/render.h"
 #endif
+
+#include "support/tools.h"
 
 namespace burn_test {
 
@@ -38,10 +40,6 @@ pdf::Bytes make_pdf(const FixtureDoc& doc) {
     return static_cast<int>(objs.size());
   };
   auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
-  auto stream = [](const std::string& dict, const std::string& data) {
-    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
-           "\nendstream";
-  };
   int catalog = add("");
   int tree = add("");
   int times =
@@ -96,20 +94,30 @@ pdf::Bytes make_pdf(const FixtureDoc& doc) {
       o.replace(at, close + 1 - at, ref(page ? page_refs.at(k) : first_extra + k));
     }
 
+  return pdf_of_objects(objs, catalog, info);
+}
+
+std::string stream(const std::string& dict, const std::string& data) {
+  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+         "\nendstream";
+}
+
+pdf::Bytes pdf_of_objects(const std::vector<std::string>& objects, int root, int info) {
+  auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
   std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
   std::vector<size_t> offsets;
-  for (size_t i = 0; i < objs.size(); ++i) {
+  for (size_t i = 0; i < objects.size(); ++i) {
     offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objs[i] + "\nendobj\n";
+    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
   }
   size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objs.size() + 1) + "\n0000000000 65535 f \n";
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
   for (size_t off : offsets) {
     char line[32];
     std::snprintf(line, sizeof line, "%010zu 00000 n \n", off);
     out += line;
   }
-  out += "trailer\n<< /Size " + std::to_string(objs.size() + 1) + " /Root " + ref(catalog) +
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root " + ref(root) +
          (info ? " /Info " + ref(info) : "") + " >>\nstartxref\n" + std::to_string(xref) +
          "\n%%EOF\n";
   return pdf::Bytes(out.begin(), out.end());
@@ -245,20 +253,6 @@ quorel::Annotation image_record(int page, const std::string& path, double x, dou
   return a;
 }
 
-bool have_tool(const std::string& name) {
-  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string run(const std::string& command) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(command.c_str(), "r"), pclose);
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p.get())) > 0) out.append(buf, n);
-  return out;
-}
-
 fs::path write_temp(const pdf::Bytes& bytes, const std::string& name) {
   // One folder per test process, removed when the process ends.
   struct TempDir {
@@ -332,11 +326,11 @@ std::string decoded_streams(const pdf::Bytes& bytes) {
 }
 #else
 std::string decoded_streams(const pdf::Bytes& bytes) {
-  if (!have_tool("qpdf")) return {};
   auto in = write_temp(bytes, "decode_in.pdf");
   auto out = in.parent_path() / "decode_out.pdf";
-  run("qpdf --qdf --object-streams=disable '" + in.string() + "' '" + out.string() +
-      "' 2>/dev/null");
+  // Exit 3: warnings only, the file is written.
+  testsupport::tool_output({"qpdf", "--qdf", "--object-streams=disable", in.string(), out.string()},
+                           {0, 3});
   std::ifstream f(out, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
@@ -380,12 +374,10 @@ std::string plain_objects(const pdf::Bytes& bytes) {
 std::string plain_objects(const pdf::Bytes& bytes) {
   auto in = write_temp(bytes, "plain_in.pdf");
   auto out = in.parent_path() / "plain_out.pdf";
-  const std::string command = std::string("'") + QUOREL_MUTOOL_PATH + "' clean '" + in.string() +
-                              "' '" + out.string() + "' 2>&1";
-  const std::string log = run(command);
+  testsupport::tool_output({QUOREL_MUTOOL_PATH, "clean", in.string(), out.string()});
   std::ifstream f(out, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (text.empty()) throw std::runtime_error("mutool clean failed: " + command + "\n" + log);
+  if (text.empty()) throw std::runtime_error("mutool clean wrote nothing for " + in.string());
   fs::remove(out);
   return text;
 }
@@ -427,16 +419,17 @@ Rendering render(const pdf::Bytes& bytes, int page) {
 #else
 Rendering render(const pdf::Bytes& bytes, int page) {
   Rendering r;
-  if (!have_tool("pdftoppm")) return r;
   auto in = write_temp(bytes, "render.pdf");
   std::string n = std::to_string(page + 1);
   std::string ppm =
-      run("pdftoppm -cropbox -r 72 -f " + n + " -l " + n + " '" + in.string() + "' 2>/dev/null");
+      testsupport::tool_output({"pdftoppm", "-cropbox", "-r", "72", "-f", n, "-l", n, in.string()});
   // P6 header: "P6\n<w> <h>\n255\n"
   int w = 0, h = 0, maxval = 0, consumed = 0;
-  if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &maxval, &consumed) != 3) return r;
+  if (std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &maxval, &consumed) != 3)
+    throw std::runtime_error("pdftoppm gave no picture of page " + n);
   size_t start = static_cast<size_t>(consumed) + 1;
-  if (ppm.size() < start + static_cast<size_t>(w) * h * 3) return r;
+  if (ppm.size() < start + static_cast<size_t>(w) * h * 3)
+    throw std::runtime_error("pdftoppm gave a short picture of page " + n);
   r.width = w;
   r.height = h;
   r.rgb.assign(ppm.begin() + static_cast<long>(start),

@@ -1,4 +1,4 @@
-#include "core/pdf_builder.h"
+#include "support/pdf_builder.h"
 
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
@@ -10,6 +10,7 @@
 
 #include "pdf/context.h"
 #include "posix_shim.h"
+#include "support/tools.h"
 
 namespace testpdf {
 
@@ -306,11 +307,14 @@ pdf::Bytes encrypt(const pdf::Bytes& plain, const std::string& user, const std::
 #else
   TempDir dir;
   write_file(dir / "in.pdf", plain);
-  // Test-made passwords and paths only: no quoting beyond the plain single quotes.
-  std::string cmd = "qpdf --encrypt '" + user + "' '" + owner + "' " +
-                    (aes128 ? "128 --use-aes=y" : "256") + " -- '" + (dir / "in.pdf").string() +
-                    "' '" + (dir / "out.pdf").string() + "'";
-  if (std::system(cmd.c_str()) != 0) throw std::runtime_error("qpdf failed");
+  std::vector<std::string> argv{"qpdf", "--encrypt", user, owner};
+  if (aes128) {
+    argv.insert(argv.end(), {"128", "--use-aes=y"});
+  } else {
+    argv.push_back("256");
+  }
+  argv.insert(argv.end(), {"--", (dir / "in.pdf").string(), (dir / "out.pdf").string()});
+  testsupport::tool_output(argv);
   return pdf::read_file(dir / "out.pdf");
 #endif
 }

@@ -43,6 +43,12 @@ pdf::Bytes make_pdf(const std::vector<FixturePage>& pages,
                     const std::string& form_content = FORM_CONTENT);
 pdf::Bytes make_pdf(const FixtureDoc& doc);
 
+// For documents written object by object: a stream object's text (its /Length counted), and
+// the file in which object i + 1 is objects[i], with its cross-reference table and a trailer
+// naming `root` and, when not 0, `info`.
+std::string stream(const std::string& dict, const std::string& data);
+pdf::Bytes pdf_of_objects(const std::vector<std::string>& objects, int root, int info = 0);
+
 // Content operators showing `lines` in 12-point Times at x = 72, the first baseline at
 // `first_baseline` (PDF user space, y up), `leading` points apart.
 std::string times_lines(const std::vector<std::string>& lines, double first_baseline,
@@ -65,11 +71,10 @@ quorel::Annotation shape_record(int page, const std::string& shape, double x, do
 quorel::Annotation image_record(int page, const std::string& path, double x, double y, double w,
                                 double h);
 
-// Command-line tools of poppler-utils and qpdf, when installed.
-bool have_tool(const std::string& name);
-std::string run(const std::string& command);  // standard output of a shell command
+// The tools of poppler-utils and qpdf below are run through support/tools.h: a missing or
+// failing tool throws, and the test fails with its message.
 std::filesystem::path write_temp(const pdf::Bytes& bytes, const std::string& name);
-// Every stream of the file, decoded (qpdf --qdf), as one text; empty when qpdf is missing.
+// Every stream of the file, decoded (qpdf --qdf), as one text.
 std::string decoded_streams(const pdf::Bytes& pdf);
 // The file with every object written out of its object stream, stream data as it was (the
 // mutool built with the project's MuPDF); throws when that fails.
@@ -78,6 +83,7 @@ std::string plain_objects(const pdf::Bytes& pdf);
 bool contains_encoded(const std::string& haystack, const std::string& text);
 
 // A rendering of the crop box by poppler (pdftoppm) at 72 dpi: one RGB pixel per page point.
+// Throws when it cannot be made.
 struct Rendering {
   int width = 0;
   int height = 0;

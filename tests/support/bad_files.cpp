@@ -1,4 +1,4 @@
-#include "core/bad_files.h"
+#include "support/bad_files.h"
 
 #include <zlib.h>
 
@@ -17,8 +17,9 @@ extern "C" {
 #include <random>
 #include <stdexcept>
 
-#include "core/pdf_builder.h"
 #include "platform/utf8_path.h"
+#include "support/burn_fixtures.h"
+#include "support/pdf_builder.h"
 
 namespace badfile {
 
@@ -78,21 +79,7 @@ pdf::Bytes deflate(const pdf::Bytes& raw) {
 }  // namespace
 
 pdf::Bytes from_objects(const std::vector<std::string>& objects) {
-  std::string s = "%PDF-1.7\n";
-  std::vector<size_t> offsets;
-  for (size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(s.size());
-    s += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-  }
-  const size_t xref = s.size();
-  s += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (size_t at : offsets) {
-    std::string field = std::to_string(at);
-    s += std::string(10 - field.size(), '0') + field + " 00000 n \n";
-  }
-  s += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-       std::to_string(xref) + "\n%%EOF\n";
-  return bytes_of(s);
+  return burn_test::pdf_of_objects(objects, 1);
 }
 
 pdf::Bytes claims_pages(long count) {

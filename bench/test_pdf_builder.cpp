@@ -1,2 +1,0 @@
-// The benchmarks build their fallback document with the tests' PDF builder.
-#include "core/pdf_builder.cpp"

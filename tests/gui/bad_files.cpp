@@ -1,2 +1,0 @@
-// The GUI tests make their bad files with the core tests' makers.
-#include "core/bad_files.cpp"
