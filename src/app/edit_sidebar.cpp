@@ -5,6 +5,7 @@
 
 #include "app/editor.h"
 #include "app/panel_text.h"
+#include "core/canvas_geometry.h"
 #include "core/constants.h"
 #include "core/theme.h"
 #include "ui/appearance.h"
@@ -363,8 +364,125 @@ void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
   btn_zoom_in_.pack({"-side", "left", "-padx", 5});
 }
 
+void EditSidebar::build_floating_toolbar(ui::Frame& pane, LabelTable& labels) {
+  floating_toolbar_ = ui::Frame(
+      pane,
+      {.fg_color = "#1a1a1a", .corner_radius = 8, .border_width = 1, .border_color = "#00A8E8"});
+  floating_toolbar_content_ = ui::Frame(floating_toolbar_, {.fg_color = "transparent"});
+  floating_toolbar_content_.pack({"-padx", 8, "-pady", 6});
+  float_text_frame_ = ui::Frame(floating_toolbar_content_, {.fg_color = "transparent"});
+  float_text_frame_.pack({"-side", "left", "-padx", 3});
+  float_combo_font_ = ui::ComboBox(float_text_frame_, {.values = font_display_names(),
+                                                       .text = font_display_names().front(),
+                                                       .width = 130,
+                                                       .state = State::disabled,
+                                                       .command = [this](const std::string& name) {
+                                                         editor_.change_font_family(name);
+                                                       }});
+  float_combo_font_.pack({"-side", "left", "-padx", 2});
+  float_size_row_ = ui::Frame(float_text_frame_, {.fg_color = "transparent"});
+  float_size_row_.pack({"-side", "left", "-padx", 2});
+  float_btn_size_minus_ = ui::Button(
+      float_size_row_, {.text = "-", .width = 28, .state = State::disabled, .command = [this] {
+                          editor_.change_font_size(-2);
+                        }});
+  float_btn_size_minus_.pack({"-side", "left", "-padx", 1});
+  float_lbl_size_ =
+      ui::Label(float_size_row_, {.text = "--", .width = 28, .text_color = on_dark()});
+  float_lbl_size_.pack({"-side", "left", "-padx", 2});
+  float_btn_size_plus_ = ui::Button(
+      float_size_row_, {.text = "+", .width = 28, .state = State::disabled, .command = [this] {
+                          editor_.change_font_size(2);
+                        }});
+  float_btn_size_plus_.pack({"-side", "left", "-padx", 1});
+
+  float_shape_frame_ = ui::Frame(floating_toolbar_content_, {.fg_color = "transparent"});
+  float_thick_row_ = ui::Frame(float_shape_frame_, {.fg_color = "transparent"});
+  float_thick_row_.pack({"-side", "left", "-padx", 2});
+  float_btn_thick_minus_ = ui::Button(
+      float_thick_row_, {.text = "-", .width = 28, .state = State::disabled, .command = [this] {
+                           editor_.change_thickness(-1);
+                         }});
+  float_btn_thick_minus_.pack({"-side", "left", "-padx", 1});
+  float_lbl_thick_ =
+      ui::Label(float_thick_row_, {.text = "--", .width = 28, .text_color = on_dark()});
+  float_lbl_thick_.pack({"-side", "left", "-padx", 2});
+  float_btn_thick_plus_ = ui::Button(
+      float_thick_row_, {.text = "+", .width = 28, .state = State::disabled, .command = [this] {
+                           editor_.change_thickness(1);
+                         }});
+  float_btn_thick_plus_.pack({"-side", "left", "-padx", 1});
+  float_chk_filled_ =
+      ui::CheckBox(float_shape_frame_, {.text = labels.add(float_chk_filled_, "filled"),
+                                        .text_color = on_dark(),
+                                        .state = State::disabled,
+                                        .command = [this] { editor_.toggle_filled(); }});
+  float_chk_filled_.pack({"-side", "left", "-padx", 2});
+
+  float_btn_color_ =
+      ui::Button(floating_toolbar_content_, {.text = labels.add(float_btn_color_, "color"),
+                                             .width = 90,
+                                             .state = State::disabled,
+                                             .command = [this] { editor_.change_color(); }});
+  float_btn_color_.pack({"-side", "left", "-padx", 3});
+
+  // After a choice in one of the combo boxes the keys act on the objects again.
+}
+
+void EditSidebar::hide_floating_toolbar() {
+  floating_toolbar_.place_forget();
+}
+
+void EditSidebar::show_floating_toolbar(const quorel::Annotation& record, const quorel::Rect& box,
+                                        quorel::Point scroll, int canvas_width, int canvas_height) {
+  // Filled before it is measured, so that its size is that of the controls it will show.
+  const bool is_text = record.type == "text";
+  const bool is_image = record.type == "image";
+  if (!quorel::takes_color(record)) {
+    float_btn_color_.set_state(State::disabled);
+    float_btn_color_.set_fg_color("transparent");
+  } else {
+    float_btn_color_.set_state(State::normal);
+    float_btn_color_.set_fg_color(record.color);
+  }
+  if (is_text) {
+    float_shape_frame_.pack_forget();
+    float_text_frame_.pack(
+        {"-side", "left", "-padx", 3, "-before", float_btn_color_.geometry_path()});
+    float_combo_font_.set_state(State::readonly);
+    float_combo_font_.set(font_display_name(record));
+    enable({&float_btn_size_minus_, &float_btn_size_plus_}, true);
+    float_lbl_size_.set_text(number_text(record.fontsize));
+  } else {
+    float_text_frame_.pack_forget();
+    float_shape_frame_.pack(
+        {"-side", "left", "-padx", 3, "-before", float_btn_color_.geometry_path()});
+    enable({&float_btn_thick_minus_, &float_btn_thick_plus_}, !is_image);
+    if (is_image) {
+      float_lbl_thick_.set_text("🖼");
+      float_chk_filled_.set_state(State::disabled);  // its tick stays as it was
+    } else {
+      float_lbl_thick_.set_text(number_text(record.thickness));
+      float_chk_filled_.set_state(State::normal);
+      if (record.filled) {
+        float_chk_filled_.select();
+      } else {
+        float_chk_filled_.deselect();
+      }
+    }
+  }
+
+  editor_.interp.update_idletasks();
+  // Shapes show the rotation handle just above their box; the toolbar goes above it.
+  const quorel::Point p = quorel::floating_toolbar_position(
+      box, scroll.x, scroll.y, floating_toolbar_.req_width(), floating_toolbar_.req_height(),
+      canvas_width, canvas_height, quorel::takes_rotation(record));
+  floating_toolbar_.place({"-x", static_cast<int>(p.x), "-y", static_cast<int>(p.y)});
+  floating_toolbar_.lift();
+}
+
 void EditSidebar::return_focus_to(const std::string& path) {
-  for (ui::ComboBox* combo : {&page_combo_, &combo_font_, &page_num_combo_})
+  for (ui::ComboBox* combo : {&page_combo_, &combo_font_, &page_num_combo_, &float_combo_font_})
     combo->set_focus_after_choice(path);
 }
 

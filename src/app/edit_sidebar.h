@@ -1,8 +1,9 @@
 #pragma once
 // EditSidebar: the edit tab's sidebar: the document buttons, the target page chooser, the
 // Add section with its Shapes sub-section, the Properties section, the page-numbering row and
-// the zoom row, their commands (the editor's operations) and the sections' open or closed
-// state. The selection display tells it what to enable and show (`update_state`).
+// the zoom row, the floating toolbar, their commands (the editor's operations) and the
+// sections' open or closed state. The selection display tells it what to enable and show
+// (`update_state`, `show_floating_toolbar`).
 //
 // The widgets and the section flags are its own: the editor reaches them through the
 // operations below, the tests through the accessors named after the widgets.
@@ -14,6 +15,7 @@
 
 #include "app/label_table.h"
 #include "core/annotations.h"
+#include "core/geometry.h"
 #include "core/translations.h"
 #include "ui/button.h"
 #include "ui/checkbox.h"
@@ -67,7 +69,31 @@ class EditSidebar {
   void update_state(bool document_open, size_t selected, const quorel::Annotation* single,
                     double zoom);
 
+  // The floating toolbar, in the canvas pane `pane`: built hidden, its labels registered.
+  void build_floating_toolbar(ui::Frame& pane, LabelTable& labels);
+  void hide_floating_toolbar();
+  // Fills the toolbar for `record`, whose box on the canvas is `box`, and places it above the
+  // box inside the visible canvas (scrolled by `scroll`, `canvas_width` × `canvas_height`).
+  void show_floating_toolbar(const quorel::Annotation& record, const quorel::Rect& box,
+                             quorel::Point scroll, int canvas_width, int canvas_height);
+  std::string float_font_text() const { return float_combo_font_.get(); }
+
   // The widgets, by their names.
+  ui::Frame& floating_toolbar() { return floating_toolbar_; }
+  ui::Frame& floating_toolbar_content() { return floating_toolbar_content_; }
+  ui::Frame& float_text_frame() { return float_text_frame_; }
+  ui::Frame& float_size_row() { return float_size_row_; }
+  ui::Frame& float_shape_frame() { return float_shape_frame_; }
+  ui::Frame& float_thick_row() { return float_thick_row_; }
+  ui::ComboBox& float_combo_font() { return float_combo_font_; }
+  ui::Button& float_btn_size_minus() { return float_btn_size_minus_; }
+  ui::Button& float_btn_size_plus() { return float_btn_size_plus_; }
+  ui::Button& float_btn_thick_minus() { return float_btn_thick_minus_; }
+  ui::Button& float_btn_thick_plus() { return float_btn_thick_plus_; }
+  ui::Button& float_btn_color() { return float_btn_color_; }
+  ui::Label& float_lbl_size() { return float_lbl_size_; }
+  ui::Label& float_lbl_thick() { return float_lbl_thick_; }
+  ui::CheckBox& float_chk_filled() { return float_chk_filled_; }
   ui::Frame& sidebar() { return sidebar_; }
   ui::ScrollableFrame& sidebar_scroll() { return sidebar_scroll_; }
   ui::Button& btn_open() { return btn_open_; }
@@ -179,6 +205,21 @@ class EditSidebar {
   ui::Button btn_zoom_out_;
   ui::Button btn_zoom_in_;
   ui::Label lbl_zoom_;
+  ui::Frame floating_toolbar_;
+  ui::Frame floating_toolbar_content_;
+  ui::Frame float_text_frame_;
+  ui::Frame float_size_row_;
+  ui::Frame float_shape_frame_;
+  ui::Frame float_thick_row_;
+  ui::ComboBox float_combo_font_;
+  ui::Button float_btn_size_minus_;
+  ui::Button float_btn_size_plus_;
+  ui::Button float_btn_thick_minus_;
+  ui::Button float_btn_thick_plus_;
+  ui::Button float_btn_color_;
+  ui::Label float_lbl_size_;
+  ui::Label float_lbl_thick_;
+  ui::CheckBox float_chk_filled_;
   bool add_section_expanded_ = true;
   bool shapes_section_expanded_ = false;
   bool prop_section_expanded_ = false;

@@ -88,68 +88,9 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
   loading_label.pack({"-padx", 30, "-pady", 20});
 
   // ---- Floating toolbar (placed by the selection display)
-  floating_toolbar = ui::Frame(
-      canvas_frame,
-      {.fg_color = "#1a1a1a", .corner_radius = 8, .border_width = 1, .border_color = "#00A8E8"});
-  floating_toolbar_content = ui::Frame(floating_toolbar, {.fg_color = "transparent"});
-  floating_toolbar_content.pack({"-padx", 8, "-pady", 6});
-  float_text_frame = ui::Frame(floating_toolbar_content, {.fg_color = "transparent"});
-  float_text_frame.pack({"-side", "left", "-padx", 3});
-  float_combo_font = ui::ComboBox(
-      float_text_frame, {.values = app::font_display_names(),
-                         .text = app::font_display_names().front(),
-                         .width = 130,
-                         .state = State::disabled,
-                         .command = [this](const std::string& name) { change_font_family(name); }});
-  float_combo_font.pack({"-side", "left", "-padx", 2});
-  float_size_row = ui::Frame(float_text_frame, {.fg_color = "transparent"});
-  float_size_row.pack({"-side", "left", "-padx", 2});
-  float_btn_size_minus = ui::Button(
-      float_size_row, {.text = "-", .width = 28, .state = State::disabled, .command = [this] {
-                         change_font_size(-2);
-                       }});
-  float_btn_size_minus.pack({"-side", "left", "-padx", 1});
-  float_lbl_size = ui::Label(float_size_row, {.text = "--", .width = 28, .text_color = on_dark()});
-  float_lbl_size.pack({"-side", "left", "-padx", 2});
-  float_btn_size_plus = ui::Button(
-      float_size_row, {.text = "+", .width = 28, .state = State::disabled, .command = [this] {
-                         change_font_size(2);
-                       }});
-  float_btn_size_plus.pack({"-side", "left", "-padx", 1});
+  edit_sidebar->build_floating_toolbar(canvas_frame, labels);
 
-  float_shape_frame = ui::Frame(floating_toolbar_content, {.fg_color = "transparent"});
-  float_thick_row = ui::Frame(float_shape_frame, {.fg_color = "transparent"});
-  float_thick_row.pack({"-side", "left", "-padx", 2});
-  float_btn_thick_minus = ui::Button(
-      float_thick_row, {.text = "-", .width = 28, .state = State::disabled, .command = [this] {
-                          change_thickness(-1);
-                        }});
-  float_btn_thick_minus.pack({"-side", "left", "-padx", 1});
-  float_lbl_thick =
-      ui::Label(float_thick_row, {.text = "--", .width = 28, .text_color = on_dark()});
-  float_lbl_thick.pack({"-side", "left", "-padx", 2});
-  float_btn_thick_plus = ui::Button(
-      float_thick_row, {.text = "+", .width = 28, .state = State::disabled, .command = [this] {
-                          change_thickness(1);
-                        }});
-  float_btn_thick_plus.pack({"-side", "left", "-padx", 1});
-  float_chk_filled =
-      ui::CheckBox(float_shape_frame, {.text = labels.add(float_chk_filled, "filled"),
-                                       .text_color = on_dark(),
-                                       .state = State::disabled,
-                                       .command = [this] { toggle_filled(); }});
-  float_chk_filled.pack({"-side", "left", "-padx", 2});
-
-  float_btn_color =
-      ui::Button(floating_toolbar_content, {.text = labels.add(float_btn_color, "color"),
-                                            .width = 90,
-                                            .state = State::disabled,
-                                            .command = [this] { change_color(); }});
-  float_btn_color.pack({"-side", "left", "-padx", 3});
-
-  // After a choice in one of the combo boxes the keys act on the objects again.
   edit_sidebar->return_focus_to(canvas.path());
-  float_combo_font.set_focus_after_choice(canvas.path());
 
   // ---- Canvas bindings
   canvas.bind("<ButtonPress-1>", [this](const tk::Event& e) {

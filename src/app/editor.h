@@ -317,7 +317,7 @@ class PDFEditorV10 {
   // The texts of the choosers, which stand for their variables.
   std::string target_page_var() const { return edit_sidebar->target_page_text(); }
   std::string font_var() const { return edit_sidebar->font_text(); }
-  std::string float_font_var() const { return float_combo_font.get(); }
+  std::string float_font_var() const { return edit_sidebar->float_font_text(); }
   std::string page_num_pos_var() const { return edit_sidebar->page_number_position_text(); }
 
   // Canvas pane (the page view).
@@ -326,14 +326,6 @@ class PDFEditorV10 {
   ui::Scrollbar v_scroll, h_scroll;
   ui::Frame loading_overlay;
   ui::Label loading_label;
-  // Floating toolbar.
-  ui::Frame floating_toolbar, floating_toolbar_content, float_text_frame, float_size_row,
-      float_shape_frame, float_thick_row;
-  ui::ComboBox float_combo_font;
-  ui::Button float_btn_size_minus, float_btn_size_plus, float_btn_thick_minus, float_btn_thick_plus,
-      float_btn_color;
-  ui::Label float_lbl_size, float_lbl_thick;
-  ui::CheckBox float_chk_filled;
 
   // --- Selection display and property panels (selection.cpp) ---------------------------------
   // Pure views of the state: they read the selection, the records and the canvas, and change

@@ -3,24 +3,12 @@
 // Pure views of the editor state: they read the selection and the records, change neither.
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 
 #include "app/editor.h"
-#include "app/panel_text.h"
 #include "core/canvas_geometry.h"
 #include "core/constants.h"
 #include "core/page_layout.h"
 #include "core/theme.h"
-
-namespace {
-
-using app::enable;
-using app::font_display_name;
-using app::number_text;
-using ui::State;
-
-}  // namespace
 
 const quorel::Annotation* PDFEditorV10::_find_annotation(const std::string& id) const {
   return editing.annotations().find(id);
@@ -82,61 +70,16 @@ void PDFEditorV10::update_selection_box() {
 // ---- Floating toolbar
 
 void PDFEditorV10::update_floating_toolbar() {
-  floating_toolbar.place_forget();
+  edit_sidebar->hide_floating_toolbar();
   if (gestures->hides_toolbar()) return;
   if (editing.annotations().empty() || editing.selection().size() != 1) return;
   const quorel::Annotation* record = _find_annotation(editing.selection().front());
   if (!record) return;
   std::optional<tk::BBox> found = _object_box(record->id);
   if (!found) return;
-  const quorel::Rect& box = *found;
-
-  // Filled before it is measured, so that its size is that of the controls it will show.
-  const bool is_text = record->type == "text";
-  const bool is_image = record->type == "image";
-  if (!quorel::takes_color(*record)) {
-    float_btn_color.set_state(State::disabled);
-    float_btn_color.set_fg_color("transparent");
-  } else {
-    float_btn_color.set_state(State::normal);
-    float_btn_color.set_fg_color(record->color);
-  }
-  if (is_text) {
-    float_shape_frame.pack_forget();
-    float_text_frame.pack(
-        {"-side", "left", "-padx", 3, "-before", float_btn_color.geometry_path()});
-    float_combo_font.set_state(State::readonly);
-    float_combo_font.set(font_display_name(*record));
-    enable({&float_btn_size_minus, &float_btn_size_plus}, true);
-    float_lbl_size.set_text(number_text(record->fontsize));
-  } else {
-    float_text_frame.pack_forget();
-    float_shape_frame.pack(
-        {"-side", "left", "-padx", 3, "-before", float_btn_color.geometry_path()});
-    enable({&float_btn_thick_minus, &float_btn_thick_plus}, !is_image);
-    if (is_image) {
-      float_lbl_thick.set_text("🖼");
-      float_chk_filled.set_state(State::disabled);  // its tick stays as it was
-    } else {
-      float_lbl_thick.set_text(number_text(record->thickness));
-      float_chk_filled.set_state(State::normal);
-      if (record->filled) {
-        float_chk_filled.select();
-      } else {
-        float_chk_filled.deselect();
-      }
-    }
-  }
-
   tk::Canvas c = canvas.ops();
-  const double sx = c.canvasx(0), sy = c.canvasy(0);
-  interp.update_idletasks();
-  // Shapes show the rotation handle just above their box; the toolbar goes above it.
-  const quorel::Point p = quorel::floating_toolbar_position(
-      box, sx, sy, floating_toolbar.req_width(), floating_toolbar.req_height(), canvas.width(),
-      canvas.height(), quorel::takes_rotation(*record));
-  floating_toolbar.place({"-x", static_cast<int>(p.x), "-y", static_cast<int>(p.y)});
-  floating_toolbar.lift();
+  edit_sidebar->show_floating_toolbar(*record, *found, {c.canvasx(0), c.canvasy(0)}, canvas.width(),
+                                      canvas.height());
 }
 
 // ---- Sidebar states

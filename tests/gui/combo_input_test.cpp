@@ -30,7 +30,7 @@ class ComboInputTest : public EditorTest {
     return {{"target page", &app->edit_sidebar->page_combo()},
             {"font", &app->edit_sidebar->combo_font()},
             {"page number position", &app->edit_sidebar->page_num_combo()},
-            {"toolbar font", &app->float_combo_font}};
+            {"toolbar font", &app->edit_sidebar->float_combo_font()}};
   }
   void wheel(const std::string& window, int button) {
     interp->update_idletasks();
@@ -42,7 +42,7 @@ class ComboInputTest : public EditorTest {
 
 TEST_F(ComboInputTest, TheWheelOverAComboBoxScrollsTheSidebarAndChangesNothing) {
   PDFEditorV10& a = start_with_text();
-  ASSERT_EQ(a.floating_toolbar.manager(), "place");
+  ASSERT_EQ(a.edit_sidebar->floating_toolbar().manager(), "place");
   const quorel::AnnotationList records = a.annotations();
   const size_t steps = a.undo_stack().size();
   ASSERT_LT(a.edit_sidebar->sidebar_scroll().yview().second, 1.0)

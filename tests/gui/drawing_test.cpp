@@ -249,8 +249,8 @@ TEST_F(DrawingTest, CensureBoxesShowAsTheyAreSaved) {
   expect_coords(item.coords, {p.x + 100, p.y + 100, p.x + 100 + w, p.y + 100, p.x + 100 + w,
                               p.y + 100 + h, p.x + 100, p.y + 100 + h});
   EXPECT_TRUE(items(a.canvas.ops(), "rotation_handle").empty());
-  EXPECT_EQ(a.floating_toolbar.manager(), "place");
-  EXPECT_EQ(a.float_btn_color.state(), ui::State::disabled);
+  EXPECT_EQ(a.edit_sidebar->floating_toolbar().manager(), "place");
+  EXPECT_EQ(a.edit_sidebar->float_btn_color().state(), ui::State::disabled);
   EXPECT_EQ(a.edit_sidebar->btn_color().state(), ui::State::disabled);
   a.change_color();
   EXPECT_TRUE(dialogs.of_kind(platform::ScriptedDialogs::Kind::choose_color).empty());

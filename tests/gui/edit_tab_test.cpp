@@ -67,25 +67,26 @@ TEST_F(EditTabTest, TextsAtStartInBothLanguages) {
         {&a.edit_sidebar->btn_bring_front(), "bring_front"},
         {&a.edit_sidebar->btn_send_back(), "send_back"},
         {&a.edit_sidebar->btn_add_page_numbers(), "add_page_numbers"},
-        {&a.float_btn_color, "color"}};
+        {&a.edit_sidebar->float_btn_color(), "color"}};
     for (const auto& [button, key] : keyed) EXPECT_EQ(button->text(), t.at(key)) << key;
     EXPECT_EQ(a.edit_sidebar->lbl_target_page().text(), t.at("target_page"));
     EXPECT_EQ(a.edit_sidebar->lbl_thickness_title().text(), t.at("thickness"));
     EXPECT_EQ(a.edit_sidebar->chk_filled().text(), t.at("filled"));
-    EXPECT_EQ(a.float_chk_filled.text(), t.at("filled"));
+    EXPECT_EQ(a.edit_sidebar->float_chk_filled().text(), t.at("filled"));
     // Fixed texts, whatever the stored zoom.
     EXPECT_EQ(a.edit_sidebar->lbl_zoom().text(), "100%");
     EXPECT_DOUBLE_EQ(a.state.zoom_level, 2.5);
-    for (const ui::Label* l : {&a.edit_sidebar->lbl_size(), &a.edit_sidebar->lbl_thickness(),
-                               &a.float_lbl_size, &a.float_lbl_thick})
+    for (const ui::Label* l :
+         {&a.edit_sidebar->lbl_size(), &a.edit_sidebar->lbl_thickness(),
+          &a.edit_sidebar->float_lbl_size(), &a.edit_sidebar->float_lbl_thick()})
       EXPECT_EQ(l->text(), "--");
     const std::vector<std::string> font_values = app::font_display_names();
     EXPECT_EQ(font_values.size(), 9u);
     EXPECT_EQ(font_values.front(), "Arial");
     EXPECT_EQ(a.edit_sidebar->combo_font().get(), "Arial");
-    EXPECT_EQ(a.float_combo_font.get(), "Arial");
+    EXPECT_EQ(a.edit_sidebar->float_combo_font().get(), "Arial");
     EXPECT_EQ(a.edit_sidebar->combo_font().values(), font_values);
-    EXPECT_EQ(a.float_combo_font.values(), font_values);
+    EXPECT_EQ(a.edit_sidebar->float_combo_font().values(), font_values);
     EXPECT_EQ(a.edit_sidebar->page_combo().get(), "1");
     EXPECT_EQ(a.target_page_var(), "1");
     EXPECT_EQ(a.edit_sidebar->page_combo().values(), std::vector<std::string>{"1"});
@@ -120,19 +121,20 @@ TEST_F(EditTabTest, OnlyOpenAndTheHeadersReactAtStart) {
                                   &a.edit_sidebar->btn_add_page_numbers(),
                                   &a.edit_sidebar->btn_zoom_out(),
                                   &a.edit_sidebar->btn_zoom_in(),
-                                  &a.float_btn_size_minus,
-                                  &a.float_btn_size_plus,
-                                  &a.float_btn_thick_minus,
-                                  &a.float_btn_thick_plus,
-                                  &a.float_btn_color};
+                                  &a.edit_sidebar->float_btn_size_minus(),
+                                  &a.edit_sidebar->float_btn_size_plus(),
+                                  &a.edit_sidebar->float_btn_thick_minus(),
+                                  &a.edit_sidebar->float_btn_thick_plus(),
+                                  &a.edit_sidebar->float_btn_color()};
   for (const ui::Button* b : disabled) {
     EXPECT_FALSE(b->enabled()) << b->text();
     EXPECT_EQ(state_of(*b), "disabled") << b->text();
   }
-  for (const ui::ComboBox* c : {&a.edit_sidebar->page_combo(), &a.edit_sidebar->combo_font(),
-                                &a.edit_sidebar->page_num_combo(), &a.float_combo_font})
+  for (const ui::ComboBox* c :
+       {&a.edit_sidebar->page_combo(), &a.edit_sidebar->combo_font(),
+        &a.edit_sidebar->page_num_combo(), &a.edit_sidebar->float_combo_font()})
     EXPECT_EQ(state_of(*c), "disabled");
-  for (const ui::CheckBox* c : {&a.edit_sidebar->chk_filled(), &a.float_chk_filled})
+  for (const ui::CheckBox* c : {&a.edit_sidebar->chk_filled(), &a.edit_sidebar->float_chk_filled()})
     EXPECT_EQ(state_of(*c), "disabled");
 
   // Hidden: the Shapes content (with the image button), the Properties content, both panels.
@@ -141,13 +143,13 @@ TEST_F(EditTabTest, OnlyOpenAndTheHeadersReactAtStart) {
   EXPECT_FALSE(shown(a.edit_sidebar->shapes_content_frame()));
   EXPECT_FALSE(shown(a.edit_sidebar->btn_add_image()));
   EXPECT_FALSE(shown(a.edit_sidebar->prop_frame()));
-  EXPECT_FALSE(managed(a.floating_toolbar));
+  EXPECT_FALSE(managed(a.edit_sidebar->floating_toolbar()));
   EXPECT_FALSE(managed(a.loading_overlay));
   // Inside the collapsed Properties section both groups are laid out, ready to show.
   EXPECT_TRUE(managed(a.edit_sidebar->text_props_frame()));
   EXPECT_TRUE(managed(a.edit_sidebar->shape_props_frame()));
-  EXPECT_TRUE(managed(a.float_text_frame));
-  EXPECT_FALSE(managed(a.float_shape_frame));
+  EXPECT_TRUE(managed(a.edit_sidebar->float_text_frame()));
+  EXPECT_FALSE(managed(a.edit_sidebar->float_shape_frame()));
 }
 
 TEST_F(EditTabTest, LayoutAndLooks) {
@@ -173,8 +175,8 @@ TEST_F(EditTabTest, LayoutAndLooks) {
             "#1a1a1a");  // see-through header
   EXPECT_EQ(option(a.edit_sidebar->btn_toggle_add(), "-activebackground"), "#333333");
   EXPECT_EQ(option(a.edit_sidebar->btn_toggle_add(), "-anchor"), "w");
-  EXPECT_EQ(option(a.floating_toolbar, "-background"), "#1a1a1a");
-  EXPECT_EQ(option(a.floating_toolbar, "-highlightbackground"), "#00A8E8");
+  EXPECT_EQ(option(a.edit_sidebar->floating_toolbar(), "-background"), "#1a1a1a");
+  EXPECT_EQ(option(a.edit_sidebar->floating_toolbar(), "-highlightbackground"), "#00A8E8");
   EXPECT_EQ(option(a.loading_overlay, "-background"), quorel::color("bg_dark"));
   // Texts on the fixed dark panels stay light in the light appearance too.
   EXPECT_EQ(option(a.edit_sidebar->btn_toggle_prop(), "-foreground"),

@@ -508,7 +508,7 @@ TEST_F(PageViewTest, Screenshots) {
   screenshot(std::filesystem::path(out) / "sidebar.png");
   a._hide_loading();
   a.edit_sidebar->sidebar_scroll().yview_moveto(1.0);
-  a.floating_toolbar.place({"-x", 300, "-y", 200});
+  a.edit_sidebar->floating_toolbar().place({"-x", 300, "-y", 200});
   pump();
   screenshot(std::filesystem::path(out) / "sidebar_bottom.png");
 }

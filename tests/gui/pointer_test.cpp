@@ -165,7 +165,7 @@ TEST_F(PointerTest, ADragAtZoomOneAndAHalfMovesEverySelectedObjectByPoints) {
   auto [x0, y0] = win(from.x, from.y);
   press(cv, x0, y0, tk::kShift);
   EXPECT_TRUE(app_.undo_stack().empty()) << "no step before anything moved";
-  EXPECT_EQ(app_.floating_toolbar.manager(), "");  // three selected: no toolbar
+  EXPECT_EQ(app_.edit_sidebar->floating_toolbar().manager(), "");  // three selected: no toolbar
   motion(cv, x0 + 30, y0, tk::kShift | 0x100);
   EXPECT_TRUE(app_.drag_data().has_moved);
   for (const Annotation& before : {tri, turned, text}) {
@@ -186,11 +186,11 @@ TEST_F(PointerTest, TheFloatingToolbarHidesDuringAMoveAndComesBackAtTheRelease) 
   const std::string cv = app_.canvas.path();
   auto [x0, y0] = win(from.x, from.y - 50);  // on the top edge
   press(cv, x0, y0);
-  EXPECT_EQ(app_.floating_toolbar.manager(), "place");
+  EXPECT_EQ(app_.edit_sidebar->floating_toolbar().manager(), "place");
   motion(cv, x0 + 10, y0 + 10);
-  EXPECT_EQ(app_.floating_toolbar.manager(), "");
+  EXPECT_EQ(app_.edit_sidebar->floating_toolbar().manager(), "");
   release(cv, x0 + 10, y0 + 10);
-  EXPECT_EQ(app_.floating_toolbar.manager(), "place");
+  EXPECT_EQ(app_.edit_sidebar->floating_toolbar().manager(), "place");
   EXPECT_EQ(rec(s.id).x, 210);
 }
 

@@ -16,11 +16,11 @@ namespace {
 class SelectionTest : public EditorTest {
  protected:
   bool packed(const ui::Widget& w) const { return w.manager() == "pack"; }
-  bool toolbar_shown() const { return app->floating_toolbar.manager() == "place"; }
+  bool toolbar_shown() const { return app->edit_sidebar->floating_toolbar().manager() == "place"; }
   // The toolbar's place in the canvas pane.
   std::pair<int, int> toolbar_xy() const {
     std::vector<std::string> info =
-        interp->call_list({"place", "info", app->floating_toolbar.geometry_path()});
+        interp->call_list({"place", "info", app->edit_sidebar->floating_toolbar().geometry_path()});
     std::map<std::string, std::string> m;
     for (size_t i = 0; i + 1 < info.size(); i += 2) m[info[i]] = info[i + 1];
     return {std::stoi(m["-x"]), std::stoi(m["-y"])};
@@ -51,14 +51,14 @@ TEST_F(SelectionTest, OneTextHasAFrameNoHandlesAndTheTextToolbar) {
   EXPECT_TRUE(rotation().empty());
 
   ASSERT_TRUE(toolbar_shown());
-  EXPECT_TRUE(packed(a.float_text_frame));
-  EXPECT_FALSE(packed(a.float_shape_frame));
-  EXPECT_EQ(a.float_lbl_size.text(), "24");
-  EXPECT_EQ(a.float_combo_font.get(), "Arial");
-  EXPECT_NE(state_of(a.float_combo_font), "disabled");
-  EXPECT_TRUE(a.float_btn_size_plus.enabled());
-  EXPECT_TRUE(a.float_btn_color.enabled());
-  EXPECT_EQ(a.float_btn_color.fg_color(), "#FF0000");
+  EXPECT_TRUE(packed(a.edit_sidebar->float_text_frame()));
+  EXPECT_FALSE(packed(a.edit_sidebar->float_shape_frame()));
+  EXPECT_EQ(a.edit_sidebar->float_lbl_size().text(), "24");
+  EXPECT_EQ(a.edit_sidebar->float_combo_font().get(), "Arial");
+  EXPECT_NE(state_of(a.edit_sidebar->float_combo_font()), "disabled");
+  EXPECT_TRUE(a.edit_sidebar->float_btn_size_plus().enabled());
+  EXPECT_TRUE(a.edit_sidebar->float_btn_color().enabled());
+  EXPECT_EQ(a.edit_sidebar->float_btn_color().fg_color(), "#FF0000");
 
   EXPECT_TRUE(a.edit_sidebar->btn_color().enabled());
   EXPECT_EQ(a.edit_sidebar->btn_color().fg_color(), "#FF0000");
@@ -75,9 +75,9 @@ TEST_F(SelectionTest, OneTextHasAFrameNoHandlesAndTheTextToolbar) {
   a.change_font_family("Times Italique");
   a.change_font_size(2);
   pump();
-  EXPECT_EQ(a.float_combo_font.get(), "Times Italique");
+  EXPECT_EQ(a.edit_sidebar->float_combo_font().get(), "Times Italique");
   EXPECT_EQ(a.edit_sidebar->combo_font().get(), "Times Italique");
-  EXPECT_EQ(a.float_lbl_size.text(), "26");
+  EXPECT_EQ(a.edit_sidebar->float_lbl_size().text(), "26");
 }
 
 TEST_F(SelectionTest, ShapesAndCensureBoxesHaveHandlesAndTheRotationHandle) {
@@ -117,13 +117,13 @@ TEST_F(SelectionTest, ShapesAndCensureBoxesHaveHandlesAndTheRotationHandle) {
     EXPECT_EQ(r[0].coords, (std::vector<double>{xm - 8, b.y0 - 22 - 8, xm + 8, b.y0 - 22 + 8}));
 
     ASSERT_TRUE(toolbar_shown());
-    EXPECT_FALSE(packed(a.float_text_frame));
-    EXPECT_TRUE(packed(a.float_shape_frame));
-    EXPECT_EQ(a.float_btn_color.fg_color(), censure ? "#000000" : "#0000FF");
-    EXPECT_EQ(a.float_lbl_thick.text(), censure ? "0" : "2");
-    EXPECT_EQ(a.float_chk_filled.get(), censure);
-    EXPECT_TRUE(a.float_btn_thick_minus.enabled());
-    EXPECT_NE(state_of(a.float_chk_filled), "disabled");
+    EXPECT_FALSE(packed(a.edit_sidebar->float_text_frame()));
+    EXPECT_TRUE(packed(a.edit_sidebar->float_shape_frame()));
+    EXPECT_EQ(a.edit_sidebar->float_btn_color().fg_color(), censure ? "#000000" : "#0000FF");
+    EXPECT_EQ(a.edit_sidebar->float_lbl_thick().text(), censure ? "0" : "2");
+    EXPECT_EQ(a.edit_sidebar->float_chk_filled().get(), censure);
+    EXPECT_TRUE(a.edit_sidebar->float_btn_thick_minus().enabled());
+    EXPECT_NE(state_of(a.edit_sidebar->float_chk_filled()), "disabled");
 
     EXPECT_EQ(a.edit_sidebar->btn_color().fg_color(), censure ? "#000000" : "#0000FF");
     EXPECT_FALSE(packed(a.edit_sidebar->text_props_frame()));
@@ -136,7 +136,7 @@ TEST_F(SelectionTest, ShapesAndCensureBoxesHaveHandlesAndTheRotationHandle) {
   a.toggle_filled();
   pump();
   EXPECT_FALSE(a.edit_sidebar->chk_filled().get());
-  EXPECT_FALSE(a.float_chk_filled.get());
+  EXPECT_FALSE(a.edit_sidebar->float_chk_filled().get());
 }
 
 TEST_F(SelectionTest, OneImageHasHandlesButNoColourOrRotation) {
@@ -150,11 +150,11 @@ TEST_F(SelectionTest, OneImageHasHandlesButNoColourOrRotation) {
   EXPECT_EQ(handles().size(), 8u);
   EXPECT_TRUE(rotation().empty());
   ASSERT_TRUE(toolbar_shown());
-  EXPECT_FALSE(a.float_btn_color.enabled());
-  EXPECT_EQ(a.float_btn_color.fg_color(), "transparent");
-  EXPECT_EQ(a.float_lbl_thick.text(), "🖼");
-  EXPECT_FALSE(a.float_btn_thick_plus.enabled());
-  EXPECT_EQ(state_of(a.float_chk_filled), "disabled");
+  EXPECT_FALSE(a.edit_sidebar->float_btn_color().enabled());
+  EXPECT_EQ(a.edit_sidebar->float_btn_color().fg_color(), "transparent");
+  EXPECT_EQ(a.edit_sidebar->float_lbl_thick().text(), "🖼");
+  EXPECT_FALSE(a.edit_sidebar->float_btn_thick_plus().enabled());
+  EXPECT_EQ(state_of(a.edit_sidebar->float_chk_filled()), "disabled");
   EXPECT_FALSE(a.edit_sidebar->btn_color().enabled());
   EXPECT_EQ(a.edit_sidebar->btn_color().fg_color(), "transparent");
   EXPECT_TRUE(packed(a.edit_sidebar->shape_props_frame()));
@@ -208,7 +208,8 @@ TEST_F(SelectionTest, ToolbarSitsAboveTheObjectAndStaysInsideTheCanvas) {
   auto s = quorel::create_shape_annotation(0, "rectangle", 300, 300);
   show({s}, {s.id});
   ASSERT_TRUE(toolbar_shown());
-  const int tw = a.floating_toolbar.req_width(), th = a.floating_toolbar.req_height();
+  const int tw = a.edit_sidebar->floating_toolbar().req_width(),
+            th = a.edit_sidebar->floating_toolbar().req_height();
   tk::BBox b = box_of(s.id);
   auto [x, y] = toolbar_xy();
   EXPECT_EQ(x, static_cast<int>((b.x0 + b.x1) / 2 - tw / 2.0));
@@ -227,7 +228,7 @@ TEST_F(SelectionTest, ToolbarSitsAboveTheObjectAndStaysInsideTheCanvas) {
   ASSERT_TRUE(toolbar_shown());
   const tk::BBox tb = box_of(t.id);
   EXPECT_EQ(toolbar_xy().second,
-            static_cast<int>(tb.y0 - sy0 - a.floating_toolbar.req_height() - 8));
+            static_cast<int>(tb.y0 - sy0 - a.edit_sidebar->floating_toolbar().req_height() - 8));
 
   // At the page's top-left corner: no room above or to the left.
   auto corner = quorel::create_shape_annotation(0, "rectangle", 0, 0, [](auto& r) {

@@ -114,7 +114,7 @@ TEST_F(SettingsTest, EnglishWhileTheModifyTabIsShownRelabelsEverythingAndKeepsTh
       {&a.edit_sidebar->btn_delete_obj(), "delete"},
       {&a.edit_sidebar->btn_bring_front(), "bring_front"},
       {&a.edit_sidebar->btn_send_back(), "send_back"},
-      {&a.float_btn_color, "color"},
+      {&a.edit_sidebar->float_btn_color(), "color"},
       {&a.edit_sidebar->btn_add_page_numbers(), "add_page_numbers"}};
   for (const auto& [button, key] : keyed) EXPECT_EQ(button->text(), en.at(key)) << key;
   EXPECT_EQ(a.edit_sidebar->btn_toggle_add().text(), "▼ ADD");
@@ -124,7 +124,7 @@ TEST_F(SettingsTest, EnglishWhileTheModifyTabIsShownRelabelsEverythingAndKeepsTh
   EXPECT_EQ(a.edit_sidebar->lbl_thickness_title().text(), en.at("thickness"));
   EXPECT_EQ(a.edit_sidebar->lbl_page_numbers().text(), "Page numbers:");
   EXPECT_EQ(a.edit_sidebar->chk_filled().text(), en.at("filled"));
-  EXPECT_EQ(a.float_chk_filled.text(), en.at("filled"));
+  EXPECT_EQ(a.edit_sidebar->float_chk_filled().text(), en.at("filled"));
   EXPECT_EQ(a.edit_sidebar->lbl_zoom().text(), "100%");
 
   // The dialog came back in English, showing the choice.
