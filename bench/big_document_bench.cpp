@@ -124,8 +124,8 @@ void BM_BigDocumentOpen(benchmark::State& state) {
   const double peak_view = status_mib("self", "VmHWM");
 
   // One text object, then a save to a temporary file (burn and atomic write of every page).
-  e.app->state.annotations = {quorel::create_text_annotation(
-      0, 100, 100, [](quorel::Annotation& r) { r.text = "Big document"; })};
+  e.app->editing.set_annotations({quorel::create_text_annotation(
+      0, 100, 100, [](quorel::Annotation& r) { r.text = "Big document"; })});
   e.app->_set_document_modified(true);
   const fs::path out = e.home / "saved.pdf";
   e.dialogs.save_file_answers.push_back(out.string());

@@ -48,7 +48,7 @@ struct Editor {
   // Opens `path` and waits until every page is drawn (and so cached).
   void open(const std::filesystem::path& path) {
     // The objects of the last benchmark are no unsaved work to ask about.
-    app->state.annotations.clear();
+    app->editing.set_annotations({});
     app->_mark_saved_state();
     dialogs.open_file_answers.push_back(path.string());
     app->open_pdf_edit();
@@ -128,7 +128,7 @@ void prepare(int pages) {
     e.interp->call({"image", "delete", img});
   }
   e.open(text_document(pages));
-  e.app->state.annotations = objects(pages, picture.string());
+  e.app->editing.set_annotations(objects(pages, picture.string()));
   e.app->update_view();
   e.interp->update();
 }
@@ -142,7 +142,7 @@ void BM_UpdateViewCached(benchmark::State& state) {
   if (e.app->page_view->loading()) state.SkipWithError("the rebuild showed the loading panel");
   if (e.app->state.total_pages != pages) state.SkipWithError("the document did not open");
   state.counters["items"] = static_cast<double>(e.app->canvas.ops().find_all().size());
-  state.counters["objects"] = static_cast<double>(e.app->state.annotations.size());
+  state.counters["objects"] = static_cast<double>(e.app->annotations().size());
 }
 
 // The same with the event loop turning between rebuilds, as in a real drag: Tk redraws the
@@ -171,7 +171,7 @@ void BM_DragMotion(benchmark::State& state) {
       return;
     }
     e.open(manual);
-    e.app->state.annotations = {quorel::create_shape_annotation(0, "rectangle", 100, 100)};
+    e.app->editing.set_annotations({quorel::create_shape_annotation(0, "rectangle", 100, 100)});
     e.app->update_view();
     e.interp->update();
   } else {
@@ -180,7 +180,7 @@ void BM_DragMotion(benchmark::State& state) {
   PDFEditorV10& a = *e.app;
   state.counters["pages"] = a.state.total_pages;
   if (pages != 0 && a.state.total_pages != pages) state.SkipWithError("the document did not open");
-  const quorel::Annotation& target = a.state.annotations.front();
+  const quorel::Annotation& target = a.annotations().front();
   const quorel::PagePos pos = a.page_positions().at(0);
   tk::Canvas c = a.canvas.ops();
   const int x = static_cast<int>(pos.x + target.x * a.state.zoom_level - c.canvasx(0)) + 3;
@@ -191,7 +191,7 @@ void BM_DragMotion(benchmark::State& state) {
   ev.y = y;
   ev.button = 1;
   a.on_mouse_down(ev);
-  if (!a.state.drag_data.item) state.SkipWithError("the press did not catch the object");
+  if (!a.drag_data().item) state.SkipWithError("the press did not catch the object");
   int dx = 0;
   for (auto _ : state) {
     dx = (dx + 1) % 40;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "app/censor_mode.h"
 #include "app/editor.h"
 #include "core/theme.h"
 #include "core/words.h"
@@ -19,50 +20,50 @@ constexpr double kSweepHalfSize = 1;
 
 }  // namespace
 
-void PDFEditorV10::toggle_text_selection() {
-  state.is_text_mode = !state.is_text_mode;
-  state.selected_word_items.clear();
-  state.word_rect_to_text.clear();
-  tk::Canvas c = canvas.ops();
-  if (!state.is_text_mode) {
-    btn_select_mode.set_fg_color("#555555");
-    btn_select_mode.set_text(text("censure_select"));
-    canvas.set_cursor("");
+namespace app {
+
+void CensorMode::toggle() {
+  on_ = !on_;
+  selected_word_items_.clear();
+  word_rect_to_text_.clear();
+  tk::Canvas c = editor_.canvas.ops();
+  if (!on_) {
+    editor_.edit_sidebar->show_censor_mode(false, editor_.get_t());
+    editor_.canvas.set_cursor("");
     c.remove(kWordTag);
-    state.word_rect_to_page.clear();
-    update_view();
+    word_rect_to_page_.clear();
+    editor_.update_view();
     return;
   }
-  btn_select_mode.set_fg_color(quorel::color("danger", "#F44336"));
-  btn_select_mode.set_text(text("censure_active"));
-  canvas.set_cursor("xterm");
-  state.selected_annot_ids.clear();
-  update_selection_box();
-  update_ui_state();
-  _build_selectable_word_layer();
+  editor_.edit_sidebar->show_censor_mode(true, editor_.get_t());
+  editor_.canvas.set_cursor("xterm");
+  editor_.editing.select({});
+  editor_.update_selection_box();
+  editor_.update_ui_state();
+  build_layer();
 }
 
-void PDFEditorV10::_build_selectable_word_layer() {
-  if (!state.doc || page_positions().empty()) return;
-  state.word_rect_to_text.clear();
-  state.word_rect_to_page.clear();
+void CensorMode::build_layer() {
+  if (!editor_.state.doc || editor_.page_positions().empty()) return;
+  word_rect_to_text_.clear();
+  word_rect_to_page_.clear();
   // Over the pages on the canvas; the others get theirs when they scroll in.
-  _add_word_layer(page_view->placed_pages());
+  add_layer(editor_.page_view->placed_pages());
 }
 
-void PDFEditorV10::_add_word_layer(const std::vector<int>& pages) {
-  if (!state.doc) return;
-  tk::Canvas c = canvas.ops();
+void CensorMode::add_layer(const std::vector<int>& pages) {
+  if (!editor_.state.doc) return;
+  tk::Canvas c = editor_.canvas.ops();
   // Above the pages that came in below the layer already there.
   if (!pages.empty()) c.raise(kWordTag);
-  const double z = state.zoom_level;
+  const double z = editor_.state.zoom_level;
   const tk::Args options{"-fill", "", "-outline", "", "-tags", kWordTag};
-  const LayoutData& layout = page_positions();
+  const LayoutData& layout = editor_.page_positions();
   for (int p : pages) {
     if (p < 0 || static_cast<size_t>(p) >= layout.size()) continue;
     const double x = layout[static_cast<size_t>(p)].x;
     const double y = layout[static_cast<size_t>(p)].y;
-    for (const quorel::Word& w : state._word_cache.words(*state.doc, p)) {
+    for (const quorel::Word& w : word_cache_.words(*editor_.state.doc, p)) {
       // A word on a slanted line has a box per character (its own box would take its
       // neighbours'), tagged together so that a sweep over one takes them all.
       std::string group;
@@ -73,40 +74,39 @@ void PDFEditorV10::_add_word_layer(const std::vector<int>& pages) {
           if (group.empty()) group = kPiecesTag + std::to_string(item);
           c.addtag(group, tk::Canvas::id(item));
         }
-        state.word_rect_to_text[item] = w.text;
-        state.word_rect_to_page[item] = p;
+        word_rect_to_text_[item] = w.text;
+        word_rect_to_page_[item] = p;
       }
     }
   }
 }
 
-void PDFEditorV10::_drop_word_layer(const std::vector<int>& pages) {
+void CensorMode::drop_layer(const std::vector<int>& pages) {
   if (pages.empty()) return;
   const std::set<int> gone(pages.begin(), pages.end());
-  tk::Canvas c = canvas.ops();
-  for (auto it = state.word_rect_to_page.begin(); it != state.word_rect_to_page.end();) {
+  tk::Canvas c = editor_.canvas.ops();
+  for (auto it = word_rect_to_page_.begin(); it != word_rect_to_page_.end();) {
     if (!gone.count(it->second)) {
       ++it;
       continue;
     }
     c.remove(tk::Canvas::id(it->first));
-    state.word_rect_to_text.erase(it->first);
-    std::erase(state.selected_word_items, it->first);
-    it = state.word_rect_to_page.erase(it);
+    word_rect_to_text_.erase(it->first);
+    std::erase(selected_word_items_, it->first);
+    it = word_rect_to_page_.erase(it);
   }
 }
 
-void PDFEditorV10::select_word_under_cursor(const tk::Event& event) {
-  const quorel::Point p = _canvas_point(event);
-  tk::Canvas c = canvas.ops();
+void CensorMode::select_word_under_cursor(const tk::Event& event) {
+  const quorel::Point p = editor_._canvas_point(event);
+  tk::Canvas c = editor_.canvas.ops();
   auto take = [&](int item) {
     const std::string id = tk::Canvas::id(item);
     // A highlighted word is already collected (or has no text): once per gesture.
     if (!c.itemcget(id, "-fill").empty()) return;
     c.itemconfigure(id, {"-fill", kHighlightFill, "-stipple", kHighlightStipple});
-    auto t = state.word_rect_to_text.find(item);
-    if (t != state.word_rect_to_text.end() && !t->second.empty())
-      state.selected_word_items.push_back(item);
+    auto t = word_rect_to_text_.find(item);
+    if (t != word_rect_to_text_.end() && !t->second.empty()) selected_word_items_.push_back(item);
   };
   for (int item : c.find_overlapping(p.x - kSweepHalfSize, p.y - kSweepHalfSize,
                                      p.x + kSweepHalfSize, p.y + kSweepHalfSize)) {
@@ -120,39 +120,70 @@ void PDFEditorV10::select_word_under_cursor(const tk::Event& event) {
     }
     for (int piece : c.find_withtag(*group)) take(piece);
   }
-  if (!state.selected_word_items.empty()) update_ui_state();
+  if (!selected_word_items_.empty()) editor_.update_ui_state();
 }
 
-void PDFEditorV10::censor_selected_text() {
-  if (state.selected_word_items.empty() || !state.doc) return;
-  _save_undo_state();
-  tk::Canvas c = canvas.ops();
-  for (int item : state.selected_word_items) {
-    auto page = state.word_rect_to_page.find(item);
-    if (page == state.word_rect_to_page.end()) continue;
-    const LayoutData& layout = page_positions();
-    if (page->second < 0 || static_cast<size_t>(page->second) >= layout.size()) continue;
-    const quorel::PagePos& pos = layout[static_cast<size_t>(page->second)];
-    // The canvas's own box, on whole pixels around the word.
-    std::optional<tk::BBox> box = c.bbox(tk::Canvas::id(item));
-    if (!box) continue;
-    state.annotations.push_back(quorel::create_redaction_from_bbox(
-        page->second, box->x0, box->y0, box->x1, box->y1, pos, state.zoom_level));
-  }
+void CensorMode::censor_selected_text() {
+  if (selected_word_items_.empty() || !editor_.state.doc) return;
+  tk::Canvas c = editor_.canvas.ops();
+  // One step for the whole sweep.
+  editor_.editing.edit([&](quorel::AnnotationStore& records, quorel::EditingModel::Selection&) {
+    for (int item : selected_word_items_) {
+      auto page = word_rect_to_page_.find(item);
+      if (page == word_rect_to_page_.end()) continue;
+      const LayoutData& layout = editor_.page_positions();
+      if (page->second < 0 || static_cast<size_t>(page->second) >= layout.size()) continue;
+      const quorel::PagePos& pos = layout[static_cast<size_t>(page->second)];
+      // The canvas's own box, on whole pixels around the word.
+      std::optional<tk::BBox> box = c.bbox(tk::Canvas::id(item));
+      if (!box) continue;
+      records.push_back(quorel::create_redaction_from_bbox(page->second, box->x0, box->y0, box->x1,
+                                                           box->y1, pos, editor_.state.zoom_level));
+    }
+  });
   c.itemconfigure(kWordTag, {"-fill", "", "-outline", ""});
-  state.selected_word_items.clear();
-  update_view();
+  selected_word_items_.clear();
+  editor_.update_view();
 }
 
-void PDFEditorV10::_text_mode_press(const tk::Event& event) {
-  canvas.ops().itemconfigure(kWordTag, {"-fill", "", "-outline", ""});
-  state.selected_word_items.clear();
+void CensorMode::press(const tk::Event& event) {
+  editor_.canvas.ops().itemconfigure(kWordTag, {"-fill", "", "-outline", ""});
+  selected_word_items_.clear();
   select_word_under_cursor(event);
-  update_ui_state();
+  editor_.update_ui_state();
 }
 
-bool PDFEditorV10::_text_mode_release() {
-  if (state.selected_word_items.empty()) return false;
+bool CensorMode::release() {
+  if (selected_word_items_.empty()) return false;
   censor_selected_text();
   return true;
+}
+
+}  // namespace app
+
+// The editor's names for the mode.
+
+bool PDFEditorV10::is_text_mode() const {
+  return censor->on();
+}
+const std::vector<int>& PDFEditorV10::selected_word_items() const {
+  return censor->selected_word_items();
+}
+const std::map<int, std::string>& PDFEditorV10::word_rect_to_text() const {
+  return censor->word_rect_to_text();
+}
+const std::map<int, int>& PDFEditorV10::word_rect_to_page() const {
+  return censor->word_rect_to_page();
+}
+void PDFEditorV10::toggle_text_selection() {
+  censor->toggle();
+}
+void PDFEditorV10::_build_selectable_word_layer() {
+  censor->build_layer();
+}
+void PDFEditorV10::select_word_under_cursor(const tk::Event& event) {
+  censor->select_word_under_cursor(event);
+}
+void PDFEditorV10::censor_selected_text() {
+  censor->censor_selected_text();
 }

@@ -15,6 +15,8 @@
 
 namespace {
 
+using Selection = quorel::EditingModel::Selection;
+
 bool contains(const std::vector<std::string>& ids, const std::string& id) {
   return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
@@ -24,41 +26,22 @@ bool contains(const std::vector<std::string>& ids, const std::string& id) {
 // ---- Undo history
 
 void PDFEditorV10::_save_undo_state() {
-  _push_undo_state(state.annotations);
+  editing.save_undo_state();
 }
 
-void PDFEditorV10::_push_undo_state(quorel::AnnotationList snapshot) {
-  state.undo_stack.push_back(std::move(snapshot));
-  state.redo_stack.clear();
-  const size_t limit = static_cast<size_t>(std::max(state.max_undo, 0));
-  if (state.undo_stack.size() > limit) {
-    state.undo_stack.erase(
-        state.undo_stack.begin(),
-        state.undo_stack.begin() + static_cast<std::ptrdiff_t>(state.undo_stack.size() - limit));
-  }
-  _set_document_modified(true);
+void PDFEditorV10::_edit(const quorel::EditingModel::Change& change) {
+  editing.edit(change);
+  update_view();
 }
 
 tk::Flow PDFEditorV10::undo(const tk::Event&) {
-  if (app::text_field_has_focus(interp)) return tk::Flow::proceed;
-  if (state.undo_stack.empty()) return tk::Flow::proceed;
-  state.redo_stack.push_back(state.annotations.take());
-  state.annotations = std::move(state.undo_stack.back());
-  state.undo_stack.pop_back();
-  state.selected_annot_ids.clear();
-  // Undone back to the saved records the document is no longer modified; past them it is.
-  _refresh_modified();
+  if (app::text_field_has_focus(interp) || !editing.undo()) return tk::Flow::proceed;
   update_view();
   return tk::Flow::stop;
 }
 
 tk::Flow PDFEditorV10::redo(const tk::Event&) {
-  if (app::text_field_has_focus(interp)) return tk::Flow::proceed;
-  if (state.redo_stack.empty()) return tk::Flow::proceed;
-  state.undo_stack.push_back(state.annotations.take());
-  state.annotations = std::move(state.redo_stack.back());
-  state.redo_stack.pop_back();
-  _refresh_modified();
+  if (app::text_field_has_focus(interp) || !editing.redo()) return tk::Flow::proceed;
   update_view();
   return tk::Flow::stop;
 }
@@ -69,49 +52,34 @@ int PDFEditorV10::_target_page() const {
   return quorel::target_page_index(target_page_var(), state.total_pages);
 }
 
-namespace {
-
-// Appends a new record as the only selected object; the caller has taken the snapshot.
-void append_selected(EditorState& s, quorel::Annotation record) {
-  s.selected_annot_ids = {record.id};
-  s.annotations.push_back(std::move(record));
+void PDFEditorV10::_add_object(quorel::Annotation record) {
+  const int page = record.page;
+  editing.add(std::move(record));
+  update_view();
+  _bring_page_into_view(page);
 }
-
-}  // namespace
 
 void PDFEditorV10::add_text_object() {
   if (!state.doc) return;
-  if (state.is_text_mode) toggle_text_selection();
-  quorel::Annotation record = quorel::create_text_annotation(_target_page());
-  _save_undo_state();
-  append_selected(state, std::move(record));
-  update_view();
-  _bring_page_into_view(state.annotations.back().page);
+  if (is_text_mode()) toggle_text_selection();
+  _add_object(quorel::create_text_annotation(_target_page()));
 }
 
 void PDFEditorV10::add_shape_object(const std::string& kind) {
   if (!state.doc) return;
-  if (state.is_text_mode) toggle_text_selection();
-  quorel::Annotation record = quorel::create_shape_annotation(_target_page(), kind);
-  _save_undo_state();
-  append_selected(state, std::move(record));
-  update_view();
-  _bring_page_into_view(state.annotations.back().page);
+  if (is_text_mode()) toggle_text_selection();
+  _add_object(quorel::create_shape_annotation(_target_page(), kind));
 }
 
 void PDFEditorV10::add_censure_object() {
   if (!state.doc) return;
-  if (state.is_text_mode) toggle_text_selection();
-  quorel::Annotation record = quorel::create_censure_annotation(_target_page());
-  _save_undo_state();
-  append_selected(state, std::move(record));
-  update_view();
-  _bring_page_into_view(state.annotations.back().page);
+  if (is_text_mode()) toggle_text_selection();
+  _add_object(quorel::create_censure_annotation(_target_page()));
 }
 
 void PDFEditorV10::add_image_object() {
   if (!state.doc) return;
-  if (state.is_text_mode) toggle_text_selection();
+  if (is_text_mode()) toggle_text_selection();
   // The labels of the filter rows are the same in every language.
   std::optional<std::string> path =
       dialogs.open_file({.title = "",
@@ -134,8 +102,7 @@ void PDFEditorV10::add_image_object() {
     (void)pdf::load_scaled_image(platform::path_from_utf8(*path), size.width, size.height);
     quorel::Annotation record =
         quorel::create_image_annotation(page, 50, 50, *path, size.width, size.height);
-    _save_undo_state();
-    append_selected(state, std::move(record));
+    editing.add(std::move(record));
     quorel::save_preferences(
         {{"last_directory", platform::utf8_of(platform::path_from_utf8(*path).parent_path())}});
     update_view();
@@ -148,18 +115,16 @@ void PDFEditorV10::add_image_object() {
 // ---- Deleting
 
 void PDFEditorV10::delete_selected_object() {
-  if (state.selected_annot_ids.empty()) return;
-  _save_undo_state();
-  const std::vector<std::string>& selected = state.selected_annot_ids;
-  state.annotations.erase_if([&](const quorel::Annotation& a) { return contains(selected, a.id); });
-  state.selected_annot_ids.clear();
-  update_view();
+  if (editing.selection().empty()) return;
+  _edit([](quorel::AnnotationStore& records, Selection& selected) {
+    records.erase_if([&](const quorel::Annotation& a) { return contains(selected, a.id); });
+    selected.clear();
+  });
 }
 
 tk::Flow PDFEditorV10::on_key_delete(const tk::Event&) {
   // Never consumed: a focused field still gets its Delete.
-  if (state.selected_annot_ids.empty() || app::text_field_has_focus(interp))
-    return tk::Flow::proceed;
+  if (editing.selection().empty() || app::text_field_has_focus(interp)) return tk::Flow::proceed;
   delete_selected_object();
   return tk::Flow::proceed;
 }
@@ -168,26 +133,15 @@ tk::Flow PDFEditorV10::on_key_delete(const tk::Event&) {
 
 tk::Flow PDFEditorV10::copy_annotations(const tk::Event&) {
   if (app::text_field_has_focus(interp)) return tk::Flow::proceed;
-  if (!state.selected_annot_ids.empty()) {
-    quorel::AnnotationList copies;
-    for (const std::string& id : state.selected_annot_ids)
-      if (const quorel::Annotation* record = _find_annotation(id)) copies.push_back(*record);
-    state.clipboard_annotations = std::move(copies);
-  }
+  editing.copy_selection();
   return tk::Flow::stop;
 }
 
 tk::Flow PDFEditorV10::paste_annotations(const tk::Event&) {
   if (app::text_field_has_focus(interp)) return tk::Flow::proceed;
-  if (state.clipboard_annotations.empty() || !state.doc) return tk::Flow::proceed;
+  if (!state.doc) return tk::Flow::proceed;
   const int page = _target_page();
-  _save_undo_state();
-  quorel::AnnotationList copies = quorel::duplicate_annotations(state.clipboard_annotations, page);
-  state.selected_annot_ids.clear();
-  for (quorel::Annotation& c : copies) {
-    state.selected_annot_ids.push_back(c.id);
-    state.annotations.push_back(std::move(c));
-  }
+  if (!editing.paste(page)) return tk::Flow::proceed;
   update_view();
   _bring_page_into_view(page);
   return tk::Flow::stop;
@@ -197,8 +151,8 @@ tk::Flow PDFEditorV10::paste_annotations(const tk::Event&) {
 
 tk::Flow PDFEditorV10::clear_selection(const tk::Event&) {
   if (app::text_field_has_focus(interp)) return tk::Flow::proceed;
-  if (state.selected_annot_ids.empty()) return tk::Flow::proceed;
-  state.selected_annot_ids.clear();
+  if (editing.selection().empty()) return tk::Flow::proceed;
+  editing.select({});
   update_selection_box();
   update_ui_state();
   return tk::Flow::stop;
@@ -206,18 +160,17 @@ tk::Flow PDFEditorV10::clear_selection(const tk::Event&) {
 
 tk::Flow PDFEditorV10::nudge_selection(double dx, double dy) {
   if (app::text_field_has_focus(interp)) return tk::Flow::proceed;
-  if (!state.doc || state.selected_annot_ids.empty()) return tk::Flow::proceed;
+  if (!state.doc || editing.selection().empty()) return tk::Flow::proceed;
   // A gesture under way owns the records until its release.
-  if (state.drag_data.item || state.resize_data.active || state.rotation_data.active)
-    return tk::Flow::stop;
-  _save_undo_state();
-  for (quorel::Annotation& a : state.annotations) {
-    if (contains(state.selected_annot_ids, a.id)) {
-      a.x += dx;
-      a.y += dy;
+  if (gestures->under_way()) return tk::Flow::stop;
+  _edit([&](quorel::AnnotationStore& records, Selection& selected) {
+    for (quorel::Annotation& a : records) {
+      if (contains(selected, a.id)) {
+        a.x += dx;
+        a.y += dy;
+      }
     }
-  }
-  update_view();
+  });
   // Moved objects scrolled out of view come back to be seen moving.
   _reveal_selection(true);
   return tk::Flow::stop;
@@ -226,72 +179,74 @@ tk::Flow PDFEditorV10::nudge_selection(double dx, double dy) {
 // ---- Layer order
 
 void PDFEditorV10::bring_to_front() {
-  if (state.selected_annot_ids.empty()) return;
-  _save_undo_state();
-  state.annotations = quorel::layered(state.annotations, state.selected_annot_ids, true);
-  update_view();
+  if (editing.selection().empty()) return;
+  _edit([](quorel::AnnotationStore& records, Selection& selected) {
+    records = quorel::layered(records, selected, true);
+  });
 }
 
 void PDFEditorV10::send_to_back() {
-  if (state.selected_annot_ids.empty()) return;
-  _save_undo_state();
-  state.annotations = quorel::layered(state.annotations, state.selected_annot_ids, false);
-  update_view();
+  if (editing.selection().empty()) return;
+  _edit([](quorel::AnnotationStore& records, Selection& selected) {
+    records = quorel::layered(records, selected, false);
+  });
 }
 
 // ---- Properties
 
 void PDFEditorV10::change_color() {
   // A censure box is saved black whatever its colour: it keeps its own.
-  const quorel::AnnotationList& records = state.annotations;
-  const bool any = std::any_of(records.begin(), records.end(), [&](auto& a) {
-    return !a.is_redaction && contains(state.selected_annot_ids, a.id);
+  auto recoloured = [&](const quorel::Annotation& a) {
+    return !a.is_redaction && editing.is_selected(a.id);
+  };
+  const quorel::AnnotationStore& records = editing.annotations();
+  if (std::none_of(records.begin(), records.end(), recoloured)) return;
+  // The snapshot comes before the dialog: a cancelled dialog leaves an undo step of an
+  // unchanged list.
+  std::optional<std::string> chosen;
+  editing.edit([&](quorel::AnnotationStore& records, Selection&) {
+    chosen = dialogs.choose_color("", text("choose_color", "Choisir une couleur"));
+    if (!chosen) return;
+    for (quorel::Annotation& a : records)
+      if (recoloured(a)) a.color = *chosen;
   });
-  if (!any) return;
-  // Taken before the dialog: a cancelled dialog leaves an undo step of an unchanged list.
-  _save_undo_state();
-  std::optional<std::string> chosen =
-      dialogs.choose_color("", text("choose_color", "Choisir une couleur"));
-  if (!chosen) return;
-  for (quorel::Annotation& a : state.annotations)
-    if (!a.is_redaction && contains(state.selected_annot_ids, a.id)) a.color = *chosen;
-  update_view();
+  if (chosen) update_view();
 }
 
 void PDFEditorV10::change_font_family(const std::string& name) {
-  if (state.selected_annot_ids.empty()) return;
-  _save_undo_state();
+  if (editing.selection().empty()) return;
   const std::string key(quorel::font_key_for_display_name(name));
-  for (quorel::Annotation& a : state.annotations)
-    if (a.type == "text" && contains(state.selected_annot_ids, a.id)) a.font = key;
-  update_view();
+  _edit([&](quorel::AnnotationStore& records, Selection& selected) {
+    for (quorel::Annotation& a : records)
+      if (a.type == "text" && contains(selected, a.id)) a.font = key;
+  });
 }
 
 void PDFEditorV10::change_font_size(int step) {
-  if (state.selected_annot_ids.empty()) return;
-  _save_undo_state();
-  for (quorel::Annotation& a : state.annotations) {
-    if (a.type == "text" && contains(state.selected_annot_ids, a.id)) {
-      a.fontsize = std::max(quorel::MIN_FONT_SIZE, a.fontsize + step);
-      break;  // the first selected text in list order only
+  if (editing.selection().empty()) return;
+  _edit([&](quorel::AnnotationStore& records, Selection& selected) {
+    for (quorel::Annotation& a : records) {
+      if (a.type == "text" && contains(selected, a.id)) {
+        a.fontsize = std::max(quorel::MIN_FONT_SIZE, a.fontsize + step);
+        break;  // the first selected text in list order only
+      }
     }
-  }
-  update_view();
+  });
 }
 
 void PDFEditorV10::change_thickness(int step) {
-  if (state.selected_annot_ids.empty()) return;
-  _save_undo_state();
-  for (quorel::Annotation& a : state.annotations)
-    if (a.type == "shape" && contains(state.selected_annot_ids, a.id))
-      a.thickness = std::max(quorel::MIN_THICKNESS, a.thickness + step);
-  update_view();
+  if (editing.selection().empty()) return;
+  _edit([&](quorel::AnnotationStore& records, Selection& selected) {
+    for (quorel::Annotation& a : records)
+      if (a.type == "shape" && contains(selected, a.id))
+        a.thickness = std::max(quorel::MIN_THICKNESS, a.thickness + step);
+  });
 }
 
 void PDFEditorV10::toggle_filled() {
-  if (state.selected_annot_ids.empty()) return;
-  _save_undo_state();
-  for (quorel::Annotation& a : state.annotations)
-    if (a.type == "shape" && contains(state.selected_annot_ids, a.id)) a.filled = !a.filled;
-  update_view();
+  if (editing.selection().empty()) return;
+  _edit([](quorel::AnnotationStore& records, Selection& selected) {
+    for (quorel::Annotation& a : records)
+      if (a.type == "shape" && contains(selected, a.id)) a.filled = !a.filled;
+  });
 }

@@ -4,293 +4,27 @@
 // display enables them.
 
 #include "app/editor.h"
+#include "app/panel_text.h"
 #include "core/constants.h"
 #include "core/theme.h"
 #include "ui/appearance.h"
 
 namespace {
 
+using app::on_dark;
 using ui::State;
 
-// Pack options: stretched left to right, 10 pixels on each side, (above, below) vertically.
-tk::Args column_entry(int above, int below) {
-  return {"-fill", "x", "-padx", 10, "-pady", tk::list({above, below})};
-}
-
-const ui::Font kHeaderFont{"Arial", 12, true};
-const ui::Font kSubHeaderFont{"Arial", 10, true};
-
-// The sections and the floating toolbar have fixed dark colours in both appearance modes: their
-// texts take the theme's light button text, or a light window's dark text would vanish there.
-ui::Color on_dark() {
-  return ui::theme_color("button.text");
-}
-
 }  // namespace
-
-std::string PDFEditorV10::_section_header_text(const std::string& key, bool expanded) const {
-  return std::string(expanded ? "▼ " : "▶ ") + text(key);
-}
 
 void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
   _init_editor_state(prefs);
   const quorel::TextTable t = get_t();
-  auto tr = [&t](const std::string& key) { return quorel::tr(t, key); };
-
-  add_section_expanded = true;
-  shapes_section_expanded = false;
-  prop_section_expanded = false;
-  font_values.clear();
-  for (const quorel::FontChoice& f : quorel::FONT_CHOICES) font_values.emplace_back(f.display_name);
 
   ui::Frame& tab = *tab_edit;
   tab.grid_columnconfigure(1, {"-weight", 1});
   tab.grid_rowconfigure(0, {"-weight", 1});
-
-  // ---- Sidebar
-  sidebar = ui::Frame(tab, {.width = 250});
-  sidebar.grid({"-row", 0, "-column", 0, "-sticky", "nsew", "-padx", 10, "-pady", 10});
-  sidebar.grid_propagate(false);  // exactly 250 pixels wide, whatever its content asks
-  sidebar.grid_rowconfigure(0, {"-weight", 1});
-  sidebar.grid_columnconfigure(0, {"-weight", 1});
-  sidebar_scroll = ui::ScrollableFrame(sidebar, {.fg_color = "transparent"});
-  sidebar_scroll.grid({"-row", 0, "-column", 0, "-sticky", "nsew"});
-  sidebar_scroll.grid_columnconfigure(0, {"-weight", 1});
-  ui::Widget& col = sidebar_scroll;
-
-  btn_open = ui::Button(col, {.text = tr("open_pdf"), .command = [this] { open_pdf_edit(); }});
-  btn_open.pack(column_entry(20, 10));
-  btn_save = ui::Button(
-      col, {.text = tr("save"), .fg_color = "#2E7D32", .state = State::disabled, .command = [this] {
-              save_pdf_edit(false);
-            }});
-  btn_save.pack(column_entry(0, 2));
-  btn_save_as = ui::Button(col, {.text = tr("save_as"),
-                                 .fg_color = "transparent",
-                                 .state = State::disabled,
-                                 .command = [this] { save_pdf_edit(true); }});
-  btn_save_as.pack(column_entry(0, 5));
-
-  target_page_row = ui::Frame(col, {.fg_color = "transparent"});
-  target_page_row.pack(column_entry(0, 15));
-  target_page_row.grid_columnconfigure(1, {"-weight", 1});
-  lbl_target_page = ui::Label(target_page_row, {.text = tr("target_page")});
-  lbl_target_page.grid({"-row", 0, "-column", 0, "-sticky", "w", "-padx", tk::list({0, 5})});
-  page_combo = ui::ComboBox(target_page_row, {.values = {"1"},
-                                              .width = 80,
-                                              .state = State::disabled,
-                                              .command = [this](const std::string&) {
-                                                _bring_page_into_view(_target_page());
-                                              }});
-  page_combo.grid({"-row", 0, "-column", 1, "-sticky", "ew"});
-
-  // ---- Add section, with its Shapes sub-section
-  add_section_frame = ui::Frame(col, {.fg_color = "#1a1a1a"});
-  add_section_frame.pack(column_entry(5, 5));
-  add_section_frame.grid_columnconfigure(0, {"-weight", 1});
-  add_header_frame = ui::Frame(add_section_frame, {.fg_color = "transparent"});
-  add_header_frame.grid({"-row", 0, "-column", 0, "-sticky", "ew", "-padx", 5, "-pady", 5});
-  btn_toggle_add = ui::Button(add_header_frame, {.text = _section_header_text("add_section", true),
-                                                 .font = kHeaderFont,
-                                                 .fg_color = "transparent",
-                                                 .hover_color = "#333333",
-                                                 .text_color = on_dark(),
-                                                 .anchor = "w",
-                                                 .command = [this] { toggle_add_section(); }});
-  btn_toggle_add.pack({"-fill", "x"});
-  add_content_frame = ui::Frame(add_section_frame, {.fg_color = "transparent"});
-  add_content_frame.grid({"-row", 1, "-column", 0, "-sticky", "ew", "-padx", 5, "-pady", 5});
-  const tk::Args stacked{"-fill", "x", "-pady", 3};
-  btn_add_text = ui::Button(add_content_frame, {.text = tr("add_text"),
-                                                .fg_color = "#F57C00",
-                                                .hover_color = "#E65100",
-                                                .state = State::disabled,
-                                                .command = [this] { add_text_object(); }});
-  btn_add_text.pack(stacked);
-  btn_add_censure = ui::Button(add_content_frame, {.text = tr("add_censure"),
-                                                   .fg_color = "black",
-                                                   .hover_color = "#333333",
-                                                   .text_color = "white",
-                                                   .border_width = 1,
-                                                   .border_color = "#555555",
-                                                   .state = State::disabled,
-                                                   .command = [this] { add_censure_object(); }});
-  btn_add_censure.pack(stacked);
-  btn_select_mode = ui::Button(add_content_frame, {.text = tr("censure_select"),
-                                                   .fg_color = "#555555",
-                                                   .hover_color = "#444444",
-                                                   .state = State::disabled,
-                                                   .command = [this] { toggle_text_selection(); }});
-  btn_select_mode.pack(stacked);
-
-  shapes_section_frame = ui::Frame(add_content_frame, {.fg_color = "#2a2a2a"});
-  shapes_section_frame.pack({"-fill", "x", "-pady", 5});
-  shapes_section_frame.grid_columnconfigure(0, {"-weight", 1});
-  btn_toggle_shapes =
-      ui::Button(shapes_section_frame, {.text = _section_header_text("shapes", false),
-                                        .font = kSubHeaderFont,
-                                        .fg_color = "transparent",
-                                        .hover_color = "#3a3a3a",
-                                        .text_color = on_dark(),
-                                        .anchor = "w",
-                                        .command = [this] { toggle_shapes_section(); }});
-  btn_toggle_shapes.grid({"-row", 0, "-column", 0, "-sticky", "ew", "-padx", 5, "-pady", 3});
-  shapes_content_frame = ui::Frame(shapes_section_frame, {.fg_color = "transparent"});
-  // Gridded once for its place and options, then removed: hidden until expanded.
-  shapes_content_frame.grid({"-row", 1, "-column", 0, "-sticky", "ew", "-padx", 5, "-pady", 5});
-  shapes_content_frame.grid_remove();
-  const tk::Args shape_stacked{"-fill", "x", "-pady", 2};
-  struct ShapeButton {
-    ui::Button* button;
-    const char* key;
-    const char* kind;
-  };
-  for (const ShapeButton& s : {ShapeButton{&btn_add_rect, "rect", "rectangle"},
-                               ShapeButton{&btn_add_circle, "circle", "circle"},
-                               ShapeButton{&btn_add_triangle, "triangle", "triangle"},
-                               ShapeButton{&btn_add_line, "line", "line"}}) {
-    const std::string kind = s.kind;
-    *s.button =
-        ui::Button(shapes_content_frame, {.text = tr(s.key),
-                                          .fg_color = "#1976D2",
-                                          .state = State::disabled,
-                                          .command = [this, kind] { add_shape_object(kind); }});
-    s.button->pack(shape_stacked);
-  }
-  btn_add_image = ui::Button(shapes_content_frame, {.text = tr("add_image"),
-                                                    .fg_color = "#7B1FA2",
-                                                    .state = State::disabled,
-                                                    .command = [this] { add_image_object(); }});
-  btn_add_image.pack(shape_stacked);
-
-  // ---- Properties section
-  prop_section_frame = ui::Frame(col, {.fg_color = "#1a1a1a"});
-  prop_section_frame.pack(column_entry(5, 5));
-  prop_section_frame.grid_columnconfigure(0, {"-weight", 1});
-  prop_header_frame = ui::Frame(prop_section_frame, {.fg_color = "transparent"});
-  prop_header_frame.grid({"-row", 0, "-column", 0, "-sticky", "ew", "-padx", 5, "-pady", 5});
-  btn_toggle_prop =
-      ui::Button(prop_header_frame, {.text = _section_header_text("properties", false),
-                                     .font = kHeaderFont,
-                                     .fg_color = "transparent",
-                                     .hover_color = "#333333",
-                                     .text_color = on_dark(),
-                                     .anchor = "w",
-                                     .command = [this] { toggle_prop_section(); }});
-  btn_toggle_prop.pack({"-fill", "x"});
-  prop_frame = ui::Frame(prop_section_frame, {.fg_color = "#333333"});
-  prop_frame.grid({"-row", 1, "-column", 0, "-sticky", "ew", "-padx", 5, "-pady", 5});
-  prop_frame.grid_remove();
-
-  btn_color = ui::Button(
-      prop_frame, {.text = tr("color"), .width = 150, .state = State::disabled, .command = [this] {
-                     change_color();
-                   }});
-  btn_color.pack({"-pady", 5});
-
-  text_props_frame = ui::Frame(prop_frame, {.fg_color = "transparent"});
-  text_props_frame.pack({"-fill", "x", "-pady", 5});
-  combo_font = ui::ComboBox(
-      text_props_frame, {.values = font_values,
-                         .text = font_values.front(),
-                         .state = State::disabled,
-                         .command = [this](const std::string& name) { change_font_family(name); }});
-  combo_font.pack({"-pady", 5});
-  size_row = ui::Frame(text_props_frame, {.fg_color = "transparent"});
-  size_row.pack({"-pady", 5});
-  btn_size_minus =
-      ui::Button(size_row, {.text = "-", .width = 30, .state = State::disabled, .command = [this] {
-                              change_font_size(-2);
-                            }});
-  btn_size_minus.pack({"-side", "left", "-padx", 2});
-  lbl_size = ui::Label(size_row, {.text = "--", .text_color = on_dark()});
-  lbl_size.pack({"-side", "left", "-padx", 5});
-  btn_size_plus =
-      ui::Button(size_row, {.text = "+", .width = 30, .state = State::disabled, .command = [this] {
-                              change_font_size(2);
-                            }});
-  btn_size_plus.pack({"-side", "left", "-padx", 2});
-
-  shape_props_frame = ui::Frame(prop_frame, {.fg_color = "transparent"});
-  shape_props_frame.pack({"-fill", "x", "-pady", 5});
-  lbl_thickness_title =
-      ui::Label(shape_props_frame, {.text = tr("thickness"), .text_color = on_dark()});
-  lbl_thickness_title.pack();
-  thickness_row = ui::Frame(shape_props_frame, {.fg_color = "transparent"});
-  thickness_row.pack({"-pady", 5});
-  btn_thickness_minus = ui::Button(
-      thickness_row, {.text = "-", .width = 30, .state = State::disabled, .command = [this] {
-                        change_thickness(-1);
-                      }});
-  btn_thickness_minus.pack({"-side", "left", "-padx", 2});
-  lbl_thickness = ui::Label(thickness_row, {.text = "--", .text_color = on_dark()});
-  lbl_thickness.pack({"-side", "left", "-padx", 5});
-  btn_thickness_plus = ui::Button(
-      thickness_row, {.text = "+", .width = 30, .state = State::disabled, .command = [this] {
-                        change_thickness(1);
-                      }});
-  btn_thickness_plus.pack({"-side", "left", "-padx", 2});
-  chk_filled = ui::CheckBox(shape_props_frame, {.text = tr("filled"),
-                                                .text_color = on_dark(),
-                                                .state = State::disabled,
-                                                .command = [this] { toggle_filled(); }});
-  chk_filled.pack({"-pady", 5});
-
-  btn_delete_obj = ui::Button(prop_frame, {.text = tr("delete"),
-                                           .fg_color = "#C62828",
-                                           .hover_color = "#B71C1C",
-                                           .state = State::disabled,
-                                           .command = [this] { delete_selected_object(); }});
-  btn_delete_obj.pack({"-pady", 10});
-  layer_row = ui::Frame(prop_frame, {.fg_color = "transparent"});
-  layer_row.pack({"-pady", 5});
-  btn_bring_front = ui::Button(layer_row, {.text = tr("bring_front"),
-                                           .width = 100,
-                                           .state = State::disabled,
-                                           .command = [this] { bring_to_front(); }});
-  btn_bring_front.pack({"-side", "left", "-padx", 2});
-  btn_send_back = ui::Button(layer_row, {.text = tr("send_back"),
-                                         .width = 100,
-                                         .state = State::disabled,
-                                         .command = [this] { send_to_back(); }});
-  btn_send_back.pack({"-side", "left", "-padx", 2});
-
-  // ---- Page numbering row
-  page_num_row = ui::Frame(col, {.fg_color = "transparent"});
-  page_num_row.pack(column_entry(10, 10));
-  page_num_row.grid_columnconfigure(1, {"-weight", 1});
-  lbl_page_numbers =
-      ui::Label(page_num_row, {.text = tr("page_numbers") + ":", .fg_color = "transparent"});
-  lbl_page_numbers.grid({"-row", 0, "-column", 0, "-sticky", "w", "-padx", tk::list({0, 5})});
-  page_num_combo =
-      ui::ComboBox(page_num_row, {.values = {tr("pos_bottom_left"), tr("pos_bottom_right"),
-                                             tr("pos_top_left"), tr("pos_top_right")},
-                                  .text = tr("pos_bottom_left"),
-                                  .width = 120,
-                                  .state = State::disabled});
-  page_num_combo.grid({"-row", 0, "-column", 1, "-sticky", "ew"});
-  btn_add_page_numbers = ui::Button(page_num_row, {.text = tr("add_page_numbers"),
-                                                   .state = State::disabled,
-                                                   .command = [this] { add_page_numbers(); }});
-  btn_add_page_numbers.grid(
-      {"-row", 1, "-column", 0, "-columnspan", 2, "-sticky", "ew", "-pady", 5});
-
-  // ---- Zoom row
-  zoom_row = ui::Frame(col, {.fg_color = "transparent"});
-  zoom_row.pack(column_entry(10, 10));
-  btn_zoom_out =
-      ui::Button(zoom_row, {.text = "-", .width = 40, .state = State::disabled, .command = [this] {
-                              change_zoom(-quorel::ZOOM_STEP_BUTTON);
-                            }});
-  btn_zoom_out.pack({"-side", "left", "-padx", 5});
-  // The stored zoom shows once a document is drawn.
-  lbl_zoom = ui::Label(zoom_row, {.text = "100%"});
-  lbl_zoom.pack({"-side", "left", "-padx", 5});
-  btn_zoom_in =
-      ui::Button(zoom_row, {.text = "+", .width = 40, .state = State::disabled, .command = [this] {
-                              change_zoom(quorel::ZOOM_STEP_BUTTON);
-                            }});
-  btn_zoom_in.pack({"-side", "left", "-padx", 5});
+  edit_sidebar = std::make_unique<app::EditSidebar>(*this);
+  edit_sidebar->build(tab, labels);
 
   // ---- Canvas pane
   canvas_frame = ui::Frame(tab, ui::FrameOptions{});
@@ -354,73 +88,15 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
   loading_label.pack({"-padx", 30, "-pady", 20});
 
   // ---- Floating toolbar (placed by the selection display)
-  floating_toolbar = ui::Frame(
-      canvas_frame,
-      {.fg_color = "#1a1a1a", .corner_radius = 8, .border_width = 1, .border_color = "#00A8E8"});
-  floating_toolbar_content = ui::Frame(floating_toolbar, {.fg_color = "transparent"});
-  floating_toolbar_content.pack({"-padx", 8, "-pady", 6});
-  float_text_frame = ui::Frame(floating_toolbar_content, {.fg_color = "transparent"});
-  float_text_frame.pack({"-side", "left", "-padx", 3});
-  float_combo_font = ui::ComboBox(
-      float_text_frame, {.values = font_values,
-                         .text = font_values.front(),
-                         .width = 130,
-                         .state = State::disabled,
-                         .command = [this](const std::string& name) { change_font_family(name); }});
-  float_combo_font.pack({"-side", "left", "-padx", 2});
-  float_size_row = ui::Frame(float_text_frame, {.fg_color = "transparent"});
-  float_size_row.pack({"-side", "left", "-padx", 2});
-  float_btn_size_minus = ui::Button(
-      float_size_row, {.text = "-", .width = 28, .state = State::disabled, .command = [this] {
-                         change_font_size(-2);
-                       }});
-  float_btn_size_minus.pack({"-side", "left", "-padx", 1});
-  float_lbl_size = ui::Label(float_size_row, {.text = "--", .width = 28, .text_color = on_dark()});
-  float_lbl_size.pack({"-side", "left", "-padx", 2});
-  float_btn_size_plus = ui::Button(
-      float_size_row, {.text = "+", .width = 28, .state = State::disabled, .command = [this] {
-                         change_font_size(2);
-                       }});
-  float_btn_size_plus.pack({"-side", "left", "-padx", 1});
+  edit_sidebar->build_floating_toolbar(canvas_frame, labels);
 
-  float_shape_frame = ui::Frame(floating_toolbar_content, {.fg_color = "transparent"});
-  float_thick_row = ui::Frame(float_shape_frame, {.fg_color = "transparent"});
-  float_thick_row.pack({"-side", "left", "-padx", 2});
-  float_btn_thick_minus = ui::Button(
-      float_thick_row, {.text = "-", .width = 28, .state = State::disabled, .command = [this] {
-                          change_thickness(-1);
-                        }});
-  float_btn_thick_minus.pack({"-side", "left", "-padx", 1});
-  float_lbl_thick =
-      ui::Label(float_thick_row, {.text = "--", .width = 28, .text_color = on_dark()});
-  float_lbl_thick.pack({"-side", "left", "-padx", 2});
-  float_btn_thick_plus = ui::Button(
-      float_thick_row, {.text = "+", .width = 28, .state = State::disabled, .command = [this] {
-                          change_thickness(1);
-                        }});
-  float_btn_thick_plus.pack({"-side", "left", "-padx", 1});
-  float_chk_filled = ui::CheckBox(float_shape_frame, {.text = tr("filled"),
-                                                      .text_color = on_dark(),
-                                                      .state = State::disabled,
-                                                      .command = [this] { toggle_filled(); }});
-  float_chk_filled.pack({"-side", "left", "-padx", 2});
-
-  float_btn_color =
-      ui::Button(floating_toolbar_content,
-                 {.text = tr("color"), .width = 90, .state = State::disabled, .command = [this] {
-                    change_color();
-                  }});
-  float_btn_color.pack({"-side", "left", "-padx", 3});
-
-  // After a choice in one of the combo boxes the keys act on the objects again.
-  for (ui::ComboBox* combo : {&page_combo, &combo_font, &page_num_combo, &float_combo_font})
-    combo->set_focus_after_choice(canvas.path());
+  edit_sidebar->return_focus_to(canvas.path());
 
   // ---- Canvas bindings
   canvas.bind("<ButtonPress-1>", [this](const tk::Event& e) {
     // A press on the page view takes the keyboard back from a field of the sidebar (the
     // in-place text field keeps it while it is open).
-    if (!_edit_field) canvas.focus();
+    if (!gestures->editing_text()) canvas.focus();
     on_mouse_down(e);
     return tk::Flow::proceed;
   });
@@ -461,37 +137,4 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
               [this](const tk::Event&) { return on_scroll_wheel(kWheelUnits, true); });
   for (const char* key : {"<Prior>", "<Next>", "<Home>", "<End>"})
     root.bind(key, [this](const tk::Event& e) { return on_page_key(e.keysym); });
-}
-
-// ---- Section toggles: the content leaves the layout (its widgets and states stay) and comes
-// back in the same place with the same options.
-
-void PDFEditorV10::toggle_add_section() {
-  add_section_expanded = !add_section_expanded;
-  if (add_section_expanded) {
-    add_content_frame.grid();
-  } else {
-    add_content_frame.grid_remove();
-  }
-  btn_toggle_add.set_text(_section_header_text("add_section", add_section_expanded));
-}
-
-void PDFEditorV10::toggle_shapes_section() {
-  shapes_section_expanded = !shapes_section_expanded;
-  if (shapes_section_expanded) {
-    shapes_content_frame.grid();
-  } else {
-    shapes_content_frame.grid_remove();
-  }
-  btn_toggle_shapes.set_text(_section_header_text("shapes", shapes_section_expanded));
-}
-
-void PDFEditorV10::toggle_prop_section() {
-  prop_section_expanded = !prop_section_expanded;
-  if (prop_section_expanded) {
-    prop_frame.grid();
-  } else {
-    prop_frame.grid_remove();
-  }
-  btn_toggle_prop.set_text(_section_header_text("properties", prop_section_expanded));
 }

@@ -1,16 +1,23 @@
 #pragma once
-// PDFEditorV10: the main window and the application object. It owns the editor's whole state,
-// the Modify tab controller and every widget of the window.
+// PDFEditorV10: the main window and the application object. It owns the editor's state, the
+// Modify tab controller and the components of the edit tab, each a class with its own state:
+//   quorel::EditingModel (core/editing_model.h)  the records, selection, clipboard and history
+//   app::PageView (page_view.h)                   the pages on the canvas
+//   app::EditSidebar (edit_sidebar.h)             the sidebar's widgets, commands and sections
+//   app::PointerGestures (pointer_gestures.h)     the press, drag and release, the text field
+//   app::CensorMode (censor_mode.h)               censoring by text selection
+//   app::SettingsDialog (settings_dialog.h)       the settings window while it is open
+// The operations and fields by which the rest of the program knows these parts stay members
+// here and forward to them.
 //
-// The class is spread over one .cpp file per area, all members of this one class:
+// The class is spread over one .cpp file per area:
 //   shell.cpp       start-up, title, error dialog, start folder, close sequence
-//   open_document.cpp  the open document, the page view's operations (app::PageView draws the
-//                   pages), the zoom, scrolling
+//   open_document.cpp  the open document, the page view's operations, the zoom, scrolling
 //   drawing.cpp     the records drawn on the canvas
-//   edit_tab.cpp    the edit tab's widgets, their wiring, the section toggles
+//   edit_tab.cpp    the edit tab's canvas pane, floating toolbar and bindings
 //   selection.cpp, pointer.cpp, commands.cpp, censor.cpp, numbering.cpp, saving.cpp,
 //   settings.cpp, handover.cpp   (the other areas of the editor)
-// Below, the members come in one block per area, in that order.
+// Below, the public members come in one block per area, in that order, then the private ones.
 //
 // Contract: constructed on the UI thread with a live interpreter and a dialogs provider, both
 // outliving it. The constructor builds the whole window (the splash panel shows meanwhile);
@@ -24,14 +31,20 @@
 #include <string>
 #include <vector>
 
+#include "app/censor_mode.h"
+#include "app/edit_sidebar.h"
+#include "app/label_table.h"
 #include "app/page_view.h"
 #include "app/picture_cache.h"
+#include "app/pointer_gestures.h"
 #include "app/resource_keeper.h"
+#include "app/settings_dialog.h"
 #include "app/word_cache.h"
 #include "core/annotation_store.h"
 #include "core/annotations.h"
 #include "core/canvas_geometry.h"
 #include "core/config.h"
+#include "core/editing_model.h"
 #include "core/page_layout.h"
 #include "core/translations.h"
 #include "core/utils.h"
@@ -55,34 +68,6 @@
 
 class ModifyTab;  // the Modify tab's controller (merge.h)
 
-// State of a move between press and release.
-struct DragData {
-  std::optional<int> item;  // canvas item hit by the press
-  double x = 0;             // pointer at the press, canvas pixels
-  double y = 0;
-  std::optional<std::string> annot_id;
-  bool has_moved = false;
-  std::map<std::string, quorel::Point> start_positions;  // id → record position at the press
-};
-
-// State of a resize between press and release.
-struct ResizeData {
-  bool active = false;
-  std::optional<std::string> handle;  // "nw", "n", ... "w"
-  std::optional<std::string> annot_id;
-  double start_x = 0;
-  double start_y = 0;
-  double orig_x = 0, orig_y = 0, orig_w = 0, orig_h = 0;
-};
-
-// State of a rotation between press and release.
-struct RotationData {
-  bool active = false;
-  std::optional<std::string> annot_id;
-  double start_angle = 0;
-  double start_rotation = 0;
-};
-
 // The page position records of one rebuild, one per page in page order; a batch chain keeps
 // the table of the rebuild that started it.
 using LayoutData = std::vector<quorel::PagePos>;
@@ -102,38 +87,6 @@ struct EditorState {
   std::vector<std::shared_ptr<tk::Photo>> _annot_images;  // pictures of the last drawing
   app::PictureCache _picture_cache;
   std::map<std::string, std::pair<int, int>> _font_metrics;  // font → ascent, descent
-
-  // Shell (shell.cpp).
-  bool _document_modified = false;
-  // The records as the file last stood (opened, handed over or saved): the document is
-  // modified exactly when `annotations` differ from them.
-  quorel::AnnotationList _saved_annotations;
-
-  // Selection (selection.cpp).
-  std::vector<std::string> selected_annot_ids;
-
-  // Pointer gestures (pointer.cpp).
-  DragData drag_data;
-  ResizeData resize_data;
-  RotationData rotation_data;
-  // The records at the press of the gesture under way; it becomes an undo step at the release
-  // only if the gesture changed them.
-  std::optional<quorel::AnnotationList> _gesture_snapshot;
-
-  // Object commands and undo (commands.cpp).
-  // In layer order, with its indexes by page (the rebuilds) and by id (the gestures).
-  quorel::AnnotationStore annotations;
-  quorel::AnnotationList clipboard_annotations;
-  std::vector<quorel::AnnotationList> undo_stack;
-  std::vector<quorel::AnnotationList> redo_stack;
-  int max_undo = 50;
-
-  // Censoring (censor.cpp).
-  bool is_text_mode = false;
-  std::vector<int> selected_word_items;
-  std::map<int, std::string> word_rect_to_text;
-  std::map<int, int> word_rect_to_page;
-  app::WordCache _word_cache;  // the words of the open document's pages, read once
 
   // Saving (saving.cpp).
   // The name the save dialog proposes for a document without a file: the first source's file
@@ -183,39 +136,38 @@ class PDFEditorV10 {
   void _set_document_modified(bool modified);
   // The records now are those of the file as it stands: not modified.
   void _mark_saved_state();
-  // Sets the modified flag (and the title) by whether the records differ from the saved ones.
-  void _refresh_modified();
-  // Before unsaved work is replaced (close, open, a hand-over): with unsaved changes, asks to
-  // save them (yes: save, no: discard, cancel). True when the caller may go on; `saved` tells
-  // whether a save was made.
-  bool _settle_unsaved_changes(bool* saved = nullptr);
-  void _update_title();
   // The window manager's close request: the unsaved-changes prompt, then `_do_close`.
   void _on_close();
   // Stores the closing preferences and destroys the window.
   void _do_close();
-  // The editor state with its initial values; `zoom_level` and `max_undo` come from `prefs`
-  // (fallbacks when absent). The first thing `setup_edit_tab` does.
-  void _init_editor_state(const quorel::Preferences* prefs);
 
   ui::Window root;
   ui::Frame _splash_frame;
-  ui::Label _splash_label;
   ui::Frame top_bar;
   ui::Button btn_settings;
   struct TabNames {
     std::string merge;
     std::string edit;
   } tab_names;
-  // The tab labels of table `t`, always two different ones: a language file may give both
-  // tabs the same text, and the tab view tells its tabs apart by label, so the editor's then
-  // gets a blank after it.
-  static TabNames _tab_names_for(const quorel::TextTable& t);
   ui::TabView tabview;
   ui::Frame* tab_merge = nullptr;  // owned by tabview
   ui::Frame* tab_edit = nullptr;
 
   EditorState state;
+
+  // --- The editing model (core/editing_model.h) ---------------------------------------------
+  // The records, the selection, the object clipboard and the undo history; every command
+  // changes the records through its `edit`. The readers below carry the names the rest of
+  // the editor knows them by.
+  quorel::EditingModel editing;
+  // In layer order, with its indexes by page (the rebuilds) and by id (the gestures).
+  const quorel::AnnotationStore& annotations() const { return editing.annotations(); }
+  const std::vector<std::string>& selected_annot_ids() const { return editing.selection(); }
+  const quorel::AnnotationList& clipboard_annotations() const { return editing.clipboard(); }
+  const quorel::EditingModel::History& undo_stack() const { return editing.undo_stack(); }
+  const quorel::EditingModel::History& redo_stack() const { return editing.redo_stack(); }
+  int max_undo() const { return editing.max_undo(); }
+  bool _document_modified() const { return editing.modified(); }
 
   // --- Modify tab (merge.cpp) ---------------------------------------------------------------
   void build_modify_tab();  // merge_tab on tab_merge
@@ -230,38 +182,26 @@ class PDFEditorV10 {
   // --- Settings dialog and language switching (settings.cpp) --------------------------------
   // Opens the settings dialog, or gives the focus to the one already open. Not modal.
   void open_settings();
-  // The language combo's command (also for the entry already shown): sets `lang`, relabels
-  // the interface and rebuilds the dialog in the new language. The language is stored at close.
-  void _on_settings_lang_change(const std::string& choice);
   // Relabels the title, the tabs (the tab shown stays shown, no hand-over), the Modify tab and
   // the edit tab from the table of `lang`; the page-number position goes back to bottom left.
   void apply_language();
   // Opens the maker's web page; tests replace it. Empty: `platform::open_url`.
   std::function<bool(const std::string&)> _open_url;
-  ui::Toplevel _settings_win;  // holds nothing, or a dialog the window manager may have closed
-  ui::ComboBox _settings_lang_combo;
-  // The dialog's other widgets, rebuilt with it.
-  ui::Label _settings_heading, _settings_lang_label, _settings_copyright, _settings_by;
-  ui::Frame _settings_lang_row, _settings_compress_row, _settings_credit, _settings_link_row;
-  ui::CheckBox _settings_chk_compress;
-  ui::Button _settings_link, _settings_btn_close;
-  // The credit box's link to the licence and the third-party notices, and their window (one at
-  // a time; it gets the focus when asked for again).
-  ui::Button _settings_licenses;
+  // The dialog while it is open; none before the first opening and after it closes.
+  std::unique_ptr<app::SettingsDialog> _settings;
+  // The dialog's window and language combo while it is open (null otherwise).
+  const ui::Toplevel* _settings_win() const { return _settings ? &_settings->window() : nullptr; }
+  ui::ComboBox* _settings_lang_combo() const {
+    return _settings ? &_settings->language_combo() : nullptr;
+  }
+  // The licence and third-party notices window (one at a time; it gets the focus when asked
+  // for again), opened from the dialog's credit box.
   void open_licenses();
   ui::Toplevel _licenses_win;
   ui::TextView _licenses_text;
   ui::Button _licenses_btn_close;
 
   // --- Hand-over between the tabs (handover.cpp) ---------------------------------------------
-  // The tab view's command, run when the user picks a tab (`selected_tab` empty: the tab
-  // shown). Entering the editor installs the Modify tab's kept pages, unless the Modify tab
-  // holds unchanged what the editor handed it; unsaved changes are asked about first.
-  // Entering the Modify tab hands it the editor's document as last saved. Never throws.
-  void _on_tab_changed(const std::string& selected_tab);
-  // Makes `doc` the editor's document with no file, no objects, no history, not modified,
-  // page 1 targeted. A failure shows `err_pdf_corrupt`. Never throws.
-  void _load_document_from_modify(pdf::Document doc);
   // What the editor last handed to the Modify tab: the bytes it was made from (the open
   // document's or the last saved ones), the copy the Modify tab's source holds, and its page
   // count. Weak: the hand-over keeps nothing alive.
@@ -270,9 +210,6 @@ class PDFEditorV10 {
     std::weak_ptr<const pdf::Bytes> copy;
     int pages = 0;
   };
-  std::optional<HandedOver> _handed_over;
-  // True when the Modify tab holds exactly the editor's copy, all its pages kept.
-  bool _modify_holds_handed_copy() const;
   // The Modify tab's list as it stood when the editor took its open document from it.
   struct SourceMark {
     std::optional<std::string> path;
@@ -283,16 +220,6 @@ class PDFEditorV10 {
     std::weak_ptr<const pdf::Bytes> doc;  // the editor's document made from the list
     std::vector<SourceMark> sources;
   };
-  std::optional<TakenFromModify> _taken_from_modify;
-  std::vector<SourceMark> _modify_source_marks() const;
-  // True when replacing the Modify tab's list loses nothing the user made there: it is empty,
-  // holds the editor's own copy untouched, or is what the open document was made from.
-  bool _modify_list_replaceable() const;
-  // The bytes that stand for the editor's document: the last saved ones, or the open ones.
-  std::shared_ptr<const pdf::Bytes> _handover_source_bytes() const;
-  // The two directions of `_on_tab_changed`; `edit_label` is the editor tab's label.
-  void _hand_over_to_editor(const std::string& edit_label);
-  void _hand_over_to_modify();
 
   // --- Page view (open_document.cpp) ---------------------------------------------------------
   // The pages on the canvas: layout, page image cache, rendering schedule, page items. Made
@@ -308,13 +235,6 @@ class PDFEditorV10 {
   // shown; several are added to the Modify tab, which is shown. A file that cannot be opened
   // shows the usual error dialog.
   void open_command_line_files(const std::vector<std::string>& paths);
-  // Makes `doc` the open document (the previous one is released): page count, page sizes,
-  // empty page image cache, no pending rendering, no loading panel. The records, selection and
-  // history are the caller's (opening and the hand-over each reset them).
-  void _set_document(pdf::Document doc);
-  // What a newly installed document starts with, opened or handed over: no records, selection
-  // or history, saved as it stands, the page chooser on page 1, the view rebuilt.
-  void _start_without_records();
   // Rebuilds the page view from `doc`, `zoom_level` and `annotations`: the layout and the
   // scroll region cover the document, the pages in or near the view get their items (a
   // placeholder until rendered) and their records; the rest come when they scroll in. After an
@@ -346,29 +266,16 @@ class PDFEditorV10 {
   // The image of page `page_index` at the current zoom, from the cache or newly rendered;
   // null when the page cannot be rendered.
   std::shared_ptr<tk::Photo> _get_cached_page_image(int page_index);
-  // Renders and shows at once every page near the view still to render.
-  void _render_all_pages_sync();
-  // One step of the rendering schedule.
-  void _render_pages_batch();
   // The scroll bars' commands: scroll the canvas, then re-place the floating toolbar.
   void on_v_scroll(const std::vector<std::string>& args);
   void on_h_scroll(const std::vector<std::string>& args);
-  // The canvas's view changed (scrolled, resized, new region): tells the scroll bar `bar`
-  // (`first`, `last`) and the page view.
-  void _on_canvas_view(ui::Scrollbar& bar, const std::vector<std::string>& args);
-  // The sizes of the open document's pages, read once per document.
-  const std::vector<std::optional<quorel::PageSize>>& _document_page_sizes();
   // Where each page lies on the canvas, one record per page in page order (empty before the
   // first rebuild of a document).
   const LayoutData& page_positions() const;
   // The image page `page` shows now (null when it is not on the canvas or not rendered yet).
   std::shared_ptr<tk::Photo> shown_page_image(int page) const;
-  // Draws the records of `page` over it (the page view's hook).
-  void _draw_page_records(int page, const quorel::PagePos& pos);
   // Pages that scrolled in or out: their selection display and word layer.
   void _on_pages_changed(const std::vector<int>& placed, const std::vector<int>& dropped);
-  // The end of a rebuild: selection display, word layer, control states.
-  void _finish_render_pass();
   tk::Command _yscroll_command, _xscroll_command;
 
   // --- Drawing the records (drawing.cpp) -----------------------------------------------------
@@ -395,61 +302,30 @@ class PDFEditorV10 {
   // --- Edit tab layout (edit_tab.cpp) --------------------------------------------------------
   // Initialises the editor state from `prefs` (may be null), then builds the whole tab.
   void setup_edit_tab(const quorel::Preferences* prefs);
-  void toggle_add_section();
-  void toggle_shapes_section();
-  void toggle_prop_section();
-  // "▼ " or "▶ " followed by the current text of `key`, for a section header.
-  std::string _section_header_text(const std::string& key, bool expanded) const;
+  // The sidebar (app::EditSidebar): its widgets, their commands and the sections' state; the
+  // names below forward to it.
+  std::unique_ptr<app::EditSidebar> edit_sidebar;
+  void toggle_add_section() { edit_sidebar->toggle_add_section(); }
+  void toggle_shapes_section() { edit_sidebar->toggle_shapes_section(); }
+  void toggle_prop_section() { edit_sidebar->toggle_prop_section(); }
+  bool add_section_expanded() const { return edit_sidebar->add_section_expanded(); }
+  bool shapes_section_expanded() const { return edit_sidebar->shapes_section_expanded(); }
+  bool prop_section_expanded() const { return edit_sidebar->prop_section_expanded(); }
+  // The translated widgets of the tab, each registered where it is built; `apply_language`
+  // replays it.
+  app::LabelTable labels{[this] { return get_t(); }};
   // The texts of the choosers, which stand for their variables.
-  std::string target_page_var() const { return page_combo.get(); }
-  std::string font_var() const { return combo_font.get(); }
-  std::string float_font_var() const { return float_combo_font.get(); }
-  std::string page_num_pos_var() const { return page_num_combo.get(); }
+  std::string target_page_var() const { return edit_sidebar->target_page_text(); }
+  std::string font_var() const { return edit_sidebar->font_text(); }
+  std::string float_font_var() const { return edit_sidebar->float_font_text(); }
+  std::string page_num_pos_var() const { return edit_sidebar->page_number_position_text(); }
 
-  ui::Frame sidebar;
-  ui::ScrollableFrame sidebar_scroll;
-  ui::Button btn_open, btn_save, btn_save_as;
-  ui::Frame target_page_row;
-  ui::Label lbl_target_page;
-  ui::ComboBox page_combo;
-  ui::Frame add_section_frame, add_header_frame, add_content_frame, shapes_section_frame,
-      shapes_content_frame;
-  ui::Button btn_toggle_add, btn_add_text, btn_add_censure, btn_select_mode;
-  ui::Button btn_toggle_shapes, btn_add_rect, btn_add_circle, btn_add_triangle, btn_add_line,
-      btn_add_image;
-  ui::Frame prop_section_frame, prop_header_frame, prop_frame, text_props_frame, size_row,
-      shape_props_frame, thickness_row, layer_row;
-  ui::Button btn_toggle_prop, btn_color;
-  ui::ComboBox combo_font;
-  ui::Button btn_size_minus, btn_size_plus, btn_thickness_minus, btn_thickness_plus;
-  ui::Label lbl_size, lbl_thickness_title, lbl_thickness;
-  ui::CheckBox chk_filled;
-  ui::Button btn_delete_obj, btn_bring_front, btn_send_back;
-  ui::Frame page_num_row;
-  ui::Label lbl_page_numbers;
-  ui::ComboBox page_num_combo;
-  ui::Button btn_add_page_numbers;
-  ui::Frame zoom_row;
-  ui::Button btn_zoom_out, btn_zoom_in;
-  ui::Label lbl_zoom;
-  bool add_section_expanded = true;
-  bool shapes_section_expanded = false;
-  bool prop_section_expanded = false;
-  std::vector<std::string> font_values;
   // Canvas pane (the page view).
   ui::Frame canvas_frame;
   ui::Canvas canvas;
   ui::Scrollbar v_scroll, h_scroll;
   ui::Frame loading_overlay;
   ui::Label loading_label;
-  // Floating toolbar.
-  ui::Frame floating_toolbar, floating_toolbar_content, float_text_frame, float_size_row,
-      float_shape_frame, float_thick_row;
-  ui::ComboBox float_combo_font;
-  ui::Button float_btn_size_minus, float_btn_size_plus, float_btn_thick_minus, float_btn_thick_plus,
-      float_btn_color;
-  ui::Label float_lbl_size, float_lbl_thick;
-  ui::CheckBox float_chk_filled;
 
   // --- Selection display and property panels (selection.cpp) ---------------------------------
   // Pure views of the state: they read the selection, the records and the canvas, and change
@@ -457,11 +333,6 @@ class PDFEditorV10 {
   // Dashed frames around the selected objects; for one shape or image the eight resize
   // handles, for one shape also the rotation handle. Then places the floating toolbar.
   void update_selection_box();
-  // A selection that changed (or, with `always`, the current one) lying wholly on pages out
-  // of view brings the page of its first object into view; nothing moves while one of its
-  // pages is shown.
-  void _reveal_selection(bool always = false);
-  std::vector<std::string> _revealed_selection;
   // Shows the floating toolbar over a single selected object that is drawn, filled by its
   // kind and kept inside the visible canvas; hidden otherwise and during a gesture.
   void update_floating_toolbar();
@@ -470,47 +341,26 @@ class PDFEditorV10 {
   void update_ui_state();
   // The record with `id`, or null; the pointer is valid until `annotations` changes.
   const quorel::Annotation* _find_annotation(const std::string& id) const;
-  // The object's box on the canvas (all items tagged "annot_<id>"); none when it is not drawn.
-  std::optional<tk::BBox> _object_box(const std::string& id) const;
 
   // --- Pointer gestures (pointer.cpp) --------------------------------------------------------
+  // The gestures and the in-place text field (app::PointerGestures); the names below
+  // forward to it.
+  std::unique_ptr<app::PointerGestures> gestures;
   void on_mouse_down(const tk::Event& event);
   void on_mouse_drag(const tk::Event& event);
   void on_mouse_up(const tk::Event& event);
   void on_double_click(const tk::Event& event);
+  const DragData& drag_data() const { return gestures->drag_data(); }
+  const ResizeData& resize_data() const { return gestures->resize_data(); }
+  const RotationData& rotation_data() const { return gestures->rotation_data(); }
   // The pointer of `event` in canvas pixels (scroll offsets applied).
   quorel::Point _canvas_point(const tk::Event& event) const;
-  // The object under (cx, cy): the topmost "movable" item within HIT_HALF_SIZE pixels and the
-  // id from its "annot_" tag; none when there is none.
-  struct ObjectHit {
-    int item = 0;
-    std::string annot_id;
-  };
-  std::optional<ObjectHit> _find_object_at(double cx, double cy) const;
-  // The three steps of a press: whether the single selected object takes it over its handles
-  // (quorel::press_goes_to_body), the rotation and resize handles (true when one started its
-  // gesture), then the objects.
-  bool _press_goes_to_body(const quorel::Point& p) const;
-  bool _press_on_handles(const quorel::Point& p);
-  void _press_on_object(const quorel::Point& p, unsigned modifiers);
-  // Removes the in-place text field without storing anything (Escape); the page view calls it
-  // before every rebuild, which would otherwise leave the field alive off the canvas with the
-  // keyboard focus. Never throws.
-  void _close_edit_field() noexcept;
-  void _confirm_edit_field();
-  ui::Entry _edit_field;          // the in-place text field while it is open
-  std::string _edit_field_annot;  // id of the text it edits
 
   // --- Object commands and undo history (commands.cpp) ---------------------------------------
-  // Every command is one transaction: precondition, one undo snapshot, the change, the
-  // selection, one rebuild of the view. None throws, except from the toolkit itself.
+  // Every command is one transaction: precondition, then `_edit` (one undo snapshot, the
+  // change of the records and the selection, one rebuild of the view). None throws, except
+  // from the toolkit itself.
   //
-  // Pushes a copy of `annotations` onto the undo history (at most `max_undo` kept; none when it
-  // is 0 or less), empties the redo history and marks the document modified. Called by every
-  // edit before it changes the list, also by the pointer gestures, censoring and numbering.
-  void _save_undo_state();
-  // The same with `snapshot` as the step: the list as it was before the change.
-  void _push_undo_state(quorel::AnnotationList snapshot);
   // The keyboard operations return Flow::stop when they consume the key. Each leaves the key
   // to a focused text field (app::text_field_has_focus) and then changes nothing.
   // Undo: back to the newest snapshot, selection cleared; proceeds when there is none.
@@ -547,19 +397,15 @@ class PDFEditorV10 {
   void toggle_filled();
 
   // --- Censor by text selection (censor.cpp) -------------------------------------------------
+  // The mode and its word layer (app::CensorMode); the names below forward to it.
+  std::unique_ptr<app::CensorMode> censor;
+  bool is_text_mode() const;
+  const std::vector<int>& selected_word_items() const;
+  const std::map<int, std::string>& word_rect_to_text() const;
+  const std::map<int, int>& word_rect_to_page() const;
   void toggle_text_selection();
-  void _build_selectable_word_layer();
-  // The word rectangles of `pages` over the word layer (pages that scrolled in), and the
-  // removal of those of pages that left the canvas.
-  void _add_word_layer(const std::vector<int>& pages);
-  void _drop_word_layer(const std::vector<int>& pages);
   void select_word_under_cursor(const tk::Event& event);
   void censor_selected_text();
-  // The pointer handlers while the mode is on: a press starts a new sweep (highlights
-  // cleared), motion extends it; the release censors and reports true when words were
-  // collected (otherwise the ordinary release runs).
-  void _text_mode_press(const tk::Event& event);
-  bool _text_mode_release();
 
   // --- Page numbering (numbering.cpp) --------------------------------------------------------
   void add_page_numbers();
@@ -571,12 +417,104 @@ class PDFEditorV10 {
   // `err_save_failed` with its reason and leaves the old file, the path, the modified flag and
   // the title as they were. Never throws.
   bool save_pdf_edit(bool force_save_as = false);
+
+ private:
+  // Shell (shell.cpp).
+  // Before unsaved work is replaced (close, open, a hand-over): with unsaved changes, asks to
+  // save them (yes: save, no: discard, cancel). True when the caller may go on; `saved` tells
+  // whether a save was made.
+  bool _settle_unsaved_changes(bool* saved = nullptr);
+  void _update_title();
+  // The editor state with its initial values; `zoom_level` and `max_undo` come from `prefs`
+  // (fallbacks when absent). The first thing `setup_edit_tab` does.
+  void _init_editor_state(const quorel::Preferences* prefs);
+  ui::Label _splash_label;
+  // The tab labels of table `t`, always two different ones: a language file may give both
+  // tabs the same text, and the tab view tells its tabs apart by label, so the editor's then
+  // gets a blank after it.
+  static TabNames _tab_names_for(const quorel::TextTable& t);
+
+  // Settings dialog and language switching (settings.cpp).
+  // The language combo's command (also for the entry already shown): sets `lang`, relabels
+  // the interface and rebuilds the dialog in the new language. The language is stored at close.
+  void _on_settings_lang_change(const std::string& choice);
+
+  // Hand-over between the tabs (handover.cpp).
+  // The tab view's command, run when the user picks a tab (`selected_tab` empty: the tab
+  // shown). Entering the editor installs the Modify tab's kept pages, unless the Modify tab
+  // holds unchanged what the editor handed it; unsaved changes are asked about first.
+  // Entering the Modify tab hands it the editor's document as last saved. Never throws.
+  void _on_tab_changed(const std::string& selected_tab);
+  // Makes `doc` the editor's document with no file, no objects, no history, not modified,
+  // page 1 targeted. A failure shows `err_pdf_corrupt`. Never throws.
+  void _load_document_from_modify(pdf::Document doc);
+  std::optional<HandedOver> _handed_over;
+  // True when the Modify tab holds exactly the editor's copy, all its pages kept.
+  bool _modify_holds_handed_copy() const;
+  std::optional<TakenFromModify> _taken_from_modify;
+  std::vector<SourceMark> _modify_source_marks() const;
+  // True when replacing the Modify tab's list loses nothing the user made there: it is empty,
+  // holds the editor's own copy untouched, or is what the open document was made from.
+  bool _modify_list_replaceable() const;
+  // The bytes that stand for the editor's document: the last saved ones, or the open ones.
+  std::shared_ptr<const pdf::Bytes> _handover_source_bytes() const;
+  // The two directions of `_on_tab_changed`; `edit_label` is the editor tab's label.
+  void _hand_over_to_editor(const std::string& edit_label);
+  void _hand_over_to_modify();
+
+  // Page view (open_document.cpp).
+  // Makes `doc` the open document (the previous one is released): page count, page sizes,
+  // empty page image cache, no pending rendering, no loading panel. The records, selection and
+  // history are the caller's (opening and the hand-over each reset them).
+  void _set_document(pdf::Document doc);
+  // What a newly installed document starts with, opened or handed over: no records, selection
+  // or history, saved as it stands, the page chooser on page 1, the view rebuilt.
+  void _start_without_records();
+  // Renders and shows at once every page near the view still to render.
+  void _render_all_pages_sync();
+  // One step of the rendering schedule.
+  void _render_pages_batch();
+  // The canvas's view changed (scrolled, resized, new region): tells the scroll bar `bar`
+  // (`first`, `last`) and the page view.
+  void _on_canvas_view(ui::Scrollbar& bar, const std::vector<std::string>& args);
+  // The sizes of the open document's pages, read once per document.
+  const std::vector<std::optional<quorel::PageSize>>& _document_page_sizes();
+  // Draws the records of `page` over it (the page view's hook).
+  void _draw_page_records(int page, const quorel::PagePos& pos);
+  // The end of a rebuild: selection display, word layer, control states.
+  void _finish_render_pass();
+
+  // Selection display and property panels (selection.cpp).
+  // A selection that changed (or, with `always`, the current one) lying wholly on pages out
+  // of view brings the page of its first object into view; nothing moves while one of its
+  // pages is shown.
+  void _reveal_selection(bool always = false);
+  std::vector<std::string> _revealed_selection;
+  // The object's box on the canvas (all items tagged "annot_<id>"); none when it is not drawn.
+  std::optional<tk::BBox> _object_box(const std::string& id) const;
+
+  // Object commands and undo history (commands.cpp).
+  // An undo step of the records as they stand (`editing.save_undo_state`).
+  void _save_undo_state();
+  // `editing.edit(change)`, then the rebuild.
+  void _edit(const quorel::EditingModel::Change& change);
+  // A new record appended and selected alone, as one step; its page is brought into view.
+  void _add_object(quorel::Annotation record);
+
+  // Censor by text selection (censor.cpp).
+  void _build_selectable_word_layer();
+
+  // Saving into the PDF (saving.cpp).
   void _end_save_loading();
   // Yes when `path` may be written over: unchanged since the editor read or wrote it, or the
   // user said so; no for Save as instead; cancel to give up.
   platform::Answer _confirm_over_changed_file(const std::string& path);
 
- private:
+  // An error of a binding or a timer that no caller caught: the `error` dialog with its
+  // description (`err_unexpected`), then the handler the interpreter had before.
+  void _on_background_error(const std::string& message);
+  std::function<void(const std::string&)> previous_background_error_;
+
   bool closing_ = false;  // the close prompt is up
   bool closed_ = false;
 };

@@ -34,7 +34,7 @@ std::vector<KeyBinding> get_object_keys(PDFEditorV10& editor) {
     return [e, dx, dy](const tk::Event& event) {
       const bool shift = (event.state & tk::kShift) != 0;
       // Nothing selected: the arrows move through the document instead.
-      if (e->state.selected_annot_ids.empty()) {
+      if (e->editing.selection().empty()) {
         const double step = shift ? quorel::ARROW_SCROLL_STEP_SHIFT : quorel::ARROW_SCROLL_STEP;
         return e->on_arrow_scroll(dx * step, dy * step);
       }

@@ -25,10 +25,10 @@ void PDFEditorV10::add_page_numbers() {
         quorel::page_number_annotation(i, total, position, *sizes[static_cast<size_t>(i)]));
   }
 
-  _save_undo_state();
-  state.annotations.insert(state.annotations.end(), std::make_move_iterator(numbers.begin()),
-                           std::make_move_iterator(numbers.end()));
-  update_view();
+  _edit([&](quorel::AnnotationStore& records, quorel::EditingModel::Selection&) {
+    records.insert(records.end(), std::make_move_iterator(numbers.begin()),
+                   std::make_move_iterator(numbers.end()));
+  });
   dialogs.show_info(quorel::tr(t, "success", "Succès"),
                     quorel::tr(t, "page_numbers_added", "Numéros ajoutés."));
 }

@@ -96,7 +96,7 @@ std::shared_ptr<tk::Photo> PDFEditorV10::shown_page_image(int page) const {
 // ---- Rebuilding the view
 
 void PDFEditorV10::update_view() {
-  _close_edit_field();  // its window item goes with the rest; the text stays as it was
+  gestures->close_edit_field();  // its window item goes with the rest; the text stays as it was
   tk::Canvas c = canvas.ops();
   c.remove("all");
   state._annot_images.clear();
@@ -112,7 +112,7 @@ void PDFEditorV10::_draw_page_records(int page, const quorel::PagePos& pos) {
   state._tk_resources.font(interp, tk::list({"Arial", 12, "bold"}));
   state._tk_resources.color(interp, quorel::color("text", "white"));
   // The store's index by page: the records of the pages placed, not a walk over the list.
-  const quorel::AnnotationStore& records = state.annotations;
+  const quorel::AnnotationStore& records = editing.annotations();
   for (size_t i : records.on_page(page)) {
     const quorel::Annotation& a = records[i];
     if (a.type == "text") {
@@ -127,9 +127,9 @@ void PDFEditorV10::_draw_page_records(int page, const quorel::PagePos& pos) {
 
 void PDFEditorV10::_on_pages_changed(const std::vector<int>& placed,
                                      const std::vector<int>& dropped) {
-  if (state.is_text_mode) {
-    _drop_word_layer(dropped);
-    _add_word_layer(placed);
+  if (censor->on()) {
+    censor->drop_layer(dropped);
+    censor->add_layer(placed);
   }
   // Handles of an object whose page just came in; none for one whose page left.
   update_selection_box();
@@ -137,7 +137,7 @@ void PDFEditorV10::_on_pages_changed(const std::vector<int>& placed,
 
 void PDFEditorV10::_finish_render_pass() {
   update_selection_box();
-  if (state.is_text_mode) _build_selectable_word_layer();
+  if (censor->on()) censor->build_layer();
   update_ui_state();
 }
 
@@ -260,17 +260,8 @@ void PDFEditorV10::_on_canvas_view(ui::Scrollbar& bar, const std::vector<std::st
 }
 
 void PDFEditorV10::_start_without_records() {
-  state.annotations.clear();
-  state.selected_annot_ids.clear();
-  state.undo_stack.clear();
-  state.redo_stack.clear();
-  _mark_saved_state();
-  std::vector<std::string> pages;
-  pages.reserve(static_cast<size_t>(state.total_pages));
-  for (int i = 1; i <= state.total_pages; ++i) pages.push_back(std::to_string(i));
-  page_combo.set_values(pages);
-  page_combo.set_state(ui::State::normal);
-  page_combo.set("1");
+  editing.reset();
+  edit_sidebar->set_pages(state.total_pages);
   _update_title();
   update_view();
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/editor.h"
+#include "app/pointer_gestures.h"
 #include "core/canvas_geometry.h"
 #include "core/constants.h"
 #include "core/gestures.h"
@@ -37,8 +38,11 @@ quorel::Point PDFEditorV10::_canvas_point(const tk::Event& event) const {
   return {c.canvasx(event.x), c.canvasy(event.y)};
 }
 
-std::optional<PDFEditorV10::ObjectHit> PDFEditorV10::_find_object_at(double cx, double cy) const {
-  tk::Canvas c = canvas.ops();
+namespace app {
+
+std::optional<PointerGestures::ObjectHit> PointerGestures::find_object_at(double cx,
+                                                                          double cy) const {
+  tk::Canvas c = editor_.canvas.ops();
   std::vector<int> found = items_in(c, quorel::hit_square(cx, cy, quorel::HIT_HALF_SIZE));
   for (auto it = found.rbegin(); it != found.rend(); ++it) {
     std::vector<std::string> tags = c.gettags(tk::Canvas::id(*it));
@@ -52,42 +56,42 @@ std::optional<PDFEditorV10::ObjectHit> PDFEditorV10::_find_object_at(double cx, 
 
 // ---- Press
 
-void PDFEditorV10::on_mouse_down(const tk::Event& event) {
-  if (state.is_text_mode) {
-    _text_mode_press(event);
+void PointerGestures::press(const tk::Event& event) {
+  if (editor_.censor->on()) {
+    editor_.censor->press(event);
     return;
   }
-  const quorel::Point p = _canvas_point(event);
+  const quorel::Point p = editor_._canvas_point(event);
   // Handles before objects: the selection display lies on top of every object, except where
   // a small object or a triangle's apex would be covered by its own handles.
-  if (!_press_goes_to_body(p) && _press_on_handles(p)) return;
-  _press_on_object(p, event.state);
+  if (!press_goes_to_body(p) && press_on_handles(p)) return;
+  press_on_object(p, event.state);
 }
 
-bool PDFEditorV10::_press_goes_to_body(const quorel::Point& p) const {
-  const auto& selected = state.selected_annot_ids;
+bool PointerGestures::press_goes_to_body(const quorel::Point& p) const {
+  const auto& selected = editor_.editing.selection();
   if (selected.size() != 1) return false;
-  const quorel::Annotation* rec = _find_annotation(selected[0]);
-  std::optional<quorel::Rect> box = object_box(canvas.ops(), selected[0]);
+  const quorel::Annotation* rec = editor_._find_annotation(selected[0]);
+  std::optional<quorel::Rect> box = object_box(editor_.canvas.ops(), selected[0]);
   if (!rec || !box) return false;
   return quorel::press_goes_to_body(*box, p, rec->type == "shape" ? rec->shape : "");
 }
 
-bool PDFEditorV10::_press_on_handles(const quorel::Point& p) {
-  tk::Canvas c = canvas.ops();
-  auto& selected = state.selected_annot_ids;
+bool PointerGestures::press_on_handles(const quorel::Point& p) {
+  tk::Canvas c = editor_.canvas.ops();
+  const auto& selected = editor_.editing.selection();
   for (int item : items_in(c, quorel::hit_square(p.x, p.y, quorel::HIT_HALF_SIZE))) {
     if (!has_tag(c.gettags(tk::Canvas::id(item)), "rotation_handle")) continue;
     if (selected.size() != 1) break;
-    const quorel::Annotation* rec = _find_annotation(selected[0]);
+    const quorel::Annotation* rec = editor_._find_annotation(selected[0]);
     std::optional<quorel::Rect> box = object_box(c, selected[0]);
     if (!rec || !quorel::takes_rotation(*rec) || !box) break;
     const double start_rotation = rec->rotation;
-    state._gesture_snapshot = state.annotations;
-    state.rotation_data = {.active = true,
-                           .annot_id = selected[0],
-                           .start_angle = quorel::pointer_angle(quorel::box_centre(*box), p),
-                           .start_rotation = start_rotation};
+    editor_.editing.begin_gesture();
+    rotation_ = {.active = true,
+                 .annot_id = selected[0],
+                 .start_angle = quorel::pointer_angle(quorel::box_centre(*box), p),
+                 .start_rotation = start_rotation};
     return true;
   }
 
@@ -96,46 +100,40 @@ bool PDFEditorV10::_press_on_handles(const quorel::Point& p) {
     if (!has_tag(tags, "resize_handle")) continue;
     std::optional<std::string> handle = quorel::tag_suffix(tags, "handle_");
     if (!handle || selected.size() != 1) break;
-    const quorel::Annotation* rec = _find_annotation(selected[0]);
+    const quorel::Annotation* rec = editor_._find_annotation(selected[0]);
     if (!rec) break;
     const quorel::ResizeOrigin o = quorel::resize_origin(*rec);
-    state._gesture_snapshot = state.annotations;
-    state.resize_data = {.active = true,
-                         .handle = *handle,
-                         .annot_id = selected[0],
-                         .start_x = p.x,
-                         .start_y = p.y,
-                         .orig_x = o.x,
-                         .orig_y = o.y,
-                         .orig_w = o.w,
-                         .orig_h = o.h};
+    editor_.editing.begin_gesture();
+    resize_ = {.active = true,
+               .handle = *handle,
+               .annot_id = selected[0],
+               .start_x = p.x,
+               .start_y = p.y,
+               .orig_x = o.x,
+               .orig_y = o.y,
+               .orig_w = o.w,
+               .orig_h = o.h};
     return true;
   }
   return false;
 }
 
-void PDFEditorV10::_press_on_object(const quorel::Point& p, unsigned modifiers) {
-  auto& selected = state.selected_annot_ids;
-  std::optional<ObjectHit> hit = _find_object_at(p.x, p.y);
+void PointerGestures::press_on_object(const quorel::Point& p, unsigned modifiers) {
+  std::optional<ObjectHit> hit = find_object_at(p.x, p.y);
   if (!hit) {
-    selected.clear();
-    update_selection_box();
-    update_ui_state();
+    editor_.editing.select({});
+    editor_.update_selection_box();
+    editor_.update_ui_state();
     return;
   }
   if (modifiers & tk::kShift) {
-    auto it = std::find(selected.begin(), selected.end(), hit->annot_id);
-    if (it != selected.end()) {
-      selected.erase(it);
-    } else {
-      selected.push_back(hit->annot_id);
-    }
+    editor_.editing.toggle_selected(hit->annot_id);
   } else {
-    selected = {hit->annot_id};
+    editor_.editing.select({hit->annot_id});
   }
-  // Kept aside: a click that moves nothing is no step of the history and no modification.
-  state._gesture_snapshot = state.annotations;
-  DragData& d = state.drag_data;
+  const auto& selected = editor_.editing.selection();
+  editor_.editing.begin_gesture();
+  DragData& d = drag_;
   d.item = hit->item;
   d.annot_id = hit->annot_id;
   d.x = p.x;
@@ -143,111 +141,108 @@ void PDFEditorV10::_press_on_object(const quorel::Point& p, unsigned modifiers) 
   d.has_moved = false;
   d.start_positions.clear();
   for (const std::string& id : selected) {
-    if (const quorel::Annotation* rec = _find_annotation(id))
+    if (const quorel::Annotation* rec = editor_._find_annotation(id))
       d.start_positions[id] = {rec->x, rec->y};
   }
-  update_selection_box();
-  update_ui_state();
+  editor_.update_selection_box();
+  editor_.update_ui_state();
 }
 
 // ---- Motion
 
-void PDFEditorV10::on_mouse_drag(const tk::Event& event) {
-  if (state.is_text_mode) {
-    select_word_under_cursor(event);
+void PointerGestures::motion(const tk::Event& event) {
+  if (editor_.censor->on()) {
+    editor_.censor->select_word_under_cursor(event);
     return;
   }
-  const quorel::Point p = _canvas_point(event);
+  const quorel::Point p = editor_._canvas_point(event);
 
   // The records change through the store's `update`: found by id, and its indexes stay valid
   // (a motion moves a record on its page), so the rebuild that follows walks no list.
-  if (RotationData& r = state.rotation_data; r.active) {
-    const quorel::Annotation* rec = r.annot_id ? _find_annotation(*r.annot_id) : nullptr;
+  if (RotationData& r = rotation_; r.active) {
+    const quorel::Annotation* rec = r.annot_id ? editor_._find_annotation(*r.annot_id) : nullptr;
     std::optional<quorel::Rect> box =
-        r.annot_id ? object_box(canvas.ops(), *r.annot_id) : std::nullopt;
+        r.annot_id ? object_box(editor_.canvas.ops(), *r.annot_id) : std::nullopt;
     if (rec && box) {
       const double angle = quorel::pointer_angle(quorel::box_centre(*box), p);
-      state.annotations.update(*r.annot_id, [&](quorel::Annotation& a) {
+      editor_.editing.update_live(*r.annot_id, [&](quorel::Annotation& a) {
         a.rotation = quorel::rotated_angle(r.start_rotation, r.start_angle, angle);
       });
-      update_view();
+      editor_.update_view();
     }
     return;
   }
 
-  if (ResizeData& r = state.resize_data; r.active) {
-    const quorel::Annotation* rec = r.annot_id ? _find_annotation(*r.annot_id) : nullptr;
+  if (ResizeData& r = resize_; r.active) {
+    const quorel::Annotation* rec = r.annot_id ? editor_._find_annotation(*r.annot_id) : nullptr;
     if (rec && (rec->type == "shape" || rec->type == "image")) {
       const quorel::Point d =
-          quorel::pointer_displacement(r.start_x, r.start_y, p.x, p.y, state.zoom_level);
+          quorel::pointer_displacement(r.start_x, r.start_y, p.x, p.y, editor_.state.zoom_level);
       const quorel::ResizeOrigin origin{r.orig_x, r.orig_y, r.orig_w, r.orig_h};
-      state.annotations.update(*r.annot_id, [&](quorel::Annotation& a) {
+      editor_.editing.update_live(*r.annot_id, [&](quorel::Annotation& a) {
         quorel::apply_resize(a, quorel::resized_box(r.handle.value_or(""), origin, d.x, d.y));
       });
-      update_view();
+      editor_.update_view();
     }
     return;
   }
 
-  DragData& d = state.drag_data;
+  DragData& d = drag_;
   if (!d.item || !d.annot_id) return;
   d.has_moved = true;
-  const quorel::Point delta = quorel::pointer_displacement(d.x, d.y, p.x, p.y, state.zoom_level);
+  const quorel::Point delta =
+      quorel::pointer_displacement(d.x, d.y, p.x, p.y, editor_.state.zoom_level);
   for (const auto& [id, start] : d.start_positions) {
-    state.annotations.update(id, [&](quorel::Annotation& a) {
+    editor_.editing.update_live(id, [&](quorel::Annotation& a) {
       a.x = start.x + delta.x;
       a.y = start.y + delta.y;
     });
   }
-  update_view();
+  editor_.update_view();
 }
 
 // ---- Release
 
-void PDFEditorV10::on_mouse_up(const tk::Event&) {
-  if (state.is_text_mode && _text_mode_release()) return;
-  if (std::optional<quorel::AnnotationList> before = std::exchange(state._gesture_snapshot, {});
-      before && *before != state.annotations) {
-    _push_undo_state(std::move(*before));
-    _refresh_modified();  // a drag back to where the file has it changes nothing saved
-  }
-  if (RotationData& r = state.rotation_data; r.active) {
+void PointerGestures::release(const tk::Event&) {
+  if (editor_.censor->on() && editor_.censor->release()) return;
+  editor_.editing.end_gesture();
+  if (RotationData& r = rotation_; r.active) {
     r.active = false;
     r.annot_id.reset();
-    update_selection_box();
+    editor_.update_selection_box();
     return;
   }
-  if (ResizeData& r = state.resize_data; r.active) {
+  if (ResizeData& r = resize_; r.active) {
     r.active = false;
     r.handle.reset();
     r.annot_id.reset();
-    update_view();
+    editor_.update_view();
     return;
   }
-  DragData& d = state.drag_data;
+  DragData& d = drag_;
   d.item.reset();
   d.annot_id.reset();
   d.x = 0;
   d.y = 0;
   d.has_moved = false;
-  update_selection_box();
+  editor_.update_selection_box();
 }
 
 // ---- In-place text editing
 
-void PDFEditorV10::on_double_click(const tk::Event& event) {
-  const quorel::Point p = _canvas_point(event);
-  std::optional<ObjectHit> hit = _find_object_at(p.x, p.y);
-  if (!hit || state.selected_annot_ids.size() != 1) return;
-  const quorel::Annotation* rec = _find_annotation(hit->annot_id);
+void PointerGestures::double_click(const tk::Event& event) {
+  const quorel::Point p = editor_._canvas_point(event);
+  std::optional<ObjectHit> hit = find_object_at(p.x, p.y);
+  if (!hit || editor_.editing.selection().size() != 1) return;
+  const quorel::Annotation* rec = editor_._find_annotation(hit->annot_id);
   if (!rec || rec->type != "text") return;
-  tk::Canvas c = canvas.ops();
+  tk::Canvas c = editor_.canvas.ops();
   const std::vector<double> anchor = c.coords(tk::Canvas::id(hit->item));
   if (anchor.size() < 2) return;
 
-  _close_edit_field();  // at most one field
+  close_edit_field();  // at most one field
   const ui::Font font{.family = "Arial",
-                      .size = -quorel::tk_font_pixel_size(rec->fontsize, state.zoom_level)};
+                      .size = -quorel::tk_font_pixel_size(rec->fontsize, editor_.state.zoom_level)};
   ui::EntryOptions options{.text = rec->text,
                            .font = font,
                            .fg_color = "#2B2B2B",
@@ -255,48 +250,69 @@ void PDFEditorV10::on_double_click(const tk::Event& event) {
                            .insert_color = "white",
                            .select_color = "#0078D7"};
   try {
-    _edit_field = ui::Entry(canvas, options);
+    field_ = ui::Entry(editor_.canvas, options);
   } catch (const tk::Error&) {
     // A colour Tk does not know: the field still opens, in its default text colour.
     options.text_color.clear();
-    _edit_field = ui::Entry(canvas, options);
+    field_ = ui::Entry(editor_.canvas, options);
   }
-  _edit_field_annot = hit->annot_id;
-  _edit_field.bind("<Return>", [this](const tk::Event&) {
-    _confirm_edit_field();
+  field_annot_ = hit->annot_id;
+  field_.bind("<Return>", [this](const tk::Event&) {
+    confirm_edit_field();
     return tk::Flow::stop;
   });
-  _edit_field.bind("<Escape>", [this](const tk::Event&) {
-    _close_edit_field();
+  field_.bind("<Escape>", [this](const tk::Event&) {
+    close_edit_field();
     return tk::Flow::stop;
   });
   // The field's text on the object's baseline: Tk centres an entry's line in its height.
   const double baseline =
-      anchor[1] + _font_metrics(_tk_font(quorel::text_font(*rec, state.zoom_level))).ascent;
-  const FontMetrics field = _font_metrics(_edit_field.cget("-font"));
-  const int height = tk::to_int(interp.call({"winfo", "reqheight", _edit_field.path()}));
+      anchor[1] +
+      editor_
+          ._font_metrics(PDFEditorV10::_tk_font(quorel::text_font(*rec, editor_.state.zoom_level)))
+          .ascent;
+  const PDFEditorV10::FontMetrics field = editor_._font_metrics(field_.cget("-font"));
+  const int height = tk::to_int(editor_.interp.call({"winfo", "reqheight", field_.path()}));
   const int field_baseline = (height + field.ascent - field.descent) / 2;
-  c.create_window(anchor[0], baseline - field_baseline, _edit_field.geometry_path(),
+  c.create_window(anchor[0], baseline - field_baseline, field_.geometry_path(),
                   {"-anchor", "nw", "-tags", "edit_window"});
-  _edit_field.select_all();
-  _edit_field.focus(true);
+  field_.select_all();
+  field_.focus(true);
 }
 
-void PDFEditorV10::_confirm_edit_field() {
-  const std::string typed = _edit_field.get();
-  const std::string id = _edit_field_annot;
-  _close_edit_field();
-  if (!blank(typed) && _find_annotation(id)) {
-    _save_undo_state();
-    state.annotations.update(id, [&](quorel::Annotation& a) { a.text = typed; });
+void PointerGestures::confirm_edit_field() {
+  const std::string typed = field_.get();
+  const std::string id = field_annot_;
+  close_edit_field();
+  if (!blank(typed) && editor_._find_annotation(id)) {
+    editor_.editing.edit([&](quorel::AnnotationStore& records, quorel::EditingModel::Selection&) {
+      records.update(id, [&](quorel::Annotation& a) { a.text = typed; });
+    });
   }
-  update_view();
+  editor_.update_view();
 }
 
-void PDFEditorV10::_close_edit_field() noexcept {
-  if (!_edit_field) return;
-  interp.try_call({canvas.path(), "delete", "edit_window"});
+void PointerGestures::close_edit_field() noexcept {
+  if (!field_) return;
+  editor_.interp.try_call({editor_.canvas.path(), "delete", "edit_window"});
   // Tk hands the focus back to the main window, where the keyboard commands are bound.
-  _edit_field.destroy();
-  _edit_field_annot.clear();
+  field_.destroy();
+  field_annot_.clear();
+}
+
+}  // namespace app
+
+// The editor's names for the gestures.
+
+void PDFEditorV10::on_mouse_down(const tk::Event& event) {
+  gestures->press(event);
+}
+void PDFEditorV10::on_mouse_drag(const tk::Event& event) {
+  gestures->motion(event);
+}
+void PDFEditorV10::on_mouse_up(const tk::Event& event) {
+  gestures->release(event);
+}
+void PDFEditorV10::on_double_click(const tk::Event& event) {
+  gestures->double_click(event);
 }

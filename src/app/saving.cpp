@@ -118,7 +118,7 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
     // and a failure part-way leaves nothing half-burned behind. A picture whose file is gone is
     // dropped without a word, as the canvas drops it; one whose file is there but cannot be read
     // fails the save rather than vanish from the saved page.
-    pdf::Bytes bytes = quorel::burn_document(state.doc->bytes(), state.annotations,
+    pdf::Bytes bytes = quorel::burn_document(state.doc->bytes(), editing.annotations(),
                                              {.compress_images = compress,
                                               .fail_on_unreadable_picture = true,
                                               .password = state.doc->password(),

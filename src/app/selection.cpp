@@ -3,8 +3,6 @@
 // Pure views of the editor state: they read the selection and the records, change neither.
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 
 #include "app/editor.h"
 #include "core/canvas_geometry.h"
@@ -12,38 +10,8 @@
 #include "core/page_layout.h"
 #include "core/theme.h"
 
-namespace {
-
-using ui::State;
-
-// A size or thickness as the panels show it: "24", "2.5".
-std::string number_text(double v) {
-  char buf[64];
-  if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15) {
-    std::snprintf(buf, sizeof buf, "%.0f", v);
-  } else {
-    std::snprintf(buf, sizeof buf, "%g", v);
-  }
-  return buf;
-}
-
-std::string image_size_text(const quorel::Annotation& a) {
-  return number_text(std::trunc(quorel::image_width(a))) + "×" +
-         number_text(std::trunc(quorel::image_height(a)));
-}
-
-std::string font_display_name(const quorel::Annotation& a) {
-  return std::string(quorel::display_name_for_font_key(a.font));
-}
-
-void enable(std::initializer_list<ui::Button*> buttons, bool on) {
-  for (ui::Button* b : buttons) b->set_state(on ? State::normal : State::disabled);
-}
-
-}  // namespace
-
 const quorel::Annotation* PDFEditorV10::_find_annotation(const std::string& id) const {
-  return state.annotations.find(id);
+  return editing.annotations().find(id);
 }
 
 std::optional<tk::BBox> PDFEditorV10::_object_box(const std::string& id) const {
@@ -53,7 +21,7 @@ std::optional<tk::BBox> PDFEditorV10::_object_box(const std::string& id) const {
 // ---- Selection display
 
 void PDFEditorV10::_reveal_selection(bool always) {
-  const std::vector<std::string>& selected = state.selected_annot_ids;
+  const std::vector<std::string>& selected = editing.selection();
   if (!always && selected == _revealed_selection) return;
   // Set first: bringing a page in places pages, which draws the selection box again.
   _revealed_selection = selected;
@@ -74,8 +42,8 @@ void PDFEditorV10::update_selection_box() {
   tk::Canvas c = canvas.ops();
   for (const char* tag : {"selection", "resize_handle", "rotation_handle"}) c.remove(tag);
   const std::string accent = quorel::color("accent");
-  const bool single = state.selected_annot_ids.size() == 1;
-  for (const std::string& id : state.selected_annot_ids) {
+  const bool single = editing.selection().size() == 1;
+  for (const std::string& id : editing.selection()) {
     const quorel::Annotation* record = _find_annotation(id);
     std::optional<tk::BBox> found = _object_box(id);
     if (!found) continue;
@@ -102,139 +70,23 @@ void PDFEditorV10::update_selection_box() {
 // ---- Floating toolbar
 
 void PDFEditorV10::update_floating_toolbar() {
-  floating_toolbar.place_forget();
-  const bool moving = state.drag_data.item && state.drag_data.has_moved;
-  if (moving || state.resize_data.active || state.rotation_data.active) return;
-  if (state.annotations.empty() || state.selected_annot_ids.size() != 1) return;
-  const quorel::Annotation* record = _find_annotation(state.selected_annot_ids.front());
+  edit_sidebar->hide_floating_toolbar();
+  if (gestures->hides_toolbar()) return;
+  if (editing.annotations().empty() || editing.selection().size() != 1) return;
+  const quorel::Annotation* record = _find_annotation(editing.selection().front());
   if (!record) return;
   std::optional<tk::BBox> found = _object_box(record->id);
   if (!found) return;
-  const quorel::Rect& box = *found;
-
-  // Filled before it is measured, so that its size is that of the controls it will show.
-  const bool is_text = record->type == "text";
-  const bool is_image = record->type == "image";
-  if (!quorel::takes_color(*record)) {
-    float_btn_color.set_state(State::disabled);
-    float_btn_color.set_fg_color("transparent");
-  } else {
-    float_btn_color.set_state(State::normal);
-    float_btn_color.set_fg_color(record->color);
-  }
-  if (is_text) {
-    float_shape_frame.pack_forget();
-    float_text_frame.pack(
-        {"-side", "left", "-padx", 3, "-before", float_btn_color.geometry_path()});
-    float_combo_font.set_state(State::readonly);
-    float_combo_font.set(font_display_name(*record));
-    enable({&float_btn_size_minus, &float_btn_size_plus}, true);
-    float_lbl_size.set_text(number_text(record->fontsize));
-  } else {
-    float_text_frame.pack_forget();
-    float_shape_frame.pack(
-        {"-side", "left", "-padx", 3, "-before", float_btn_color.geometry_path()});
-    enable({&float_btn_thick_minus, &float_btn_thick_plus}, !is_image);
-    if (is_image) {
-      float_lbl_thick.set_text("🖼");
-      float_chk_filled.set_state(State::disabled);  // its tick stays as it was
-    } else {
-      float_lbl_thick.set_text(number_text(record->thickness));
-      float_chk_filled.set_state(State::normal);
-      if (record->filled) {
-        float_chk_filled.select();
-      } else {
-        float_chk_filled.deselect();
-      }
-    }
-  }
-
   tk::Canvas c = canvas.ops();
-  const double sx = c.canvasx(0), sy = c.canvasy(0);
-  interp.update_idletasks();
-  // Shapes show the rotation handle just above their box; the toolbar goes above it.
-  const quorel::Point p = quorel::floating_toolbar_position(
-      box, sx, sy, floating_toolbar.req_width(), floating_toolbar.req_height(), canvas.width(),
-      canvas.height(), quorel::takes_rotation(*record));
-  floating_toolbar.place({"-x", static_cast<int>(p.x), "-y", static_cast<int>(p.y)});
-  floating_toolbar.lift();
+  edit_sidebar->show_floating_toolbar(*record, *found, {c.canvasx(0), c.canvasy(0)}, canvas.width(),
+                                      canvas.height());
 }
 
 // ---- Sidebar states
 
 void PDFEditorV10::update_ui_state() {
-  lbl_zoom.set_text(quorel::zoom_label(state.zoom_level));
-  const bool open = state.doc.has_value();
-  enable({&btn_add_censure, &btn_save, &btn_save_as, &btn_add_text, &btn_add_rect, &btn_add_circle,
-          &btn_add_triangle, &btn_add_line, &btn_add_image, &btn_select_mode, &btn_zoom_in,
-          &btn_zoom_out, &btn_add_page_numbers},
-         open);
-  page_combo.set_state(open ? State::normal : State::disabled);
-  page_num_combo.set_state(open ? State::normal : State::disabled);
-
-  const std::vector<std::string>& selected = state.selected_annot_ids;
-  const quorel::Annotation* record = selected.size() == 1 ? _find_annotation(selected[0]) : nullptr;
-  const std::string kind = record ? record->type : "";
-  const bool known = kind == "text" || kind == "shape" || kind == "image";
-
-  // What holds for every case but one text, one shape and one image; those set their own below.
-  enable({&btn_delete_obj, &btn_bring_front, &btn_send_back}, !selected.empty());
-  btn_color.set_state(State::disabled);
-  btn_color.set_fg_color("transparent");
-  combo_font.set_state(State::disabled);
-  enable({&btn_size_minus, &btn_size_plus, &btn_thickness_minus, &btn_thickness_plus}, false);
-  chk_filled.set_state(State::disabled);
-  if (selected.empty() || !known) {
-    lbl_size.set_text("--");
-    lbl_thickness.set_text("--");
-    if (!selected.empty()) {
-      text_props_frame.pack_forget();
-      shape_props_frame.pack_forget();
-    }
-    return;
-  }
-
-  const tk::Args group_options{"-fill", "x", "-pady", 5};
-  auto show_text_group = [&](bool on) {
-    if (!on) return text_props_frame.pack_forget();
-    tk::Args o = group_options;
-    o.insert(o.end(), {"-after", btn_color.geometry_path()});
-    text_props_frame.pack(o);
-  };
-  auto show_shape_group = [&](bool on) {
-    if (!on) return shape_props_frame.pack_forget();
-    tk::Args o = group_options;
-    o.insert(o.end(), {"-before", btn_delete_obj.geometry_path()});
-    shape_props_frame.pack(o);
-  };
-
-  if (kind == "text") {
-    btn_color.set_state(State::normal);
-    btn_color.set_fg_color(record->color);
-    show_text_group(true);
-    show_shape_group(false);
-    combo_font.set_state(State::readonly);
-    combo_font.set(font_display_name(*record));
-    enable({&btn_size_minus, &btn_size_plus}, true);
-    lbl_size.set_text(number_text(record->fontsize));
-  } else if (kind == "shape") {
-    if (quorel::takes_color(*record)) {
-      btn_color.set_state(State::normal);
-      btn_color.set_fg_color(record->color);
-    }
-    show_text_group(false);
-    show_shape_group(true);
-    enable({&btn_thickness_minus, &btn_thickness_plus}, true);
-    chk_filled.set_state(State::normal);
-    lbl_thickness.set_text(number_text(record->thickness));
-    if (record->filled) {
-      chk_filled.select();
-    } else {
-      chk_filled.deselect();
-    }
-  } else {  // image: no colour of its own; the thickness label tells its size
-    show_text_group(false);
-    show_shape_group(true);
-    lbl_thickness.set_text(image_size_text(*record));
-  }
+  const std::vector<std::string>& selected = editing.selection();
+  edit_sidebar->update_state(state.doc.has_value(), selected.size(),
+                             selected.size() == 1 ? _find_annotation(selected[0]) : nullptr,
+                             state.zoom_level);
 }

@@ -74,9 +74,22 @@ PDFEditorV10::PDFEditorV10(tk::Interp& interp_, platform::Dialogs& dialogs_)
   _splash_label.destroy();
   _splash_frame.destroy();
   interp.update_idletasks();
+
+  // Failures of bindings and timers reach the user; they still go on to the handler that was
+  // there before (standard error by default). Last: the destructor takes it back.
+  previous_background_error_ = interp.background_error_handler();
+  interp.set_background_error_handler(
+      [this](const std::string& message) { _on_background_error(message); });
 }
 
-PDFEditorV10::~PDFEditorV10() = default;
+PDFEditorV10::~PDFEditorV10() {
+  interp.set_background_error_handler(std::move(previous_background_error_));
+}
+
+void PDFEditorV10::_on_background_error(const std::string& message) {
+  if (!closed_) _show_error("err_unexpected", "Une erreur inattendue s'est produite.", message);
+  if (previous_background_error_) previous_background_error_(message);
+}
 
 void PDFEditorV10::run() {
   interp.main_loop();
@@ -99,7 +112,11 @@ std::string PDFEditorV10::text(const std::string& key) const {
 void PDFEditorV10::_init_editor_state(const quorel::Preferences* prefs) {
   state = EditorState{};
   state.zoom_level = prefs ? prefs->zoom_level() : 1.0;
-  state.max_undo = prefs ? prefs->max_undo() : quorel::DEFAULTS()["max_undo"].get<int>();
+  editing =
+      quorel::EditingModel(prefs ? prefs->max_undo() : quorel::DEFAULTS()["max_undo"].get<int>());
+  editing.on_modified([this] { _update_title(); });
+  censor = std::make_unique<app::CensorMode>(*this);
+  gestures = std::make_unique<app::PointerGestures>(*this);
 }
 
 std::string PDFEditorV10::get_initial_dir() const {
@@ -115,18 +132,11 @@ void PDFEditorV10::_show_error(const std::string& msg_key, const std::string& fa
 }
 
 void PDFEditorV10::_set_document_modified(bool modified) {
-  state._document_modified = modified;
-  _update_title();
+  editing.set_modified(modified);
 }
 
 void PDFEditorV10::_mark_saved_state() {
-  state._saved_annotations = state.annotations;
-  _set_document_modified(false);
-}
-
-void PDFEditorV10::_refresh_modified() {
-  const bool modified = state.annotations != state._saved_annotations;
-  if (modified != state._document_modified) _set_document_modified(modified);
+  editing.mark_saved();
 }
 
 void PDFEditorV10::_update_title() {
@@ -136,13 +146,13 @@ void PDFEditorV10::_update_title() {
     title +=
         " - " + platform::utf8_of(platform::path_from_utf8(*state.current_file_path).filename());
   }
-  if (state._document_modified) title += " *";
+  if (editing.modified()) title += " *";
   root.set_title(title);
 }
 
 bool PDFEditorV10::_settle_unsaved_changes(bool* saved) {
   if (saved) *saved = false;
-  if (!state._document_modified) return true;
+  if (!editing.modified()) return true;
   const quorel::TextTable t = get_t();
   const platform::Answer answer = dialogs.ask_yes_no_cancel(
       quorel::tr(t, "save_changes", "Enregistrer les modifications ?"),

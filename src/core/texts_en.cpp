@@ -119,6 +119,7 @@ TextTable builtin_en() {
       {"err_pdf_open", "Unable to open PDF."},
       {"err_pdf_corrupt", "Corrupt or invalid PDF file."},
       {"err_page_render", "Unable to display a page."},
+      {"err_unexpected", "An unexpected error occurred."},
       {"err_save_failed", "Save failed."},
       {"file_changed_title", "File changed"},
       {"file_changed_on_disk",

@@ -119,6 +119,7 @@ TextTable builtin_fr() {
       {"err_pdf_open", "Impossible d'ouvrir le PDF."},
       {"err_pdf_corrupt", "Fichier PDF corrompu ou invalide."},
       {"err_page_render", "Impossible d'afficher une page."},
+      {"err_unexpected", "Une erreur inattendue s'est produite."},
       {"err_save_failed", "Échec de l'enregistrement."},
       {"file_changed_title", "Fichier modifié"},
       {"file_changed_on_disk",

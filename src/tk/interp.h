@@ -199,6 +199,10 @@ class Interp {
   // Where background errors go (errors of bindings, timers and callbacks without a Tcl
   // caller). The default writes them to standard error.
   void set_background_error_handler(std::function<void(const std::string&)> handler);
+  // The handler set now (empty: the default), for a new one that passes errors on to it.
+  const std::function<void(const std::string&)>& background_error_handler() const {
+    return bgerror_;
+  }
 
   // `event generate window sequence options...`.
   void generate(const std::string& window, const std::string& sequence, const Args& options = {});

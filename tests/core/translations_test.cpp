@@ -120,6 +120,7 @@ const std::vector<std::string> ALL_KEYS = {"title",
                                            "err_file_not_found",
                                            "err_no_pages_merge",
                                            "err_page_render",
+                                           "err_unexpected",
                                            "move_up",
                                            "move_down",
                                            "all_pages_struck",
@@ -152,7 +153,7 @@ TextTable laid_over(TextTable base, const TextTable& members) {
 
 TEST(BuiltinTexts, BothTablesHoldTheSameKeys) {
   const std::set<std::string> expected(ALL_KEYS.begin(), ALL_KEYS.end());
-  ASSERT_EQ(expected.size(), 108u);
+  ASSERT_EQ(expected.size(), 109u);
   ASSERT_EQ(TRANSLATIONS().size(), 2u);
   for (const char* lang : {"fr", "en"}) {
     const TextTable& table = TRANSLATIONS().at(lang);

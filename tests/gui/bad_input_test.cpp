@@ -51,7 +51,7 @@ class BadInputTest : public ModifyTest {
   }
   void open_in_editor(const std::filesystem::path& path) {
     dialogs.open_file_answers.push_back(platform::utf8_of(path));
-    click_button(app->btn_open.path());
+    click_button(app->edit_sidebar->btn_open().path());
     pump();
   }
   void merge_to(const std::filesystem::path& destination) {
@@ -60,8 +60,9 @@ class BadInputTest : public ModifyTest {
   }
   // An unsaved object on page 1, with its undo step.
   void add_unsaved_object() {
-    app->state.undo_stack.push_back(app->state.annotations);
-    app->state.annotations.push_back(quorel::create_text_annotation(0, 300, 400));
+    app->editing.edit([&](quorel::AnnotationStore& records, auto&) {
+      records.push_back(quorel::create_text_annotation(0, 300, 400));
+    });
     app->_set_document_modified(true);
     app->update_view();
   }
@@ -109,11 +110,11 @@ class BadInputTest : public ModifyTest {
   Snapshot snapshot() const {
     const EditorState& s = app->state;
     return {s.doc ? s.doc->bytes().get() : nullptr,
-            s.annotations,
-            s.undo_stack.size(),
+            app->annotations(),
+            app->undo_stack().size(),
             s.current_file_path,
             app->root.title(),
-            s._document_modified,
+            app->_document_modified(),
             page_items().size()};
   }
 
@@ -157,14 +158,14 @@ TEST_F(BadInputTest, OpeningInTheEditor) {
         EXPECT_EQ(reason, library_text(path));
         EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
         EXPECT_EQ(snapshot(), before);
-        EXPECT_EQ(items(a.canvas.ops(), "annot_" + a.state.annotations.at(0).id).size(), 1u);
+        EXPECT_EQ(items(a.canvas.ops(), "annot_" + a.annotations().at(0).id).size(), 1u);
         break;
       }
       case Outcome::opens: {
         EXPECT_TRUE(messages().empty());
         EXPECT_EQ(a.state.current_file_path, platform::utf8_of(path));
         EXPECT_EQ(a.state.total_pages, c.pages);
-        EXPECT_TRUE(a.state.annotations.empty());
+        EXPECT_TRUE(a.annotations().empty());
         EXPECT_EQ(a.root.title(), "Quorel : Text + Shapes - " + platform::utf8_of(path.filename()));
         const std::vector<CanvasItem> shown = page_items();
         ASSERT_EQ(shown.size(), static_cast<size_t>(c.pages));
@@ -179,7 +180,7 @@ TEST_F(BadInputTest, OpeningInTheEditor) {
         EXPECT_EQ(a.state.current_file_path, platform::utf8_of(path));
         EXPECT_EQ(a.state.total_pages, 0);
         EXPECT_TRUE(page_items().empty());
-        EXPECT_TRUE(a.page_combo.values().empty());
+        EXPECT_TRUE(a.edit_sidebar->page_combo().values().empty());
         break;
     }
   }
@@ -213,7 +214,7 @@ TEST_F(BadInputTest, AHugePageAtZoomFourIsDrawnWithinThePixelBudget) {
     bool fired = false;
     interp->after(0, [&] { fired = true; });
     EXPECT_TRUE(run_until(*interp, [&] { return fired; }));
-    if (round == 0) click_button(a.btn_zoom_out.path());
+    if (round == 0) click_button(a.edit_sidebar->btn_zoom_out().path());
   }
   EXPECT_DOUBLE_EQ(a.state.zoom_level, 3.8);
   EXPECT_TRUE(background_errors.empty());
@@ -450,8 +451,8 @@ TEST_F(BadInputTest, AddingAPicture) {
       continue;
     }
     EXPECT_TRUE(messages().empty());
-    ASSERT_EQ(a.state.annotations.size(), before.annotations.size() + 1);
-    const quorel::Annotation& added = a.state.annotations.back();
+    ASSERT_EQ(a.annotations().size(), before.annotations.size() + 1);
+    const quorel::Annotation& added = a.annotations().back();
     EXPECT_EQ(added.type, "image");
     EXPECT_EQ(added.image_path, platform::utf8_of(path));
     const std::vector<CanvasItem> drawn = items(a.canvas.ops(), "annot_" + added.id);

@@ -76,7 +76,7 @@ class CensorTest : public GuiTest {
   }
   std::vector<quorel::Annotation> censures() const {
     std::vector<quorel::Annotation> out;
-    for (const auto& a : app->state.annotations)
+    for (const auto& a : app->annotations())
       if (a.is_redaction) out.push_back(a);
     return out;
   }
@@ -88,16 +88,16 @@ class CensorTest : public GuiTest {
 TEST_F(CensorTest, SwitchingTheModeOnAndOff) {
   PDFEditorV10& a = start();
   auto text = quorel::create_text_annotation(0);
-  a.state.annotations = {text};
-  a.state.selected_annot_ids = {text.id};
+  a.editing.set_annotations({text});
+  a.editing.select({text.id});
   a.update_view();
 
-  click_button(a.btn_select_mode.path());
-  EXPECT_TRUE(a.state.is_text_mode);
-  EXPECT_EQ(a.btn_select_mode.fg_color(), quorel::color("danger"));
-  EXPECT_EQ(a.btn_select_mode.text(), "🚫 Mode Actif");
+  click_button(a.edit_sidebar->btn_select_mode().path());
+  EXPECT_TRUE(a.is_text_mode());
+  EXPECT_EQ(a.edit_sidebar->btn_select_mode().fg_color(), quorel::color("danger"));
+  EXPECT_EQ(a.edit_sidebar->btn_select_mode().text(), "🚫 Mode Actif");
   EXPECT_EQ(a.canvas.cget("-cursor"), "xterm");
-  EXPECT_TRUE(a.state.selected_annot_ids.empty());
+  EXPECT_TRUE(a.selected_annot_ids().empty());
   // One invisible rectangle per word of the page with text, in the library's order, on top.
   auto layer = word_items();
   ASSERT_EQ(layer.size(), kLine.size());
@@ -106,16 +106,16 @@ TEST_F(CensorTest, SwitchingTheModeOnAndOff) {
     EXPECT_EQ(layer[i].fill, "");
     EXPECT_EQ(layer[i].outline, "");
     EXPECT_EQ(layer[i].tags, std::vector<std::string>{"selectable_word"});
-    EXPECT_EQ(a.state.word_rect_to_text.at(layer[i].id), kLine[i]);
-    EXPECT_EQ(a.state.word_rect_to_page.at(layer[i].id), 0);
+    EXPECT_EQ(a.word_rect_to_text().at(layer[i].id), kLine[i]);
+    EXPECT_EQ(a.word_rect_to_page().at(layer[i].id), 0);
   }
   EXPECT_EQ(items(a.canvas.ops()).back().id, layer.back().id);
-  EXPECT_TRUE(a.state.undo_stack.empty());
+  EXPECT_TRUE(a.undo_stack().empty());
 
-  click_button(a.btn_select_mode.path());
-  EXPECT_FALSE(a.state.is_text_mode);
-  EXPECT_EQ(a.btn_select_mode.fg_color(), "#555555");
-  EXPECT_EQ(a.btn_select_mode.text(), "🚫 Censure par sélection");
+  click_button(a.edit_sidebar->btn_select_mode().path());
+  EXPECT_FALSE(a.is_text_mode());
+  EXPECT_EQ(a.edit_sidebar->btn_select_mode().fg_color(), "#555555");
+  EXPECT_EQ(a.edit_sidebar->btn_select_mode().text(), "🚫 Censure par sélection");
   EXPECT_EQ(a.canvas.cget("-cursor"), "");
   EXPECT_TRUE(word_items().empty());
   EXPECT_FALSE(items(a.canvas.ops(), "annot_" + text.id).empty());  // the view was rebuilt
@@ -129,8 +129,8 @@ TEST_F(CensorTest, AClickOnAWordCensorsItAndAClickBesideNothing) {
   // Between the lines of nothing: no box, no undo step, no modification.
   auto [ex, ey] = at(300, 300);
   click(cv, ex, ey);
-  EXPECT_TRUE(a.state.annotations.empty());
-  EXPECT_TRUE(a.state.undo_stack.empty());
+  EXPECT_TRUE(a.annotations().empty());
+  EXPECT_TRUE(a.undo_stack().empty());
 
   auto [x, y] = centre_of("charlie");
   press(cv, x, y);
@@ -138,7 +138,7 @@ TEST_F(CensorTest, AClickOnAWordCensorsItAndAClickBesideNothing) {
   auto lit = word_items();
   auto n = std::count_if(lit.begin(), lit.end(), [](auto& i) { return i.fill == "#0078D7"; });
   EXPECT_EQ(n, 1);
-  EXPECT_EQ(a.canvas.ops().itemcget(tk::Canvas::id(a.state.selected_word_items.at(0)), "-stipple"),
+  EXPECT_EQ(a.canvas.ops().itemcget(tk::Canvas::id(a.selected_word_items().at(0)), "-stipple"),
             "gray50");
   release(cv, x, y);
 
@@ -151,9 +151,9 @@ TEST_F(CensorTest, AClickOnAWordCensorsItAndAClickBesideNothing) {
   EXPECT_NEAR(boxes[0].x + *boxes[0].width, w.x1, 1.0);
   EXPECT_NEAR(boxes[0].y + *boxes[0].height, w.y1, 1.0);
   EXPECT_EQ(boxes[0].page, 0);
-  EXPECT_EQ(a.state.undo_stack.size(), 1u);
-  EXPECT_TRUE(a.state.selected_annot_ids.empty());
-  EXPECT_TRUE(a.state.selected_word_items.empty());
+  EXPECT_EQ(a.undo_stack().size(), 1u);
+  EXPECT_TRUE(a.selected_annot_ids().empty());
+  EXPECT_TRUE(a.selected_word_items().empty());
   // The view was rebuilt with the box, and the layer built anew over it, unlit.
   EXPECT_FALSE(items(a.canvas.ops(), "annot_" + boxes[0].id).empty());
   lit = word_items();
@@ -164,28 +164,28 @@ TEST_F(CensorTest, AClickOnAWordCensorsItAndAClickBesideNothing) {
 TEST_F(CensorTest, ASweepCollectsEachWordOnceInOneUndoStep) {
   PDFEditorV10& a = start();
   auto earlier = quorel::create_shape_annotation(0, "rectangle", 300, 400);
-  a.state.annotations = {earlier};
+  a.editing.set_annotations({earlier});
   a.toggle_text_selection();
 
   // Back and forth over five words: each collected once, in the order first reached.
   sweep({"bravo", "charlie", "delta", "charlie", "bravo", "delta", "echo", "foxtrot"});
   auto boxes = censures();
   ASSERT_EQ(boxes.size(), 5u);
-  EXPECT_EQ(a.state.annotations.front(), earlier);  // new boxes come after existing objects
+  EXPECT_EQ(a.annotations().front(), earlier);  // new boxes come after existing objects
   const std::vector<std::string> order = {"bravo", "charlie", "delta", "echo", "foxtrot"};
   for (size_t i = 0; i < order.size(); ++i) EXPECT_NEAR(boxes[i].x, word(order[i]).x0, 1.0);
-  ASSERT_EQ(a.state.undo_stack.size(), 1u);
-  EXPECT_EQ(a.state.undo_stack.back(), quorel::AnnotationList{earlier});
+  ASSERT_EQ(a.undo_stack().size(), 1u);
+  EXPECT_EQ(a.undo_stack().back(), quorel::AnnotationList{earlier});
 
   // A second sweep starts from no highlight: only its own word is collected.
   sweep({"alpha"});
   EXPECT_EQ(censures().size(), 6u);
-  EXPECT_EQ(a.state.undo_stack.size(), 2u);
+  EXPECT_EQ(a.undo_stack().size(), 2u);
   // One undo per sweep.
   a.undo();
   EXPECT_EQ(censures().size(), 5u);
   a.undo();
-  EXPECT_EQ(a.state.annotations, quorel::AnnotationList{earlier});
+  EXPECT_EQ(a.annotations(), quorel::AnnotationList{earlier});
 }
 
 TEST_F(CensorTest, AddingAnObjectLeavesTheMode) {
@@ -194,11 +194,11 @@ TEST_F(CensorTest, AddingAnObjectLeavesTheMode) {
                                                      [&] { a.add_shape_object("circle"); },
                                                      [&] { a.add_censure_object(); }}) {
     a.toggle_text_selection();
-    ASSERT_TRUE(a.state.is_text_mode);
+    ASSERT_TRUE(a.is_text_mode());
     add();
-    EXPECT_FALSE(a.state.is_text_mode);
-    EXPECT_EQ(a.btn_select_mode.fg_color(), "#555555");
-    EXPECT_EQ(a.btn_select_mode.text(), "🚫 Censure par sélection");
+    EXPECT_FALSE(a.is_text_mode());
+    EXPECT_EQ(a.edit_sidebar->btn_select_mode().fg_color(), "#555555");
+    EXPECT_EQ(a.edit_sidebar->btn_select_mode().text(), "🚫 Censure par sélection");
     EXPECT_TRUE(word_items().empty());
   }
   // A click on a word then censors nothing.
@@ -217,7 +217,7 @@ TEST_F(CensorTest, TheLayerFollowsTheZoomAndBoxesLandOnTheSamePlace) {
   a.change_zoom(0.5);
   settle(*interp, a);
   ASSERT_DOUBLE_EQ(a.state.zoom_level, 1.5);
-  ASSERT_TRUE(a.state.is_text_mode);
+  ASSERT_TRUE(a.is_text_mode());
   // The rebuilt layer lies over the words at the new zoom.
   auto layer = word_items();
   ASSERT_EQ(layer.size(), kLine.size());
@@ -297,7 +297,7 @@ TEST_F(CensorTest, AClickOnASlantedWordCensorsItWithoutItsNeighbours) {
   auto [x, y] = at((mid.x0 + mid.x1) / 2, (mid.y0 + mid.y1) / 2);
   click(a.canvas.path(), x, y);
   EXPECT_EQ(censures().size(), 6u);
-  EXPECT_EQ(a.state.undo_stack.size(), 1u);
+  EXPECT_EQ(a.undo_stack().size(), 1u);
 
   dialogs.save_file_answers.push_back((dir / "saved.pdf").string());
   ASSERT_TRUE(a.save_pdf_edit(true));

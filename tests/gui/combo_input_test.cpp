@@ -16,8 +16,8 @@ class ComboInputTest : public EditorTest {
   PDFEditorV10& start_with_text() {
     PDFEditorV10& a = start(R"("window_width": 1300, "window_height": 850)");
     a.add_text_object();
-    if (!a.shapes_section_expanded) a.toggle_shapes_section();
-    if (!a.prop_section_expanded) a.toggle_prop_section();
+    if (!a.shapes_section_expanded()) a.toggle_shapes_section();
+    if (!a.prop_section_expanded()) a.toggle_prop_section();
     a.update_ui_state();
     pump(10);
     return a;
@@ -27,10 +27,10 @@ class ComboInputTest : public EditorTest {
     ui::ComboBox* combo;
   };
   std::vector<Named> combos() {
-    return {{"target page", &app->page_combo},
-            {"font", &app->combo_font},
-            {"page number position", &app->page_num_combo},
-            {"toolbar font", &app->float_combo_font}};
+    return {{"target page", &app->edit_sidebar->page_combo()},
+            {"font", &app->edit_sidebar->combo_font()},
+            {"page number position", &app->edit_sidebar->page_num_combo()},
+            {"toolbar font", &app->edit_sidebar->float_combo_font()}};
   }
   void wheel(const std::string& window, int button) {
     interp->update_idletasks();
@@ -42,23 +42,24 @@ class ComboInputTest : public EditorTest {
 
 TEST_F(ComboInputTest, TheWheelOverAComboBoxScrollsTheSidebarAndChangesNothing) {
   PDFEditorV10& a = start_with_text();
-  ASSERT_EQ(a.floating_toolbar.manager(), "place");
-  const quorel::AnnotationList records = a.state.annotations;
-  const size_t steps = a.state.undo_stack.size();
-  ASSERT_LT(a.sidebar_scroll.yview().second, 1.0) << "the sidebar must be taller than its view";
+  ASSERT_EQ(a.edit_sidebar->floating_toolbar().manager(), "place");
+  const quorel::AnnotationList records = a.annotations();
+  const size_t steps = a.undo_stack().size();
+  ASSERT_LT(a.edit_sidebar->sidebar_scroll().yview().second, 1.0)
+      << "the sidebar must be taller than its view";
   for (const Named& c : combos()) {
     SCOPED_TRACE(c.name);
     const std::string shown = c.combo->get();
     for (int button : {5, 5, 4, 5}) wheel(c.combo->path(), button);
     EXPECT_EQ(c.combo->get(), shown);
-    EXPECT_EQ(a.state.annotations, records);
-    EXPECT_EQ(a.state.undo_stack.size(), steps);
+    EXPECT_EQ(a.annotations(), records);
+    EXPECT_EQ(a.undo_stack().size(), steps);
   }
   // Over the sidebar's own combo boxes the wheel moved the sidebar.
-  a.sidebar_scroll.yview_moveto(0);
+  a.edit_sidebar->sidebar_scroll().yview_moveto(0);
   pump();
-  wheel(a.combo_font.path(), 5);
-  EXPECT_GT(a.sidebar_scroll.yview().first, 0.0);
+  wheel(a.edit_sidebar->combo_font().path(), 5);
+  EXPECT_GT(a.edit_sidebar->sidebar_scroll().yview().first, 0.0);
 }
 
 TEST_F(ComboInputTest, AfterAChoiceOrReturnTheKeysActOnTheObjects) {
@@ -73,17 +74,17 @@ TEST_F(ComboInputTest, AfterAChoiceOrReturnTheKeysActOnTheObjects) {
     EXPECT_EQ(focus(), a.canvas.path());
   }
   // Typed into the target page and confirmed with Return: Delete then deletes the object.
-  key(a.page_combo.path(), "Return");
+  key(a.edit_sidebar->page_combo().path(), "Return");
   pump();
   EXPECT_EQ(focus(), a.canvas.path());
-  a.state.selected_annot_ids = {a.state.annotations.at(0).id};
+  a.editing.select({a.annotations().at(0).id});
   key(focus(), "Delete");
-  EXPECT_TRUE(a.state.annotations.empty());
+  EXPECT_TRUE(a.annotations().empty());
   key(focus(), "z", tk::kControl);
-  EXPECT_EQ(a.state.annotations.size(), 1u);
+  EXPECT_EQ(a.annotations().size(), 1u);
 
   // Typed into without Return, then a press on the page: the keys go to the page again.
-  interp->call({"focus", "-force", a.page_combo.path()});
+  interp->call({"focus", "-force", a.edit_sidebar->page_combo().path()});
   interp->update();
   click(a.canvas.path(), 5, 5);
   EXPECT_EQ(focus(), a.canvas.path());

@@ -25,18 +25,18 @@ class EditorTest : public GuiTest {
   }
   // Puts `records` in the list, selects `selected` and rebuilds, as a finished gesture would.
   void show(const quorel::AnnotationList& records, const std::vector<std::string>& selected = {}) {
-    app->state.annotations = records;
-    app->state.selected_annot_ids = selected;
+    app->editing.set_annotations(records);
+    app->editing.select(selected);
     app->update_view();
     pump();
   }
   std::vector<std::string> ids() const {
     std::vector<std::string> out;
-    for (const auto& a : app->state.annotations) out.push_back(a.id);
+    for (const auto& a : app->annotations()) out.push_back(a.id);
     return out;
   }
   const quorel::Annotation& record(const std::string& id) const {
-    return *std::find_if(app->state.annotations.begin(), app->state.annotations.end(),
+    return *std::find_if(app->annotations().begin(), app->annotations().end(),
                          [&](const auto& a) { return a.id == id; });
   }
   // The object ids in canvas stacking order, lowest first, each once.

@@ -27,28 +27,29 @@ TEST_F(CommandsTest, AddButtonsPutTheirObjectOnTheTargetPageSelected) {
     const char* shape;
     bool redaction;
   };
-  for (const Case& c : {Case{&a.btn_add_text, "0", 0, "text", "", false},
-                        Case{&a.btn_add_rect, "999", 2, "shape", "rectangle", false},
-                        Case{&a.btn_add_circle, "abc", 0, "shape", "circle", false},
-                        Case{&a.btn_add_triangle, "2.5", 0, "shape", "triangle", false},
-                        Case{&a.btn_add_line, " 2 ", 1, "shape", "line", false},
-                        Case{&a.btn_add_censure, "", 0, "shape", "rectangle", true},
-                        Case{&a.btn_add_text, "-4", 0, "text", "", false},
-                        Case{&a.btn_add_text, "99999999999999999999", 2, "text", "", false}}) {
+  for (const Case& c :
+       {Case{&a.edit_sidebar->btn_add_text(), "0", 0, "text", "", false},
+        Case{&a.edit_sidebar->btn_add_rect(), "999", 2, "shape", "rectangle", false},
+        Case{&a.edit_sidebar->btn_add_circle(), "abc", 0, "shape", "circle", false},
+        Case{&a.edit_sidebar->btn_add_triangle(), "2.5", 0, "shape", "triangle", false},
+        Case{&a.edit_sidebar->btn_add_line(), " 2 ", 1, "shape", "line", false},
+        Case{&a.edit_sidebar->btn_add_censure(), "", 0, "shape", "rectangle", true},
+        Case{&a.edit_sidebar->btn_add_text(), "-4", 0, "text", "", false},
+        Case{&a.edit_sidebar->btn_add_text(), "99999999999999999999", 2, "text", "", false}}) {
     SCOPED_TRACE(std::string(c.type) + " " + c.shape + " on '" + c.page_text + "'");
-    const size_t before = a.state.annotations.size();
-    a.page_combo.set(c.page_text);
-    ASSERT_TRUE(a.btn_add_text.enabled());
+    const size_t before = a.annotations().size();
+    a.edit_sidebar->page_combo().set(c.page_text);
+    ASSERT_TRUE(a.edit_sidebar->btn_add_text().enabled());
     c.button->invoke();
     pump();
-    ASSERT_EQ(a.state.annotations.size(), before + 1);
-    const quorel::Annotation& r = a.state.annotations.back();
+    ASSERT_EQ(a.annotations().size(), before + 1);
+    const quorel::Annotation& r = a.annotations().back();
     EXPECT_EQ(r.type, c.type);
     EXPECT_EQ(r.shape, c.shape);
     EXPECT_EQ(r.is_redaction, c.redaction);
     EXPECT_EQ(r.page, c.page);
-    EXPECT_EQ(a.state.selected_annot_ids, std::vector<std::string>{r.id});
-    EXPECT_EQ(a.state.undo_stack.size(), before + 1);
+    EXPECT_EQ(a.selected_annot_ids(), std::vector<std::string>{r.id});
+    EXPECT_EQ(a.undo_stack().size(), before + 1);
     EXPECT_FALSE(items(a.canvas.ops(), "annot_" + r.id).empty());
     EXPECT_EQ(items(a.canvas.ops(), "selection").size(), 1u);
   }
@@ -61,9 +62,9 @@ TEST_F(CommandsTest, WithoutDocumentOrSelectionNothingHappens) {
   a.add_shape_object("circle");
   a.add_censure_object();
   a.add_image_object();
-  a.state.clipboard_annotations = {quorel::create_text_annotation(0)};
+  a.editing.set_clipboard({quorel::create_text_annotation(0)});
   EXPECT_EQ(a.paste_annotations(), tk::Flow::proceed);
-  a.state.annotations = {quorel::create_text_annotation(0)};
+  a.editing.set_annotations({quorel::create_text_annotation(0)});
   a.delete_selected_object();
   a.bring_to_front();
   a.send_to_back();
@@ -72,9 +73,9 @@ TEST_F(CommandsTest, WithoutDocumentOrSelectionNothingHappens) {
   a.change_font_size(2);
   a.change_thickness(1);
   a.toggle_filled();
-  EXPECT_EQ(a.state.annotations.size(), 1u);
-  EXPECT_TRUE(a.state.undo_stack.empty());
-  EXPECT_FALSE(a.state._document_modified);
+  EXPECT_EQ(a.annotations().size(), 1u);
+  EXPECT_TRUE(a.undo_stack().empty());
+  EXPECT_FALSE(a._document_modified());
   EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -92,17 +93,17 @@ TEST_F(CommandsTest, PicturesAreSizedFromTheirPixels) {
     std::filesystem::create_directories(folder);
     const auto file = folder / (std::string("pic.") + c.format);
     write_picture(*interp, file, c.w, c.h, "#3366cc", c.format);
-    a.page_combo.set("2");
+    a.edit_sidebar->page_combo().set("2");
     dialogs.open_file_answers.push_back(file.string());
     a.add_image_object();
     pump();
-    const quorel::Annotation& r = a.state.annotations.back();
+    const quorel::Annotation& r = a.annotations().back();
     EXPECT_EQ(r.type, "image");
     EXPECT_EQ(r.image_path, file.string());
     EXPECT_EQ(r.page, 1);
     EXPECT_EQ(r.width, c.want_w);
     EXPECT_EQ(r.height, c.want_h);
-    EXPECT_EQ(a.state.selected_annot_ids, std::vector<std::string>{r.id});
+    EXPECT_EQ(a.selected_annot_ids(), std::vector<std::string>{r.id});
     EXPECT_EQ(quorel::load_preferences().last_directory(), folder.string());
     EXPECT_EQ(items(a.canvas.ops(), "annot_" + r.id).size(), 1u);
   }
@@ -148,11 +149,11 @@ TEST_F(CommandsTest, UnreadablePicturesShowTheErrorAndAddNothing) {
     if (file == huge) {
       EXPECT_NE(shown.message.find("too large"), std::string::npos) << shown.message;
     }
-    EXPECT_TRUE(a.state.annotations.empty());
-    EXPECT_TRUE(a.state.undo_stack.empty());
+    EXPECT_TRUE(a.annotations().empty());
+    EXPECT_TRUE(a.undo_stack().empty());
   }
   a.add_image_object();  // cancelled
-  EXPECT_TRUE(a.state.annotations.empty());
+  EXPECT_TRUE(a.annotations().empty());
   EXPECT_FALSE(title_marked());
 }
 
@@ -161,9 +162,9 @@ TEST_F(CommandsTest, DeleteRemovesTheSelectedObjects) {
   auto t = quorel::create_text_annotation(0), s = quorel::create_shape_annotation(0, "line"),
        c = quorel::create_censure_annotation(1);
   show({t, s, c}, {c.id, t.id, "no-such-id"});
-  a.btn_delete_obj.invoke();
+  a.edit_sidebar->btn_delete_obj().invoke();
   EXPECT_EQ(ids(), std::vector<std::string>{s.id});
-  EXPECT_TRUE(a.state.selected_annot_ids.empty());
+  EXPECT_TRUE(a.selected_annot_ids().empty());
   EXPECT_EQ(canvas_order(), std::vector<std::string>{s.id});
   a.undo();
   EXPECT_EQ(ids(), (std::vector<std::string>{t.id, s.id, c.id}));
@@ -175,22 +176,22 @@ TEST_F(CommandsTest, CopyAndPaste) {
        s = quorel::create_shape_annotation(2, "circle");
   show({t, s}, {s.id, "gone", t.id});
   EXPECT_EQ(a.copy_annotations(), tk::Flow::stop);
-  EXPECT_EQ(a.state.clipboard_annotations, (quorel::AnnotationList{s, t}));
-  EXPECT_FALSE(a.state._document_modified) << "copying changes nothing";
-  EXPECT_TRUE(a.state.undo_stack.empty());
+  EXPECT_EQ(a.clipboard_annotations(), (quorel::AnnotationList{s, t}));
+  EXPECT_FALSE(a._document_modified()) << "copying changes nothing";
+  EXPECT_TRUE(a.undo_stack().empty());
 
-  a.state.selected_annot_ids.clear();
+  a.editing.select({});
   EXPECT_EQ(a.copy_annotations(), tk::Flow::stop);
-  EXPECT_EQ(a.state.clipboard_annotations.size(), 2u) << "copy with nothing selected keeps it";
+  EXPECT_EQ(a.clipboard_annotations().size(), 2u) << "copy with nothing selected keeps it";
 
-  a.page_combo.set("2");
+  a.edit_sidebar->page_combo().set("2");
   std::vector<quorel::Annotation> pasted;
   for (int round = 0; round < 2; ++round) {
     ASSERT_EQ(a.paste_annotations(), tk::Flow::stop);
-    ASSERT_EQ(a.state.annotations.size(), 4u + 2 * round);
-    const quorel::Annotation& ps = a.state.annotations[2 + 2 * round];
-    const quorel::Annotation& pt = a.state.annotations[3 + 2 * round];
-    EXPECT_EQ(a.state.selected_annot_ids, (std::vector<std::string>{ps.id, pt.id}));
+    ASSERT_EQ(a.annotations().size(), 4u + 2 * round);
+    const quorel::Annotation& ps = a.annotations()[2 + 2 * round];
+    const quorel::Annotation& pt = a.annotations()[3 + 2 * round];
+    EXPECT_EQ(a.selected_annot_ids(), (std::vector<std::string>{ps.id, pt.id}));
     for (const auto* p : {&ps, &pt}) {
       EXPECT_EQ(p->page, 1);
       EXPECT_NE(p->id, s.id);
@@ -202,10 +203,10 @@ TEST_F(CommandsTest, CopyAndPaste) {
     EXPECT_EQ(pt.x, 55);
     EXPECT_EQ(pt.y, 75);
   }
-  EXPECT_EQ(a.state.undo_stack.size(), 2u);
+  EXPECT_EQ(a.undo_stack().size(), 2u);
   EXPECT_EQ(items(a.canvas.ops(), "page_1_annot").size(), 4u);
   EXPECT_EQ(items(a.canvas.ops(), "selection").size(), 2u);
-  EXPECT_EQ(a.state.clipboard_annotations, (quorel::AnnotationList{s, t}));
+  EXPECT_EQ(a.clipboard_annotations(), (quorel::AnnotationList{s, t}));
 }
 
 TEST_F(CommandsTest, LayerOrderMovesTheSelectionAsAGroup) {
@@ -224,14 +225,14 @@ TEST_F(CommandsTest, LayerOrderMovesTheSelectionAsAGroup) {
     (a.*c.command)();
     EXPECT_EQ(ids(), c.want);
     EXPECT_EQ(canvas_order(), c.want);
-    EXPECT_EQ(a.state.selected_annot_ids, (std::vector<std::string>{D, B}));
+    EXPECT_EQ(a.selected_annot_ids(), (std::vector<std::string>{D, B}));
   }
   // Already on top: still one undo step.
   show(abcd, {D});
-  const size_t steps = a.state.undo_stack.size();
+  const size_t steps = a.undo_stack().size();
   a.bring_to_front();
   EXPECT_EQ(ids(), (std::vector<std::string>{A, B, C, D}));
-  EXPECT_EQ(a.state.undo_stack.size(), steps + 1);
+  EXPECT_EQ(a.undo_stack().size(), steps + 1);
 }
 
 TEST_F(CommandsTest, FontSizeAndThicknessStopAtTheirBounds) {
@@ -255,12 +256,12 @@ TEST_F(CommandsTest, FontSizeAndThicknessStopAtTheirBounds) {
   a.change_thickness(-1);
   EXPECT_EQ(record(s.id).thickness, 1);
   EXPECT_EQ(record(c1.id).thickness, 1) << "a censure box's 0 becomes 1 with either button";
-  a.state.annotations[4].thickness = 0;
+  a.editing.update_live(a.annotations()[4].id, [](quorel::Annotation& r) { r.thickness = 0; });
   a.change_thickness(1);
   EXPECT_EQ(record(s.id).thickness, 2);
   EXPECT_EQ(record(c1.id).thickness, 2);
   EXPECT_EQ(record(c2.id).thickness, 1);
-  EXPECT_EQ(a.state.undo_stack.size(), 5u);
+  EXPECT_EQ(a.undo_stack().size(), 5u);
   EXPECT_EQ(app->canvas.ops().itemcget("annot_" + s.id, "-width"), "2.0");
 }
 
@@ -288,17 +289,17 @@ TEST_F(CommandsTest, FillColourAndFontChangeTheSelectedRecords) {
   ASSERT_EQ(dialogs.of_kind(Kind::choose_color).size(), 1u);
   EXPECT_EQ(dialogs.of_kind(Kind::choose_color)[0].title, a.get_t().at("choose_color"));
   EXPECT_EQ(dialogs.of_kind(Kind::choose_color)[0].initial_color, "");
-  for (const auto& r : a.state.annotations)
+  for (const auto& r : a.annotations())
     EXPECT_EQ(r.color, r.is_redaction ? "#000000" : "#00ff00") << r.type << ", saved black";
   EXPECT_EQ(app->canvas.ops().itemcget("annot_" + text.id, "-fill"), "#00ff00");
 
   // A cancelled dialog changes nothing but leaves its undo step.
-  const auto before = a.state.annotations;
-  const size_t steps = a.state.undo_stack.size();
+  const auto before = a.annotations();
+  const size_t steps = a.undo_stack().size();
   a.change_color();
-  EXPECT_EQ(a.state.annotations, before);
-  EXPECT_EQ(a.state.undo_stack.size(), steps + 1);
-  EXPECT_EQ(a.state.undo_stack.back(), before);
+  EXPECT_EQ(a.annotations(), before);
+  EXPECT_EQ(a.undo_stack().size(), steps + 1);
+  EXPECT_EQ(a.undo_stack().back(), before);
 }
 
 TEST(ObjectCommandRules, TargetPageAndPictureSize) {

@@ -25,7 +25,7 @@ class DrawingTest : public GuiTest {
   }
   // Draws `records` (and nothing else) by rebuilding the view.
   void show(const quorel::AnnotationList& records) {
-    app->state.annotations = records;
+    app->editing.set_annotations(records);
     app->update_view();
   }
   CanvasItem only(const quorel::Annotation& a) {
@@ -179,7 +179,7 @@ TEST_F(DrawingTest, TextsSitOnTheBaselineTheyAreSavedOn) {
       r.text = std::string(1, static_cast<char>('A' + i)) + "xg";
     }));
   }
-  a.state.annotations = texts;
+  a.editing.set_annotations(texts);
   ASSERT_TRUE(a.save_pdf_edit(false));
   pdf::Document saved = pdf::Document::open_file(dir / "doc.pdf");
   std::map<int, double> file_baseline;  // first letter → baseline, points
@@ -205,7 +205,7 @@ TEST_F(DrawingTest, TextsSitOnTheBaselineTheyAreSavedOn) {
       EXPECT_NEAR(on_canvas, in_file, 0.5);
 
       // The edit field of the same text, opened by a double click.
-      a.state.selected_annot_ids = {t.id};
+      a.editing.select({t.id});
       tk::Canvas c = a.canvas.ops();
       auto b = c.bbox("annot_" + t.id);
       ASSERT_TRUE(b);
@@ -221,7 +221,7 @@ TEST_F(DrawingTest, TextsSitOnTheBaselineTheyAreSavedOn) {
       const int descent = tk::to_int(interp->call({"font", "metrics", font, "-descent"}));
       const double field_line = windows[0].coords[1] + (height + ascent(font) - descent) / 2;
       EXPECT_NEAR((field_line - page.y) / zoom, in_file, 0.5) << "in the edit field";
-      a._close_edit_field();
+      a.gestures->close_edit_field();
     }
   }
 }
@@ -235,8 +235,8 @@ TEST_F(DrawingTest, CensureBoxesShowAsTheyAreSaved) {
     r.rotation = 30;
     r.thickness = 4;
   });
-  a.state.annotations = {box};
-  a.state.selected_annot_ids = {box.id};
+  a.editing.set_annotations({box});
+  a.editing.select({box.id});
   a.update_view();
   pump();
   CanvasItem item = only(box);
@@ -249,12 +249,12 @@ TEST_F(DrawingTest, CensureBoxesShowAsTheyAreSaved) {
   expect_coords(item.coords, {p.x + 100, p.y + 100, p.x + 100 + w, p.y + 100, p.x + 100 + w,
                               p.y + 100 + h, p.x + 100, p.y + 100 + h});
   EXPECT_TRUE(items(a.canvas.ops(), "rotation_handle").empty());
-  EXPECT_EQ(a.floating_toolbar.manager(), "place");
-  EXPECT_EQ(a.float_btn_color.state(), ui::State::disabled);
-  EXPECT_EQ(a.btn_color.state(), ui::State::disabled);
+  EXPECT_EQ(a.edit_sidebar->floating_toolbar().manager(), "place");
+  EXPECT_EQ(a.edit_sidebar->float_btn_color().state(), ui::State::disabled);
+  EXPECT_EQ(a.edit_sidebar->btn_color().state(), ui::State::disabled);
   a.change_color();
   EXPECT_TRUE(dialogs.of_kind(platform::ScriptedDialogs::Kind::choose_color).empty());
-  EXPECT_EQ(a.state.annotations.front(), box);
+  EXPECT_EQ(a.annotations().front(), box);
 }
 
 TEST_F(DrawingTest, PicturesFollowTheirFiles) {

@@ -40,47 +40,56 @@ TEST_F(EditTabTest, TextsAtStartInBothLanguages) {
     SCOPED_TRACE(e.lang);
     PDFEditorV10& a = start(e.lang);
     const quorel::TextTable t = a.get_t();
-    EXPECT_EQ(a.btn_open.text(), e.open);
-    EXPECT_EQ(a.btn_save.text(), e.save);
-    EXPECT_EQ(a.btn_save_as.text(), e.save_as);
-    EXPECT_EQ(a.btn_add_circle.text(), e.circle);
-    EXPECT_EQ(a.btn_toggle_add.text(), e.add_header);
-    EXPECT_EQ(a.btn_toggle_shapes.text(), e.shapes_header);
-    EXPECT_EQ(a.btn_toggle_prop.text(), e.prop_header);
-    EXPECT_EQ(a.lbl_page_numbers.text(), e.numbers);
-    EXPECT_EQ(a.page_num_combo.get(), e.position);
+    EXPECT_EQ(a.edit_sidebar->btn_open().text(), e.open);
+    EXPECT_EQ(a.edit_sidebar->btn_save().text(), e.save);
+    EXPECT_EQ(a.edit_sidebar->btn_save_as().text(), e.save_as);
+    EXPECT_EQ(a.edit_sidebar->btn_add_circle().text(), e.circle);
+    EXPECT_EQ(a.edit_sidebar->btn_toggle_add().text(), e.add_header);
+    EXPECT_EQ(a.edit_sidebar->btn_toggle_shapes().text(), e.shapes_header);
+    EXPECT_EQ(a.edit_sidebar->btn_toggle_prop().text(), e.prop_header);
+    EXPECT_EQ(a.edit_sidebar->lbl_page_numbers().text(), e.numbers);
+    EXPECT_EQ(a.edit_sidebar->page_num_combo().get(), e.position);
     EXPECT_EQ(a.page_num_pos_var(), e.position);
-    EXPECT_EQ(a.page_num_combo.values(),
+    EXPECT_EQ(a.edit_sidebar->page_num_combo().values(),
               (std::vector<std::string>{t.at("pos_bottom_left"), t.at("pos_bottom_right"),
                                         t.at("pos_top_left"), t.at("pos_top_right")}));
     // Every keyed text comes from the table.
     const std::pair<const ui::Button*, const char*> keyed[] = {
-        {&a.btn_add_text, "add_text"},          {&a.btn_add_censure, "add_censure"},
-        {&a.btn_select_mode, "censure_select"}, {&a.btn_add_rect, "rect"},
-        {&a.btn_add_triangle, "triangle"},      {&a.btn_add_line, "line"},
-        {&a.btn_add_image, "add_image"},        {&a.btn_color, "color"},
-        {&a.btn_delete_obj, "delete"},          {&a.btn_bring_front, "bring_front"},
-        {&a.btn_send_back, "send_back"},        {&a.btn_add_page_numbers, "add_page_numbers"},
-        {&a.float_btn_color, "color"}};
+        {&a.edit_sidebar->btn_add_text(), "add_text"},
+        {&a.edit_sidebar->btn_add_censure(), "add_censure"},
+        {&a.edit_sidebar->btn_select_mode(), "censure_select"},
+        {&a.edit_sidebar->btn_add_rect(), "rect"},
+        {&a.edit_sidebar->btn_add_triangle(), "triangle"},
+        {&a.edit_sidebar->btn_add_line(), "line"},
+        {&a.edit_sidebar->btn_add_image(), "add_image"},
+        {&a.edit_sidebar->btn_color(), "color"},
+        {&a.edit_sidebar->btn_delete_obj(), "delete"},
+        {&a.edit_sidebar->btn_bring_front(), "bring_front"},
+        {&a.edit_sidebar->btn_send_back(), "send_back"},
+        {&a.edit_sidebar->btn_add_page_numbers(), "add_page_numbers"},
+        {&a.edit_sidebar->float_btn_color(), "color"}};
     for (const auto& [button, key] : keyed) EXPECT_EQ(button->text(), t.at(key)) << key;
-    EXPECT_EQ(a.lbl_target_page.text(), t.at("target_page"));
-    EXPECT_EQ(a.lbl_thickness_title.text(), t.at("thickness"));
-    EXPECT_EQ(a.chk_filled.text(), t.at("filled"));
-    EXPECT_EQ(a.float_chk_filled.text(), t.at("filled"));
+    EXPECT_EQ(a.edit_sidebar->lbl_target_page().text(), t.at("target_page"));
+    EXPECT_EQ(a.edit_sidebar->lbl_thickness_title().text(), t.at("thickness"));
+    EXPECT_EQ(a.edit_sidebar->chk_filled().text(), t.at("filled"));
+    EXPECT_EQ(a.edit_sidebar->float_chk_filled().text(), t.at("filled"));
     // Fixed texts, whatever the stored zoom.
-    EXPECT_EQ(a.lbl_zoom.text(), "100%");
+    EXPECT_EQ(a.edit_sidebar->lbl_zoom().text(), "100%");
     EXPECT_DOUBLE_EQ(a.state.zoom_level, 2.5);
     for (const ui::Label* l :
-         {&a.lbl_size, &a.lbl_thickness, &a.float_lbl_size, &a.float_lbl_thick})
+         {&a.edit_sidebar->lbl_size(), &a.edit_sidebar->lbl_thickness(),
+          &a.edit_sidebar->float_lbl_size(), &a.edit_sidebar->float_lbl_thick()})
       EXPECT_EQ(l->text(), "--");
-    EXPECT_EQ(a.font_values.size(), 9u);
-    EXPECT_EQ(a.font_values.front(), "Arial");
-    EXPECT_EQ(a.combo_font.get(), "Arial");
-    EXPECT_EQ(a.float_combo_font.get(), "Arial");
-    EXPECT_EQ(a.combo_font.values(), a.font_values);
-    EXPECT_EQ(a.page_combo.get(), "1");
+    const std::vector<std::string> font_values = app::font_display_names();
+    EXPECT_EQ(font_values.size(), 9u);
+    EXPECT_EQ(font_values.front(), "Arial");
+    EXPECT_EQ(a.edit_sidebar->combo_font().get(), "Arial");
+    EXPECT_EQ(a.edit_sidebar->float_combo_font().get(), "Arial");
+    EXPECT_EQ(a.edit_sidebar->combo_font().values(), font_values);
+    EXPECT_EQ(a.edit_sidebar->float_combo_font().values(), font_values);
+    EXPECT_EQ(a.edit_sidebar->page_combo().get(), "1");
     EXPECT_EQ(a.target_page_var(), "1");
-    EXPECT_EQ(a.page_combo.values(), std::vector<std::string>{"1"});
+    EXPECT_EQ(a.edit_sidebar->page_combo().values(), std::vector<std::string>{"1"});
     app.reset();
   }
 }
@@ -88,127 +97,134 @@ TEST_F(EditTabTest, TextsAtStartInBothLanguages) {
 TEST_F(EditTabTest, OnlyOpenAndTheHeadersReactAtStart) {
   PDFEditorV10& a = start("fr");
   for (const ui::Button* b :
-       {&a.btn_open, &a.btn_toggle_add, &a.btn_toggle_shapes, &a.btn_toggle_prop})
+       {&a.edit_sidebar->btn_open(), &a.edit_sidebar->btn_toggle_add(),
+        &a.edit_sidebar->btn_toggle_shapes(), &a.edit_sidebar->btn_toggle_prop()})
     EXPECT_TRUE(b->enabled()) << b->text();
-  const ui::Button* disabled[] = {&a.btn_save,
-                                  &a.btn_save_as,
-                                  &a.btn_add_text,
-                                  &a.btn_add_censure,
-                                  &a.btn_select_mode,
-                                  &a.btn_add_rect,
-                                  &a.btn_add_circle,
-                                  &a.btn_add_triangle,
-                                  &a.btn_add_line,
-                                  &a.btn_add_image,
-                                  &a.btn_color,
-                                  &a.btn_size_minus,
-                                  &a.btn_size_plus,
-                                  &a.btn_thickness_minus,
-                                  &a.btn_thickness_plus,
-                                  &a.btn_delete_obj,
-                                  &a.btn_bring_front,
-                                  &a.btn_send_back,
-                                  &a.btn_add_page_numbers,
-                                  &a.btn_zoom_out,
-                                  &a.btn_zoom_in,
-                                  &a.float_btn_size_minus,
-                                  &a.float_btn_size_plus,
-                                  &a.float_btn_thick_minus,
-                                  &a.float_btn_thick_plus,
-                                  &a.float_btn_color};
+  const ui::Button* disabled[] = {&a.edit_sidebar->btn_save(),
+                                  &a.edit_sidebar->btn_save_as(),
+                                  &a.edit_sidebar->btn_add_text(),
+                                  &a.edit_sidebar->btn_add_censure(),
+                                  &a.edit_sidebar->btn_select_mode(),
+                                  &a.edit_sidebar->btn_add_rect(),
+                                  &a.edit_sidebar->btn_add_circle(),
+                                  &a.edit_sidebar->btn_add_triangle(),
+                                  &a.edit_sidebar->btn_add_line(),
+                                  &a.edit_sidebar->btn_add_image(),
+                                  &a.edit_sidebar->btn_color(),
+                                  &a.edit_sidebar->btn_size_minus(),
+                                  &a.edit_sidebar->btn_size_plus(),
+                                  &a.edit_sidebar->btn_thickness_minus(),
+                                  &a.edit_sidebar->btn_thickness_plus(),
+                                  &a.edit_sidebar->btn_delete_obj(),
+                                  &a.edit_sidebar->btn_bring_front(),
+                                  &a.edit_sidebar->btn_send_back(),
+                                  &a.edit_sidebar->btn_add_page_numbers(),
+                                  &a.edit_sidebar->btn_zoom_out(),
+                                  &a.edit_sidebar->btn_zoom_in(),
+                                  &a.edit_sidebar->float_btn_size_minus(),
+                                  &a.edit_sidebar->float_btn_size_plus(),
+                                  &a.edit_sidebar->float_btn_thick_minus(),
+                                  &a.edit_sidebar->float_btn_thick_plus(),
+                                  &a.edit_sidebar->float_btn_color()};
   for (const ui::Button* b : disabled) {
     EXPECT_FALSE(b->enabled()) << b->text();
     EXPECT_EQ(state_of(*b), "disabled") << b->text();
   }
   for (const ui::ComboBox* c :
-       {&a.page_combo, &a.combo_font, &a.page_num_combo, &a.float_combo_font})
+       {&a.edit_sidebar->page_combo(), &a.edit_sidebar->combo_font(),
+        &a.edit_sidebar->page_num_combo(), &a.edit_sidebar->float_combo_font()})
     EXPECT_EQ(state_of(*c), "disabled");
-  for (const ui::CheckBox* c : {&a.chk_filled, &a.float_chk_filled})
+  for (const ui::CheckBox* c : {&a.edit_sidebar->chk_filled(), &a.edit_sidebar->float_chk_filled()})
     EXPECT_EQ(state_of(*c), "disabled");
 
   // Hidden: the Shapes content (with the image button), the Properties content, both panels.
-  EXPECT_TRUE(shown(a.add_content_frame));
-  EXPECT_TRUE(shown(a.btn_add_censure));
-  EXPECT_FALSE(shown(a.shapes_content_frame));
-  EXPECT_FALSE(shown(a.btn_add_image));
-  EXPECT_FALSE(shown(a.prop_frame));
-  EXPECT_FALSE(managed(a.floating_toolbar));
+  EXPECT_TRUE(shown(a.edit_sidebar->add_content_frame()));
+  EXPECT_TRUE(shown(a.edit_sidebar->btn_add_censure()));
+  EXPECT_FALSE(shown(a.edit_sidebar->shapes_content_frame()));
+  EXPECT_FALSE(shown(a.edit_sidebar->btn_add_image()));
+  EXPECT_FALSE(shown(a.edit_sidebar->prop_frame()));
+  EXPECT_FALSE(managed(a.edit_sidebar->floating_toolbar()));
   EXPECT_FALSE(managed(a.loading_overlay));
   // Inside the collapsed Properties section both groups are laid out, ready to show.
-  EXPECT_TRUE(managed(a.text_props_frame));
-  EXPECT_TRUE(managed(a.shape_props_frame));
-  EXPECT_TRUE(managed(a.float_text_frame));
-  EXPECT_FALSE(managed(a.float_shape_frame));
+  EXPECT_TRUE(managed(a.edit_sidebar->text_props_frame()));
+  EXPECT_TRUE(managed(a.edit_sidebar->shape_props_frame()));
+  EXPECT_TRUE(managed(a.edit_sidebar->float_text_frame()));
+  EXPECT_FALSE(managed(a.edit_sidebar->float_shape_frame()));
 }
 
 TEST_F(EditTabTest, LayoutAndLooks) {
   PDFEditorV10& a = start("fr");
-  EXPECT_EQ(a.sidebar.width(), 250);
+  EXPECT_EQ(a.edit_sidebar->sidebar().width(), 250);
   EXPECT_GT(a.canvas.width(), 800);  // the canvas pane takes the rest
   EXPECT_EQ(option(a.canvas, "-background"), quorel::color("bg_dark"));
   EXPECT_EQ(option(a.canvas, "-highlightthickness"), "0");
-  EXPECT_EQ(option(a.btn_save, "-background"), "#2E7D32");
-  EXPECT_EQ(option(a.btn_add_text, "-background"), "#F57C00");
-  EXPECT_EQ(option(a.btn_add_text, "-activebackground"), "#E65100");
-  EXPECT_EQ(option(a.btn_add_censure, "-background"), "black");
-  EXPECT_EQ(option(a.btn_add_censure, "-foreground"), "white");
-  EXPECT_EQ(option(a.btn_add_censure, "-highlightbackground"), "#555555");
-  EXPECT_EQ(option(a.btn_select_mode, "-background"), "#555555");
-  EXPECT_EQ(option(a.btn_add_rect, "-background"), "#1976D2");
-  EXPECT_EQ(option(a.btn_add_image, "-background"), "#7B1FA2");
-  EXPECT_EQ(option(a.btn_delete_obj, "-background"), "#C62828");
-  EXPECT_EQ(option(a.add_section_frame, "-background"), "#1a1a1a");
-  EXPECT_EQ(option(a.shapes_section_frame, "-background"), "#2a2a2a");
-  EXPECT_EQ(option(a.prop_frame, "-background"), "#333333");
-  EXPECT_EQ(option(a.btn_toggle_add, "-background"), "#1a1a1a");  // see-through header
-  EXPECT_EQ(option(a.btn_toggle_add, "-activebackground"), "#333333");
-  EXPECT_EQ(option(a.btn_toggle_add, "-anchor"), "w");
-  EXPECT_EQ(option(a.floating_toolbar, "-background"), "#1a1a1a");
-  EXPECT_EQ(option(a.floating_toolbar, "-highlightbackground"), "#00A8E8");
+  EXPECT_EQ(option(a.edit_sidebar->btn_save(), "-background"), "#2E7D32");
+  EXPECT_EQ(option(a.edit_sidebar->btn_add_text(), "-background"), "#F57C00");
+  EXPECT_EQ(option(a.edit_sidebar->btn_add_text(), "-activebackground"), "#E65100");
+  EXPECT_EQ(option(a.edit_sidebar->btn_add_censure(), "-background"), "black");
+  EXPECT_EQ(option(a.edit_sidebar->btn_add_censure(), "-foreground"), "white");
+  EXPECT_EQ(option(a.edit_sidebar->btn_add_censure(), "-highlightbackground"), "#555555");
+  EXPECT_EQ(option(a.edit_sidebar->btn_select_mode(), "-background"), "#555555");
+  EXPECT_EQ(option(a.edit_sidebar->btn_add_rect(), "-background"), "#1976D2");
+  EXPECT_EQ(option(a.edit_sidebar->btn_add_image(), "-background"), "#7B1FA2");
+  EXPECT_EQ(option(a.edit_sidebar->btn_delete_obj(), "-background"), "#C62828");
+  EXPECT_EQ(option(a.edit_sidebar->add_section_frame(), "-background"), "#1a1a1a");
+  EXPECT_EQ(option(a.edit_sidebar->shapes_section_frame(), "-background"), "#2a2a2a");
+  EXPECT_EQ(option(a.edit_sidebar->prop_frame(), "-background"), "#333333");
+  EXPECT_EQ(option(a.edit_sidebar->btn_toggle_add(), "-background"),
+            "#1a1a1a");  // see-through header
+  EXPECT_EQ(option(a.edit_sidebar->btn_toggle_add(), "-activebackground"), "#333333");
+  EXPECT_EQ(option(a.edit_sidebar->btn_toggle_add(), "-anchor"), "w");
+  EXPECT_EQ(option(a.edit_sidebar->floating_toolbar(), "-background"), "#1a1a1a");
+  EXPECT_EQ(option(a.edit_sidebar->floating_toolbar(), "-highlightbackground"), "#00A8E8");
   EXPECT_EQ(option(a.loading_overlay, "-background"), quorel::color("bg_dark"));
   // Texts on the fixed dark panels stay light in the light appearance too.
-  EXPECT_EQ(option(a.btn_toggle_prop, "-foreground"), option(a.btn_open, "-foreground"));
-  EXPECT_EQ(option(a.lbl_thickness, "-foreground"), option(a.btn_open, "-foreground"));
+  EXPECT_EQ(option(a.edit_sidebar->btn_toggle_prop(), "-foreground"),
+            option(a.edit_sidebar->btn_open(), "-foreground"));
+  EXPECT_EQ(option(a.edit_sidebar->lbl_thickness(), "-foreground"),
+            option(a.edit_sidebar->btn_open(), "-foreground"));
 }
 
 TEST_F(EditTabTest, SectionTogglesShowAndHideTheirContent) {
   PDFEditorV10& a = start("fr");
   // Each header, twice: the arrow always matches what is shown.
-  click_button(a.btn_toggle_shapes.path());
+  click_button(a.edit_sidebar->btn_toggle_shapes().path());
   pump();
-  EXPECT_TRUE(a.shapes_section_expanded);
-  EXPECT_TRUE(shown(a.btn_add_image));
-  EXPECT_EQ(a.btn_toggle_shapes.text(), "▼ Formes");
-  click_button(a.btn_toggle_prop.path());
+  EXPECT_TRUE(a.shapes_section_expanded());
+  EXPECT_TRUE(shown(a.edit_sidebar->btn_add_image()));
+  EXPECT_EQ(a.edit_sidebar->btn_toggle_shapes().text(), "▼ Formes");
+  click_button(a.edit_sidebar->btn_toggle_prop().path());
   pump();
-  EXPECT_TRUE(shown(a.prop_frame));
-  EXPECT_EQ(a.btn_toggle_prop.text(), "▼ PROPRIÉTÉS");
-  click_button(a.btn_toggle_prop.path());
+  EXPECT_TRUE(shown(a.edit_sidebar->prop_frame()));
+  EXPECT_EQ(a.edit_sidebar->btn_toggle_prop().text(), "▼ PROPRIÉTÉS");
+  click_button(a.edit_sidebar->btn_toggle_prop().path());
   pump();
-  EXPECT_FALSE(shown(a.prop_frame));
-  EXPECT_EQ(a.btn_toggle_prop.text(), "▶ PROPRIÉTÉS");
+  EXPECT_FALSE(shown(a.edit_sidebar->prop_frame()));
+  EXPECT_EQ(a.edit_sidebar->btn_toggle_prop().text(), "▶ PROPRIÉTÉS");
 
   // Collapsing Add hides the Shapes sub-section too; expanding it brings it back as it was,
   // in its place.
-  click_button(a.btn_toggle_add.path());
+  click_button(a.edit_sidebar->btn_toggle_add().path());
   pump();
-  EXPECT_EQ(a.btn_toggle_add.text(), "▶ AJOUTER");
-  EXPECT_FALSE(shown(a.btn_add_text));
-  EXPECT_FALSE(shown(a.shapes_section_frame));
-  EXPECT_TRUE(a.shapes_section_expanded);
-  const int header_y = tk::to_int(interp->call({"winfo", "rooty", a.btn_toggle_add.path()}));
+  EXPECT_EQ(a.edit_sidebar->btn_toggle_add().text(), "▶ AJOUTER");
+  EXPECT_FALSE(shown(a.edit_sidebar->btn_add_text()));
+  EXPECT_FALSE(shown(a.edit_sidebar->shapes_section_frame()));
+  EXPECT_TRUE(a.shapes_section_expanded());
+  const int header_y =
+      tk::to_int(interp->call({"winfo", "rooty", a.edit_sidebar->btn_toggle_add().path()}));
   a.lang = "en";  // the header reads the table at the moment of the toggle
-  click_button(a.btn_toggle_add.path());
+  click_button(a.edit_sidebar->btn_toggle_add().path());
   pump();
-  EXPECT_EQ(a.btn_toggle_add.text(), "▼ ADD");
-  EXPECT_TRUE(shown(a.btn_add_image));
-  EXPECT_GT(tk::to_int(interp->call({"winfo", "rooty", a.btn_add_text.path()})), header_y);
-  EXPECT_LT(tk::to_int(interp->call({"winfo", "rooty", a.btn_add_text.path()})),
-            tk::to_int(interp->call({"winfo", "rooty", a.btn_add_image.path()})));
-  click_button(a.btn_toggle_shapes.path());
+  EXPECT_EQ(a.edit_sidebar->btn_toggle_add().text(), "▼ ADD");
+  EXPECT_TRUE(shown(a.edit_sidebar->btn_add_image()));
+  EXPECT_GT(tk::to_int(interp->call({"winfo", "rooty", a.edit_sidebar->btn_add_text().path()})),
+            header_y);
+  EXPECT_LT(tk::to_int(interp->call({"winfo", "rooty", a.edit_sidebar->btn_add_text().path()})),
+            tk::to_int(interp->call({"winfo", "rooty", a.edit_sidebar->btn_add_image().path()})));
+  click_button(a.edit_sidebar->btn_toggle_shapes().path());
   pump();
-  EXPECT_FALSE(shown(a.btn_add_image));
-  EXPECT_EQ(a.btn_toggle_shapes.text(), "▶ Shapes");
+  EXPECT_FALSE(shown(a.edit_sidebar->btn_add_image()));
+  EXPECT_EQ(a.edit_sidebar->btn_toggle_shapes().text(), "▶ Shapes");
 }
 
 }  // namespace

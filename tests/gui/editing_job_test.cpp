@@ -46,7 +46,7 @@ TEST_F(EditingJobTest, OpenPlaceEveryKindSaveWithCtrlSAndReadItBack) {
   testpdf::write_file(doc, testpdf::build_pdf({testpdf::text_page(
                                {"Rapport annuel", "Le code Confidentiel reste ici"})}));
   dialogs.open_file_answers.push_back(doc.string());
-  click_button(a.btn_open.path());
+  click_button(a.edit_sidebar->btn_open().path());
   ASSERT_TRUE(a.state.doc);
 
   const std::filesystem::path png = dir / "cyan.png";
@@ -82,18 +82,20 @@ TEST_F(EditingJobTest, OpenPlaceEveryKindSaveWithCtrlSAndReadItBack) {
   };
   for (size_t i = 0; i < wanted.size(); ++i) {
     commands[i]();
-    ASSERT_EQ(a.state.annotations.size(), i + 1);
-    quorel::Annotation& made = a.state.annotations.back();
+    ASSERT_EQ(a.annotations().size(), i + 1);
+    const quorel::Annotation& made = a.annotations().back();
     ASSERT_EQ(made.type, wanted[i].type);
     ASSERT_EQ(made.shape, wanted[i].shape);
     ASSERT_EQ(made.is_redaction, wanted[i].is_redaction);
     const std::string id = made.id;
-    made = wanted[i];
-    made.id = id;
+    a.editing.update_live(id, [&](quorel::Annotation& r) {
+      r = wanted[i];
+      r.id = id;
+    });
   }
-  const quorel::AnnotationList records = a.state.annotations;
-  EXPECT_TRUE(a.state._document_modified);
-  a.state.selected_annot_ids.clear();
+  const quorel::AnnotationList records = a.annotations();
+  EXPECT_TRUE(a._document_modified());
+  a.editing.select({});
   a.update_view();
   settle(*interp, a);
 

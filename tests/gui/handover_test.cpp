@@ -34,14 +34,15 @@ class HandoverTest : public ModifyTest {
   // Opens a file in the editor through its Open button (from the editor tab).
   void open_in_editor(const std::string& path) {
     dialogs.open_file_answers.push_back(path);
-    click_button(app->btn_open.path());
+    click_button(app->edit_sidebar->btn_open().path());
     pump();
   }
   // An unsaved object on page 1, with its undo step.
   void add_unsaved_object(const std::string& text = "Nouveau texte") {
-    app->state.undo_stack.push_back(app->state.annotations);
-    app->state.annotations.push_back(
-        quorel::create_text_annotation(0, 300, 400, [&](quorel::Annotation& r) { r.text = text; }));
+    app->editing.edit([&](quorel::AnnotationStore& records, auto&) {
+      records.push_back(quorel::create_text_annotation(
+          0, 300, 400, [&](quorel::Annotation& r) { r.text = text; }));
+    });
     app->_set_document_modified(true);
     app->update_view();
   }
@@ -58,11 +59,11 @@ class HandoverTest : public ModifyTest {
   Snapshot snapshot() const {
     const EditorState& s = app->state;
     return {s.doc ? s.doc->bytes().get() : nullptr,
-            s.annotations.size(),
-            s.undo_stack.size(),
+            app->annotations().size(),
+            app->undo_stack().size(),
             s.current_file_path,
             app->root.title(),
-            s._document_modified};
+            app->_document_modified()};
   }
 
   std::string title_text() { return app->text("title"); }
@@ -94,11 +95,11 @@ TEST_F(HandoverTest, KeptPagesOfEveryFileBecomeTheEditorsDocument) {
   EXPECT_EQ(page_words(*a.state.doc), (Strings{"A1", "A3", "B1", "B2"}));
   EXPECT_EQ(a.state.total_pages, 4);
   EXPECT_EQ(a.state.current_page, 0);
-  EXPECT_EQ(a.page_combo.values(), (Strings{"1", "2", "3", "4"}));
-  EXPECT_EQ(a.page_combo.get(), "1");
-  EXPECT_EQ(state_of(a.page_combo), "normal");
+  EXPECT_EQ(a.edit_sidebar->page_combo().values(), (Strings{"1", "2", "3", "4"}));
+  EXPECT_EQ(a.edit_sidebar->page_combo().get(), "1");
+  EXPECT_EQ(state_of(a.edit_sidebar->page_combo()), "normal");
   EXPECT_FALSE(a.state.current_file_path);
-  EXPECT_FALSE(a.state._document_modified);
+  EXPECT_FALSE(a._document_modified());
   EXPECT_EQ(a.root.title(), title_text());
   EXPECT_DOUBLE_EQ(a.state.zoom_level, 1.25);
   EXPECT_EQ(messages(), 0u);
@@ -232,12 +233,12 @@ TEST_F(HandoverTest, ReplacingUnsavedWorkAsksFirst) {
     EXPECT_TRUE(a.tab_edit->viewable());
     if (c.replaced) {
       EXPECT_EQ(page_words(*a.state.doc), (Strings{"A2", "A3"}));
-      EXPECT_TRUE(a.state.annotations.empty());
-      EXPECT_TRUE(a.state.undo_stack.empty());
+      EXPECT_TRUE(a.annotations().empty());
+      EXPECT_TRUE(a.undo_stack().empty());
       EXPECT_EQ(a.root.title(), title_text());
     } else {
       EXPECT_EQ(snapshot(), before);
-      EXPECT_EQ(a.page_combo.values(), (Strings{"1", "2", "3"}));
+      EXPECT_EQ(a.edit_sidebar->page_combo().values(), (Strings{"1", "2", "3"}));
     }
     app.reset();
     dialogs = platform::ScriptedDialogs();
@@ -332,12 +333,12 @@ TEST_F(HandoverTest, YesSavesTheObjectsThenHandsOver) {
   to_editor();
   ASSERT_EQ(dialogs.of_kind(Kind::question).size(), 1u);
   EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
-  ASSERT_FALSE(a.state._document_modified) << "the objects were saved before the hand-over";
+  ASSERT_FALSE(a._document_modified()) << "the objects were saved before the hand-over";
   EXPECT_TRUE(dialogs.of_kind(Kind::save_file).empty());  // saved to its own file
   EXPECT_EQ(quorel::get_page_words(pdf::Document::open_file(path), 0).back().text, "Stamped");
   // Then handed over: the pages the Modify tab keeps, without a file.
   EXPECT_EQ(page_words(*a.state.doc), (Strings{"E2", "E3"}));
-  EXPECT_TRUE(a.state.annotations.empty());
+  EXPECT_TRUE(a.annotations().empty());
   EXPECT_FALSE(a.state.current_file_path);
   EXPECT_EQ(a.root.title(), title_text());
 }
@@ -358,7 +359,7 @@ TEST_F(HandoverTest, AfterARealSaveTheModifyTabShowsTheObjects) {
   EXPECT_EQ(words.back().text, "Stamped");
   // The round trip still keeps the editor's objects and file.
   to_editor();
-  EXPECT_EQ(a.state.annotations.size(), 1u);
+  EXPECT_EQ(a.annotations().size(), 1u);
   EXPECT_TRUE(a.state.current_file_path);
 }
 

@@ -85,4 +85,11 @@ class GuiTest : public ::testing::Test {
   std::optional<std::string> old_userprofile_;
 };
 
+// Appends `record` to the editor's records with no history step (a fixture).
+inline void append_record(PDFEditorV10& app, quorel::Annotation record) {
+  quorel::AnnotationList records = app.annotations();
+  records.push_back(std::move(record));
+  app.editing.set_annotations(std::move(records));
+}
+
 }  // namespace gui_test

@@ -25,7 +25,7 @@ class LongDocumentTest : public GuiTest {
   }
   void open(const std::filesystem::path& path) {
     dialogs.open_file_answers.push_back(path.string());
-    click_button(app->btn_open.path());
+    click_button(app->edit_sidebar->btn_open().path());
     settle(*interp, *app);
   }
   // Scrolls the canvas to `fraction` of its height and lets the view follow.
@@ -75,8 +75,8 @@ TEST_F(LongDocumentTest, SelectionAndWordsOfAPageScrolledIntoView) {
   PDFEditorV10& a = start();
   open(write_pages(dir / "long.pdf", 40));
   quorel::Annotation box = quorel::create_shape_annotation(30, "rectangle", 100, 100);
-  a.state.annotations.push_back(box);
-  a.state.selected_annot_ids = {box.id};
+  gui_test::append_record(a, box);
+  a.editing.select({box.id});
   a.update_view();
   settle(*interp, a);
   EXPECT_TRUE(in_view(30));  // a new selection brings its page into view
@@ -114,7 +114,7 @@ TEST_F(LongDocumentTest, SelectionAndWordsOfAPageScrolledIntoView) {
   a.page_view->bring_into_view(34);
   settle(*interp, a);
   std::vector<int> word_pages;
-  for (const auto& [item, page] : a.state.word_rect_to_page) word_pages.push_back(page);
+  for (const auto& [item, page] : a.word_rect_to_page()) word_pages.push_back(page);
   ASSERT_NE(std::find(word_pages.begin(), word_pages.end(), 34), word_pages.end());
   EXPECT_EQ(std::find(word_pages.begin(), word_pages.end(), 0), word_pages.end());
 
@@ -129,9 +129,9 @@ TEST_F(LongDocumentTest, SelectionAndWordsOfAPageScrolledIntoView) {
   press(cv, x, y);
   motion(cv, x + 1, y);
   release(cv, x + 1, y);
-  ASSERT_EQ(a.state.annotations.size(), 2u);
-  EXPECT_TRUE(a.state.annotations.back().is_redaction);
-  EXPECT_EQ(a.state.annotations.back().page, 34);
+  ASSERT_EQ(a.annotations().size(), 2u);
+  EXPECT_TRUE(a.annotations().back().is_redaction);
+  EXPECT_EQ(a.annotations().back().page, 34);
 }
 
 // The wheel scrolls (Shift: sideways), Control with it still zooms, and a zoom keeps the part
@@ -172,7 +172,7 @@ TEST_F(LongDocumentTest, TheWheelScrollsAndTheZoomKeepsItsPlace) {
 TEST_F(LongDocumentTest, TargetPagesAndNewObjectsComeIntoViewAndKeysScroll) {
   PDFEditorV10& a = start();
   open(write_pages(dir / "long.pdf", 200));
-  a.page_combo.pick("150");
+  a.edit_sidebar->page_combo().pick("150");
   settle(*interp, a);
   EXPECT_TRUE(in_view(149));
 
@@ -238,10 +238,10 @@ TEST_F(LongDocumentTest, ArrowKeysScrollTheViewWhenNothingIsSelected) {
   a.add_shape_object("rectangle");  // page 1, selected
   settle(*interp, a);
   const double before = top();
-  const double y = a.state.annotations.back().y;
+  const double y = a.annotations().back().y;
   key("<KeyPress-Down>");
   EXPECT_DOUBLE_EQ(top(), before);
-  EXPECT_DOUBLE_EQ(a.state.annotations.back().y, y + quorel::NUDGE_STEP);
+  EXPECT_DOUBLE_EQ(a.annotations().back().y, y + quorel::NUDGE_STEP);
 }
 
 // A selection that lands on a page out of view brings the page into view (a selection made
@@ -249,17 +249,17 @@ TEST_F(LongDocumentTest, ArrowKeysScrollTheViewWhenNothingIsSelected) {
 TEST_F(LongDocumentTest, SelectedObjectsOutOfViewBringTheirPageIntoView) {
   PDFEditorV10& a = start();
   open(write_pages(dir / "long.pdf", 200));
-  a.page_combo.pick("150");
+  a.edit_sidebar->page_combo().pick("150");
   settle(*interp, a);
   a.add_shape_object("rectangle");
-  a.page_combo.pick("3");
+  a.edit_sidebar->page_combo().pick("3");
   a.add_shape_object("circle");
   settle(*interp, a);
-  const std::string far = a.state.annotations[0].id, near = a.state.annotations[1].id;
+  const std::string far = a.annotations()[0].id, near = a.annotations()[1].id;
 
   scroll_to(0);
   ASSERT_FALSE(in_view(149));
-  a.state.selected_annot_ids = {far};
+  a.editing.select({far});
   a.update_selection_box();
   settle(*interp, a);
   EXPECT_TRUE(in_view(149));
@@ -279,7 +279,7 @@ TEST_F(LongDocumentTest, SelectedObjectsOutOfViewBringTheirPageIntoView) {
   ASSERT_TRUE(in_view(2));
   const double shown = a.canvas.ops().yview().first;
   ASSERT_GT(shown, 0);
-  a.state.selected_annot_ids = {near};
+  a.editing.select({near});
   a.update_selection_box();
   settle(*interp, a);
   EXPECT_DOUBLE_EQ(a.canvas.ops().yview().first, shown);
@@ -295,7 +295,7 @@ TEST_F(LongDocumentTest, LateSizesOfALongDocumentMoveItsPagesToTheirPlace) {
                                       i < 300 ? 792 : 400));
   testpdf::write_file(dir / "mixed.pdf", testpdf::build_pdf(list));
   dialogs.open_file_answers.push_back((dir / "mixed.pdf").string());
-  click_button(a.btn_open.path());
+  click_button(a.edit_sidebar->btn_open().path());
   EXPECT_EQ(a.page_positions().at(599).width, 612);  // laid out like the first pages
   ASSERT_TRUE(run_until(*interp, [&] { return a.page_positions().at(599).width == 300; }));
   settle(*interp, a);
@@ -319,7 +319,7 @@ TEST_F(LongDocumentTest, TheObjectsShownFollowEditsUndoAndRedo) {
   for (int p = 0; p < 120; ++p)
     for (int i = 0; i < 3; ++i)
       records.push_back(quorel::create_shape_annotation(p, "rectangle", 60 + 120 * i, 100));
-  a.state.annotations = records;
+  a.editing.set_annotations(records);
   a.update_view();
   a.page_view->bring_into_view(60);
   settle(*interp, a);
@@ -331,7 +331,7 @@ TEST_F(LongDocumentTest, TheObjectsShownFollowEditsUndoAndRedo) {
     std::set<std::string> drawn, wanted;
     for (const CanvasItem& item : items(a.canvas.ops()))
       if (std::optional<std::string> id = quorel::tag_suffix(item.tags, "annot_")) {
-        const quorel::Annotation* r = a.state.annotations.find(*id);
+        const quorel::Annotation* r = a.annotations().find(*id);
         if (!r) {
           ADD_FAILURE() << "drawn, not in the list: " << *id;
           continue;
@@ -339,15 +339,15 @@ TEST_F(LongDocumentTest, TheObjectsShownFollowEditsUndoAndRedo) {
         EXPECT_TRUE(item.has_tag("page_" + std::to_string(r->page) + "_annot")) << *id;
         drawn.insert(*id);
       }
-    for (const quorel::Annotation& r : std::as_const(a.state.annotations))
+    for (const quorel::Annotation& r : std::as_const(a.annotations()))
       if (a.page_view->placed(r.page)) wanted.insert(r.id);
     EXPECT_FALSE(wanted.empty());
     EXPECT_EQ(drawn, wanted);
   };
   expect_drawn("opened");
 
-  const std::string first = std::as_const(a.state.annotations).list()[180].id;  // page 60
-  a.state.selected_annot_ids = {first};
+  const std::string first = std::as_const(a.annotations()).list()[180].id;  // page 60
+  a.editing.select({first});
   a.delete_selected_object();
   EXPECT_TRUE(items(a.canvas.ops(), "annot_" + first).empty());
   expect_drawn("deleted");
@@ -359,15 +359,15 @@ TEST_F(LongDocumentTest, TheObjectsShownFollowEditsUndoAndRedo) {
   a.undo();
 
   // Pasted onto page 61, then the copy dragged: it moves, its original stays.
-  a.state.selected_annot_ids = {first};
+  a.editing.select({first});
   a.copy_annotations();
-  a.page_combo.pick("62");
+  a.edit_sidebar->page_combo().pick("62");
   settle(*interp, a);
   a.paste_annotations();
   settle(*interp, a);
-  ASSERT_EQ(a.state.selected_annot_ids.size(), 1u);
-  const std::string copy = a.state.selected_annot_ids[0];
-  EXPECT_EQ(a.state.annotations.find(copy)->page, 61);
+  ASSERT_EQ(a.selected_annot_ids().size(), 1u);
+  const std::string copy = a.selected_annot_ids()[0];
+  EXPECT_EQ(a.annotations().find(copy)->page, 61);
   expect_drawn("pasted");
   const std::optional<tk::BBox> box = a.canvas.ops().bbox("annot_" + copy);
   ASSERT_TRUE(box);
@@ -375,19 +375,19 @@ TEST_F(LongDocumentTest, TheObjectsShownFollowEditsUndoAndRedo) {
   const int x = static_cast<int>((box->x0 + box->x1) / 2 - c.canvasx(0));
   const int y = static_cast<int>((box->y0 + box->y1) / 2 - c.canvasy(0));
   const std::string cv = a.canvas.path();
-  const quorel::Annotation original = *a.state.annotations.find(first);
-  const double copy_x = a.state.annotations.find(copy)->x;
+  const quorel::Annotation original = *a.annotations().find(first);
+  const double copy_x = a.annotations().find(copy)->x;
   press(cv, x, y);
   motion(cv, x + 20, y);
   release(cv, x + 20, y);
-  EXPECT_GT(a.state.annotations.find(copy)->x, copy_x);
-  EXPECT_EQ(*a.state.annotations.find(first), original);
+  EXPECT_GT(a.annotations().find(copy)->x, copy_x);
+  EXPECT_EQ(*a.annotations().find(first), original);
   expect_drawn("dragged");
   a.undo();
-  EXPECT_EQ(a.state.annotations.find(copy)->x, copy_x);
+  EXPECT_EQ(a.annotations().find(copy)->x, copy_x);
   expect_drawn("drag undone");
   a.undo();
-  EXPECT_EQ(a.state.annotations.find(copy), nullptr);
+  EXPECT_EQ(a.annotations().find(copy), nullptr);
   expect_drawn("paste undone");
 }
 

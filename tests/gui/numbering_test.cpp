@@ -25,18 +25,17 @@ class NumberingTest : public GuiTest {
       pages.push_back(testpdf::text_page({"x"}, s.width, s.height));
     testpdf::write_file(dir / "doc.pdf", testpdf::build_pdf(pages));
     dialogs.open_file_answers.push_back((dir / "doc.pdf").string());
-    click_button(a.btn_open.path());
+    click_button(a.edit_sidebar->btn_open().path());
     settle(*interp, a);
     return a;
   }
   // Shows `shown` in the position chooser and presses the button; returns the new records.
   quorel::AnnotationList number(const std::string& shown) {
-    app->page_num_combo.set(shown);
-    const size_t before = app->state.annotations.size();
-    click_button(app->btn_add_page_numbers.path());
+    app->edit_sidebar->page_num_combo().set(shown);
+    const size_t before = app->annotations().size();
+    click_button(app->edit_sidebar->btn_add_page_numbers().path());
     settle(*interp, *app);
-    return {app->state.annotations.begin() + static_cast<long>(before),
-            app->state.annotations.end()};
+    return {app->annotations().begin() + static_cast<long>(before), app->annotations().end()};
   }
 
   testpdf::TempDir dir;
@@ -44,7 +43,7 @@ class NumberingTest : public GuiTest {
 
 TEST_F(NumberingTest, CornersOnALetterPageWithTheFixedStyleAsOneUndoStep) {
   PDFEditorV10& a = start_with({{612, 792}, {612, 792}});
-  ASSERT_EQ(state_of(a.btn_add_page_numbers), "normal");
+  ASSERT_EQ(state_of(a.edit_sidebar->btn_add_page_numbers()), "normal");
   struct Case {
     const char* shown;
     double x, y;
@@ -53,8 +52,8 @@ TEST_F(NumberingTest, CornersOnALetterPageWithTheFixedStyleAsOneUndoStep) {
   for (const Case& c : {Case{"bas droite", 542, 762}, Case{"bas gauche", 30, 762},
                         Case{"haut gauche", 30, 39.35}, Case{"haut droite", 542, 39.35}}) {
     SCOPED_TRACE(c.shown);
-    const quorel::AnnotationList before = a.state.annotations;
-    const size_t snapshots = a.state.undo_stack.size();
+    const quorel::AnnotationList before = a.annotations();
+    const size_t snapshots = a.undo_stack().size();
     const quorel::AnnotationList added = number(c.shown);
     ASSERT_EQ(added.size(), 2u);
     for (int i = 0; i < 2; ++i) {
@@ -74,16 +73,16 @@ TEST_F(NumberingTest, CornersOnALetterPageWithTheFixedStyleAsOneUndoStep) {
       EXPECT_EQ(drawn[0].text, r.text);
     }
     // One snapshot per press, holding the list as it was; nothing gets selected.
-    ASSERT_EQ(a.state.undo_stack.size(), snapshots + 1);
-    EXPECT_EQ(a.state.undo_stack.back(), before);
-    EXPECT_TRUE(a.state.selected_annot_ids.empty());
+    ASSERT_EQ(a.undo_stack().size(), snapshots + 1);
+    EXPECT_EQ(a.undo_stack().back(), before);
+    EXPECT_TRUE(a.selected_annot_ids().empty());
     ASSERT_FALSE(dialogs.shown.empty());
     EXPECT_EQ(dialogs.shown.back().kind, Kind::info);
     EXPECT_EQ(dialogs.shown.back().title, "Succès");
     EXPECT_EQ(dialogs.shown.back().message, "Numéros ajoutés.");
   }
-  EXPECT_TRUE(a.state._document_modified);
-  EXPECT_EQ(a.state.annotations.size(), 8u);  // each press adds a set; none is replaced
+  EXPECT_TRUE(a._document_modified());
+  EXPECT_EQ(a.annotations().size(), 8u);  // each press adds a set; none is replaced
 }
 
 TEST_F(NumberingTest, EachPageTakesItsOwnSizeAndAnUnknownTextMeansBottomRight) {
@@ -100,13 +99,13 @@ TEST_F(NumberingTest, EachPageTakesItsOwnSizeAndAnUnknownTextMeansBottomRight) {
   EXPECT_NEAR(top[1].y, 39.35, 1e-9);
   // Two presses, two sets, two steps: one undo removes the whole second set, the next the
   // first, from the list and from the canvas.
-  ASSERT_EQ(a.state.undo_stack.size(), 2u);
+  ASSERT_EQ(a.undo_stack().size(), 2u);
   ASSERT_EQ(a.undo(), tk::Flow::stop);
-  EXPECT_EQ(a.state.annotations, typed);
+  EXPECT_EQ(a.annotations(), typed);
   for (const quorel::Annotation& r : top)
     EXPECT_TRUE(items(a.canvas.ops(), "annot_" + r.id).empty());
   ASSERT_EQ(a.undo(), tk::Flow::stop);
-  EXPECT_TRUE(a.state.annotations.empty());
+  EXPECT_TRUE(a.annotations().empty());
   EXPECT_TRUE(items(a.canvas.ops(), "movable").empty());
   EXPECT_EQ(a.undo(), tk::Flow::proceed);
 }
@@ -114,7 +113,7 @@ TEST_F(NumberingTest, EachPageTakesItsOwnSizeAndAnUnknownTextMeansBottomRight) {
 TEST_F(NumberingTest, AfterSwitchingToEnglishTheEnglishLabelsCount) {
   PDFEditorV10& a = start_with({{612, 792}});
   a.open_settings();
-  a._settings_lang_combo.pick("English");
+  a._settings_lang_combo()->pick("English");
   EXPECT_EQ(a.page_num_pos_var(), "bottom left");
   const quorel::AnnotationList top_left = number("top left");
   ASSERT_EQ(top_left.size(), 1u);
@@ -131,10 +130,10 @@ TEST_F(NumberingTest, AfterSwitchingToEnglishTheEnglishLabelsCount) {
 TEST_F(NumberingTest, NothingWithoutADocument) {
   write_prefs(R"({"language": "fr"})");
   PDFEditorV10& a = start_app();
-  EXPECT_EQ(state_of(a.btn_add_page_numbers), "disabled");
+  EXPECT_EQ(state_of(a.edit_sidebar->btn_add_page_numbers()), "disabled");
   a.add_page_numbers();
-  EXPECT_TRUE(a.state.annotations.empty());
-  EXPECT_TRUE(a.state.undo_stack.empty());
+  EXPECT_TRUE(a.annotations().empty());
+  EXPECT_TRUE(a.undo_stack().empty());
   EXPECT_TRUE(dialogs.shown.empty());
 }
 

@@ -27,13 +27,16 @@ class PageViewTest : public GuiTest {
   // Opens `path` through the Open button, as the user would.
   void open(const std::filesystem::path& path) {
     dialogs.open_file_answers.push_back(path.string());
-    click_button(app->btn_open.path());
+    click_button(app->edit_sidebar->btn_open().path());
   }
   std::vector<CanvasItem> pages() const { return page_items_of(items(app->canvas.ops())); }
   bool loading_shown() const { return app->loading_overlay.manager() == "place"; }
   std::string loading_text() const { return app->loading_label.text(); }
-  std::string zoom_text() const { return app->lbl_zoom.text(); }
-  void click_zoom(bool in) { click_button((in ? app->btn_zoom_in : app->btn_zoom_out).path()); }
+  std::string zoom_text() const { return app->edit_sidebar->lbl_zoom().text(); }
+  void click_zoom(bool in) {
+    click_button(
+        (in ? app->edit_sidebar->btn_zoom_in() : app->edit_sidebar->btn_zoom_out()).path());
+  }
   void wheel(int delta) {
     interp->update_idletasks();
     interp->generate(app->canvas.path(), "<Control-MouseWheel>",
@@ -50,9 +53,9 @@ TEST_F(PageViewTest, OpeningLaysOutPagesTwoPerRowWithLabels) {
   EXPECT_EQ(a.state.total_pages, 3);
   EXPECT_EQ(a.state.current_file_path, (dir / "three.pdf").string());
   EXPECT_EQ(a.root.title(), "Quorel : Texte + Formes - three.pdf");
-  EXPECT_EQ(a.page_combo.values(), (std::vector<std::string>{"1", "2", "3"}));
-  EXPECT_EQ(a.page_combo.get(), "1");
-  EXPECT_EQ(a.page_combo.state(), ui::State::normal);
+  EXPECT_EQ(a.edit_sidebar->page_combo().values(), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(a.edit_sidebar->page_combo().get(), "1");
+  EXPECT_EQ(a.edit_sidebar->page_combo().state(), ui::State::normal);
   EXPECT_FALSE(loading_shown());
 
   const quorel::PagePos expected[] = {{20, 20, 612, 792}, {652, 20, 612, 792}, {20, 862, 612, 792}};
@@ -82,7 +85,7 @@ TEST_F(PageViewTest, OpeningLaysOutPagesTwoPerRowWithLabels) {
   open(write_pages(dir / "none.pdf", 0));
   EXPECT_TRUE(pages().empty());
   EXPECT_EQ(a.canvas.ops().scrollregion(), (tk::BBox{0, 0, 60, 40}));
-  EXPECT_TRUE(a.page_combo.values().empty());
+  EXPECT_TRUE(a.edit_sidebar->page_combo().values().empty());
   a.state.zoom_level = 1.15;
   open(write_pages(dir / "one.pdf", 1));
   EXPECT_EQ(a.page_positions().at(0).width, 703);
@@ -93,25 +96,24 @@ TEST_F(PageViewTest, OpeningLaysOutPagesTwoPerRowWithLabels) {
 TEST_F(PageViewTest, OpeningResetsRecordsButKeepsZoomAndClipboard) {
   PDFEditorV10& a = start();
   open(write_pages(dir / "a.pdf", 1));
-  a.state.annotations.push_back(quorel::create_text_annotation(0));
-  a.state.selected_annot_ids = {a.state.annotations[0].id};
-  a.state.undo_stack.push_back({});
-  a.state.redo_stack.push_back({});
-  a.state.clipboard_annotations = a.state.annotations;
+  gui_test::append_record(a, quorel::create_text_annotation(0));
+  a.editing.select({a.annotations()[0].id});
+  a.editing.set_history({{}}, {{}});
+  a.editing.set_clipboard(a.annotations());
   a._set_document_modified(true);
   a.change_zoom(0.2);
   dialogs.question_answers.push_back(platform::Answer::no);  // the unsaved object: discarded
   open(write_pages(dir / "b.pdf", 2));
-  EXPECT_TRUE(a.state.annotations.empty());
-  EXPECT_TRUE(a.state.selected_annot_ids.empty());
-  EXPECT_TRUE(a.state.undo_stack.empty());
-  EXPECT_TRUE(a.state.redo_stack.empty());
-  EXPECT_EQ(a.state.clipboard_annotations.size(), 1u);
+  EXPECT_TRUE(a.annotations().empty());
+  EXPECT_TRUE(a.selected_annot_ids().empty());
+  EXPECT_TRUE(a.undo_stack().empty());
+  EXPECT_TRUE(a.redo_stack().empty());
+  EXPECT_EQ(a.clipboard_annotations().size(), 1u);
   EXPECT_DOUBLE_EQ(a.state.zoom_level, 1.2);
-  EXPECT_FALSE(a.state._document_modified);
+  EXPECT_FALSE(a._document_modified());
   EXPECT_EQ(a.root.title(), "Quorel : Texte + Formes - b.pdf");
   // A cancelled dialog changes nothing.
-  click_button(a.btn_open.path());
+  click_button(a.edit_sidebar->btn_open().path());
   EXPECT_EQ(a.state.current_file_path, (dir / "b.pdf").string());
 }
 
@@ -135,15 +137,14 @@ TEST_F(PageViewTest, OpeningOverUnsavedWorkAsksFirst) {
     const auto first = write_pages(dir / "first.pdf", 2);
     open(first);
     const quorel::Annotation note = quorel::create_text_annotation(0, 100, 100);
-    a.state.undo_stack.push_back(a.state.annotations);
-    a.state.annotations.push_back(note);
+    a.editing.edit([&](quorel::AnnotationStore& records, auto&) { records.push_back(note); });
     a._set_document_modified(true);
     a.update_view();
     // A picture that cannot be read makes the save fail.
     if (c.save_fails) {
       testpdf::write_file(dir / "bad.png", pdf::Bytes{'x'});
-      a.state.annotations.push_back(
-          quorel::create_image_annotation(0, 1, 1, (dir / "bad.png").string()));
+      gui_test::append_record(a,
+                              quorel::create_image_annotation(0, 1, 1, (dir / "bad.png").string()));
     }
     dialogs.shown.clear();
     dialogs.question_answers.push_back(c.answer);
@@ -151,7 +152,7 @@ TEST_F(PageViewTest, OpeningOverUnsavedWorkAsksFirst) {
     if (c.by_key) {
       key(a.canvas.path(), "o", tk::kControl);
     } else {
-      click_button(a.btn_open.path());
+      click_button(a.edit_sidebar->btn_open().path());
     }
     ASSERT_FALSE(dialogs.shown.empty());
     EXPECT_EQ(dialogs.shown[0].kind, Kind::question);
@@ -160,13 +161,13 @@ TEST_F(PageViewTest, OpeningOverUnsavedWorkAsksFirst) {
     if (c.opened) {
       EXPECT_EQ(a.state.current_file_path, (dir / "second.pdf").string());
       EXPECT_EQ(a.state.total_pages, 3);
-      EXPECT_TRUE(a.state.annotations.empty());
-      EXPECT_FALSE(a.state._document_modified);
+      EXPECT_TRUE(a.annotations().empty());
+      EXPECT_FALSE(a._document_modified());
     } else {
       EXPECT_EQ(a.state.current_file_path, first.string());
-      ASSERT_FALSE(a.state.annotations.empty());
-      EXPECT_EQ(a.state.annotations.front(), note);
-      EXPECT_TRUE(a.state._document_modified);
+      ASSERT_FALSE(a.annotations().empty());
+      EXPECT_EQ(a.annotations().front(), note);
+      EXPECT_TRUE(a._document_modified());
       EXPECT_TRUE(a.root.title().ends_with(" *"));
     }
     // Saved into the first file only when the answer was yes and the save went through.
@@ -199,8 +200,8 @@ TEST_F(PageViewTest, UnopenableFilesKeepThePreviousDocument) {
   const auto good = write_pages(dir / "good.pdf", 2);
   open(good);
   quorel::Annotation note = quorel::create_text_annotation(1);
-  a.state.annotations.push_back(note);
-  a.state.undo_stack.push_back({});
+  gui_test::append_record(a, note);
+  a.editing.set_history({{}}, {});
   a._set_document_modified(true);
   a.update_view();
   const std::string title = a.root.title();
@@ -238,8 +239,8 @@ TEST_F(PageViewTest, UnopenableFilesKeepThePreviousDocument) {
     EXPECT_EQ(errors[0].message, "Unable to open PDF.\n" + library_text);
     EXPECT_EQ(a.state.current_file_path, good.string());
     EXPECT_EQ(a.state.total_pages, 2);
-    EXPECT_EQ(a.state.annotations, quorel::AnnotationList{note});
-    EXPECT_EQ(a.state.undo_stack.size(), 1u);
+    EXPECT_EQ(a.annotations(), quorel::AnnotationList{note});
+    EXPECT_EQ(a.undo_stack().size(), 1u);
     EXPECT_EQ(a.root.title(), title);
     EXPECT_EQ(pages().size(), 2u);
     EXPECT_EQ(items(a.canvas.ops(), "annot_" + note.id).size(), 1u);
@@ -303,8 +304,8 @@ TEST_F(PageViewTest, RebuildsPlaceOnlyThePagesNearTheViewFromTheCache) {
   for (int p : placed) photos.push_back(a.shown_page_image(p)->name());
   const long renders = a.page_view->cache().renders();
 
-  a.state.annotations.push_back(quorel::create_shape_annotation(0, "rectangle"));
-  a.state.annotations.push_back(quorel::create_shape_annotation(199, "rectangle"));
+  gui_test::append_record(a, quorel::create_shape_annotation(0, "rectangle"));
+  gui_test::append_record(a, quorel::create_shape_annotation(199, "rectangle"));
   a.update_view();
   EXPECT_FALSE(a.page_view->rendering());
   EXPECT_FALSE(loading_shown());
@@ -382,7 +383,7 @@ TEST_F(PageViewTest, FailingPagesDoNotStopThePass) {
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count 8 >>";
   open(write_raw_pdf(dir / "broken.pdf", objects));
   ASSERT_EQ(a.state.total_pages, 8);
-  a.state.annotations.push_back(quorel::create_text_annotation(2));
+  gui_test::append_record(a, quorel::create_text_annotation(2));
   a.update_view();
   settle(*interp, a);
 
@@ -478,7 +479,7 @@ TEST_F(PageViewTest, Screenshots) {
   settle(*interp, a);
   write_picture(*interp, dir / "pic.png", 60, 40, "#2E7D32");
   testpdf::write_file(dir / "junk.png", pdf::Bytes(50, 'j'));
-  auto& list = a.state.annotations;
+  quorel::AnnotationList list;
   list.push_back(quorel::create_text_annotation(0, 60, 60));
   list.push_back(quorel::create_shape_annotation(0, "rectangle", 100, 150));
   list.push_back(quorel::create_shape_annotation(0, "circle", 250, 150, [](auto& r) {
@@ -496,6 +497,7 @@ TEST_F(PageViewTest, Screenshots) {
       quorel::create_image_annotation(0, 300, 400, (dir / "pic.png").string(), 150, 100));
   list.push_back(quorel::create_image_annotation(1, 100, 100, (dir / "junk.png").string()));
   list.push_back(quorel::create_text_annotation(1, 100, 300, [](auto& r) { r.font = "tirob"; }));
+  a.editing.set_annotations(list);
   a.update_view();
   pump();
   screenshot(std::filesystem::path(out) / "view.png");
@@ -505,8 +507,8 @@ TEST_F(PageViewTest, Screenshots) {
   pump();
   screenshot(std::filesystem::path(out) / "sidebar.png");
   a._hide_loading();
-  a.sidebar_scroll.yview_moveto(1.0);
-  a.floating_toolbar.place({"-x", 300, "-y", 200});
+  a.edit_sidebar->sidebar_scroll().yview_moveto(1.0);
+  a.edit_sidebar->floating_toolbar().place({"-x", 300, "-y", 200});
   pump();
   screenshot(std::filesystem::path(out) / "sidebar_bottom.png");
 }

@@ -21,7 +21,7 @@ class PointerTest : public GuiTest {
     PDFEditorV10& a = start_app();
     dialogs.open_file_answers.push_back(write_pages(dir / "doc.pdf", 2).string());
     a.open_pdf_edit();
-    a.state.annotations = records;
+    a.editing.set_annotations(records);
     a.update_view();
     settle(*interp, a);
     return a;
@@ -66,7 +66,7 @@ class PointerTest : public GuiTest {
     click(app->canvas.path(), x, y, state);
   }
   const Annotation& rec(const std::string& id) {
-    for (const auto& r : app->state.annotations)
+    for (const auto& r : app->annotations())
       if (r.id == id) return r;
     throw std::runtime_error("no record " + id);
   }
@@ -81,29 +81,29 @@ TEST_F(PointerTest, APressSelectsWhatLiesWithinTenPixelsTopmostFirst) {
 
   // 8 pixels left of A's outline: A alone, nothing moved.
   click_at(92, 120);
-  EXPECT_EQ(app_.state.selected_annot_ids, Ids{a.id});
+  EXPECT_EQ(app_.selected_annot_ids(), Ids{a.id});
   EXPECT_EQ(rec(a.id), a);
 
   // Away from every object: nothing hit, the selection goes.
   click_at(400, 500);
-  EXPECT_TRUE(app_.state.selected_annot_ids.empty());
+  EXPECT_TRUE(app_.selected_annot_ids().empty());
 
   // Where A and B overlap, B (drawn later) is on top.
   click_at(175, 175);
-  EXPECT_EQ(app_.state.selected_annot_ids, Ids{b.id});
+  EXPECT_EQ(app_.selected_annot_ids(), Ids{b.id});
 }
 
 TEST_F(PointerTest, APressThatChangesNothingLeavesTheHistoryAndTheMark) {
   Annotation a = square(100, 100), t = quorel::create_text_annotation(0, 100, 400);
   PDFEditorV10& app_ = start({a, t});
   // A step to redo, which a click must not throw away.
-  app_.state.redo_stack = {{}};
+  app_.editing.set_history({}, {{}});
   const auto unchanged = [&](const char* what) {
-    EXPECT_TRUE(app_.state.undo_stack.empty()) << what;
-    EXPECT_EQ(app_.state.redo_stack.size(), 1u) << what;
-    EXPECT_FALSE(app_.state._document_modified) << what;
+    EXPECT_TRUE(app_.undo_stack().empty()) << what;
+    EXPECT_EQ(app_.redo_stack().size(), 1u) << what;
+    EXPECT_FALSE(app_._document_modified()) << what;
     EXPECT_FALSE(app_.root.title().ends_with(" *")) << what;
-    EXPECT_EQ(app_.state.annotations, (quorel::AnnotationList{a, t})) << what;
+    EXPECT_EQ(app_.annotations(), (quorel::AnnotationList{a, t})) << what;
   };
   click_at(100, 150);
   unchanged("a click on a shape");
@@ -124,16 +124,16 @@ TEST_F(PointerTest, APressThatChangesNothingLeavesTheHistoryAndTheMark) {
   press(cv, x, y);
   motion(cv, x + 40, y, 0x100);
   motion(cv, x, y, 0x100);
-  EXPECT_TRUE(app_.state.drag_data.has_moved);
+  EXPECT_TRUE(app_.drag_data().has_moved);
   release(cv, x, y, 0x100);
   unchanged("there and back");
 
   // A real move is one step, and marks the document (pressed elsewhere on the outline: a second
   // press on the same spot would be a double click).
   drag({c.x + 25, c.y - 25}, {c.x + 55, c.y - 25});
-  ASSERT_EQ(app_.state.undo_stack.size(), 1u);
-  EXPECT_EQ(app_.state.undo_stack.back(), (quorel::AnnotationList{a, t}));
-  EXPECT_TRUE(app_.state.redo_stack.empty());
+  ASSERT_EQ(app_.undo_stack().size(), 1u);
+  EXPECT_EQ(app_.undo_stack().back(), (quorel::AnnotationList{a, t}));
+  EXPECT_TRUE(app_.redo_stack().empty());
   EXPECT_TRUE(app_.root.title().ends_with(" *"));
 }
 
@@ -143,11 +143,11 @@ TEST_F(PointerTest, ShiftAddsAndRemovesAPlainPressKeepsOne) {
   click_at(100, 150);
   click_at(300, 150, tk::kShift);
   click_at(100, 350, tk::kShift);
-  EXPECT_EQ(app_.state.selected_annot_ids, (Ids{a.id, b.id, c.id}));
+  EXPECT_EQ(app_.selected_annot_ids(), (Ids{a.id, b.id, c.id}));
   click_at(300, 150, tk::kShift);
-  EXPECT_EQ(app_.state.selected_annot_ids, (Ids{a.id, c.id}));
+  EXPECT_EQ(app_.selected_annot_ids(), (Ids{a.id, c.id}));
   click_at(100, 350);
-  EXPECT_EQ(app_.state.selected_annot_ids, Ids{c.id});
+  EXPECT_EQ(app_.selected_annot_ids(), Ids{c.id});
 }
 
 TEST_F(PointerTest, ADragAtZoomOneAndAHalfMovesEverySelectedObjectByPoints) {
@@ -156,7 +156,7 @@ TEST_F(PointerTest, ADragAtZoomOneAndAHalfMovesEverySelectedObjectByPoints) {
   Annotation turned = square(300, 100, 30);
   Annotation text = quorel::create_text_annotation(1, 60, 60);
   PDFEditorV10& app_ = start({tri, turned, text}, 1.5);
-  app_.state.selected_annot_ids = {tri.id, text.id};
+  app_.editing.select({tri.id, text.id});
   app_.update_view();
 
   // The Shift press that adds the last member starts the move of the whole group.
@@ -164,19 +164,19 @@ TEST_F(PointerTest, ADragAtZoomOneAndAHalfMovesEverySelectedObjectByPoints) {
   const std::string cv = app_.canvas.path();
   auto [x0, y0] = win(from.x, from.y);
   press(cv, x0, y0, tk::kShift);
-  EXPECT_TRUE(app_.state.undo_stack.empty()) << "no step before anything moved";
-  EXPECT_EQ(app_.floating_toolbar.manager(), "");  // three selected: no toolbar
+  EXPECT_TRUE(app_.undo_stack().empty()) << "no step before anything moved";
+  EXPECT_EQ(app_.edit_sidebar->floating_toolbar().manager(), "");  // three selected: no toolbar
   motion(cv, x0 + 30, y0, tk::kShift | 0x100);
-  EXPECT_TRUE(app_.state.drag_data.has_moved);
+  EXPECT_TRUE(app_.drag_data().has_moved);
   for (const Annotation& before : {tri, turned, text}) {
     EXPECT_NEAR(rec(before.id).x, before.x + 20, 1e-9) << before.type;
     EXPECT_NEAR(rec(before.id).y, before.y, 1e-9);
     EXPECT_EQ(rec(before.id).page, before.page);
   }
   release(cv, x0 + 30, y0, tk::kShift | 0x100);
-  EXPECT_FALSE(app_.state.drag_data.item);
-  EXPECT_FALSE(app_.state.drag_data.has_moved);
-  EXPECT_EQ(app_.state.undo_stack.size(), 1u);
+  EXPECT_FALSE(app_.drag_data().item);
+  EXPECT_FALSE(app_.drag_data().has_moved);
+  EXPECT_EQ(app_.undo_stack().size(), 1u);
 }
 
 TEST_F(PointerTest, TheFloatingToolbarHidesDuringAMoveAndComesBackAtTheRelease) {
@@ -186,11 +186,11 @@ TEST_F(PointerTest, TheFloatingToolbarHidesDuringAMoveAndComesBackAtTheRelease) 
   const std::string cv = app_.canvas.path();
   auto [x0, y0] = win(from.x, from.y - 50);  // on the top edge
   press(cv, x0, y0);
-  EXPECT_EQ(app_.floating_toolbar.manager(), "place");
+  EXPECT_EQ(app_.edit_sidebar->floating_toolbar().manager(), "place");
   motion(cv, x0 + 10, y0 + 10);
-  EXPECT_EQ(app_.floating_toolbar.manager(), "");
+  EXPECT_EQ(app_.edit_sidebar->floating_toolbar().manager(), "");
   release(cv, x0 + 10, y0 + 10);
-  EXPECT_EQ(app_.floating_toolbar.manager(), "place");
+  EXPECT_EQ(app_.edit_sidebar->floating_toolbar().manager(), "place");
   EXPECT_EQ(rec(s.id).x, 210);
 }
 
@@ -213,9 +213,9 @@ TEST_F(PointerTest, HandlesResizeOneObjectNeverBelowTenPoints) {
   for (const Annotation& base : {square(100, 100), sized}) {
     for (const Case& k : cases) {
       SCOPED_TRACE(k.handle + (base.size ? " (size only)" : ""));
-      app_.state.annotations = {base};
-      app_.state.selected_annot_ids = {base.id};
-      app_.state.undo_stack.clear();
+      app_.editing.set_annotations({base});
+      app_.editing.select({base.id});
+      app_.editing.set_history({}, {});
       app_.update_view();
       const quorel::Point h = centre("handle_" + k.handle);
       drag(h, {h.x + k.dx, h.y + k.dy});
@@ -225,8 +225,8 @@ TEST_F(PointerTest, HandlesResizeOneObjectNeverBelowTenPoints) {
       EXPECT_NEAR(r.width.value_or(-1), k.w, 1e-9);
       EXPECT_NEAR(r.height.value_or(-1), k.h, 1e-9);
       EXPECT_FALSE(r.size);
-      EXPECT_EQ(app_.state.undo_stack.size(), 1u);
-      EXPECT_FALSE(app_.state.resize_data.active);
+      EXPECT_EQ(app_.undo_stack().size(), 1u);
+      EXPECT_FALSE(app_.resize_data().active);
     }
   }
 }
@@ -255,8 +255,8 @@ TEST_F(PointerTest, SmallObjectsAndTriangleApexesMoveFromTheirBodyAndResizeFromT
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    app_.state.annotations = {k.base};
-    app_.state.selected_annot_ids = {k.base.id};
+    app_.editing.set_annotations({k.base});
+    app_.editing.select({k.base.id});
     app_.update_view();
     const quorel::Point c =
         k.from == "body" ? centre("annot_" + k.base.id) : centre("handle_" + k.from);
@@ -284,8 +284,8 @@ TEST_F(PointerTest, TheRotationHandleTurnsClockwiseIntoZeroToThreeSixty) {
   for (const Case& k : {Case{0, 90, 90}, Case{30, -60, 330}}) {
     SCOPED_TRACE(k.start_rotation);
     Annotation s = square(150, 150, k.start_rotation);
-    app_.state.annotations = {s};
-    app_.state.selected_annot_ids = {s.id};
+    app_.editing.set_annotations({s});
+    app_.editing.select({s.id});
     app_.update_view();
     const quorel::Point c = centre("annot_" + s.id);
     const quorel::Point h = centre("rotation_handle");
@@ -293,7 +293,7 @@ TEST_F(PointerTest, TheRotationHandleTurnsClockwiseIntoZeroToThreeSixty) {
     const double r = 80, a = (-90 + k.turn) * std::numbers::pi / 180;
     drag(h, {c.x + r * std::cos(a), c.y + r * std::sin(a)});
     EXPECT_NEAR(rec(s.id).rotation, k.want, 1.0);
-    EXPECT_FALSE(app_.state.rotation_data.active);
+    EXPECT_FALSE(app_.rotation_data().active);
   }
 }
 

@@ -59,7 +59,7 @@ class SavingTest : public GuiTest {
   }
   // Puts the records in the list as an edit would (modified document).
   void edit(const quorel::AnnotationList& records) {
-    app->state.annotations = records;
+    app->editing.set_annotations(records);
     app->_set_document_modified(true);
     app->update_view();
   }
@@ -118,7 +118,7 @@ class SavingTest : public GuiTest {
     // The old file byte for byte, and no temporary file left behind.
     EXPECT_EQ(differences(files, snapshot(dir.path())), "");
     EXPECT_EQ(app->state.current_file_path, document.string());
-    EXPECT_TRUE(app->state._document_modified);
+    EXPECT_TRUE(app->_document_modified());
     EXPECT_EQ(app->root.title(), title);
     EXPECT_FALSE(app->state._last_saved_bytes);
     app.reset();
@@ -133,7 +133,7 @@ TEST_F(SavingTest, SaveWritesOverTheOpenedFileWithoutDialogAndTwiceGivesEveryObj
         quorel::create_shape_annotation(0, "rectangle", 100, 300)});
   ASSERT_EQ(a.root.title(), "Quorel : Texte + Formes - doc.pdf *");
 
-  click_button(a.btn_save.path());
+  click_button(a.edit_sidebar->btn_save().path());
 
   EXPECT_TRUE(dialogs.of_kind(Kind::save_file).empty());
   EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
@@ -142,12 +142,12 @@ TEST_F(SavingTest, SaveWritesOverTheOpenedFileWithoutDialogAndTwiceGivesEveryObj
   EXPECT_EQ(info[0].title, "Succès");
   EXPECT_EQ(info[0].message, "Fichier sauvegardé !");
   EXPECT_FALSE(loading_shown());
-  EXPECT_FALSE(a.state._document_modified);
+  EXPECT_FALSE(a._document_modified());
   EXPECT_EQ(a.root.title(), "Quorel : Texte + Formes - doc.pdf");
   EXPECT_EQ(a.state.current_file_path, doc_path().string());
   EXPECT_NE(read_prefs().value_or("").find(dir.path().string()), std::string::npos);
   // The objects stay editable overlays.
-  EXPECT_EQ(a.state.annotations.size(), 3u);
+  EXPECT_EQ(a.annotations().size(), 3u);
 
   const std::string first = file_bytes(doc_path());
   ASSERT_TRUE(a.state._last_saved_bytes);
@@ -192,7 +192,7 @@ TEST_F(SavingTest, CensoredWordsGoFromTheDocumentLevelTooAndTheMessageSaysWhere)
   ASSERT_TRUE(a.state.doc);
   dialogs.shown.clear();
   edit({censure_over("Secret")});
-  click_button(a.btn_save.path());
+  click_button(a.edit_sidebar->btn_save().path());
   auto info = dialogs.of_kind(Kind::info);
   ASSERT_EQ(info.size(), 1u);
   EXPECT_EQ(info[0].message,
@@ -381,7 +381,7 @@ TEST_F(SavingTest, CtrlSWritesTheOpenedFileAnewWhenItWasDeletedMeanwhile) {
   EXPECT_EQ(dialogs.of_kind(Kind::info).size(), 1u);
   EXPECT_EQ(words_of(doc_path()), (std::vector<std::string>{"Alpha", "Secret", "Omega", "Retour"}));
   EXPECT_EQ(a.state.current_file_path, doc_path().string());
-  EXPECT_FALSE(a.state._document_modified);
+  EXPECT_FALSE(a._document_modified());
   EXPECT_EQ(a.root.title(), "Quorel : Texte + Formes - doc.pdf");
   EXPECT_EQ(dir_listing(), std::vector<std::string>{"doc.pdf"});
 }
@@ -438,7 +438,7 @@ TEST_F(SavingTest, CtrlSAsksBeforeWritingOverAnotherProgramsChange) {
     }
     if (c.answer == Answer::cancel) {
       EXPECT_TRUE(dialogs.of_kind(Kind::info).empty());
-      EXPECT_TRUE(a.state._document_modified);
+      EXPECT_TRUE(a._document_modified());
     } else {
       const std::filesystem::path saved = c.answer == Answer::no ? elsewhere : doc_path();
       EXPECT_EQ(a.state.current_file_path, saved.string());
@@ -466,7 +466,7 @@ TEST_F(SavingTest, CloseYesClosesOnlyAfterASuccessfulSave) {
   a._on_close();
   EXPECT_FALSE(a.closed());
   EXPECT_EQ(dialogs.of_kind(Kind::error).size(), 1u);
-  EXPECT_TRUE(a.state._document_modified);
+  EXPECT_TRUE(a._document_modified());
 
   // Without a path, a cancelled save dialog keeps it open too.
   a.state.current_file_path.reset();
@@ -476,7 +476,9 @@ TEST_F(SavingTest, CloseYesClosesOnlyAfterASuccessfulSave) {
   EXPECT_EQ(dialogs.of_kind(Kind::save_file).size(), 1u);
 
   // A save that succeeds closes the window.
-  a.state.annotations.pop_back();
+  quorel::AnnotationList records = a.annotations();
+  records.pop_back();
+  a.editing.set_annotations(records);
   dialogs.question_answers.push_back(platform::Answer::yes);
   dialogs.save_file_answers.push_back(doc_path().string());
   a._on_close();

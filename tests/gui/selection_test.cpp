@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include "commands_fixture.h"
@@ -15,11 +16,11 @@ namespace {
 class SelectionTest : public EditorTest {
  protected:
   bool packed(const ui::Widget& w) const { return w.manager() == "pack"; }
-  bool toolbar_shown() const { return app->floating_toolbar.manager() == "place"; }
+  bool toolbar_shown() const { return app->edit_sidebar->floating_toolbar().manager() == "place"; }
   // The toolbar's place in the canvas pane.
   std::pair<int, int> toolbar_xy() const {
     std::vector<std::string> info =
-        interp->call_list({"place", "info", app->floating_toolbar.geometry_path()});
+        interp->call_list({"place", "info", app->edit_sidebar->floating_toolbar().geometry_path()});
     std::map<std::string, std::string> m;
     for (size_t i = 0; i + 1 < info.size(); i += 2) m[info[i]] = info[i + 1];
     return {std::stoi(m["-x"]), std::stoi(m["-y"])};
@@ -43,39 +44,40 @@ TEST_F(SelectionTest, OneTextHasAFrameNoHandlesAndTheTextToolbar) {
   PDFEditorV10& a = start();
   a.add_text_object();
   pump();
-  const quorel::Annotation& t = a.state.annotations[0];
+  const quorel::Annotation& t = a.annotations()[0];
   ASSERT_EQ(frames().size(), 1u);
   expect_frame_on(frames()[0], box_of(t.id));
   EXPECT_TRUE(handles().empty());
   EXPECT_TRUE(rotation().empty());
 
   ASSERT_TRUE(toolbar_shown());
-  EXPECT_TRUE(packed(a.float_text_frame));
-  EXPECT_FALSE(packed(a.float_shape_frame));
-  EXPECT_EQ(a.float_lbl_size.text(), "24");
-  EXPECT_EQ(a.float_combo_font.get(), "Arial");
-  EXPECT_NE(state_of(a.float_combo_font), "disabled");
-  EXPECT_TRUE(a.float_btn_size_plus.enabled());
-  EXPECT_TRUE(a.float_btn_color.enabled());
-  EXPECT_EQ(a.float_btn_color.fg_color(), "#FF0000");
+  EXPECT_TRUE(packed(a.edit_sidebar->float_text_frame()));
+  EXPECT_FALSE(packed(a.edit_sidebar->float_shape_frame()));
+  EXPECT_EQ(a.edit_sidebar->float_lbl_size().text(), "24");
+  EXPECT_EQ(a.edit_sidebar->float_combo_font().get(), "Arial");
+  EXPECT_NE(state_of(a.edit_sidebar->float_combo_font()), "disabled");
+  EXPECT_TRUE(a.edit_sidebar->float_btn_size_plus().enabled());
+  EXPECT_TRUE(a.edit_sidebar->float_btn_color().enabled());
+  EXPECT_EQ(a.edit_sidebar->float_btn_color().fg_color(), "#FF0000");
 
-  EXPECT_TRUE(a.btn_color.enabled());
-  EXPECT_EQ(a.btn_color.fg_color(), "#FF0000");
-  EXPECT_TRUE(packed(a.text_props_frame));
-  EXPECT_FALSE(packed(a.shape_props_frame));
-  EXPECT_EQ(a.lbl_size.text(), "24");
-  EXPECT_EQ(a.combo_font.get(), "Arial");
-  EXPECT_NE(state_of(a.combo_font), "disabled");
-  for (ui::Button* b : {&a.btn_size_minus, &a.btn_size_plus, &a.btn_delete_obj, &a.btn_bring_front,
-                        &a.btn_send_back})
+  EXPECT_TRUE(a.edit_sidebar->btn_color().enabled());
+  EXPECT_EQ(a.edit_sidebar->btn_color().fg_color(), "#FF0000");
+  EXPECT_TRUE(packed(a.edit_sidebar->text_props_frame()));
+  EXPECT_FALSE(packed(a.edit_sidebar->shape_props_frame()));
+  EXPECT_EQ(a.edit_sidebar->lbl_size().text(), "24");
+  EXPECT_EQ(a.edit_sidebar->combo_font().get(), "Arial");
+  EXPECT_NE(state_of(a.edit_sidebar->combo_font()), "disabled");
+  for (ui::Button* b : {&a.edit_sidebar->btn_size_minus(), &a.edit_sidebar->btn_size_plus(),
+                        &a.edit_sidebar->btn_delete_obj(), &a.edit_sidebar->btn_bring_front(),
+                        &a.edit_sidebar->btn_send_back()})
     EXPECT_TRUE(b->enabled()) << b->text();
 
   a.change_font_family("Times Italique");
   a.change_font_size(2);
   pump();
-  EXPECT_EQ(a.float_combo_font.get(), "Times Italique");
-  EXPECT_EQ(a.combo_font.get(), "Times Italique");
-  EXPECT_EQ(a.float_lbl_size.text(), "26");
+  EXPECT_EQ(a.edit_sidebar->float_combo_font().get(), "Times Italique");
+  EXPECT_EQ(a.edit_sidebar->combo_font().get(), "Times Italique");
+  EXPECT_EQ(a.edit_sidebar->float_lbl_size().text(), "26");
 }
 
 TEST_F(SelectionTest, ShapesAndCensureBoxesHaveHandlesAndTheRotationHandle) {
@@ -88,7 +90,7 @@ TEST_F(SelectionTest, ShapesAndCensureBoxesHaveHandlesAndTheRotationHandle) {
       a.add_shape_object("rectangle");
     }
     pump();
-    const quorel::Annotation& s = a.state.annotations.back();
+    const quorel::Annotation& s = a.annotations().back();
     const tk::BBox b = box_of(s.id);
     ASSERT_EQ(frames().size(), 1u);
     expect_frame_on(frames()[0], b);
@@ -115,26 +117,26 @@ TEST_F(SelectionTest, ShapesAndCensureBoxesHaveHandlesAndTheRotationHandle) {
     EXPECT_EQ(r[0].coords, (std::vector<double>{xm - 8, b.y0 - 22 - 8, xm + 8, b.y0 - 22 + 8}));
 
     ASSERT_TRUE(toolbar_shown());
-    EXPECT_FALSE(packed(a.float_text_frame));
-    EXPECT_TRUE(packed(a.float_shape_frame));
-    EXPECT_EQ(a.float_btn_color.fg_color(), censure ? "#000000" : "#0000FF");
-    EXPECT_EQ(a.float_lbl_thick.text(), censure ? "0" : "2");
-    EXPECT_EQ(a.float_chk_filled.get(), censure);
-    EXPECT_TRUE(a.float_btn_thick_minus.enabled());
-    EXPECT_NE(state_of(a.float_chk_filled), "disabled");
+    EXPECT_FALSE(packed(a.edit_sidebar->float_text_frame()));
+    EXPECT_TRUE(packed(a.edit_sidebar->float_shape_frame()));
+    EXPECT_EQ(a.edit_sidebar->float_btn_color().fg_color(), censure ? "#000000" : "#0000FF");
+    EXPECT_EQ(a.edit_sidebar->float_lbl_thick().text(), censure ? "0" : "2");
+    EXPECT_EQ(a.edit_sidebar->float_chk_filled().get(), censure);
+    EXPECT_TRUE(a.edit_sidebar->float_btn_thick_minus().enabled());
+    EXPECT_NE(state_of(a.edit_sidebar->float_chk_filled()), "disabled");
 
-    EXPECT_EQ(a.btn_color.fg_color(), censure ? "#000000" : "#0000FF");
-    EXPECT_FALSE(packed(a.text_props_frame));
-    EXPECT_TRUE(packed(a.shape_props_frame));
-    EXPECT_EQ(a.lbl_thickness.text(), censure ? "0" : "2");
-    EXPECT_EQ(a.chk_filled.get(), censure);
-    EXPECT_TRUE(a.btn_thickness_plus.enabled());
+    EXPECT_EQ(a.edit_sidebar->btn_color().fg_color(), censure ? "#000000" : "#0000FF");
+    EXPECT_FALSE(packed(a.edit_sidebar->text_props_frame()));
+    EXPECT_TRUE(packed(a.edit_sidebar->shape_props_frame()));
+    EXPECT_EQ(a.edit_sidebar->lbl_thickness().text(), censure ? "0" : "2");
+    EXPECT_EQ(a.edit_sidebar->chk_filled().get(), censure);
+    EXPECT_TRUE(a.edit_sidebar->btn_thickness_plus().enabled());
   }
   // The fill toggle shows on both check boxes.
   a.toggle_filled();
   pump();
-  EXPECT_FALSE(a.chk_filled.get());
-  EXPECT_FALSE(a.float_chk_filled.get());
+  EXPECT_FALSE(a.edit_sidebar->chk_filled().get());
+  EXPECT_FALSE(a.edit_sidebar->float_chk_filled().get());
 }
 
 TEST_F(SelectionTest, OneImageHasHandlesButNoColourOrRotation) {
@@ -148,18 +150,18 @@ TEST_F(SelectionTest, OneImageHasHandlesButNoColourOrRotation) {
   EXPECT_EQ(handles().size(), 8u);
   EXPECT_TRUE(rotation().empty());
   ASSERT_TRUE(toolbar_shown());
-  EXPECT_FALSE(a.float_btn_color.enabled());
-  EXPECT_EQ(a.float_btn_color.fg_color(), "transparent");
-  EXPECT_EQ(a.float_lbl_thick.text(), "🖼");
-  EXPECT_FALSE(a.float_btn_thick_plus.enabled());
-  EXPECT_EQ(state_of(a.float_chk_filled), "disabled");
-  EXPECT_FALSE(a.btn_color.enabled());
-  EXPECT_EQ(a.btn_color.fg_color(), "transparent");
-  EXPECT_TRUE(packed(a.shape_props_frame));
-  EXPECT_EQ(a.lbl_thickness.text(), "200×150");
-  EXPECT_EQ(a.lbl_thickness_title.text(), a.get_t().at("thickness"));
-  EXPECT_FALSE(a.btn_thickness_minus.enabled());
-  EXPECT_EQ(state_of(a.chk_filled), "disabled");
+  EXPECT_FALSE(a.edit_sidebar->float_btn_color().enabled());
+  EXPECT_EQ(a.edit_sidebar->float_btn_color().fg_color(), "transparent");
+  EXPECT_EQ(a.edit_sidebar->float_lbl_thick().text(), "🖼");
+  EXPECT_FALSE(a.edit_sidebar->float_btn_thick_plus().enabled());
+  EXPECT_EQ(state_of(a.edit_sidebar->float_chk_filled()), "disabled");
+  EXPECT_FALSE(a.edit_sidebar->btn_color().enabled());
+  EXPECT_EQ(a.edit_sidebar->btn_color().fg_color(), "transparent");
+  EXPECT_TRUE(packed(a.edit_sidebar->shape_props_frame()));
+  EXPECT_EQ(a.edit_sidebar->lbl_thickness().text(), "200×150");
+  EXPECT_EQ(a.edit_sidebar->lbl_thickness_title().text(), a.get_t().at("thickness"));
+  EXPECT_FALSE(a.edit_sidebar->btn_thickness_minus().enabled());
+  EXPECT_EQ(state_of(a.edit_sidebar->chk_filled()), "disabled");
 
   // Its file gone: no frame, no toolbar, but the sidebar still tells its size.
   std::filesystem::remove(file);
@@ -167,7 +169,7 @@ TEST_F(SelectionTest, OneImageHasHandlesButNoColourOrRotation) {
   pump();
   EXPECT_TRUE(frames().empty());
   EXPECT_FALSE(toolbar_shown());
-  EXPECT_EQ(a.lbl_thickness.text(), "200×150");
+  EXPECT_EQ(a.edit_sidebar->lbl_thickness().text(), "200×150");
 }
 
 TEST_F(SelectionTest, TwoObjectsHaveTwoFramesAndOnlyTheGroupCommands) {
@@ -178,24 +180,27 @@ TEST_F(SelectionTest, TwoObjectsHaveTwoFramesAndOnlyTheGroupCommands) {
   EXPECT_TRUE(handles().empty());
   EXPECT_TRUE(rotation().empty());
   EXPECT_FALSE(toolbar_shown());
-  for (ui::Button* b : {&a.btn_delete_obj, &a.btn_bring_front, &a.btn_send_back})
+  for (ui::Button* b : {&a.edit_sidebar->btn_delete_obj(), &a.edit_sidebar->btn_bring_front(),
+                        &a.edit_sidebar->btn_send_back()})
     EXPECT_TRUE(b->enabled());
-  for (ui::Button* b : {&a.btn_color, &a.btn_size_minus, &a.btn_size_plus, &a.btn_thickness_minus,
-                        &a.btn_thickness_plus})
+  for (ui::Button* b : {&a.edit_sidebar->btn_color(), &a.edit_sidebar->btn_size_minus(),
+                        &a.edit_sidebar->btn_size_plus(), &a.edit_sidebar->btn_thickness_minus(),
+                        &a.edit_sidebar->btn_thickness_plus()})
     EXPECT_FALSE(b->enabled());
-  EXPECT_EQ(state_of(a.combo_font), "disabled");
-  EXPECT_FALSE(packed(a.text_props_frame));
-  EXPECT_FALSE(packed(a.shape_props_frame));
-  EXPECT_EQ(a.lbl_size.text(), "--");
-  EXPECT_EQ(a.lbl_thickness.text(), "--");
+  EXPECT_EQ(state_of(a.edit_sidebar->combo_font()), "disabled");
+  EXPECT_FALSE(packed(a.edit_sidebar->text_props_frame()));
+  EXPECT_FALSE(packed(a.edit_sidebar->shape_props_frame()));
+  EXPECT_EQ(a.edit_sidebar->lbl_size().text(), "--");
+  EXPECT_EQ(a.edit_sidebar->lbl_thickness().text(), "--");
 
   // Nothing selected: everything off, the groups as they were.
   show({t, s}, {});
   EXPECT_TRUE(frames().empty());
   EXPECT_FALSE(toolbar_shown());
-  for (ui::Button* b : {&a.btn_delete_obj, &a.btn_bring_front, &a.btn_color})
+  for (ui::Button* b : {&a.edit_sidebar->btn_delete_obj(), &a.edit_sidebar->btn_bring_front(),
+                        &a.edit_sidebar->btn_color()})
     EXPECT_FALSE(b->enabled());
-  EXPECT_FALSE(packed(a.shape_props_frame));
+  EXPECT_FALSE(packed(a.edit_sidebar->shape_props_frame()));
 }
 
 TEST_F(SelectionTest, ToolbarSitsAboveTheObjectAndStaysInsideTheCanvas) {
@@ -203,7 +208,8 @@ TEST_F(SelectionTest, ToolbarSitsAboveTheObjectAndStaysInsideTheCanvas) {
   auto s = quorel::create_shape_annotation(0, "rectangle", 300, 300);
   show({s}, {s.id});
   ASSERT_TRUE(toolbar_shown());
-  const int tw = a.floating_toolbar.req_width(), th = a.floating_toolbar.req_height();
+  const int tw = a.edit_sidebar->floating_toolbar().req_width(),
+            th = a.edit_sidebar->floating_toolbar().req_height();
   tk::BBox b = box_of(s.id);
   auto [x, y] = toolbar_xy();
   EXPECT_EQ(x, static_cast<int>((b.x0 + b.x1) / 2 - tw / 2.0));
@@ -222,7 +228,7 @@ TEST_F(SelectionTest, ToolbarSitsAboveTheObjectAndStaysInsideTheCanvas) {
   ASSERT_TRUE(toolbar_shown());
   const tk::BBox tb = box_of(t.id);
   EXPECT_EQ(toolbar_xy().second,
-            static_cast<int>(tb.y0 - sy0 - a.floating_toolbar.req_height() - 8));
+            static_cast<int>(tb.y0 - sy0 - a.edit_sidebar->floating_toolbar().req_height() - 8));
 
   // At the page's top-left corner: no room above or to the left.
   auto corner = quorel::create_shape_annotation(0, "rectangle", 0, 0, [](auto& r) {
@@ -243,17 +249,34 @@ TEST_F(SelectionTest, ToolbarSitsAboveTheObjectAndStaysInsideTheCanvas) {
   EXPECT_EQ(toolbar_xy().second, static_cast<int>(b.y0 - sy - 30 - th - 8));
 
   // Hidden while a move is under way, back at the release's rebuild.
-  a.state.drag_data.item = 1;
-  a.state.drag_data.has_moved = true;
-  a.update_view();
+  const std::string cv = a.canvas.path();
+  auto window_at = [&](double cx, double cy) {
+    return std::pair<int, int>{static_cast<int>(std::lround(cx - a.canvas.ops().canvasx(0))),
+                               static_cast<int>(std::lround(cy - a.canvas.ops().canvasy(0)))};
+  };
+  // On the outline a quarter of the way down, clear of the handles.
+  const tk::BBox ob = box_of(s.id);
+  auto [px, py] = window_at(ob.x0 + 1, ob.y0 + (ob.y1 - ob.y0) / 4);
+  press(cv, px, py);
+  motion(cv, px + 20, py);
   pump();
+  ASSERT_TRUE(a.drag_data().has_moved);
   EXPECT_FALSE(toolbar_shown());
   EXPECT_EQ(frames().size(), 1u);
-  a.state.drag_data = {};
-  a.state.resize_data.active = true;
+  release(cv, px + 20, py);
+  pump();
+  EXPECT_TRUE(toolbar_shown());
+  // And while a resize is under way.
+  const std::vector<CanvasItem> east = items(a.canvas.ops(), "handle_e");
+  ASSERT_EQ(east.size(), 1u);
+  const std::vector<double>& e = east[0].coords;
+  auto [hx, hy] = window_at((e[0] + e[2]) / 2, (e[1] + e[3]) / 2);
+  press(cv, hx, hy);
+  ASSERT_TRUE(a.resize_data().active);
   a.update_floating_toolbar();
   EXPECT_FALSE(toolbar_shown());
-  a.state.resize_data.active = false;
+  release(cv, hx, hy);
+  ASSERT_FALSE(a.resize_data().active);
   a.update_floating_toolbar();
   EXPECT_TRUE(toolbar_shown());
 }
@@ -261,17 +284,20 @@ TEST_F(SelectionTest, ToolbarSitsAboveTheObjectAndStaysInsideTheCanvas) {
 TEST_F(SelectionTest, ControlsFollowTheDocument) {
   PDFEditorV10& a = start_app();
   a.update_ui_state();
-  for (ui::Button* b : {&a.btn_add_text, &a.btn_add_image, &a.btn_save, &a.btn_zoom_in})
+  for (ui::Button* b : {&a.edit_sidebar->btn_add_text(), &a.edit_sidebar->btn_add_image(),
+                        &a.edit_sidebar->btn_save(), &a.edit_sidebar->btn_zoom_in()})
     EXPECT_FALSE(b->enabled());
-  EXPECT_EQ(state_of(a.page_combo), "disabled");
+  EXPECT_EQ(state_of(a.edit_sidebar->page_combo()), "disabled");
   dialogs.open_file_answers.push_back(write_pages(dir / "doc.pdf", 1).string());
   a.open_pdf_edit();
   pump();
-  for (ui::Button* b : {&a.btn_add_text, &a.btn_add_image, &a.btn_save, &a.btn_zoom_in,
-                        &a.btn_add_censure, &a.btn_select_mode, &a.btn_add_page_numbers})
+  for (ui::Button* b : {&a.edit_sidebar->btn_add_text(), &a.edit_sidebar->btn_add_image(),
+                        &a.edit_sidebar->btn_save(), &a.edit_sidebar->btn_zoom_in(),
+                        &a.edit_sidebar->btn_add_censure(), &a.edit_sidebar->btn_select_mode(),
+                        &a.edit_sidebar->btn_add_page_numbers()})
     EXPECT_TRUE(b->enabled());
-  EXPECT_EQ(state_of(a.page_combo), "normal");
-  EXPECT_EQ(state_of(a.page_num_combo), "normal");
+  EXPECT_EQ(state_of(a.edit_sidebar->page_combo()), "normal");
+  EXPECT_EQ(state_of(a.edit_sidebar->page_num_combo()), "normal");
 }
 
 // Run by hand to look at the selection display:
@@ -279,7 +305,7 @@ TEST_F(SelectionTest, ControlsFollowTheDocument) {
 // writes selected-text.png, selected-shape.png and selected-image.png to the current folder.
 TEST_F(SelectionTest, DISABLED_Screenshots) {
   PDFEditorV10& a = start();
-  if (!a.prop_section_expanded) a.toggle_prop_section();
+  if (!a.prop_section_expanded()) a.toggle_prop_section();
   const auto file = dir / "pic.png";
   write_picture(*interp, file, 400, 300, "#22aa44");
   auto t = quorel::create_text_annotation(0, 60, 80);

@@ -35,20 +35,20 @@ TEST_F(SettingsTest, OneDialogAtMostTransientAndNotModal) {
   PDFEditorV10& a = start(R"({"language": "fr"})");
   click_button(a.btn_settings.path());
   pump();
-  ASSERT_TRUE(a._settings_win.exists());
-  const std::string first = a._settings_win.path();
+  ASSERT_TRUE(a._settings_win() && a._settings_win()->exists());
+  const std::string first = a._settings_win()->path();
   click_button(a.btn_settings.path());
   pump();
   EXPECT_EQ(dialogs_open(), 1);
-  EXPECT_EQ(a._settings_win.path(), first);
-  EXPECT_EQ(a._settings_win.title(), "Paramètres");
-  EXPECT_EQ(a._settings_heading.text(), "Paramètres");
-  EXPECT_EQ(a._settings_lang_label.text(), "Langue :");
+  EXPECT_EQ(a._settings_win()->path(), first);
+  EXPECT_EQ(a._settings_win()->title(), "Paramètres");
+  EXPECT_EQ(a._settings->heading().text(), "Paramètres");
+  EXPECT_EQ(a._settings->language_label().text(), "Langue :");
   EXPECT_EQ(interp->call({"wm", "transient", first}), ".");
   EXPECT_EQ(interp->call({"grab", "current"}), "");
   EXPECT_EQ(interp->call_list({"wm", "geometry", first})[0].substr(0, 7), "420x380");
-  EXPECT_EQ(a._settings_lang_combo.values(), (std::vector<std::string>{"Français", "English"}));
-  EXPECT_EQ(a._settings_btn_close.text(), "Fermer");
+  EXPECT_EQ(a._settings_lang_combo()->values(), (std::vector<std::string>{"Français", "English"}));
+  EXPECT_EQ(a._settings->close_button().text(), "Fermer");
 
   // Closed by the window manager, it opens anew.
   interp->call({"destroy", first});
@@ -56,10 +56,21 @@ TEST_F(SettingsTest, OneDialogAtMostTransientAndNotModal) {
   click_button(a.btn_settings.path());
   pump();
   EXPECT_EQ(dialogs_open(), 1);
-  EXPECT_TRUE(a._settings_win.exists());
+  EXPECT_TRUE(a._settings_win() && a._settings_win()->exists());
   // Its Close button closes it.
-  click_button(a._settings_btn_close.path());
+  click_button(a._settings->close_button().path());
   pump();
+  EXPECT_EQ(dialogs_open(), 0);
+  EXPECT_EQ(a._settings_win(), nullptr) << "the dialog goes with its window";
+
+  // So does the window manager's close request.
+  a.open_settings();
+  pump();
+  ASSERT_NE(a._settings_win(), nullptr);
+  const std::string path = a._settings_win()->path();
+  interp->call({interp->call({"wm", "protocol", path, "WM_DELETE_WINDOW"})});
+  pump();
+  EXPECT_EQ(a._settings_win(), nullptr);
   EXPECT_EQ(dialogs_open(), 0);
 }
 
@@ -69,7 +80,7 @@ TEST_F(SettingsTest, EnglishWhileTheModifyTabIsShownRelabelsEverythingAndKeepsTh
   add({source});
   a.open_settings();
   pump();
-  a._settings_lang_combo.pick("English");
+  a._settings_lang_combo()->pick("English");
   pump();
 
   const quorel::TextTable en = quorel::get_translations("en");
@@ -88,40 +99,40 @@ TEST_F(SettingsTest, EnglishWhileTheModifyTabIsShownRelabelsEverythingAndKeepsTh
   EXPECT_EQ(tab().btn_merge.text(), en.at("merge"));
 
   const std::pair<const ui::Button*, const char*> keyed[] = {
-      {&a.btn_open, "open_pdf"},
-      {&a.btn_save, "save"},
-      {&a.btn_save_as, "save_as"},
-      {&a.btn_add_text, "add_text"},
-      {&a.btn_add_censure, "add_censure"},
-      {&a.btn_select_mode, "censure_select"},
-      {&a.btn_add_rect, "rect"},
-      {&a.btn_add_circle, "circle"},
-      {&a.btn_add_triangle, "triangle"},
-      {&a.btn_add_line, "line"},
-      {&a.btn_add_image, "add_image"},
-      {&a.btn_color, "color"},
-      {&a.btn_delete_obj, "delete"},
-      {&a.btn_bring_front, "bring_front"},
-      {&a.btn_send_back, "send_back"},
-      {&a.float_btn_color, "color"},
-      {&a.btn_add_page_numbers, "add_page_numbers"}};
+      {&a.edit_sidebar->btn_open(), "open_pdf"},
+      {&a.edit_sidebar->btn_save(), "save"},
+      {&a.edit_sidebar->btn_save_as(), "save_as"},
+      {&a.edit_sidebar->btn_add_text(), "add_text"},
+      {&a.edit_sidebar->btn_add_censure(), "add_censure"},
+      {&a.edit_sidebar->btn_select_mode(), "censure_select"},
+      {&a.edit_sidebar->btn_add_rect(), "rect"},
+      {&a.edit_sidebar->btn_add_circle(), "circle"},
+      {&a.edit_sidebar->btn_add_triangle(), "triangle"},
+      {&a.edit_sidebar->btn_add_line(), "line"},
+      {&a.edit_sidebar->btn_add_image(), "add_image"},
+      {&a.edit_sidebar->btn_color(), "color"},
+      {&a.edit_sidebar->btn_delete_obj(), "delete"},
+      {&a.edit_sidebar->btn_bring_front(), "bring_front"},
+      {&a.edit_sidebar->btn_send_back(), "send_back"},
+      {&a.edit_sidebar->float_btn_color(), "color"},
+      {&a.edit_sidebar->btn_add_page_numbers(), "add_page_numbers"}};
   for (const auto& [button, key] : keyed) EXPECT_EQ(button->text(), en.at(key)) << key;
-  EXPECT_EQ(a.btn_toggle_add.text(), "▼ ADD");
-  EXPECT_EQ(a.btn_toggle_shapes.text(), "▶ Shapes");
-  EXPECT_EQ(a.btn_toggle_prop.text(), "▶ PROPERTIES");
-  EXPECT_EQ(a.lbl_target_page.text(), en.at("target_page"));
-  EXPECT_EQ(a.lbl_thickness_title.text(), en.at("thickness"));
-  EXPECT_EQ(a.lbl_page_numbers.text(), "Page numbers:");
-  EXPECT_EQ(a.chk_filled.text(), en.at("filled"));
-  EXPECT_EQ(a.float_chk_filled.text(), en.at("filled"));
-  EXPECT_EQ(a.lbl_zoom.text(), "100%");
+  EXPECT_EQ(a.edit_sidebar->btn_toggle_add().text(), "▼ ADD");
+  EXPECT_EQ(a.edit_sidebar->btn_toggle_shapes().text(), "▶ Shapes");
+  EXPECT_EQ(a.edit_sidebar->btn_toggle_prop().text(), "▶ PROPERTIES");
+  EXPECT_EQ(a.edit_sidebar->lbl_target_page().text(), en.at("target_page"));
+  EXPECT_EQ(a.edit_sidebar->lbl_thickness_title().text(), en.at("thickness"));
+  EXPECT_EQ(a.edit_sidebar->lbl_page_numbers().text(), "Page numbers:");
+  EXPECT_EQ(a.edit_sidebar->chk_filled().text(), en.at("filled"));
+  EXPECT_EQ(a.edit_sidebar->float_chk_filled().text(), en.at("filled"));
+  EXPECT_EQ(a.edit_sidebar->lbl_zoom().text(), "100%");
 
   // The dialog came back in English, showing the choice.
   EXPECT_EQ(dialogs_open(), 1);
-  EXPECT_EQ(a._settings_win.title(), "Settings");
-  EXPECT_EQ(a._settings_lang_combo.get(), "English");
-  EXPECT_EQ(a._settings_chk_compress.text(), "Compress on save");
-  EXPECT_EQ(a._settings_btn_close.text(), "Close");
+  EXPECT_EQ(a._settings_win()->title(), "Settings");
+  EXPECT_EQ(a._settings_lang_combo()->get(), "English");
+  EXPECT_EQ(a._settings->compress_check().text(), "Compress on save");
+  EXPECT_EQ(a._settings->close_button().text(), "Close");
 
   // The file learns the language at close only.
   EXPECT_EQ(stored_language(), "fr");
@@ -129,51 +140,73 @@ TEST_F(SettingsTest, EnglishWhileTheModifyTabIsShownRelabelsEverythingAndKeepsTh
   EXPECT_EQ(stored_language(), "en");
 }
 
+// Every widget registered with the label table takes its text in the new language, whatever
+// it showed before, and was built with the text of the language at start.
+TEST_F(SettingsTest, ALanguageSwitchRelabelsEveryRegisteredWidget) {
+  PDFEditorV10& a = start(R"({"language": "fr", "default_tab": "edit"})");
+  const auto& entries = a.labels.entries();
+  ASSERT_GE(entries.size(), 25u);
+  const quorel::TextTable fr = quorel::get_translations("fr");
+  const quorel::TextTable en = quorel::get_translations("en");
+  for (const auto& e : entries) {
+    EXPECT_EQ(e.shown(), e.text(fr));
+    e.set("stale");
+  }
+  a.open_settings();
+  a._settings_lang_combo()->pick("English");
+  for (const auto& e : entries) EXPECT_EQ(e.shown(), e.text(en));
+  EXPECT_EQ(a.edit_sidebar->lbl_page_numbers().text(), "Page numbers:");
+}
+
 TEST_F(SettingsTest, RelabellingFollowsTheFlagsAndResetsThePosition) {
   PDFEditorV10& a = start(R"({"language": "fr", "default_tab": "edit"})");
-  a.page_num_combo.set("haut droite");
-  a.state.is_text_mode = true;
+  a.edit_sidebar->page_num_combo().set("haut droite");
+  a.toggle_text_selection();
+  ASSERT_TRUE(a.is_text_mode());
   a.toggle_shapes_section();
   a.open_settings();
-  a._settings_lang_combo.pick("English");
+  a._settings_lang_combo()->pick("English");
   EXPECT_EQ(a.tabview.get(), "🎨 EDITOR STUDIO");
-  EXPECT_EQ(a.btn_select_mode.text(), "🚫 Mode Active");
-  EXPECT_EQ(a.btn_toggle_shapes.text(), "▼ Shapes");
+  EXPECT_EQ(a.edit_sidebar->btn_select_mode().text(), "🚫 Mode Active");
+  EXPECT_EQ(a.edit_sidebar->btn_toggle_shapes().text(), "▼ Shapes");
   EXPECT_EQ(a.page_num_pos_var(), "bottom left");
-  EXPECT_EQ(a.page_num_combo.values(),
+  EXPECT_EQ(a.edit_sidebar->page_num_combo().values(),
             (std::vector<std::string>{"bottom left", "bottom right", "top left", "top right"}));
 
   // The language already active: everything set again, the position reset, the dialog rebuilt.
-  const std::string dialog = a._settings_win.path();
-  a.page_num_combo.set("top right");
-  a.state.is_text_mode = false;
-  a._settings_lang_combo.pick("English");
+  const std::string dialog = a._settings_win()->path();
+  a.edit_sidebar->page_num_combo().set("top right");
+  a.toggle_text_selection();
+  ASSERT_FALSE(a.is_text_mode());
+  a.edit_sidebar->btn_select_mode().set_text(
+      "stale");  // the switch, not the toggle, must give the label
+  a._settings_lang_combo()->pick("English");
   EXPECT_EQ(a.lang, "en");
-  EXPECT_EQ(a.btn_select_mode.text(), "🚫 Censor by selection");
+  EXPECT_EQ(a.edit_sidebar->btn_select_mode().text(), "🚫 Censor by selection");
   EXPECT_EQ(a.page_num_pos_var(), "bottom left");
-  EXPECT_NE(a._settings_win.path(), dialog);
+  EXPECT_NE(a._settings_win()->path(), dialog);
   EXPECT_EQ(dialogs_open(), 1);
 
   // And back to French.
-  a._settings_lang_combo.pick("Français");
+  a._settings_lang_combo()->pick("Français");
   EXPECT_EQ(a.lang, "fr");
-  EXPECT_EQ(a.btn_open.text(), "📂 Ouvrir PDF");
+  EXPECT_EQ(a.edit_sidebar->btn_open().text(), "📂 Ouvrir PDF");
   EXPECT_EQ(a.tabview.get(), "🎨 ÉDITEUR STUDIO");
-  EXPECT_EQ(a._settings_lang_combo.get(), "Français");
+  EXPECT_EQ(a._settings_lang_combo()->get(), "Français");
 }
 
 TEST_F(SettingsTest, CompressionIsStoredAtOnceAndShownAtTheNextOpening) {
   PDFEditorV10& a = start(R"({"language": "fr"})");
   a.open_settings();
-  EXPECT_TRUE(a._settings_chk_compress.get());  // no stored value: true
-  a._settings_chk_compress.toggle();
+  EXPECT_TRUE(a._settings->compress_check().get());  // no stored value: true
+  a._settings->compress_check().toggle();
   EXPECT_FALSE(quorel::load_preferences().compress_on_save());
   EXPECT_EQ(read_prefs()->find("\"compress_on_save\": false") != std::string::npos, true);
-  click_button(a._settings_btn_close.path());
+  click_button(a._settings->close_button().path());
   pump();
   a.open_settings();
-  EXPECT_FALSE(a._settings_chk_compress.get());
-  a._settings_chk_compress.toggle();
+  EXPECT_FALSE(a._settings->compress_check().get());
+  a._settings->compress_check().toggle();
   EXPECT_TRUE(quorel::load_preferences().compress_on_save());
 }
 
@@ -186,7 +219,7 @@ TEST_F(SettingsTest, TheComboShowsTheLanguageInUse) {
     SCOPED_TRACE(c.stored);
     PDFEditorV10& a = start(std::string(R"({"language": ")") + c.stored + R"("})");
     a.open_settings();
-    EXPECT_EQ(a._settings_lang_combo.get(), c.shown);
+    EXPECT_EQ(a._settings_lang_combo()->get(), c.shown);
     EXPECT_EQ(a.lang, c.stored);
   }
 }
@@ -200,10 +233,10 @@ TEST_F(SettingsTest, TheLinkShowsTheDomainAndOpensTheAddress) {
   };
   a.open_settings();
   pump();
-  EXPECT_EQ(a._settings_link.text(), "quorel.example");
-  EXPECT_EQ(a._settings_by.text(), "By ");
-  EXPECT_EQ(a._settings_link.cget("-cursor"), "hand2");
-  click_button(a._settings_link.path());
+  EXPECT_EQ(a._settings->link_button().text(), "quorel.example");
+  EXPECT_EQ(a._settings->by_label().text(), "By ");
+  EXPECT_EQ(a._settings->link_button().cget("-cursor"), "hand2");
+  click_button(a._settings->link_button().path());
   EXPECT_EQ(opened, (std::vector<std::string>{"https://quorel.example"}));
 }
 
@@ -219,9 +252,9 @@ TEST_F(SettingsTest, TheCreditBoxShowsTheLicenceAndTheThirdPartyNotices) {
   PDFEditorV10& a = start(R"({"language": "en"})");
   a.open_settings();
   pump();
-  ASSERT_TRUE(a._settings_licenses.exists());
-  EXPECT_EQ(a._settings_licenses.text(), "Licences and notices");
-  click_button(a._settings_licenses.path());
+  ASSERT_TRUE(a._settings && a._settings->licenses_button().exists());
+  EXPECT_EQ(a._settings->licenses_button().text(), "Licences and notices");
+  click_button(a._settings->licenses_button().path());
   pump();
   ASSERT_TRUE(a._licenses_win.exists());
   EXPECT_EQ(a._licenses_win.title(), "Licences and notices");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stdexcept>
 
 #include "core/theme.h"
 #include "harness.h"
@@ -64,9 +65,9 @@ TEST_F(ShellTest, ALanguageFileGivingBothTabsOneLabelStillGivesTwoTabs) {
 
   // A live switch away and back relabels both tabs each time; the editor's stays shown.
   a.open_settings();
-  a._settings_lang_combo.pick("English");
+  a._settings_lang_combo()->pick("English");
   EXPECT_EQ(a.tabview.names(), (std::vector<std::string>{"📄 MODIFY", "🎨 EDITOR STUDIO"}));
-  a._settings_lang_combo.pick("Français");
+  a._settings_lang_combo()->pick("Français");
   EXPECT_EQ(a.tabview.names(), twin_labels);
   EXPECT_EQ(a.tabview.get(), a.tab_names.edit);
   EXPECT_TRUE(a.tab_edit->viewable());
@@ -115,6 +116,36 @@ TEST_F(ShellTest, ShowErrorPutsDetailsOnASecondLine) {
   EXPECT_EQ(errors[0].title, "Erreur");
   EXPECT_EQ(errors[0].message, "Impossible d'ouvrir le PDF.\ncannot open file");
   EXPECT_EQ(errors[1].message, "Repli.");
+}
+
+// A failure in a binding or a timer that nothing caught shows the error dialog with its
+// description, in the current language, and still reaches the handler that was there before.
+TEST_F(ShellTest, ErrorsOfBindingsAndTimersReachTheUser) {
+  PDFEditorV10& a = start_app();
+  tk::Binding binding = interp->bind(a.canvas.path(), "<<Fail>>", [](const tk::Event&) -> tk::Flow {
+    throw std::runtime_error("binding broke");
+  });
+  interp->generate(a.canvas.path(), "<<Fail>>");
+  pump();
+  a.lang = "en";
+  interp->after(0, [] { throw std::runtime_error("timer broke"); });
+  pump();
+  const auto errors = dialogs.of_kind(Kind::error);
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].title, "Erreur");
+  EXPECT_EQ(errors[0].message, "Une erreur inattendue s'est produite.\nbinding broke");
+  EXPECT_EQ(errors[1].title, "Error");
+  EXPECT_EQ(errors[1].message, "An unexpected error occurred.\ntimer broke");
+  EXPECT_EQ(background_errors, (std::vector<std::string>{"binding broke", "timer broke"}));
+  background_errors.clear();
+
+  // Once the editor is gone the errors go to the handler it found.
+  app.reset();
+  interp->after(0, [] { throw std::runtime_error("later"); });
+  pump();
+  EXPECT_EQ(dialogs.of_kind(Kind::error).size(), 2u);
+  EXPECT_EQ(background_errors, std::vector<std::string>{"later"});
+  background_errors.clear();
 }
 
 TEST_F(ShellTest, InitialDirIsTheLastFolderOrHome) {
@@ -179,7 +210,7 @@ TEST_F(ShellTest, CloseWithChangesAnsweredYesWithoutASaveStaysOpen) {
   EXPECT_EQ(dialogs.of_kind(Kind::question).size(), 1u);
   EXPECT_EQ(dialogs.of_kind(Kind::question)[0].title, "Enregistrer les modifications ?");
   EXPECT_FALSE(a.closed());
-  EXPECT_TRUE(a.state._document_modified);
+  EXPECT_TRUE(a._document_modified());
   EXPECT_FALSE(read_prefs());
   // Asked again and answered No, the window closes without saving.
   dialogs.question_answers = {platform::Answer::no};

@@ -78,14 +78,14 @@ TEST_F(ShortcutsTest, CtrlSSavesTheOpenDocumentAndNothingWithout) {
   testpdf::write_file(dir / "doc.pdf", testpdf::build_pdf({testpdf::text_page({"Mot"})}));
   dialogs.open_file_answers.push_back((dir / "doc.pdf").string());
   a.open_pdf_edit();
-  a.state.annotations = {quorel::create_text_annotation(
-      0, 72, 200, [](quorel::Annotation& r) { r.text = "Clavier"; })};
+  a.editing.set_annotations({quorel::create_text_annotation(
+      0, 72, 200, [](quorel::Annotation& r) { r.text = "Clavier"; })});
   a._set_document_modified(true);
   key(a.canvas.path(), "s", tk::kControl);
   EXPECT_TRUE(dialogs.of_kind(Kind::save_file).empty());
   EXPECT_EQ(dialogs.of_kind(Kind::info).size(), 1u);
   EXPECT_EQ(words_of(dir / "doc.pdf"), (std::vector<std::string>{"Mot", "Clavier"}));
-  EXPECT_FALSE(a.state._document_modified);
+  EXPECT_FALSE(a._document_modified());
 
   // Without a path, Ctrl+S asks for a destination.
   a.state.current_file_path.reset();
@@ -119,7 +119,7 @@ TEST_F(ShortcutsTest, MainWindowShortcutsDoNotFireInOtherWindows) {
 
 TEST_F(ShortcutsTest, TextFieldsAreRecognisedByTheFocusGuard) {
   PDFEditorV10& a = start_app();
-  ui::Entry entry(a.sidebar);
+  ui::Entry entry(a.edit_sidebar->sidebar());
   entry.pack();
   interp->call({"ttk::entry", ".themed"});
   interp->call({"pack", ".themed"});
@@ -130,9 +130,9 @@ TEST_F(ShortcutsTest, TextFieldsAreRecognisedByTheFocusGuard) {
     std::string widget;
     bool text_field;
   };
-  for (const Case& c :
-       {Case{entry.path(), true}, Case{".themed", true}, Case{a.page_combo.path(), false},
-        Case{".chooser", false}, Case{a.canvas.path(), false}}) {
+  for (const Case& c : {Case{entry.path(), true}, Case{".themed", true},
+                        Case{a.edit_sidebar->page_combo().path(), false}, Case{".chooser", false},
+                        Case{a.canvas.path(), false}}) {
     SCOPED_TRACE(c.widget);
     interp->call({"focus", "-force", c.widget});
     interp->update();
@@ -148,59 +148,60 @@ TEST_F(ShortcutsTest, TextFieldsAreRecognisedByTheFocusGuard) {
 
 TEST_F(ShortcutsTest, InTheSettingsDialogCtrlZUndoesTheEditorAndCtrlCDoesNothing) {
   PDFEditorV10& a = start_editing();
-  ASSERT_EQ(a.state.annotations.size(), 1u);
+  ASSERT_EQ(a.annotations().size(), 1u);
   a.open_settings();
   pump();
-  const std::string settings = a._settings_win.path();
+  const std::string settings = a._settings_win()->path();
 
   key(settings, "c", tk::kControl);
-  EXPECT_TRUE(a.state.clipboard_annotations.empty()) << "Ctrl+C belongs to the main window";
+  EXPECT_TRUE(a.clipboard_annotations().empty()) << "Ctrl+C belongs to the main window";
   key(settings, "z", tk::kControl);
-  EXPECT_TRUE(a.state.annotations.empty()) << "Ctrl+Z reaches the editor from any window";
+  EXPECT_TRUE(a.annotations().empty()) << "Ctrl+Z reaches the editor from any window";
   EXPECT_TRUE(items(a.canvas.ops(), "movable").empty());
   key(settings, "y", tk::kControl);
-  EXPECT_EQ(a.state.annotations.size(), 1u);
+  EXPECT_EQ(a.annotations().size(), 1u);
 
   // The same Ctrl+C on the main window copies.
-  a.state.selected_annot_ids = {a.state.annotations[0].id};
+  a.editing.select({a.annotations()[0].id});
   key(a.canvas.path(), "c", tk::kControl);
-  EXPECT_EQ(a.state.clipboard_annotations, a.state.annotations);
+  EXPECT_EQ(a.clipboard_annotations(), a.annotations());
 }
 
 TEST_F(ShortcutsTest, DeleteInAFocusedTextFieldDeletesNoObject) {
   PDFEditorV10& a = start_editing();
-  ui::Entry entry(a.sidebar);
+  ui::Entry entry(a.edit_sidebar->sidebar());
   entry.pack();
   pump();
-  const quorel::AnnotationList before = a.state.annotations;
-  ASSERT_EQ(a.state.selected_annot_ids.size(), 1u);
+  const quorel::AnnotationList before = a.annotations();
+  ASSERT_EQ(a.selected_annot_ids().size(), 1u);
   struct Case {
     std::string widget;
     std::function<void(const std::string&)> set;
     std::function<std::string()> get;
   };
   for (const Case& c :
-       {Case{a.page_combo.path(), [&](auto& s) { a.page_combo.set(s); },
-             [&] { return a.page_combo.get(); }},
+       {Case{a.edit_sidebar->page_combo().path(),
+             [&](auto& s) { a.edit_sidebar->page_combo().set(s); },
+             [&] { return a.edit_sidebar->page_combo().get(); }},
         Case{entry.path(), [&](auto& s) { entry.set(s); }, [&] { return entry.get(); }}}) {
     SCOPED_TRACE(c.widget);
     c.set("23");
     interp->call({c.widget, "icursor", 0});
     key(c.widget, "Delete");
     EXPECT_EQ(c.get(), "3") << "the field gets its Delete";
-    EXPECT_EQ(a.state.annotations, before);
-    EXPECT_EQ(a.state.selected_annot_ids.size(), 1u);
+    EXPECT_EQ(a.annotations(), before);
+    EXPECT_EQ(a.selected_annot_ids().size(), 1u);
   }
   // Away from the fields the key deletes the selection.
   key(a.canvas.path(), "Delete");
-  EXPECT_TRUE(a.state.annotations.empty());
+  EXPECT_TRUE(a.annotations().empty());
 }
 
 TEST_F(ShortcutsTest, ArrowsNudgeTheSelectionOneUndoStepEachAndEscapeDeselects) {
   PDFEditorV10& a = start_editing();
-  ASSERT_EQ(a.state.selected_annot_ids.size(), 1u);
-  const quorel::Annotation start = a.state.annotations[0];
-  const size_t steps = a.state.undo_stack.size();
+  ASSERT_EQ(a.selected_annot_ids().size(), 1u);
+  const quorel::Annotation start = a.annotations()[0];
+  const size_t steps = a.undo_stack().size();
   struct Case {
     const char* keysym;
     unsigned state;
@@ -216,62 +217,62 @@ TEST_F(ShortcutsTest, ArrowsNudgeTheSelectionOneUndoStepEachAndEscapeDeselects) 
     key(a.canvas.path(), k.keysym, k.state);
     x += k.dx;
     y += k.dy;
-    EXPECT_DOUBLE_EQ(a.state.annotations[0].x, x);
-    EXPECT_DOUBLE_EQ(a.state.annotations[0].y, y);
+    EXPECT_DOUBLE_EQ(a.annotations()[0].x, x);
+    EXPECT_DOUBLE_EQ(a.annotations()[0].y, y);
   }
-  EXPECT_EQ(a.state.undo_stack.size(), steps + std::size(cases));
+  EXPECT_EQ(a.undo_stack().size(), steps + std::size(cases));
   key(a.canvas.path(), "Right", tk::kShift);
   a.undo();
-  EXPECT_DOUBLE_EQ(a.state.annotations[0].x, x) << "one undo takes back one press";
+  EXPECT_DOUBLE_EQ(a.annotations()[0].x, x) << "one undo takes back one press";
 
   // In a text field the arrows move the cursor, not the object.
-  a.state.selected_annot_ids = {start.id};
-  ui::Entry entry(a.sidebar);
+  a.editing.select({start.id});
+  ui::Entry entry(a.edit_sidebar->sidebar());
   entry.pack();
   pump();
   key(entry.path(), "Left");
   key(entry.path(), "Escape");
-  EXPECT_DOUBLE_EQ(a.state.annotations[0].x, x);
-  EXPECT_EQ(a.state.selected_annot_ids.size(), 1u);
+  EXPECT_DOUBLE_EQ(a.annotations()[0].x, x);
+  EXPECT_EQ(a.selected_annot_ids().size(), 1u);
 
   // Escape empties the selection and takes no undo step.
-  const size_t before_escape = a.state.undo_stack.size();
+  const size_t before_escape = a.undo_stack().size();
   key(a.canvas.path(), "Escape");
-  EXPECT_TRUE(a.state.selected_annot_ids.empty());
+  EXPECT_TRUE(a.selected_annot_ids().empty());
   EXPECT_TRUE(items(a.canvas.ops(), "selection").empty());
-  EXPECT_EQ(a.state.undo_stack.size(), before_escape);
+  EXPECT_EQ(a.undo_stack().size(), before_escape);
   // With nothing selected the arrows move nothing and add no step.
   key(a.canvas.path(), "Right");
-  EXPECT_DOUBLE_EQ(a.state.annotations[0].x, x);
-  EXPECT_EQ(a.state.undo_stack.size(), before_escape);
+  EXPECT_DOUBLE_EQ(a.annotations()[0].x, x);
+  EXPECT_EQ(a.undo_stack().size(), before_escape);
 
   // On the Modify tab the keys leave the editor's objects alone.
-  a.state.selected_annot_ids = {start.id};
+  a.editing.select({start.id});
   a.tabview.set(a.tab_names.merge);
   interp->update();
   key(a.tab_merge->path(), "Right");
   key(a.tab_merge->path(), "Escape");
-  EXPECT_DOUBLE_EQ(a.state.annotations[0].x, x);
-  EXPECT_EQ(a.state.selected_annot_ids.size(), 1u);
+  EXPECT_DOUBLE_EQ(a.annotations()[0].x, x);
+  EXPECT_EQ(a.selected_annot_ids().size(), 1u);
 }
 
 TEST_F(ShortcutsTest, CtrlVOnTheModifyTabPastesOntoTheEditorsTargetPage) {
   PDFEditorV10& a = start_editing();
-  const quorel::Annotation copied = a.state.annotations[0];
+  const quorel::Annotation copied = a.annotations()[0];
   key(a.canvas.path(), "c", tk::kControl);
-  a.page_combo.set("3");
+  a.edit_sidebar->page_combo().set("3");
   a.tabview.set(a.tab_names.merge);
   interp->update();
-  const size_t snapshots = a.state.undo_stack.size();
+  const size_t snapshots = a.undo_stack().size();
   key(a.tab_merge->path(), "v", tk::kControl);
-  ASSERT_EQ(a.state.annotations.size(), 2u);
-  const quorel::Annotation& pasted = a.state.annotations[1];
+  ASSERT_EQ(a.annotations().size(), 2u);
+  const quorel::Annotation& pasted = a.annotations()[1];
   EXPECT_EQ(pasted.page, 2);
   EXPECT_DOUBLE_EQ(pasted.x, copied.x + 15);
   EXPECT_DOUBLE_EQ(pasted.y, copied.y + 15);
   EXPECT_NE(pasted.id, copied.id);
-  EXPECT_EQ(a.state.selected_annot_ids, std::vector<std::string>{pasted.id});
-  EXPECT_EQ(a.state.undo_stack.size(), snapshots + 1);
+  EXPECT_EQ(a.selected_annot_ids(), std::vector<std::string>{pasted.id});
+  EXPECT_EQ(a.undo_stack().size(), snapshots + 1);
   EXPECT_EQ(a.tabview.get(), a.tab_names.merge);
 }
 

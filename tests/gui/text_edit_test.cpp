@@ -25,7 +25,7 @@ class TextEditTest : public GuiTest {
       r.font = "tiro";
     });
     shape = quorel::create_shape_annotation(0, "rectangle", 300, 300);
-    a.state.annotations = {text, shape};
+    a.editing.set_annotations({text, shape});
     a.update_view();
     settle(*interp, a);
     return a;
@@ -48,7 +48,7 @@ class TextEditTest : public GuiTest {
     interp->call({path, "delete", 0, "end"});
     interp->call({path, "insert", 0, s});
   }
-  const Annotation& rec() { return app->state.annotations.at(0); }
+  const Annotation& rec() { return app->annotations().at(0); }
   // A key typed into the field (which the key may destroy: no release is sent after it).
   void type_key(const std::string& path, const std::string& keysym) {
     interp->call({"focus", "-force", path});
@@ -65,7 +65,7 @@ TEST_F(TextEditTest, TheFieldOpensOverTheTextAndReturnStoresItAsTyped) {
   double_click_on(text);
   const std::string f = field();
   ASSERT_FALSE(f.empty());
-  EXPECT_TRUE(a.state.undo_stack.empty());  // the first click only selected
+  EXPECT_TRUE(a.undo_stack().empty());  // the first click only selected
   EXPECT_EQ(interp->call({f, "get"}), "Hello");
   EXPECT_EQ(interp->call({f, "index", "sel.first"}), "0");
   EXPECT_EQ(interp->call({f, "index", "sel.last"}), "5");
@@ -92,8 +92,8 @@ TEST_F(TextEditTest, TheFieldOpensOverTheTextAndReturnStoresItAsTyped) {
   type(f, "  New words ");
   type_key(f, "Return");
   EXPECT_EQ(rec().text, "  New words ");
-  ASSERT_EQ(a.state.undo_stack.size(), 1u);
-  EXPECT_EQ(a.state.undo_stack.back().at(0).text, "Hello");
+  ASSERT_EQ(a.undo_stack().size(), 1u);
+  EXPECT_EQ(a.undo_stack().back().at(0).text, "Hello");
   EXPECT_TRUE(field().empty());
   EXPECT_FALSE(interp->call({"winfo", "exists", f}) == "1");
   EXPECT_EQ(items(a.canvas.ops(), "annot_" + text.id).at(0).text, "  New words ");
@@ -112,15 +112,15 @@ TEST_F(TextEditTest, EscapeBlanksAndARebuildLeaveTheTextAlone) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    a.state.selected_annot_ids.clear();
+    a.editing.select({});
     a.update_view();
     double_click_on(text);
     const std::string f = field();
     ASSERT_FALSE(f.empty());
-    const size_t steps = a.state.undo_stack.size();
+    const size_t steps = a.undo_stack().size();
     k.close(f);
     EXPECT_EQ(rec().text, "Hello");
-    EXPECT_EQ(a.state.undo_stack.size(), steps);
+    EXPECT_EQ(a.undo_stack().size(), steps);
     EXPECT_TRUE(field().empty());
     EXPECT_EQ(interp->call({"winfo", "exists", f}), "0");
     EXPECT_NE(interp->call({"focus"}), f);
@@ -134,7 +134,7 @@ TEST_F(TextEditTest, ADoubleClickOnAShapeOnlySelectsIt) {
   tk::Canvas c = a.canvas.ops();
   double_click(a.canvas.path(), static_cast<int>(b->x0 + 1 - c.canvasx(0)),
                static_cast<int>((b->y0 + b->y1) / 2 - c.canvasy(0)));
-  EXPECT_EQ(a.state.selected_annot_ids, std::vector<std::string>{shape.id});
+  EXPECT_EQ(a.selected_annot_ids(), std::vector<std::string>{shape.id});
   EXPECT_TRUE(field().empty());
 }
 

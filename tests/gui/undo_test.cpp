@@ -26,13 +26,13 @@ TEST_F(UndoTest, HistoryKeepsAtMostMaxUndoSteps) {
     while (a.undo() == tk::Flow::stop) ++undos;
     EXPECT_EQ(undos, std::min(c.limit, edits));
     // With a full history the state before the first edit is gone: one text stays.
-    EXPECT_EQ(a.state.annotations.size(), static_cast<size_t>(edits - undos));
+    EXPECT_EQ(a.annotations().size(), static_cast<size_t>(edits - undos));
     // Marked while the records differ from the file's: undone back to it, the mark goes.
     EXPECT_EQ(title_marked(), edits > undos);
     int redos = 0;
     while (a.redo() == tk::Flow::stop) ++redos;
     EXPECT_EQ(redos, undos);
-    EXPECT_EQ(a.state.annotations.size(), static_cast<size_t>(edits));
+    EXPECT_EQ(a.annotations().size(), static_cast<size_t>(edits));
     EXPECT_EQ(a.redo(), tk::Flow::proceed) << "an empty redo stack leaves the key";
     app.reset();
   }
@@ -44,32 +44,32 @@ TEST_F(UndoTest, UndoClearsTheSelectionRedoKeepsItAndANewEditEndsRedo) {
   EXPECT_FALSE(title_marked());
   a.add_text_object();
   a.add_shape_object("rectangle");
-  const std::string rect = a.state.annotations.back().id;
+  const std::string rect = a.annotations().back().id;
   ASSERT_EQ(a.undo(), tk::Flow::stop);
-  EXPECT_TRUE(a.state.selected_annot_ids.empty());
-  EXPECT_EQ(a.state.annotations.size(), 1u);
+  EXPECT_TRUE(a.selected_annot_ids().empty());
+  EXPECT_EQ(a.annotations().size(), 1u);
   EXPECT_TRUE(items(a.canvas.ops(), "annot_" + rect).empty()) << "the view shows the undone list";
 
-  a.state.selected_annot_ids = {"kept"};
+  a.editing.select({"kept"});
   ASSERT_EQ(a.redo(), tk::Flow::stop);
-  EXPECT_EQ(a.state.selected_annot_ids, std::vector<std::string>{"kept"});
+  EXPECT_EQ(a.selected_annot_ids(), std::vector<std::string>{"kept"});
   EXPECT_EQ(ids().back(), rect);
   EXPECT_FALSE(items(a.canvas.ops(), "annot_" + rect).empty());
 
   ASSERT_EQ(a.undo(), tk::Flow::stop);
   a.add_censure_object();
   EXPECT_EQ(a.redo(), tk::Flow::proceed) << "a new edit after undo ends redo";
-  EXPECT_TRUE(a.state.redo_stack.empty());
+  EXPECT_TRUE(a.redo_stack().empty());
 }
 
 TEST_F(UndoTest, SnapshotsShareNothingWithTheLiveList) {
   PDFEditorV10& a = start();
   a.add_text_object();
-  a.state.selected_annot_ids = {a.state.annotations[0].id};
+  a.editing.select({a.annotations()[0].id});
   a.change_font_size(2);
-  EXPECT_EQ(a.state.annotations[0].fontsize, 26);
+  EXPECT_EQ(a.annotations()[0].fontsize, 26);
   a.undo();
-  EXPECT_EQ(a.state.annotations[0].fontsize, 24);
+  EXPECT_EQ(a.annotations()[0].fontsize, 24);
 }
 
 TEST_F(UndoTest, KeyboardOperationsLeaveEverythingToAFocusedTextField) {
@@ -77,11 +77,11 @@ TEST_F(UndoTest, KeyboardOperationsLeaveEverythingToAFocusedTextField) {
   a.add_text_object();
   a.add_shape_object("circle");
   a.undo();
-  a.state.selected_annot_ids = {a.state.annotations[0].id};
-  a.state.clipboard_annotations = {quorel::create_censure_annotation(0)};
-  const auto before = a.state.annotations;
-  const auto clipboard = a.state.clipboard_annotations;
-  const size_t undo = a.state.undo_stack.size(), redo = a.state.redo_stack.size();
+  a.editing.select({a.annotations()[0].id});
+  a.editing.set_clipboard({quorel::create_censure_annotation(0)});
+  const auto before = a.annotations();
+  const auto clipboard = a.clipboard_annotations();
+  const size_t undo = a.undo_stack().size(), redo = a.redo_stack().size();
 
   ui::Entry field(*a.tab_edit, {.text = "typed"});
   field.place({"-x", 0, "-y", 0});
@@ -95,19 +95,19 @@ TEST_F(UndoTest, KeyboardOperationsLeaveEverythingToAFocusedTextField) {
   EXPECT_EQ(a.redo(), tk::Flow::proceed);
   EXPECT_EQ(a.copy_annotations(), tk::Flow::proceed);
   EXPECT_EQ(a.paste_annotations(), tk::Flow::proceed);
-  EXPECT_EQ(a.state.annotations, before);
-  EXPECT_EQ(a.state.clipboard_annotations, clipboard);
-  EXPECT_EQ(a.state.selected_annot_ids, std::vector<std::string>{before[0].id});
-  EXPECT_EQ(a.state.undo_stack.size(), undo);
-  EXPECT_EQ(a.state.redo_stack.size(), redo);
+  EXPECT_EQ(a.annotations(), before);
+  EXPECT_EQ(a.clipboard_annotations(), clipboard);
+  EXPECT_EQ(a.selected_annot_ids(), std::vector<std::string>{before[0].id});
+  EXPECT_EQ(a.undo_stack().size(), undo);
+  EXPECT_EQ(a.redo_stack().size(), redo);
 
   // Without the field's focus the same keys act.
   a.canvas.focus(true);
   pump();
   EXPECT_EQ(a.copy_annotations(), tk::Flow::stop);
-  EXPECT_EQ(a.state.clipboard_annotations, before);
+  EXPECT_EQ(a.clipboard_annotations(), before);
   EXPECT_EQ(a.on_key_delete(), tk::Flow::proceed) << "Delete is never consumed";
-  EXPECT_TRUE(a.state.annotations.empty());
+  EXPECT_TRUE(a.annotations().empty());
 }
 
 // The mark follows whether the records differ from what was last saved: an undo back to the
@@ -122,7 +122,7 @@ TEST_F(UndoTest, UndoAcrossASaveFollowsTheSavedRecords) {
 
   a.undo();  // back to what was saved
   EXPECT_FALSE(title_marked());
-  EXPECT_FALSE(a.state._document_modified);
+  EXPECT_FALSE(a._document_modified());
   a.undo();  // past it: the file holds a text the screen does not
   EXPECT_TRUE(title_marked());
   a.redo();

@@ -40,11 +40,11 @@ TEST_F(WindowsEditingTest, AnAccentedFileTakesANonLatinTextAndIsSavedUnderItsNam
   ASSERT_TRUE(a.state.doc) << "the accented file did not open";
   EXPECT_EQ(a.root.title(), "Quorel : Texte + Formes - relevé été Жук.pdf");
 
-  a.state.annotations = {quorel::create_text_annotation(
-      0, 72, 200, [](quorel::Annotation& r) { r.text = "Привет Κόσμε 世界"; })};
+  a.editing.set_annotations({quorel::create_text_annotation(
+      0, 72, 200, [](quorel::Annotation& r) { r.text = "Привет Κόσμε 世界"; })});
   a._set_document_modified(true);
   a.update_view();
-  click_button(a.btn_save.path());
+  click_button(a.edit_sidebar->btn_save().path());
   EXPECT_TRUE(dialogs.of_kind(Kind::save_file).empty());
   EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
   const std::vector<std::string> want = {"Alpha", "Привет", "Κόσμε", "世界"};

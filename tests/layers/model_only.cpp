@@ -1,9 +1,10 @@
 // A program on the model library alone: it links only when the model needs neither MuPDF nor
-// Tk. It takes a record through the JSON, its outline, the texts and the palettes, so that the
-// link pulls in those parts of the model.
+// Tk. It takes a record through the JSON, its outline, the editing model, the texts and the
+// palettes, so that the link pulls in those parts of the model.
 #include <cstdio>
 
 #include "core/annotation_json.h"
+#include "core/editing_model.h"
 #include "core/shape_outline.h"
 #include "core/theme.h"
 #include "core/translations.h"
@@ -15,7 +16,10 @@ int main() {
   const quorel::ShapeOutline outline = quorel::shape_outline(back.at(0));
   const quorel::TextTable en = quorel::get_translations("en");
   const quorel::Palette palette = quorel::set_theme("dark");
-  if (outline.points.size() != 3 || en.empty() || palette.empty()) {
+  quorel::EditingModel editing;
+  editing.add(back.at(0));
+  const bool undone = editing.undo() && editing.annotations().empty();
+  if (outline.points.size() != 3 || en.empty() || palette.empty() || !undone) {
     std::fprintf(stderr, "the model gave a wrong answer\n");
     return 1;
   }

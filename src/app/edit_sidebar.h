@@ -1,0 +1,229 @@
+#pragma once
+// EditSidebar: the edit tab's sidebar: the document buttons, the target page chooser, the
+// Add section with its Shapes sub-section, the Properties section, the page-numbering row and
+// the zoom row, the floating toolbar, their commands (the editor's operations) and the
+// sections' open or closed state. The selection display tells it what to enable and show
+// (`update_state`, `show_floating_toolbar`).
+//
+// The widgets and the section flags are its own: the editor reaches them through the
+// operations below, the tests through the accessors named after the widgets.
+//
+// Contract: owned by the editor, on the UI thread; built once, in `build`.
+
+#include <string>
+#include <vector>
+
+#include "app/label_table.h"
+#include "core/annotations.h"
+#include "core/geometry.h"
+#include "core/translations.h"
+#include "ui/button.h"
+#include "ui/checkbox.h"
+#include "ui/combobox.h"
+#include "ui/frame.h"
+#include "ui/label.h"
+#include "ui/scrollable_frame.h"
+
+class PDFEditorV10;
+
+namespace app {
+
+// The display names of the font choices, in their order (the font combo boxes' entries).
+std::vector<std::string> font_display_names();
+
+class EditSidebar {
+ public:
+  explicit EditSidebar(PDFEditorV10& editor) : editor_(editor) {}
+  EditSidebar(const EditSidebar&) = delete;
+  EditSidebar& operator=(const EditSidebar&) = delete;
+
+  // Builds the sidebar in column 0 of `tab`, each translated widget registered with `labels`.
+  void build(ui::Frame& tab, LabelTable& labels);
+  // After a choice in one of its combo boxes the keyboard goes to the widget at `path`.
+  void return_focus_to(const std::string& path);
+
+  // The sections: the content leaves the layout (its widgets and states stay) and comes back
+  // in the same place with the same options; the header shows ▼ or ▶.
+  void toggle_add_section();
+  void toggle_shapes_section();
+  void toggle_prop_section();
+  bool add_section_expanded() const { return add_section_expanded_; }
+  bool shapes_section_expanded() const { return shapes_section_expanded_; }
+  bool prop_section_expanded() const { return prop_section_expanded_; }
+
+  // The texts of the choosers, which stand for their variables.
+  std::string target_page_text() const { return page_combo_.get(); }
+  std::string font_text() const { return combo_font_.get(); }
+  std::string page_number_position_text() const { return page_num_combo_.get(); }
+
+  // The page chooser offers pages 1 to `total` and shows 1.
+  void set_pages(int total);
+  // The censor button's colour and label for the mode, in table `t`.
+  void show_censor_mode(bool on, const quorel::TextTable& t);
+  // The position chooser's entries in table `t`, bottom left shown.
+  void reset_page_number_positions(const quorel::TextTable& t);
+  // The page-number position chooser's entries in table `t`, bottom left first.
+  static std::vector<std::string> page_number_positions(const quorel::TextTable& t);
+  // Enables the controls by document and selection, shows the properties of `single` (the
+  // one selected record, or null) and writes the zoom label.
+  void update_state(bool document_open, size_t selected, const quorel::Annotation* single,
+                    double zoom);
+
+  // The floating toolbar, in the canvas pane `pane`: built hidden, its labels registered.
+  void build_floating_toolbar(ui::Frame& pane, LabelTable& labels);
+  void hide_floating_toolbar();
+  // Fills the toolbar for `record`, whose box on the canvas is `box`, and places it above the
+  // box inside the visible canvas (scrolled by `scroll`, `canvas_width` × `canvas_height`).
+  void show_floating_toolbar(const quorel::Annotation& record, const quorel::Rect& box,
+                             quorel::Point scroll, int canvas_width, int canvas_height);
+  std::string float_font_text() const { return float_combo_font_.get(); }
+
+  // The widgets, by their names.
+  ui::Frame& floating_toolbar() { return floating_toolbar_; }
+  ui::Frame& floating_toolbar_content() { return floating_toolbar_content_; }
+  ui::Frame& float_text_frame() { return float_text_frame_; }
+  ui::Frame& float_size_row() { return float_size_row_; }
+  ui::Frame& float_shape_frame() { return float_shape_frame_; }
+  ui::Frame& float_thick_row() { return float_thick_row_; }
+  ui::ComboBox& float_combo_font() { return float_combo_font_; }
+  ui::Button& float_btn_size_minus() { return float_btn_size_minus_; }
+  ui::Button& float_btn_size_plus() { return float_btn_size_plus_; }
+  ui::Button& float_btn_thick_minus() { return float_btn_thick_minus_; }
+  ui::Button& float_btn_thick_plus() { return float_btn_thick_plus_; }
+  ui::Button& float_btn_color() { return float_btn_color_; }
+  ui::Label& float_lbl_size() { return float_lbl_size_; }
+  ui::Label& float_lbl_thick() { return float_lbl_thick_; }
+  ui::CheckBox& float_chk_filled() { return float_chk_filled_; }
+  ui::Frame& sidebar() { return sidebar_; }
+  ui::ScrollableFrame& sidebar_scroll() { return sidebar_scroll_; }
+  ui::Button& btn_open() { return btn_open_; }
+  ui::Button& btn_save() { return btn_save_; }
+  ui::Button& btn_save_as() { return btn_save_as_; }
+  ui::Frame& target_page_row() { return target_page_row_; }
+  ui::Label& lbl_target_page() { return lbl_target_page_; }
+  ui::ComboBox& page_combo() { return page_combo_; }
+  ui::Frame& add_section_frame() { return add_section_frame_; }
+  ui::Frame& add_header_frame() { return add_header_frame_; }
+  ui::Frame& add_content_frame() { return add_content_frame_; }
+  ui::Frame& shapes_section_frame() { return shapes_section_frame_; }
+  ui::Frame& shapes_content_frame() { return shapes_content_frame_; }
+  ui::Button& btn_toggle_add() { return btn_toggle_add_; }
+  ui::Button& btn_add_text() { return btn_add_text_; }
+  ui::Button& btn_add_censure() { return btn_add_censure_; }
+  ui::Button& btn_select_mode() { return btn_select_mode_; }
+  ui::Button& btn_toggle_shapes() { return btn_toggle_shapes_; }
+  ui::Button& btn_add_rect() { return btn_add_rect_; }
+  ui::Button& btn_add_circle() { return btn_add_circle_; }
+  ui::Button& btn_add_triangle() { return btn_add_triangle_; }
+  ui::Button& btn_add_line() { return btn_add_line_; }
+  ui::Button& btn_add_image() { return btn_add_image_; }
+  ui::Frame& prop_section_frame() { return prop_section_frame_; }
+  ui::Frame& prop_header_frame() { return prop_header_frame_; }
+  ui::Frame& prop_frame() { return prop_frame_; }
+  ui::Frame& text_props_frame() { return text_props_frame_; }
+  ui::Frame& size_row() { return size_row_; }
+  ui::Frame& shape_props_frame() { return shape_props_frame_; }
+  ui::Frame& thickness_row() { return thickness_row_; }
+  ui::Frame& layer_row() { return layer_row_; }
+  ui::Button& btn_toggle_prop() { return btn_toggle_prop_; }
+  ui::Button& btn_color() { return btn_color_; }
+  ui::ComboBox& combo_font() { return combo_font_; }
+  ui::Button& btn_size_minus() { return btn_size_minus_; }
+  ui::Button& btn_size_plus() { return btn_size_plus_; }
+  ui::Button& btn_thickness_minus() { return btn_thickness_minus_; }
+  ui::Button& btn_thickness_plus() { return btn_thickness_plus_; }
+  ui::Label& lbl_size() { return lbl_size_; }
+  ui::Label& lbl_thickness_title() { return lbl_thickness_title_; }
+  ui::Label& lbl_thickness() { return lbl_thickness_; }
+  ui::CheckBox& chk_filled() { return chk_filled_; }
+  ui::Button& btn_delete_obj() { return btn_delete_obj_; }
+  ui::Button& btn_bring_front() { return btn_bring_front_; }
+  ui::Button& btn_send_back() { return btn_send_back_; }
+  ui::Frame& page_num_row() { return page_num_row_; }
+  ui::Label& lbl_page_numbers() { return lbl_page_numbers_; }
+  ui::ComboBox& page_num_combo() { return page_num_combo_; }
+  ui::Button& btn_add_page_numbers() { return btn_add_page_numbers_; }
+  ui::Frame& zoom_row() { return zoom_row_; }
+  ui::Button& btn_zoom_out() { return btn_zoom_out_; }
+  ui::Button& btn_zoom_in() { return btn_zoom_in_; }
+  ui::Label& lbl_zoom() { return lbl_zoom_; }
+
+ private:
+  std::string section_header_text(const std::string& key, bool expanded) const;
+
+  PDFEditorV10& editor_;
+  ui::Frame sidebar_;
+  ui::ScrollableFrame sidebar_scroll_;
+  ui::Button btn_open_;
+  ui::Button btn_save_;
+  ui::Button btn_save_as_;
+  ui::Frame target_page_row_;
+  ui::Label lbl_target_page_;
+  ui::ComboBox page_combo_;
+  ui::Frame add_section_frame_;
+  ui::Frame add_header_frame_;
+  ui::Frame add_content_frame_;
+  ui::Frame shapes_section_frame_;
+  ui::Frame shapes_content_frame_;
+  ui::Button btn_toggle_add_;
+  ui::Button btn_add_text_;
+  ui::Button btn_add_censure_;
+  ui::Button btn_select_mode_;
+  ui::Button btn_toggle_shapes_;
+  ui::Button btn_add_rect_;
+  ui::Button btn_add_circle_;
+  ui::Button btn_add_triangle_;
+  ui::Button btn_add_line_;
+  ui::Button btn_add_image_;
+  ui::Frame prop_section_frame_;
+  ui::Frame prop_header_frame_;
+  ui::Frame prop_frame_;
+  ui::Frame text_props_frame_;
+  ui::Frame size_row_;
+  ui::Frame shape_props_frame_;
+  ui::Frame thickness_row_;
+  ui::Frame layer_row_;
+  ui::Button btn_toggle_prop_;
+  ui::Button btn_color_;
+  ui::ComboBox combo_font_;
+  ui::Button btn_size_minus_;
+  ui::Button btn_size_plus_;
+  ui::Button btn_thickness_minus_;
+  ui::Button btn_thickness_plus_;
+  ui::Label lbl_size_;
+  ui::Label lbl_thickness_title_;
+  ui::Label lbl_thickness_;
+  ui::CheckBox chk_filled_;
+  ui::Button btn_delete_obj_;
+  ui::Button btn_bring_front_;
+  ui::Button btn_send_back_;
+  ui::Frame page_num_row_;
+  ui::Label lbl_page_numbers_;
+  ui::ComboBox page_num_combo_;
+  ui::Button btn_add_page_numbers_;
+  ui::Frame zoom_row_;
+  ui::Button btn_zoom_out_;
+  ui::Button btn_zoom_in_;
+  ui::Label lbl_zoom_;
+  ui::Frame floating_toolbar_;
+  ui::Frame floating_toolbar_content_;
+  ui::Frame float_text_frame_;
+  ui::Frame float_size_row_;
+  ui::Frame float_shape_frame_;
+  ui::Frame float_thick_row_;
+  ui::ComboBox float_combo_font_;
+  ui::Button float_btn_size_minus_;
+  ui::Button float_btn_size_plus_;
+  ui::Button float_btn_thick_minus_;
+  ui::Button float_btn_thick_plus_;
+  ui::Button float_btn_color_;
+  ui::Label float_lbl_size_;
+  ui::Label float_lbl_thick_;
+  ui::CheckBox float_chk_filled_;
+  bool add_section_expanded_ = true;
+  bool shapes_section_expanded_ = false;
+  bool prop_section_expanded_ = false;
+  std::vector<std::string> font_values_;
+};
+
+}  // namespace app
