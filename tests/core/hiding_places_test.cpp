@@ -259,28 +259,19 @@ std::vector<Place> appearance_places() {
 }
 
 std::vector<Place> places() {
-  const std::string hidden_layer =
-      "/OCProperties << /OCGs [@{0}] /D << /OFF [@{0}] /Order [@{0}] >> >>";
+  // The word at `y` in a layer the document hides.
+  auto hidden_word_at = [=](int y) {
+    FixtureDoc d = one_page(LINE + "\n/OC /oc1 BDC BT /F1 12 Tf 72 " + std::to_string(y) +
+                            " Td (" + WORD + ") Tj ET EMC");
+    d.objects = {"<< /Type /OCG /Name (Layer) >>"};
+    d.catalog = "/OCProperties << /OCGs [@{0}] /D << /OFF [@{0}] /Order [@{0}] >> >>";
+    d.pages[0].resources = "/Properties << /oc1 @{0} >>";
+    return d;
+  };
   return {
       {"page text", [=] { return one_page(); }},
-      {"hidden layer under the word",
-       [=] {
-         FixtureDoc d =
-             one_page(LINE + "\n/OC /oc1 BDC BT /F1 12 Tf 72 700 Td (" + WORD + ") Tj ET EMC");
-         d.objects = {"<< /Type /OCG /Name (Layer) >>"};
-         d.catalog = hidden_layer;
-         d.pages[0].resources = "/Properties << /oc1 @{0} >>";
-         return d;
-       }},
-      {"hidden layer elsewhere",
-       [=] {
-         FixtureDoc d =
-             one_page(LINE + "\n/OC /oc1 BDC BT /F1 12 Tf 72 400 Td (" + WORD + ") Tj ET EMC");
-         d.objects = {"<< /Type /OCG /Name (Layer) >>"};
-         d.catalog = hidden_layer;
-         d.pages[0].resources = "/Properties << /oc1 @{0} >>";
-         return d;
-       }},
+      {"hidden layer under the word", [=] { return hidden_word_at(700); }},
+      {"hidden layer elsewhere", [=] { return hidden_word_at(400); }},
       {"highlight with a comment and a popup",
        [=] {
          FixtureDoc d = one_page();
