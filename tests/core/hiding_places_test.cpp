@@ -261,8 +261,8 @@ std::vector<Place> appearance_places() {
 std::vector<Place> places() {
   // The word at `y` in a layer the document hides.
   auto hidden_word_at = [=](int y) {
-    FixtureDoc d = one_page(LINE + "\n/OC /oc1 BDC BT /F1 12 Tf 72 " + std::to_string(y) +
-                            " Td (" + WORD + ") Tj ET EMC");
+    FixtureDoc d = one_page(LINE + "\n/OC /oc1 BDC BT /F1 12 Tf 72 " + std::to_string(y) + " Td (" +
+                            WORD + ") Tj ET EMC");
     d.objects = {"<< /Type /OCG /Name (Layer) >>"};
     d.catalog = "/OCProperties << /OCGs [@{0}] /D << /OFF [@{0}] /Order [@{0}] >> >>";
     d.pages[0].resources = "/Properties << /oc1 @{0} >>";
