@@ -260,3 +260,253 @@ mupdf_fix(source/fitz/printf.c
   "\tndigits = fz_grisu(f, digits, &exp);\n\tpoint = exp + ndigits;"
   "\tndigits = fz_grisu(f, digits, &exp);\n\tndigits = closest_digits(f, digits, ndigits, &exp);\n\tpoint = exp + ndigits;"
   "closest shortest digits")
+
+# Numbers are read into floats, and written back as the float's shortest digits: pdfTeX's
+# 287.99999 came back as 288 and 600.84288 as 600.8429. Readers read numbers as doubles, so
+# text set on a pixel's edge moved to the next pixel. While content is interpreted, the text
+# each real was read from is kept by its float (the last one read wins a slot), and a float
+# written while it is kept is written as that text: the same float for MuPDF, the original
+# number for everyone else. Kept per thread, for the outermost content stream only.
+mupdf_fix(include/mupdf/fitz/string-util.h
+  "int fz_grisu(float f, char *s, int *exp);"
+  "int fz_grisu(float f, char *s, int *exp);
+
+/* The texts real numbers were read from while content is interpreted (see printf.c). */
+void fz_number_texts_begin(void);
+void fz_number_texts_end(void);
+void fz_number_texts_record(float f, const char *text);"
+  "number texts (declarations)")
+mupdf_fix(source/fitz/printf.c
+  "static int closest_digits(float f, char *digits, int ndigits, int *exp)\n{"
+  "#define NUMBER_TEXTS 4096
+struct number_text
+{
+\tuint32_t bits;
+\tchar text[20];
+};
+static _Thread_local struct number_text *number_texts;
+static _Thread_local int number_texts_depth;
+
+void fz_number_texts_begin(void)
+{
+\tnumber_texts_depth++;
+}
+
+void fz_number_texts_end(void)
+{
+\tif (number_texts_depth > 0 && --number_texts_depth == 0)
+\t{
+\t\tfree(number_texts);
+\t\tnumber_texts = NULL;
+\t}
+}
+
+static struct number_text *number_text_slot(float f, uint32_t *bits)
+{
+\tmemcpy(bits, &f, sizeof *bits);
+\treturn &number_texts[(uint32_t)(*bits * 2654435761u) >> 20];
+}
+
+void fz_number_texts_record(float f, const char *text)
+{
+\tsize_t n = strlen(text);
+\tstruct number_text *slot;
+\tuint32_t bits;
+\tif (number_texts_depth == 0 || f == 0 || n >= sizeof slot->text || !strpbrk(text, \"0123456789\"))
+\t\treturn;
+\tif (!number_texts)
+\t\tnumber_texts = calloc(NUMBER_TEXTS, sizeof *number_texts);
+\tif (!number_texts)
+\t\treturn;
+\tslot = number_text_slot(f, &bits);
+\tslot->bits = bits;
+\tmemcpy(slot->text, text, n + 1);
+}
+
+static int number_text_put(struct fmtbuf *out, float f)
+{
+\tstruct number_text *slot;
+\tuint32_t bits;
+\tconst char *s;
+\tif (!number_texts || f == 0)
+\t\treturn 0;
+\tslot = number_text_slot(f, &bits);
+\tif (slot->bits != bits)
+\t\treturn 0;
+\tfor (s = slot->text; *s; s++)
+\t\tfmtputc(out, *s);
+\treturn 1;
+}
+
+static int closest_digits(float f, char *digits, int ndigits, int *exp)\n{"
+  "number texts (table)")
+mupdf_fix(source/fitz/printf.c
+  "#include <stdio.h>\n"
+  "#include <stdio.h>\n#include <stdint.h>\n#include <stdlib.h>\n#include <string.h>\n"
+  "number texts (includes)")
+mupdf_fix(source/fitz/printf.c
+  "\tif (isinf(f)) f = f < 0 ? -FLT_MAX : FLT_MAX;\n\n\tif (signbit(f))"
+  "\tif (isinf(f)) f = f < 0 ? -FLT_MAX : FLT_MAX;\n\n\tif (number_text_put(out, f))\n\t\treturn;\n\n\tif (signbit(f))"
+  "number texts (written)")
+mupdf_fix(source/pdf/pdf-lex.c
+  "\t\t\tbuf->f = fz_atof(buf->scratch);\n\t\treturn PDF_TOK_REAL;"
+  "\t\t\tbuf->f = fz_atof(buf->scratch);\n\t\tfz_number_texts_record(buf->f, buf->scratch);\n\t\treturn PDF_TOK_REAL;"
+  "number texts (read)")
+mupdf_fix(source/pdf/pdf-interpret.c
+  "\tpdf_init_csi(ctx, &csi, doc, &buf, cookie);\n\n\tfz_try(ctx)\n\t{\n\t\tfz_defer_reap_start(ctx);"
+  "\tpdf_init_csi(ctx, &csi, doc, &buf, cookie);\n\tfz_number_texts_begin();\n\n\tfz_try(ctx)\n\t{\n\t\tfz_defer_reap_start(ctx);"
+  "number texts (content begin)")
+mupdf_fix(source/pdf/pdf-interpret.c
+  "\t\tfz_defer_reap_end(ctx);\n\t\tfz_drop_stream(ctx, stm);\n\t\tpdf_clear_stack(ctx, &csi);\n\t\tpdf_lexbuf_fin(ctx, &buf);"
+  "\t\tfz_defer_reap_end(ctx);\n\t\tfz_drop_stream(ctx, stm);\n\t\tpdf_clear_stack(ctx, &csi);\n\t\tpdf_lexbuf_fin(ctx, &buf);\n\t\tfz_number_texts_end();"
+  "number texts (content end)")
+mupdf_fix(source/pdf/pdf-interpret.c
+  "\tpdf_init_csi(ctx, &csi, doc, &buf, NULL);\n\n\tfz_try(ctx)\n\t{\n\t\tif (res)"
+  "\tpdf_init_csi(ctx, &csi, doc, &buf, NULL);\n\tfz_number_texts_begin();\n\n\tfz_try(ctx)\n\t{\n\t\tif (res)"
+  "number texts (glyph begin)")
+mupdf_fix(source/pdf/pdf-interpret.c
+  "\t\tpdf_clear_stack(ctx, &csi);\n\t\tpdf_lexbuf_fin(ctx, &buf);\n\t}\n\tfz_catch(ctx)\n\t{\n\t\t/* Note"
+  "\t\tpdf_clear_stack(ctx, &csi);\n\t\tpdf_lexbuf_fin(ctx, &buf);\n\t\tfz_number_texts_end();\n\t}\n\tfz_catch(ctx)\n\t{\n\t\t/* Note"
+  "number texts (glyph end)")
+
+# Reals in dictionaries and arrays were kept as floats too, so every save wrote a form's
+# /Matrix or a shading's /Domain back with fewer digits (pdfTeX's 153.59322 as 153.5932), and
+# readers drew with the rounded values. A real read from a file now keeps its exact value in the
+# object (a double, in the 8 bytes the number already took) when it has at most 15 significant
+# digits and rounds to the float MuPDF reads from it, which MuPDF still uses as before; it is
+# written back with the fewest digits that give that double. Values MuPDF computes are floats
+# and are written as before.
+mupdf_fix(include/mupdf/pdf/document.h
+  "\tint64_t i;\n\tfloat f;\n\tchar *scratch;"
+  "\tint64_t i;\n\tdouble f; /* the float read, or the number itself when it rounds to that float */\n\tchar *scratch;"
+  "exact reals (lexer value)")
+mupdf_fix(source/pdf/pdf-object.c
+  "\t\tint64_t i;\n\t\tfloat f;\n\t} u;\n} pdf_obj_num;"
+  "\t\tint64_t i;\n\t\tdouble f;\n\t} u;\n} pdf_obj_num;"
+  "exact reals (object value)")
+mupdf_fix(source/pdf/pdf-object.c
+  "pdf_new_real(fz_context *ctx, float f)\n{"
+  "pdf_new_real(fz_context *ctx, double f)\n{"
+  "exact reals (constructor)")
+mupdf_fix(include/mupdf/pdf/object.h
+  "pdf_obj *pdf_new_real(fz_context *ctx, float f);"
+  "pdf_obj *pdf_new_real(fz_context *ctx, double f);"
+  "exact reals (constructor declaration)")
+mupdf_fix(source/pdf/pdf-lex.c
+  "static int\nlex_number(fz_context *ctx, fz_stream *f, pdf_lexbuf *buf, int c)\n{"
+  "/* The value of the decimal number `s` when it has at most 15 significant digits (a double
+ * holds them, and a power of ten up to 1e22, exactly: the quotient is the number correctly
+ * rounded) and rounds to `f`, the float read from it; `f` otherwise. */
+static double
+exact_number(const char *s, float f)
+{
+\tuint64_t m = 0;
+\tint digits = 0, decimals = 0, point = 0, neg = 0;
+\tdouble scale = 1, v;
+\tif (*s == '+' || *s == '-')
+\t\tneg = *s++ == '-';
+\tfor (; *s; s++)
+\t{
+\t\tif (*s == '.' && !point)
+\t\t\tpoint = 1;
+\t\telse if (*s >= '0' && *s <= '9')
+\t\t{
+\t\t\tif (m == 0 && *s == '0')
+\t\t\t{
+\t\t\t\tdecimals += point;
+\t\t\t\tcontinue;
+\t\t\t}
+\t\t\tif (++digits > 15)
+\t\t\t\treturn f;
+\t\t\tm = m * 10 + (uint64_t)(*s - '0');
+\t\t\tdecimals += point;
+\t\t}
+\t\telse
+\t\t\treturn f;
+\t}
+\tif (decimals > 22)
+\t\treturn f;
+\twhile (decimals-- > 0)
+\t\tscale *= 10;
+\tv = (double)m / scale;
+\tif (neg)
+\t\tv = -v;
+\treturn (float)v == f ? v : f;
+}
+
+static int\nlex_number(fz_context *ctx, fz_stream *f, pdf_lexbuf *buf, int c)\n{"
+  "exact reals (parser)")
+mupdf_fix(source/pdf/pdf-lex.c
+  "\t\t\tbuf->f = fz_atof(buf->scratch);\n\t\tfz_number_texts_record(buf->f, buf->scratch);"
+  "\t\t\tbuf->f = fz_atof(buf->scratch);\n\t\tbuf->f = exact_number(buf->scratch, (float)buf->f);\n\t\tfz_number_texts_record((float)buf->f, buf->scratch);"
+  "exact reals (read)")
+mupdf_fix(source/pdf/pdf-object.c
+  "static void fmt_obj(fz_context *ctx, struct fmt *fmt, pdf_obj *obj)\n{"
+  "/* `v` with the fewest significant digits that read back as it, without an exponent. */
+static void
+format_exact_number(char *buf, size_t size, double v)
+{
+\tchar e[40], digits[20], *s, *out = buf, *end = buf + size - 1;
+\tint n, i, x, p;
+\tfor (p = 1; p <= 17; p++)
+\t{
+\t\tsnprintf(e, sizeof e, \"%.*e\", p - 1, v);
+\t\tif (p == 17 || strtod(e, NULL) == v)
+\t\t\tbreak;
+\t}
+\t/* The digits and the exponent, whatever the locale's decimal point. */
+\tfor (n = 0, s = e; *s && *s != 'e' && n < 19; s++)
+\t\tif (*s >= '0' && *s <= '9')
+\t\t\tdigits[n++] = *s;
+\tx = *s == 'e' ? atoi(s + 1) : 0;
+\twhile (n > 1 && digits[n - 1] == '0')
+\t\tn--;
+\tif (v < 0 && out < end)
+\t\t*out++ = '-';
+\tif (x < 0)
+\t{
+\t\tif (out < end) *out++ = '.';
+\t\tfor (i = -1; i > x && out < end; i--)
+\t\t\t*out++ = '0';
+\t\tfor (i = 0; i < n && out < end; i++)
+\t\t\t*out++ = digits[i];
+\t}
+\telse
+\t{
+\t\tfor (i = 0; i <= x && out < end; i++)
+\t\t\t*out++ = i < n ? digits[i] : '0';
+\t\tif (n > x + 1 && out < end)
+\t\t\t*out++ = '.';
+\t\tfor (i = x + 1; i < n && out < end; i++)
+\t\t\t*out++ = digits[i];
+\t}
+\t*out = 0;
+}
+
+static void fmt_obj(fz_context *ctx, struct fmt *fmt, pdf_obj *obj)\n{"
+  "exact reals (printer)")
+mupdf_fix(source/pdf/pdf-object.c
+  "\t\tfloat f = pdf_to_real(ctx, obj);\n\t\tif (f == (int)f)\n\t\t\tfz_snprintf(buf, sizeof buf, \"%d\", (int)f);"
+  "\t\tfloat f = pdf_to_real(ctx, obj);\n\t\tif ((double)f != NUM(obj)->u.f)\n\t\t\tformat_exact_number(buf, sizeof buf, NUM(obj)->u.f);\n\t\telse if (f == (int)f)\n\t\t\tfz_snprintf(buf, sizeof buf, \"%d\", (int)f);"
+  "exact reals (written)")
+
+# The filter writes the text state (Tf, Tc, Tz…) only inside a text object, so a Tf outside
+# one, before a form that shows text in that font, came only at the next BT, after the form:
+# the form's text had no font and was lost. Before a form, the text state is written where it
+# stands.
+mupdf_fix(source/pdf/pdf-op-filter.c
+  "\tFLUSH_OP = 16,\n"
+  "\tFLUSH_OP = 16,\n\tFLUSH_TEXT_STATE = 32, /* the text state also outside a text object */\n"
+  "text state before forms (flag)")
+mupdf_fix(source/pdf/pdf-op-filter.c
+  "\t\tif (p->in_BT)\n\t\t{\n\t\t\tif (gstate->pending.text.char_space != gstate->sent.text.char_space)"
+  "\t\tif (p->in_BT || (flush & FLUSH_TEXT_STATE))\n\t\t{\n\t\t\tif (gstate->pending.text.char_space != gstate->sent.text.char_space)"
+  "text state before forms (state)")
+mupdf_fix(source/pdf/pdf-op-filter.c
+  "\t\t\tif (p->Td_pending != 0)\n\t\t\t{\n\t\t\t\tgstate = ensure_pushed(ctx, p);\n\t\t\t\tif (p->super.chain->op_Td)"
+  "\t\t\tif (!p->in_BT)\n\t\t\t{\n\t\t\t\t/* outside a text object there is no text position */\n\t\t\t}\n\t\t\telse if (p->Td_pending != 0)\n\t\t\t{\n\t\t\t\tgstate = ensure_pushed(ctx, p);\n\t\t\t\tif (p->super.chain->op_Td)"
+  "text state before forms (no position)")
+mupdf_fix(source/pdf/pdf-op-filter.c
+  "\tfilter_flush(ctx, p, FLUSH_ALL);\n\n\tif (p->global_options->instance_forms)\n\t{\n\t\t/* Copy an instance of the form"
+  "\tfilter_flush(ctx, p, FLUSH_ALL | FLUSH_TEXT_STATE);\n\n\tif (p->global_options->instance_forms)\n\t{\n\t\t/* Copy an instance of the form"
+  "text state before forms (Do)")

@@ -2,7 +2,10 @@
 // corner, the file is burned and saved as the editor saves it, and then
 //  - every pixel outside the boxes is the same at 50 dpi (poppler's rendering of both files),
 //  - poppler warns about nothing the input did not already make it warn about.
-// Usage: quorel_corpus_check IN.pdf WORKDIR [BURN_COMMAND...]
+// Usage: quorel_corpus_check [--mark] IN.pdf WORKDIR [BURN_COMMAND...]
+// A box over nothing leaves the page's content as it was; with --mark, a 1-pt square is first
+// burned under each box, so that the redaction takes it away and rewrites every page, and the
+// check is of that rewrite.
 // Without BURN_COMMAND the burn runs in this process; with it, the command is run with the
 // arguments `-o OUT IN OBJECTS.json` appended (e.g. `valgrind -q --error-exitcode=9 quorel-cli
 // burn`), so that the burn can run under a checker. Prints one line; exit status 0 when clean.
@@ -15,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,7 +71,7 @@ int run(const std::vector<std::string>& argv, const fs::path& err) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
-// Poppler's rendering of every page at kDpi, and its warnings (one per line, page numbers kept).
+// Poppler's rendering of every page at kDpi, and its warnings (one per line).
 std::vector<Image> render(const fs::path& pdf, const fs::path& dir,
                           std::vector<std::string>* warnings) {
   fs::create_directories(dir);
@@ -76,7 +80,11 @@ std::vector<Image> render(const fs::path& pdf, const fs::path& dir,
       0)
     throw std::runtime_error("pdftoppm failed on " + pdf.string());
   std::ifstream in(err);
-  for (std::string line; std::getline(in, line);) warnings->push_back(line);
+  // Without the byte offsets poppler gives ("Syntax Error (2480220): …"), which differ in a
+  // file written anew.
+  static const std::regex offset(R"(^([A-Za-z ]+) \(\d+\):)");
+  for (std::string line; std::getline(in, line);)
+    warnings->push_back(std::regex_replace(line, offset, "$1:"));
   std::vector<fs::path> files;
   for (const auto& e : fs::directory_iterator(dir))
     if (e.path().extension() == ".ppm") files.push_back(e.path());
@@ -108,17 +116,20 @@ bool white(const Image& img, const PixelBox& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 3) {
-    std::fprintf(stderr, "usage: %s IN.pdf WORKDIR [BURN_COMMAND...]\n", argv[0]);
+  const bool mark = argc > 1 && std::string(argv[1]) == "--mark";
+  if (argc < 3 + mark) {
+    std::fprintf(stderr, "usage: %s [--mark] IN.pdf WORKDIR [BURN_COMMAND...]\n", argv[0]);
     return 2;
   }
-  const fs::path in = argv[1], work = argv[2];
-  std::vector<std::string> burn_command(argv + 3, argv + argc);
+  fs::path in = argv[1 + mark];
+  const fs::path work = argv[2 + mark];
+  std::vector<std::string> burn_command(argv + 3 + mark, argv + argc);
+  const std::string name = in.filename().string();
   try {
     fs::remove_all(work);
     fs::create_directories(work);
     std::vector<std::string> warn_in, warn_out;
-    const std::vector<Image> before = render(in, work / "in", &warn_in);
+    std::vector<Image> before = render(in, work / "in", &warn_in);
     auto doc = pdf::Document::open_file(in);
     const std::vector<pdf::PageSize> sizes = doc.page_sizes();
     if (sizes.size() != before.size())
@@ -152,6 +163,27 @@ int main(int argc, char** argv) {
       }
     }
 
+    if (mark) {
+      quorel::AnnotationList marks;
+      for (const quorel::Annotation& b : boxes) {
+        quorel::Annotation m = quorel::create_shape_annotation(b.page, "rectangle");
+        m.x = b.x + (kBox - 1) / 2;
+        m.y = b.y + (kBox - 1) / 2;
+        m.width = m.height = 1;
+        m.filled = true;
+        m.color = "#000000";
+        marks.push_back(m);
+      }
+      const pdf::Bytes marked = quorel::burn_document(doc.bytes(), marks);
+      in = work / "marked.pdf";
+      std::ofstream(in, std::ios::binary)
+          .write(reinterpret_cast<const char*>(marked.data()),
+                 static_cast<std::streamsize>(marked.size()));
+      warn_in.clear();
+      before = render(in, work / "marked", &warn_in);
+      doc = pdf::Document::open_file(in);
+    }
+
     const fs::path out = work / "out.pdf";
     const auto start = std::chrono::steady_clock::now();
     if (burn_command.empty()) {
@@ -168,7 +200,7 @@ int main(int argc, char** argv) {
       const int status = run(cmd, work / "burn.txt");
       if (status != 0) {
         std::ifstream log(work / "burn.txt");
-        std::printf("%s: the burn failed (status %d):\n%s\n", in.filename().c_str(), status,
+        std::printf("%s: the burn failed (status %d):\n%s\n", name.c_str(), status,
                     std::string(std::istreambuf_iterator<char>(log), {}).c_str());
         return 1;
       }
@@ -211,13 +243,13 @@ int main(int argc, char** argv) {
     std::printf(
         "%s: %zu pages, %zu boxes (%d pages without an empty corner), burned in %.2f s, "
         "in %.0f KB out %.0f KB; %zu pages changed (%ld px)%s; %zu new poppler warnings%s%s\n",
-        in.filename().c_str(), sizes.size(), boxes.size(), skipped, seconds,
-        fs::file_size(in) / 1024.0, fs::file_size(out) / 1024.0, changed_pages.size(),
-        changed_pixels, changed_pages.empty() ? "" : (":" + pages.str()).c_str(), fresh.size(),
+        name.c_str(), sizes.size(), boxes.size(), skipped, seconds, fs::file_size(in) / 1024.0,
+        fs::file_size(out) / 1024.0, changed_pages.size(), changed_pixels,
+        changed_pages.empty() ? "" : (":" + pages.str()).c_str(), fresh.size(),
         fresh.empty() ? "" : ", first: ", fresh.empty() ? "" : fresh[0].c_str());
     return changed_pages.empty() && fresh.empty() ? 0 : 1;
   } catch (const std::exception& e) {
-    std::printf("%s: %s\n", in.filename().c_str(), e.what());
+    std::printf("%s: %s\n", name.c_str(), e.what());
     return 1;
   }
 }

@@ -1,8 +1,9 @@
 // A censure box changes nothing outside itself: each document below is put through the corpus
 // check of the save path (bench/corpus/corpus_check.cpp) that runs over real manuals in
-// `make bench-corpus`: one small box in an empty corner of every page, burned and saved, then
-// every pixel outside the boxes the same at 50 dpi and no poppler warning the input did not
-// have. The documents hold what real manuals broke in the save path.
+// `make bench-corpus`: one small box in an empty corner of every page, over a 1-pt mark so
+// that the redaction takes something away and rewrites the page (--mark), burned and saved,
+// then every pixel outside the boxes the same at 50 dpi and no poppler warning the input did
+// not have. The documents hold what real manuals broke in the save path.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,7 +35,7 @@ struct Checked {
 
 Checked corpus_check(const std::filesystem::path& pdf, const std::filesystem::path& work) {
   const testsupport::ProcessResult run =
-      testsupport::run_process({QUOREL_CORPUS_CHECK_PATH, pdf.string(), work.string()});
+      testsupport::run_process({QUOREL_CORPUS_CHECK_PATH, "--mark", pdf.string(), work.string()});
   return {run.out + run.err, run.status};
 }
 
@@ -142,6 +143,15 @@ std::vector<Case> cases() {
         "1 0 0 1 522 333.948 cm 1 0 0 1 -403.2 -49.814 cm 1 0 0 1 -118.8 -284.134 cm BT /F1 "
         "10.9091 Tf 118.8 154.134 Td [(XLConnect)]TJ 0 -13.15 Td [(Mirai)-333(Solutions)]TJ ET "
         "BT /F2 12 Tf 120 Tz 20 40 Td (120: and she made 50 million when Hugh Hefner) Tj ET")};
+    all.push_back(c);
+  }
+  {
+    // pdfTeX's numbers have more digits than a float holds: 287.99999 and 143.99999 read back
+    // as 288 and 144, which readers put a pixel further.
+    Case c{"numbers with more digits than a float holds, on a pixel's edge", {}};
+    c.doc.pages = {
+        page("BT /F1 12 Tf 287.99999 200 Td (Edge) Tj ET BT /F1 12 Tf 20 287.99999 Td (Top) Tj ET "
+             "BT /F1 12 Tf 1 0 0 1 143.99999 100 Tm (Tm) Tj ET")};
     all.push_back(c);
   }
   {

@@ -164,21 +164,18 @@ TEST(BurnPositions, SeveralBoxesOnTightLinesMoveNothing) {
   expect_rest_in_place(pristine, out, 0, boxes);
 }
 
-TEST(BurnPositions, TextTheFilterWouldLoseFailsTheBurnNamingThePage) {
-  // Fm1 shows its text in the font set where it is drawn, by a Tf outside any text object:
-  // MuPDF's filter writes such a Tf only at the next BT, after the form, which then has none.
+TEST(BurnPositions, TextAFormShowsInAFontSetOutsideATextObjectStays) {
+  // Fm1 shows its text in the font set where it is drawn, by a Tf outside any text object.
   FixturePage p;
   p.content = "/F1 12 Tf q /Fm1 Do Q BT 72 500 Td (Keep Target) Tj ET";
   pdf::Bytes pristine = make_pdf({FixturePage{}, p}, "BT 100 700 Td (Form) Tj ET");
   ASSERT_NE(page_text(pristine, 1).find("Form"), std::string::npos);
-  try {
-    quorel::burn_document(pristine, {censure_record(1, word_box(pristine, 1, "Target"))});
-    FAIL() << "the burn should fail";
-  } catch (const quorel::BurnError& e) {
-    EXPECT_STREQ(e.what(),
-                 "page 2: censoring would change the text outside the censure boxes (8 characters "
-                 "before, 4 after, from \"FormKeep\")");
-  }
+  const pdf::Bytes out =
+      quorel::burn_document(pristine, {censure_record(1, word_box(pristine, 1, "Target"))});
+  const std::string text = page_text(out, 1);
+  EXPECT_NE(text.find("Form"), std::string::npos) << text;
+  EXPECT_NE(text.find("Keep"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Target"), std::string::npos) << text;
 }
 
 TEST(BurnPositions, CheckComparesEveryCharacterThatNoBoxReaches) {

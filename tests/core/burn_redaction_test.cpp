@@ -275,6 +275,28 @@ TEST(BurnRedaction, LinksTouchingTheBoxGoWithTheirTargetsOthersStay) {
   EXPECT_NE(all.find("kept.invalid"), std::string::npos);
 }
 
+TEST(BurnRedaction, ABoxOverNothingLeavesThePageContentAsItWas) {
+  // The filter would drop the empty q Q and the identity cm; a page it rewrote loses them.
+  const std::string content = "q Q 1 0 0 1 0 0 cm BT /F1 12 Tf 72 700 Td (Keep these words) Tj ET";
+  FixturePage p;
+  p.content = content;
+  const pdf::Bytes pristine = make_pdf({p, p});
+  const pdf::Rect word = word_box(pristine, 1, "these");
+  const pdf::Bytes out = quorel::burn_document(
+      pristine, {censure(0, pdf::Rect{400, 400, 420, 420}), censure(1, word)});
+
+  const std::string streams = decoded_streams(out);
+  size_t kept = 0;
+  for (size_t at = streams.find(content); at != std::string::npos;
+       at = streams.find(content, at + 1))
+    ++kept;
+  EXPECT_EQ(kept, 1u) << "only the page whose box covers nothing keeps its content";
+  EXPECT_NE(page_text(out, 0).find("Keep these words"), std::string::npos);
+  const std::string censored = page_text(out, 1);
+  EXPECT_EQ(censored.find("these"), std::string::npos) << censored;
+  EXPECT_NE(censored.find("Keep"), std::string::npos) << censored;
+}
+
 TEST(BurnRedaction, FormPlacedTwiceLosesTextOnlyUnderTheBox) {
   // Fm1 shows "FormText" at page point (100, 92); the second placement is 300 points right.
   FixturePage p;
