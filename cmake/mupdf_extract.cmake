@@ -442,44 +442,39 @@ mupdf_fix(source/pdf/pdf-lex.c
   "exact reals (read)")
 mupdf_fix(source/pdf/pdf-object.c
   "static void fmt_obj(fz_context *ctx, struct fmt *fmt, pdf_obj *obj)\n{"
-  "/* `v` with the fewest significant digits that read back as it, without an exponent. */
+  "/* `v`, a number read with at most 15 significant digits, as the fewest decimals that give it
+ * back (m / 10^d, as the lexer computes it); as the float it rounds to when there are none. */
 static void
 format_exact_number(char *buf, size_t size, double v)
 {
-\tchar e[40], digits[20], *s, *out = buf, *end = buf + size - 1;
-\tint n, i, x, p;
-\tfor (p = 1; p <= 17; p++)
+\tdouble a = fabs(v), scale = 1, r = 0;
+\tchar digits[24], *out = buf, *end = buf + size - 1;
+\tuint64_t m;
+\tint d, n, i;
+\tfor (d = 0; d <= 22; d++, scale *= 10)
 \t{
-\t\tsnprintf(e, sizeof e, \"%.*e\", p - 1, v);
-\t\tif (p == 17 || strtod(e, NULL) == v)
+\t\tr = floor(a * scale + 0.5);
+\t\tif (r < 1e15 && r / scale == a)
 \t\t\tbreak;
 \t}
-\t/* The digits and the exponent, whatever the locale's decimal point. */
-\tfor (n = 0, s = e; *s && *s != 'e' && n < 19; s++)
-\t\tif (*s >= '0' && *s <= '9')
-\t\t\tdigits[n++] = *s;
-\tx = *s == 'e' ? atoi(s + 1) : 0;
-\twhile (n > 1 && digits[n - 1] == '0')
-\t\tn--;
+\tif (d > 22)
+\t{
+\t\tfz_snprintf(buf, size, \"%g\", (float)v);
+\t\treturn;
+\t}
+\tm = (uint64_t)r;
+\tfor (n = 0; (m > 0 || n <= d) && n < (int)sizeof digits; m /= 10)
+\t\tdigits[n++] = (char)('0' + m % 10);
 \tif (v < 0 && out < end)
 \t\t*out++ = '-';
-\tif (x < 0)
-\t{
-\t\tif (out < end) *out++ = '.';
-\t\tfor (i = -1; i > x && out < end; i--)
-\t\t\t*out++ = '0';
-\t\tfor (i = 0; i < n && out < end; i++)
+\t/* digits[n - 1] … digits[d] are the whole part, written without a lone 0 before the point */
+\tif (!(d > 0 && n - d == 1 && digits[d] == '0'))
+\t\tfor (i = n - 1; i >= d && out < end; i--)
 \t\t\t*out++ = digits[i];
-\t}
-\telse
-\t{
-\t\tfor (i = 0; i <= x && out < end; i++)
-\t\t\t*out++ = i < n ? digits[i] : '0';
-\t\tif (n > x + 1 && out < end)
-\t\t\t*out++ = '.';
-\t\tfor (i = x + 1; i < n && out < end; i++)
-\t\t\t*out++ = digits[i];
-\t}
+\tif (d > 0 && out < end)
+\t\t*out++ = '.';
+\tfor (i = d - 1; i >= 0 && out < end; i--)
+\t\t*out++ = digits[i];
 \t*out = 0;
 }
 
