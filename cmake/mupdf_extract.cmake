@@ -263,10 +263,13 @@ mupdf_fix(source/fitz/printf.c
 
 # Numbers are read into floats, and written back as the float's shortest digits: pdfTeX's
 # 287.99999 came back as 288 and 600.84288 as 600.8429. Readers read numbers as doubles, so
-# text set on a pixel's edge moved to the next pixel. While content is interpreted, the text
-# each real was read from is kept by its float (the last one read wins a slot), and a float
-# written while it is kept is written as that text: the same float for MuPDF, the original
-# number for everyone else. Kept per thread, for the outermost content stream only.
+# text set on a pixel's edge moved to the next pixel. While content is interpreted for a writer
+# (an output processor exists), the texts the reals were read from are kept by their float, in
+# the order read, and a float written while texts are kept for it is written as the oldest one
+# not yet written (the last one stays for further writes): the same float for MuPDF, the
+# original number for everyone else. Two texts of one float stay apart, so a path through
+# 551.91266 and then 551.91264 keeps its tiny first segment. Kept per thread, for the
+# outermost content stream only.
 mupdf_fix(include/mupdf/fitz/string-util.h
   "int fz_grisu(float f, char *s, int *exp);"
   "int fz_grisu(float f, char *s, int *exp);
@@ -274,18 +277,22 @@ mupdf_fix(include/mupdf/fitz/string-util.h
 /* The texts real numbers were read from while content is interpreted (see printf.c). */
 void fz_number_texts_begin(void);
 void fz_number_texts_end(void);
-void fz_number_texts_record(float f, const char *text);"
+void fz_number_texts_record(float f, const char *text);
+void fz_number_texts_writers(int change);"
   "number texts (declarations)")
 mupdf_fix(source/fitz/printf.c
   "static int closest_digits(float f, char *digits, int ndigits, int *exp)\n{"
-  "#define NUMBER_TEXTS 4096
+  "#define NUMBER_TEXTS 1024 /* slots, by float: 90 KB, allocated with the heap's small blocks */
+#define NUMBER_TEXTS_QUEUED 4
 struct number_text
 {
 \tuint32_t bits;
-\tchar text[20];
+\tunsigned char head, count, written; /* the queue of texts; whether its only one was written */
+\tchar text[NUMBER_TEXTS_QUEUED][20];
 };
 static _Thread_local struct number_text *number_texts;
 static _Thread_local int number_texts_depth;
+static _Thread_local int number_texts_writers;
 
 void fz_number_texts_begin(void)
 {
@@ -301,10 +308,15 @@ void fz_number_texts_end(void)
 \t}
 }
 
+void fz_number_texts_writers(int change)
+{
+\tnumber_texts_writers += change;
+}
+
 static struct number_text *number_text_slot(float f, uint32_t *bits)
 {
 \tmemcpy(bits, &f, sizeof *bits);
-\treturn &number_texts[(uint32_t)(*bits * 2654435761u) >> 20];
+\treturn &number_texts[(uint32_t)(*bits * 2654435761u) >> 22];
 }
 
 void fz_number_texts_record(float f, const char *text)
@@ -312,15 +324,31 @@ void fz_number_texts_record(float f, const char *text)
 \tsize_t n = strlen(text);
 \tstruct number_text *slot;
 \tuint32_t bits;
-\tif (number_texts_depth == 0 || f == 0 || n >= sizeof slot->text || !strpbrk(text, \"0123456789\"))
+\tint at;
+\tif (number_texts_depth == 0 || number_texts_writers <= 0 || f == 0 || n >= sizeof slot->text[0] || !strpbrk(text, \"0123456789\"))
 \t\treturn;
 \tif (!number_texts)
 \t\tnumber_texts = calloc(NUMBER_TEXTS, sizeof *number_texts);
 \tif (!number_texts)
 \t\treturn;
 \tslot = number_text_slot(f, &bits);
-\tslot->bits = bits;
-\tmemcpy(slot->text, text, n + 1);
+\tif (slot->bits != bits || slot->count == 0 || (slot->count == 1 && slot->written))
+\t{
+\t\tslot->bits = bits;
+\t\tslot->head = 0;
+\t\tslot->count = 1;
+\t\tat = 0;
+\t}
+\telse if (slot->count < NUMBER_TEXTS_QUEUED)
+\t\tat = (slot->head + slot->count++) % NUMBER_TEXTS_QUEUED;
+\telse
+\t{
+\t\t/* full: the oldest goes */
+\t\tat = slot->head;
+\t\tslot->head = (slot->head + 1) % NUMBER_TEXTS_QUEUED;
+\t}
+\tslot->written = 0;
+\tmemcpy(slot->text[at], text, n + 1);
 }
 
 static int number_text_put(struct fmtbuf *out, float f)
@@ -331,15 +359,30 @@ static int number_text_put(struct fmtbuf *out, float f)
 \tif (!number_texts || f == 0)
 \t\treturn 0;
 \tslot = number_text_slot(f, &bits);
-\tif (slot->bits != bits)
+\tif (slot->bits != bits || slot->count == 0)
 \t\treturn 0;
-\tfor (s = slot->text; *s; s++)
+\tfor (s = slot->text[slot->head]; *s; s++)
 \t\tfmtputc(out, *s);
+\tif (slot->count > 1)
+\t{
+\t\tslot->head = (slot->head + 1) % NUMBER_TEXTS_QUEUED;
+\t\tslot->count--;
+\t}
+\telse
+\t\tslot->written = 1;
 \treturn 1;
 }
 
 static int closest_digits(float f, char *digits, int ndigits, int *exp)\n{"
   "number texts (table)")
+mupdf_fix(source/pdf/pdf-op-buffer.c
+  "\tproc->super.drop_processor = pdf_drop_output_processor;\n\tproc->super.reset_processor = pdf_reset_output_processor;"
+  "\tproc->super.drop_processor = pdf_drop_output_processor;\n\tproc->super.reset_processor = pdf_reset_output_processor;\n\tfz_number_texts_writers(1);"
+  "number texts (a writer begins)")
+mupdf_fix(source/pdf/pdf-op-buffer.c
+  "\tpdf_output_processor *p = (pdf_output_processor *)proc;\n\n\tfz_drop_output(ctx, p->out);\n}"
+  "\tpdf_output_processor *p = (pdf_output_processor *)proc;\n\n\tfz_drop_output(ctx, p->out);\n\tfz_number_texts_writers(-1);\n}"
+  "number texts (a writer ends)")
 mupdf_fix(source/fitz/printf.c
   "#include <stdio.h>\n"
   "#include <stdio.h>\n#include <stdint.h>\n#include <stdlib.h>\n#include <string.h>\n"

@@ -297,6 +297,25 @@ TEST(BurnRedaction, ABoxOverNothingLeavesThePageContentAsItWas) {
   EXPECT_NE(censored.find("Keep"), std::string::npos) << censored;
 }
 
+TEST(BurnRedaction, ARewrittenPageKeepsItsNumbersAsTheyWereWritten) {
+  // More digits than a float holds: 551.91266 and 551.91264 are one float, 287.99999 is 288.
+  const std::string path = "551.91266 304.72827 m 551.91264 304.72827 l 551.91264 300.47624 l S";
+  const std::string text = "287.99999 200 Td";
+  FixturePage p;
+  p.content = "q /GS9 gs 1 J " + path + " Q BT /F1 12 Tf " + text +
+              " (Keep) Tj ET BT /F1 12 Tf 72 600 Td (Target) Tj ET";
+  p.resources = "/ExtGState << /GS9 << /LW 0.866025403784 >> >>";
+  const pdf::Bytes pristine = make_pdf({p});
+  const pdf::Bytes out =
+      quorel::burn_document(pristine, {censure(0, word_box(pristine, 0, "Target"))});
+
+  const std::string streams = decoded_streams(out);
+  EXPECT_FALSE(contains_encoded(streams, "Target"));
+  EXPECT_NE(streams.find(path), std::string::npos) << streams;
+  EXPECT_NE(streams.find(text), std::string::npos) << streams;
+  EXPECT_NE(plain_objects(out).find(".866025403784"), std::string::npos);
+}
+
 TEST(BurnRedaction, FormPlacedTwiceLosesTextOnlyUnderTheBox) {
   // Fm1 shows "FormText" at page point (100, 92); the second placement is 300 points right.
   FixturePage p;
