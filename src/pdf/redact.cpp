@@ -56,7 +56,7 @@ struct FilterState {
   const BoxSet* glyph_boxes = nullptr;  // the same boxes, for the many glyphs
   fz_matrix page_ctm = fz_identity;     // PDF user space → page points
   const GlyphVerdicts* verdicts = nullptr;
-  int* taken = nullptr;  // counts what the callbacks took away or changed
+  mutable int taken = 0;  // what the callbacks took away or changed
 };
 
 bool touches_any(const FilterState* st, const fz_rect& r) {
@@ -81,7 +81,7 @@ int text_filter(fz_context*, void* opaque, int* ucs, int ucslen, fz_matrix trm, 
     fz_rect r = fz_transform_rect(bbox, to_page);
     verdict = st->glyph_boxes->contains((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2) ? 1 : 0;
   }
-  *st->taken += verdict;
+  st->taken += verdict;
   return verdict;
 }
 
@@ -100,7 +100,7 @@ int culler(fz_context*, void* opaque, fz_rect bbox, fz_cull_type type) {
       fz_rect r = fz_transform_rect(bbox, st->page_ctm);
       for (size_t i = 0; i < st->count; ++i)
         if (st->boxes[i].contains(r.x0, r.y0) && st->boxes[i].contains(r.x1, r.y1)) {
-          ++*st->taken;
+          ++st->taken;
           return 1;
         }
       return 0;
@@ -291,7 +291,7 @@ fz_image* image_filter(fz_context* c, void* opaque, fz_matrix ctm, const char* n
     bool is_inline = name && std::strcmp(name, "<inline>") == 0;
     return is_inline ? fz_keep_image(c, image) : image;
   }
-  ++*st->taken;
+  ++st->taken;
   // A flat (non-invertible) placement paints nothing visible: drop it.
   if (std::fabs(to_page.a * to_page.d - to_page.b * to_page.c) < 1e-12) return nullptr;
   if (image->w <= 0 || image->h <= 0) return nullptr;
@@ -441,27 +441,18 @@ std::vector<std::string> redact_page(Document& doc, int page, const std::vector<
   const GlyphVerdicts verdicts(before, exact);
   st.verdicts = &verdicts;
 
-  int taken = 0;
-  st.taken = &taken;
-  // The page's own entries, put back when the filter took nothing away: its rewrite of the
-  // content, though equivalent, composes the same transformations in another order, and readers
-  // that compute in doubles and antialias then move an edge lying on a sample by a pixel.
-  struct Entries {
-    pdf_obj* contents;
-    pdf_obj* resources;
-  };
-  const Entries own = call("redaction failed", [&](fz_context* c) {
-    pdf_obj* page_obj = pdf_lookup_page_obj(c, d, page);
-    pdf_obj* contents = pdf_dict_get(c, page_obj, PDF_NAME(Contents));
-    pdf_obj* resources = pdf_dict_get(c, page_obj, PDF_NAME(Resources));
-    return Entries{pdf_keep_obj(c, contents), pdf_keep_obj(c, resources)};
-  });
-  const ObjRef old_contents = ObjRef::adopt(own.contents);
-  const ObjRef old_resources = ObjRef::adopt(own.resources);
-
   call("redaction failed", [&](fz_context* c) {
     pdf_page* p = pdf_load_page(c, d, page);
+    // The page's own entries, put back when the filter took nothing away: its rewrite of the
+    // content, though equivalent, composes the same transformations in another order, and
+    // readers that compute in doubles and antialias then move an edge lying on a sample by a pixel.
+    pdf_obj* old_contents = nullptr;
+    pdf_obj* old_resources = nullptr;
+    fz_var(old_contents);
+    fz_var(old_resources);
     fz_try(c) {
+      old_contents = pdf_keep_obj(c, pdf_dict_get(c, p->obj, PDF_NAME(Contents)));
+      old_resources = pdf_keep_obj(c, pdf_dict_get(c, p->obj, PDF_NAME(Resources)));
       pdf_sanitize_filter_options sopts;
       memset(&sopts, 0, sizeof sopts);
       sopts.opaque = stp;
@@ -478,12 +469,14 @@ std::vector<std::string> redact_page(Document& doc, int page, const std::vector<
       opts.instance_forms = 1;  // a form placed elsewhere, or on another page, keeps its content
       opts.filters = filters;
       pdf_filter_page_contents(c, d, p, &opts);
-      if (taken == 0) {
-        put_back(c, p->obj, PDF_NAME(Contents), old_contents.get());
-        put_back(c, p->obj, PDF_NAME(Resources), old_resources.get());
+      if (stp->taken == 0) {
+        put_back(c, p->obj, PDF_NAME(Contents), old_contents);
+        put_back(c, p->obj, PDF_NAME(Resources), old_resources);
       }
     }
     fz_always(c) {
+      pdf_drop_obj(c, old_contents);
+      pdf_drop_obj(c, old_resources);
       fz_drop_page(c, &p->super);
     }
     fz_catch(c) {
