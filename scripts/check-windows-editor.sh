@@ -49,7 +49,10 @@ out += xref + b"trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % 
 open(sys.argv[1], "wb").write(out)
 EOF
 
-local_app_data=$(winepath -u "$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')")
+# Wine names the profile's folder after USER; cmd would print it in the console's code page,
+# which cannot hold every name.
+local_app_data="$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/AppData/Local"
+[ -d "$local_app_data" ] || fail "no folder $local_app_data in the prefix"
 prefs="$local_app_data/Quorel/preferences.json"
 rm -f "$prefs"
 

@@ -11,6 +11,10 @@ command -v Xvfb >/dev/null || { echo "Xvfb is not installed: run scripts/install
 export WINEPREFIX
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/quorel-wine.XXXXXX")
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The prefix's user folder takes the user's name: one with an accent puts every path of the
+# profile (temporary files, LOCALAPPDATA, the home folder) outside ASCII, as for most French
+# users.
+export USER="Zoé" LOGNAME="Zoé"
 xvfb_pid=""
 cleanup() {
   wineserver -k 2>/dev/null || true

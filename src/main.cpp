@@ -13,6 +13,7 @@
 #include "core/command_line.h"
 #include "core/config.h"
 #include "platform/command_line.h"
+#include "platform/full_path.h"
 #include "platform/tk_dialogs.h"
 #include "platform/utf8_path.h"
 #include "tk/interp.h"
@@ -23,9 +24,7 @@ namespace {
 // A file given relative to the folder the program was started in; the editor keeps full paths
 // in UTF-8, as the file dialogs give them.
 std::string full_path(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(platform::path_from_utf8(path), ec);
-  return ec ? path : platform::utf8_of(p.lexically_normal());
+  return platform::utf8_of(platform::full_path(platform::path_from_utf8(path)));
 }
 
 }  // namespace

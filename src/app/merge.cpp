@@ -13,6 +13,8 @@
 #include "core/page_layout.h"
 #include "core/theme.h"
 #include "pdf/write.h"
+#include "platform/file_replace.h"
+#include "platform/full_path.h"
 #include "platform/utf8_path.h"
 
 namespace {
@@ -23,10 +25,7 @@ std::string file_name(const std::string& path) {
 
 // The folder of a chosen file, for `last_directory`.
 std::string folder_of(const std::string& path) {
-  std::error_code ec;
-  const std::filesystem::path given = platform::path_from_utf8(path);
-  const std::filesystem::path absolute = std::filesystem::absolute(given, ec);
-  return platform::utf8_of((ec ? given : absolute).parent_path());
+  return platform::utf8_of(platform::full_path(platform::path_from_utf8(path)).parent_path());
 }
 
 }  // namespace
@@ -188,8 +187,11 @@ void ModifyTab::_add_files() {
 
 void ModifyTab::_add_paths(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
-    const bool known = std::any_of(sources.begin(), sources.end(),
-                                   [&](const Source& s) { return s.path && *s.path == path; });
+    // The same file under another name (another case on Windows, a link) is the same source.
+    const bool known = std::any_of(sources.begin(), sources.end(), [&](const Source& s) {
+      return s.path && (*s.path == path || platform::same_file(platform::path_from_utf8(*s.path),
+                                                               platform::path_from_utf8(path)));
+    });
     if (known) continue;
     try {
       const pdf::Document doc = app::open_asking_password(
@@ -297,7 +299,7 @@ void ModifyTab::update_language() {
 
 std::string ModifyTab::_get_initial_dir() const {
   if (initial_dir) return initial_dir();
-  return quorel::home_dir().string();
+  return platform::utf8_of(quorel::home_dir());
 }
 
 std::vector<quorel::PageSource> ModifyTab::_kept_page_sources() const {

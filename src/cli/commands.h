@@ -20,8 +20,12 @@ int run_words(std::span<const std::string> args);
 
 // The program's own help, listing the subcommands and the exit status.
 extern const char* const PROGRAM_HELP;
+// What the system adds to every help text: on Windows how wildcards in file names are
+// expanded; empty elsewhere.
+extern const char* const SYSTEM_HELP;
 
-// Parses `args`; for -h/--help prints `help` on the standard output and returns nothing.
+// Parses `args`; for -h/--help prints `help` and SYSTEM_HELP on the standard output and
+// returns nothing.
 std::optional<ParsedArgs> parse_or_help(std::span<const std::string> args,
                                         std::span<const OptionSpec> specs, const char* help);
 // The -o/--output value; throws UsageError when it is missing or empty.

@@ -31,11 +31,23 @@ password-protected PDF, bad records, a page the document does not have, a file t
 be written); 2 wrong use of the command line.
 )TEXT";
 
+#ifdef _WIN32
+const char* const SYSTEM_HELP = R"TEXT(
+Wildcards: '*' and '?' in the name of an input file stand for any run of characters and
+for any one character, without regard to case: C:\dossier\*.pdf is every PDF file of that
+folder, in name order. They are expanded in the file's name only, not in its folder's nor
+in the output's; a pattern that matches nothing is an error.
+)TEXT";
+#else
+const char* const SYSTEM_HELP = "";
+#endif
+
 std::optional<ParsedArgs> parse_or_help(std::span<const std::string> args,
                                         std::span<const OptionSpec> specs, const char* help) {
   ParsedArgs parsed = parse_args(args, specs);
   if (parsed.help) {
     print(help);
+    print(SYSTEM_HELP);
     return std::nullopt;
   }
   return parsed;

@@ -1,11 +1,13 @@
 #include "cli/io.h"
 
 #include <cstdio>
+#include <stdexcept>
 #include <system_error>
 
 #include "cli/args.h"
 #include "core/atomic_write.h"
 #include "core/burn.h"
+#include "platform/file_arguments.h"
 #include "platform/utf8_path.h"
 
 namespace cli {
@@ -19,7 +21,20 @@ std::string& name_slot() {
 
 }  // namespace
 
-InputPdf open_input(const std::string& path) {
+std::vector<std::string> input_files(const std::string& argument) {
+  try {
+    return platform::expand_file_argument(argument);
+  } catch (const std::runtime_error& e) {
+    throw JobError(e.what());
+  }
+}
+
+InputPdf open_input(const std::string& argument) {
+  const std::vector<std::string> files = input_files(argument);
+  if (files.size() > 1)
+    throw UsageError(argument + " matches " + std::to_string(files.size()) +
+                     " files; this command reads one");
+  const std::string& path = files.front();
   std::shared_ptr<const pdf::Bytes> bytes;
   try {
     bytes = std::make_shared<const pdf::Bytes>(pdf::read_file(platform::path_from_utf8(path)));

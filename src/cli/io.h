@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/annotations.h"
 #include "core/burn.h"
@@ -20,7 +21,13 @@ struct InputPdf {
   pdf::Document doc;
 };
 
-// Throws JobError for a file that cannot be read, is damaged, or needs a password.
+// The input files an argument names: on Windows `*` and `?` in the file's name are expanded
+// (cmd leaves that to the program); elsewhere the argument itself. Throws JobError when no
+// file matches.
+std::vector<std::string> input_files(const std::string& argument);
+
+// Throws JobError for a file that cannot be read, is damaged, or needs a password, and
+// UsageError for a wildcard that matches several files.
 InputPdf open_input(const std::string& path);
 
 // Replaces `path` with `bytes` all at once (the old file stays whole on any failure).

@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
   const std::string& first = args[0];
   if (first == "-h" || first == "--help" || first == "help") {
     std::fputs(cli::PROGRAM_HELP, stdout);
+    std::fputs(cli::SYSTEM_HELP, stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   if (first == "--version") {

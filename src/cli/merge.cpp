@@ -58,7 +58,15 @@ int run_merge(std::span<const std::string> args) {
   if (parsed->positional.empty()) throw UsageError("no input file given");
 
   std::vector<SourceSpec> specs;
-  for (const std::string& arg : parsed->positional) specs.push_back(parse_source_spec(arg));
+  std::vector<std::string> given;  // the argument each source comes from
+  for (const std::string& arg : parsed->positional) {
+    const SourceSpec spec = parse_source_spec(arg);
+    for (const std::string& path : input_files(spec.path)) {
+      specs.push_back(spec);
+      specs.back().path = path;
+      given.push_back(arg);
+    }
+  }
 
   // Every source is read, checked and kept in memory before anything is written, so OUT may
   // be one of them.
@@ -66,7 +74,7 @@ int run_merge(std::span<const std::string> args) {
   size_t kept = 0;
   for (size_t i = 0; i < specs.size(); ++i) {
     const SourceSpec& spec = specs[i];
-    InputPdf input = open_source(spec, parsed->positional[i]);
+    InputPdf input = open_source(spec, given[i]);
     const int count = input.doc.page_count();
     quorel::PageSource source;
     source.path = spec.path;

@@ -37,4 +37,9 @@ std::error_code make_error_code(ReplaceRefusal r) noexcept {
   return {static_cast<int>(r), replace_category()};
 }
 
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) noexcept {
+  const std::optional<FileStamp> x = file_stamp(a), y = file_stamp(b);
+  return x && y && x->device == y->device && x->file == y->file;
+}
+
 }  // namespace platform

@@ -37,6 +37,10 @@ struct FileStamp {
 };
 // None when the file is missing or cannot be looked at. Never throws.
 std::optional<FileStamp> file_stamp(const std::filesystem::path& path) noexcept;
+// Whether two paths name one file by its identity (device and inode; on Windows volume serial
+// and file index), whatever the names: "A.pdf" and "a.PDF" on Windows, a link, a junction or a
+// hard link. False when either cannot be looked at. Never throws.
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) noexcept;
 
 // One replacement of a file by new contents, all or nothing:
 //   FileReplacement r(destination);   // looks at the destination, refuses what must not be written

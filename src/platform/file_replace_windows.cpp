@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file_replace.h"
+#include "platform/full_path.h"
 #include "platform/random_uuid.h"
 #include "platform/win/error.h"
 
@@ -144,7 +145,7 @@ bool rename_posix(const std::wstring& temp, const std::wstring& target, DWORD& e
 // gives up. Where the POSIX rename is not to be had (older systems, FAT and network volumes,
 // Wine), MoveFileExW replaces the file, which fails while any reader holds it.
 void FileReplacement::put_in_place() {
-  const std::wstring target = std::filesystem::absolute(state_->target).wstring();
+  const std::wstring target = full_path(state_->target).wstring();
   bool posix = true;
   for (int attempt = 0;; ++attempt) {
     DWORD error = 0;

@@ -50,7 +50,7 @@ class Arg {
   Arg(bool) = delete;  // say "1"/"0" or "true"/"false" explicitly
   // A nested list, e.g. `-pady {20 0}`.
   static Arg list(std::vector<Arg> items);
-  // A file path: converted with the system encoding, as Tcl's file system does.
+  // A file path, as the program holds it (tcl_text.h says how it reaches Tcl).
   static Arg path(std::string p);
 
   bool is_list() const { return is_list_; }
@@ -162,7 +162,7 @@ class Interp {
   std::string call(std::initializer_list<Arg> words) { return call(Args(words)); }
   // Same, the result split as a Tcl list.
   std::vector<std::string> call_list(const Args& words);
-  // Same, file paths in the result converted with the system encoding.
+  // Same, the result read as file paths (tcl_text.h).
   std::vector<std::string> call_path_list(const Args& words);
   std::string call_path(const Args& words);
   // Runs a command and reports whether it succeeded; for cleanup paths. Never throws.

@@ -11,6 +11,18 @@ Tcl_Encoding utf8_encoding() {
   return enc;
 }
 
+// How Tcl's strings name files. On Windows Tcl's file system and Tk's native dialogs speak
+// UTF-16 to the system, so a Tcl string is the name's own characters and the program's UTF-8
+// form is the same text; the system (ANSI) encoding there cannot hold most names. Elsewhere
+// Tcl turns names into bytes with the system encoding, so the bytes are converted with it.
+Tcl_Encoding path_encoding() {
+#ifdef _WIN32
+  return utf8_encoding();
+#else
+  return nullptr;
+#endif
+}
+
 // Plain ASCII reads the same in UTF-8 and in Tcl's form: the common case skips the copy.
 bool plain_ascii(const char* s, size_t n) {
   for (size_t i = 0; i < n; ++i) {
@@ -48,7 +60,7 @@ Tcl_Obj* obj_from_text(const std::string& utf8) {
   return obj_in(utf8_encoding(), utf8);
 }
 Tcl_Obj* obj_from_path(const std::string& native) {
-  return obj_in(nullptr, native);
+  return obj_in(path_encoding(), native);
 }
 
 Tcl_Obj* obj_from_arg(const Arg& arg) {
@@ -62,7 +74,7 @@ std::string text_from_obj(Tcl_Obj* obj) {
   return text_out(utf8_encoding(), obj);
 }
 std::string path_from_obj(Tcl_Obj* obj) {
-  return text_out(nullptr, obj);
+  return text_out(path_encoding(), obj);
 }
 
 }  // namespace tk

@@ -3,7 +3,8 @@
 //
 // Tcl 8.6 keeps characters outside the BMP as surrogate pairs and NUL as two bytes; raw UTF-8
 // handed to Tcl_NewStringObj displays but crashes some string commands, so every text is
-// converted. File paths use the system encoding, as Tcl's own file system does.
+// converted. File paths are UTF-8 on Windows (where Tcl names files in UTF-16) and in the
+// system encoding elsewhere, as Tcl's own file system turns them into bytes.
 
 #include <tcl.h>
 

@@ -91,6 +91,29 @@ TEST_F(ModifyTest, AddingReportsEachUnreadableFileAndSkipsDuplicates) {
   EXPECT_EQ(t.sources.size(), 2u);
 }
 
+// One file reached through other names (a hard link; a symbolic link; on Windows another
+// case) is one source; a copy with the same bytes is another file.
+TEST_F(ModifyTest, TheSameFileUnderAnotherNameIsAddedOnce) {
+  const std::string a = pdf_file("a.pdf", "A", 2);
+  std::filesystem::create_hard_link(dir / "a.pdf", dir / "lien.pdf");
+  std::filesystem::copy_file(dir / "a.pdf", dir / "copie.pdf");
+  std::vector<std::string> same = {(dir / "lien.pdf").string()};
+#ifdef _WIN32
+  same.push_back((dir / "A.PDF").string());
+#else
+  std::filesystem::create_symlink(dir / "a.pdf", dir / "symbolique.pdf");
+  same.push_back((dir / "symbolique.pdf").string());
+#endif
+  add({a});
+  add(same);
+  ModifyTab& t = tab();
+  EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
+  EXPECT_EQ(t.listbox.items(), (Strings{"a.pdf"}));
+  add({(dir / "copie.pdf").string(), (dir / "lien.pdf").string()});
+  EXPECT_EQ(t.listbox.items(), (Strings{"a.pdf", "copie.pdf"}));
+  EXPECT_EQ(t.sources.size(), 2u);
+}
+
 TEST_F(ModifyTest, GridPlacesHeadersAndFiveCardsPerRow) {
   add({pdf_file("long.pdf", "L", 12), pdf_file("next.pdf", "N", 2)});
   ModifyTab& t = tab();

@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "harness.h"
+#include "platform/tk_dialogs.h"
+#include "platform/utf8_path.h"
 #include "tk/canvas.h"
 #include "tk/photo.h"
 #ifndef _WIN32
@@ -333,6 +335,65 @@ TEST_F(TkLayerTest, CanvasItemsTagsAndViews) {
   EXPECT_EQ(c.canvasy(0), 837 - inset);
   c.remove("all");
   EXPECT_TRUE(c.find_all().empty());
+}
+
+// Names with accents and Cyrillic, as the file dialogs give them (Tcl's own strings, made here
+// from escapes) and as the program hands them to the dialogs (its UTF-8): each side names the
+// file the other one made. Where Tcl names files by their characters (Windows, a UTF-8 system
+// encoding) the texts are the same too. On Windows a character beyond the BMP as well, which
+// Tcl 8.6 on Linux cannot put in a file name.
+TEST_F(TkLayerTest, PathsCrossBetweenTclAndTheProgramAsTheSameFiles) {
+  const std::string folder_name = "Relevés 2026";
+#ifdef _WIN32
+  const bool by_characters = true;
+  const std::string file_name = "Жук 𝄞 [copie].pdf";
+  // As the system gives it: a surrogate pair, which Tcl 8.6 keeps as two characters.
+  interp->call({"set", "::astral", "\\uD834\\uDD1E "});
+#else
+  const bool by_characters = interp->call({"encoding", "system"}) == "utf-8";
+  const std::string file_name = "Жук [copie].pdf";
+  interp->call({"set", "::astral", ""});
+#endif
+  // A file made by Tcl; the file dialogs stand in for Tk's, recording what they are given.
+  interp->call({"set", "::home", tk::Arg::path(platform::utf8_of(home))});
+  interp->call({"eval", R"(
+    set ::made [file join $::home "Relev\u00e9s 2026" "\u0416\u0443\u043a [subst $::astral]\[copie\].pdf"]
+    file mkdir [file dirname $::made]
+    close [open $::made w]
+    proc tk_getOpenFile {args} {
+      if {[dict exists $args -multiple]} { return [list $::made $::made] }
+      return $::made
+    }
+    proc tk_getSaveFile {args} { set ::save_args $args; return $::made })"});
+  platform::TkDialogs tk_dialogs(*interp);
+  const std::optional<std::string> opened = tk_dialogs.open_file({});
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(std::filesystem::is_regular_file(platform::path_from_utf8(*opened))) << *opened;
+  const std::vector<std::string> several = tk_dialogs.open_files({});
+  ASSERT_EQ(several.size(), 2u);
+  EXPECT_EQ(several[1], *opened);
+  if (by_characters) {
+    const std::filesystem::path p = platform::path_from_utf8(*opened);
+    EXPECT_EQ(platform::utf8_of(p.filename()), file_name);
+    EXPECT_EQ(platform::utf8_of(p.parent_path().filename()), folder_name);
+  }
+
+  // The program's names reach Tcl as the files they name: the save dialog's folder and its
+  // proposed name.
+  const std::filesystem::path mine = home / platform::path_from_utf8("Été Жук");
+  std::filesystem::create_directories(mine);
+  platform::FileDialogOptions options;
+  options.initial_dir = platform::utf8_of(mine);
+  options.default_extension = ".pdf";
+  options.initial_file = file_name;
+  ASSERT_TRUE(tk_dialogs.save_file(options));
+  EXPECT_EQ(interp->call({"eval", "file isdirectory [dict get $::save_args -initialdir]"}), "1");
+  if (by_characters) {
+    EXPECT_EQ(
+        interp->call(
+            {"eval", "string equal [dict get $::save_args -initialfile] [file tail $::made]"}),
+        "1");
+  }
 }
 
 #ifndef _WIN32  // only X11 needs a display

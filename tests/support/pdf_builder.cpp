@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "pdf/context.h"
+#include "platform/utf8_path.h"
 #include "posix_shim.h"
 #include "support/tools.h"
 
@@ -320,9 +321,11 @@ pdf::Bytes encrypt(const pdf::Bytes& plain, const std::string& user, const std::
 }
 
 TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "quorel-test-XXXXXX").string();
+  // UTF-8 both ways: on Windows a user folder with an accent is in the temporary folder's path.
+  std::string pattern =
+      platform::utf8_of(std::filesystem::temp_directory_path() / "quorel-test-XXXXXX");
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-  path_ = pattern;
+  path_ = platform::path_from_utf8(pattern);
 }
 
 TempDir::~TempDir() {
