@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 
+#include "core/text_match.h"
 #include "pdf/handles.h"
 
 namespace pdf {
@@ -14,12 +16,46 @@ const char* const PLACES[] = {"marked content", "page labels",  "page actions",
                               "thumbnails",     "private data", "removed attachments",
                               "image metadata"};
 
+// The censored words, matched as everywhere else (core/text_match.h). A run of punctuation a
+// box took is no word: it is not looked for.
 struct Words {
-  const std::vector<std::string>& list;
-  bool ignore_case;
+  Words(const std::vector<std::string>& words, bool ignore_case) {
+    std::vector<std::string> wordlike;
+    for (const std::string& w : words) {
+      std::u32string text;
+      if (!quorel::decode_utf8(w, text)) continue;
+      const bool has_letter = std::any_of(text.begin(), text.end(), [](char32_t ch) {
+        const quorel::CharKind k = quorel::char_kind(ch);
+        return k == quorel::CharKind::letter || k == quorel::CharKind::digit ||
+               k == quorel::CharKind::spaceless;
+      });
+      if (has_letter && std::find(wordlike.begin(), wordlike.end(), w) == wordlike.end())
+        wordlike.push_back(w);
+    }
+    if (!wordlike.empty())
+      matcher.emplace(wordlike, quorel::MatchOptions{.ignore_case = ignore_case});
+  }
+
+  bool none() const { return !matcher; }
 
   // How many occurrences `text` (UTF-8) holds; `text` becomes the blanked text.
-  int blank(std::string& text) const { return blank_words(text, list, ignore_case); }
+  int blank(std::string& text) const {
+    if (!matcher) return 0;
+    std::u32string chars;
+    if (!quorel::decode_utf8(text, chars)) {
+      // Text that is not UTF-8 is read as Latin-1, one character per byte.
+      chars.assign(text.begin(), text.end());
+      for (char32_t& ch : chars) ch &= 0xFF;
+    }
+    const std::vector<quorel::TextMatcher::Match> found = matcher->find(chars);
+    if (found.empty()) return 0;
+    for (const quorel::TextMatcher::Match& m : found)
+      for (size_t i = m.begin; i < m.end; ++i) chars[i] = U' ';
+    text = quorel::encode_utf8(chars);
+    return static_cast<int>(found.size());
+  }
+
+  std::optional<quorel::TextMatcher> matcher;
 
   // Whether data bytes hold a word, read as Latin-1 (one character per byte) or as UTF-8.
   bool in_bytes(const unsigned char* data, size_t len) const {
@@ -499,14 +535,14 @@ std::vector<BeyondPages> remove_words_from_hiding_places(Document& doc,
                                                          const std::vector<std::string>& words,
                                                          bool ignore_case,
                                                          const std::vector<int>& censored_pages) {
-  const Words w{words, ignore_case};
+  const Words w(words, ignore_case);
   Hunter h(doc, w);
   pdf_document* d = doc.raw();
   const int pages = call([&](fz_context* c) { return pdf_count_pages(c, d); });
   for (int p : censored_pages)
     if (p >= 0 && p < pages)
       h.thumbnail(call([&](fz_context* c) { return pdf_lookup_page_obj(c, d, p); }));
-  if (words.empty()) return h.report();
+  if (w.none()) return h.report();
   pdf_obj* root =
       call([&](fz_context* c) { return pdf_dict_get(c, pdf_trailer(c, d), PDF_NAME(Root)); });
   std::vector<std::string> names;
@@ -544,8 +580,8 @@ std::vector<BeyondPages> remove_words_from_hiding_places(Document& doc,
 
 std::vector<std::string> attachments_holding(Document& doc, const std::vector<std::string>& words,
                                              bool ignore_case) {
-  if (words.empty()) return {};
-  const Words w{words, ignore_case};
+  const Words w(words, ignore_case);
+  if (w.none()) return {};
   Hunter h(doc, w);
   pdf_document* d = doc.raw();
   std::vector<std::string> names;

@@ -593,31 +593,6 @@ class Remover {
 
 }  // namespace
 
-int blank_words(std::string& text, const std::vector<std::string>& words, bool ignore_case) {
-  auto fold = [&](std::u32string s) {
-    if (ignore_case)
-      for (char32_t& ch : s) ch = static_cast<char32_t>(std::towlower(static_cast<wint_t>(ch)));
-    return s;
-  };
-  std::u32string chars = decode(text.c_str());
-  const std::u32string folded = fold(chars);
-  int count = 0;
-  for (const std::string& word : words) {
-    const std::u32string w = fold(decode(word.c_str()));
-    if (w.empty()) continue;
-    for (size_t at = folded.find(w); at != std::u32string::npos; at = folded.find(w, at + 1)) {
-      const size_t end = at + w.size();
-      if ((at > 0 && is_word_char(folded[at - 1])) ||
-          (end < folded.size() && is_word_char(folded[end])))
-        continue;
-      for (size_t i = at; i < end; ++i) chars[i] = U' ';
-      ++count;
-    }
-  }
-  if (count > 0) text = encode(chars);
-  return count;
-}
-
 std::vector<BeyondPages> remove_words_beyond_pages(Document& doc,
                                                    const std::vector<std::string>& words,
                                                    bool ignore_case) {

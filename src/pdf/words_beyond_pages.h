@@ -39,9 +39,4 @@ std::vector<BeyondPages> remove_words_beyond_pages(Document& doc,
                                                    const std::vector<std::string>& words,
                                                    bool ignore_case);
 
-// Blanks each occurrence of `words` in `text` (UTF-8) as the places above are blanked, each
-// character becoming a space; returns how many. For the other places that keep text
-// (pdf/hiding_places.h).
-int blank_words(std::string& text, const std::vector<std::string>& words, bool ignore_case);
-
 }  // namespace pdf
