@@ -79,25 +79,64 @@ foreach(f ${QUOREL_WIN_FONTS} ${QUOREL_WIN_FONT_LICENCES})
 endforeach()
 file(COPY ${QUOREL_WIN_FONTS} DESTINATION ${CMAKE_BINARY_DIR}/fonts)
 
-# `dist`: the folder that runs on Windows without installing anything, and its zip.
+# Each program's resources: the icon drawn from resources/quorel.svg, the version information
+# from the project's version, and the manifest (resources/windows/), compiled with windres.
+enable_language(RC)
+set(QUOREL_ICO ${CMAKE_BINARY_DIR}/resources/quorel.ico)
+add_custom_command(OUTPUT ${QUOREL_ICO}
+  COMMAND python3 ${CMAKE_SOURCE_DIR}/scripts/make-icon.py ${CMAKE_SOURCE_DIR}/resources/quorel.svg
+          ${QUOREL_ICO}
+  DEPENDS ${CMAKE_SOURCE_DIR}/resources/quorel.svg ${CMAKE_SOURCE_DIR}/scripts/make-icon.py
+  COMMENT "Drawing the Windows icon"
+  VERBATIM)
+set(QUOREL_VERSION_QUAD ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+foreach(part PATCH TWEAK)
+  if("${PROJECT_VERSION_${part}}" STREQUAL "")
+    string(APPEND QUOREL_VERSION_QUAD .0)
+  else()
+    string(APPEND QUOREL_VERSION_QUAD .${PROJECT_VERSION_${part}})
+  endif()
+endforeach()
+string(REPLACE . , QUOREL_VERSION_COMMAS ${QUOREL_VERSION_QUAD})
+function(quorel_windows_resources target description)
+  set(QUOREL_RC_NAME ${target})
+  set(QUOREL_RC_DESCRIPTION ${description})
+  set(QUOREL_RC_MANIFEST ${CMAKE_BINARY_DIR}/resources/${target}.manifest)
+  set(rc ${CMAKE_BINARY_DIR}/resources/${target}.rc)
+  configure_file(${CMAKE_SOURCE_DIR}/resources/windows/quorel.manifest.in ${QUOREL_RC_MANIFEST} @ONLY)
+  configure_file(${CMAKE_SOURCE_DIR}/resources/windows/quorel.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${QUOREL_ICO};${QUOREL_RC_MANIFEST}")
+endfunction()
+
+# `dist`: the folder that runs on Windows without installing anything, and its zip, and beside
+# the zip the corresponding source of the build (the AGPL's due; the notices name it). The
+# folder holds only what the programs need (Tcl's and Tk's scripts, not the build's static
+# libraries), the licence, the notices of what the Windows build links, and a short
+# LISEZMOI.txt / README.txt.
 set(QUOREL_DIST ${CMAKE_BINARY_DIR}/dist/Quorel)
 set(QUOREL_ZIP ${CMAKE_BINARY_DIR}/dist/Quorel-${PROJECT_VERSION}-windows-x64.zip)
+set(QUOREL_SOURCE_ARCHIVE ${CMAKE_BINARY_DIR}/dist/Quorel-${PROJECT_VERSION}-source.tar.gz)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/dist)
 add_custom_target(dist
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${QUOREL_DIST} ${QUOREL_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${QUOREL_DIST} ${QUOREL_ZIP} ${QUOREL_SOURCE_ARCHIVE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QUOREL_DIST}/lib ${QUOREL_DIST}/fonts
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:quorel> $<TARGET_FILE:quorel-cli>
           ${QUOREL_WIN_RUNTIME_DLLS} ${QUOREL_DIST}
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/lib ${QUOREL_DIST}/lib
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/lib/tcl8 ${QUOREL_DIST}/lib/tcl8
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/lib/tcl8.6 ${QUOREL_DIST}/lib/tcl8.6
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_BINARY_DIR}/lib/tk8.6 ${QUOREL_DIST}/lib/tk8.6
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/lang ${QUOREL_DIST}/lang
   COMMAND ${CMAKE_COMMAND} -E copy ${QUOREL_WIN_FONTS} ${QUOREL_DIST}/fonts
-  COMMAND ${CMAKE_COMMAND} -E copy /usr/share/doc/fonts-dejavu-core/copyright ${QUOREL_DIST}/fonts/DejaVu-copyright.txt
-  COMMAND ${CMAKE_COMMAND} -E copy /usr/share/doc/fonts-droid-fallback/copyright ${QUOREL_DIST}/fonts/Droid-copyright.txt
-  COMMAND ${CMAKE_COMMAND} -E copy ${QUOREL_WIN_DEPS}/src/tcl/license.terms ${QUOREL_DIST}/lib/tcl-license.txt
-  COMMAND ${CMAKE_COMMAND} -E copy ${MUPDF_SRC}/COPYING ${QUOREL_DIST}/MuPDF-COPYING.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/resources/windows/LISEZMOI.txt
+          ${CMAKE_SOURCE_DIR}/resources/windows/README.txt ${QUOREL_DIST}
+  COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/source-archive.sh ${QUOREL_SOURCE_ARCHIVE}
+  COMMAND ${CMAKE_COMMAND} -E env QUOREL_WEBSITE=${QUOREL_WEBSITE}
+          bash ${CMAKE_SOURCE_DIR}/scripts/make-notices.sh --windows
+          ${QUOREL_DIST}/THIRD_PARTY_NOTICES.txt ${QUOREL_SOURCE_ARCHIVE} ${CMAKE_SOURCE_DIR}/third_party
   COMMAND ${CMAKE_STRIP} ${QUOREL_DIST}/quorel.exe ${QUOREL_DIST}/quorel-cli.exe
   COMMAND zip -qr9 ${QUOREL_ZIP} Quorel
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/dist
   DEPENDS quorel quorel-cli
-  COMMENT "Windows folder ${QUOREL_DIST} and ${QUOREL_ZIP}"
+  COMMENT "Windows folder ${QUOREL_DIST}, ${QUOREL_ZIP} and ${QUOREL_SOURCE_ARCHIVE}"
   VERBATIM)

@@ -178,6 +178,14 @@ merged="$folder/fusion été Жук.pdf"
 [ -f "$merged" ] || fail "the merge wrote no $merged: $(ls "$folder")"
 [ "$(words "$merged")" = "Bonjour Salut" ] || fail "the merged file reads '$(words "$merged")' (pdfinfo: $(pdfinfo "$merged" | grep Pages))"
 
+# The licences and notices, found beside the program wherever it was unzipped.
+click 1254 44  # "⚙"
+settings=$(wait_window "^Paramètres\$") || fail "the settings dialog did not open"
+sleep 0.5
+xdotool mousemove --window "$settings" 185 168 click 1 2>/dev/null  # "Licences et mentions"
+wait_window "^Licences et mentions\$" 50 >/dev/null ||
+  fail "no licence window: $(xdotool search --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
+
 grep -q '"last_directory": "C:\\\\users\\\\'"$user"'\\\\Relevés 2026"' "$prefs" ||
   fail "$prefs does not hold the folder: $(cat "$prefs")"
-echo "open, save as, picture and add dialogs took names outside ASCII under $win_profile"
+echo "open, save as, picture and add dialogs took names outside ASCII under $win_profile; the notices opened"

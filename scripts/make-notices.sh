@@ -5,15 +5,37 @@
 # its version changes, and commit the result:
 #
 #   bash scripts/make-notices.sh VENDOR_FOLDER
+#
+# With --windows, writes the notices of the Windows folder to OUT instead (the dist target runs
+# it): what the Windows build links differs (every library from the tarballs, MuPDF's built
+# without HarfBuzz, Tcl's zlib1.dll, the mingw-w64 and GCC runtimes, no libuuid), and the
+# corresponding source is the archive SOURCE_ARCHIVE published beside the zip.
+#
+#   bash scripts/make-notices.sh --windows OUT SOURCE_ARCHIVE VENDOR_FOLDER
 set -euo pipefail
 
-vendor=${1:?usage: make-notices.sh VENDOR_FOLDER (holding the mupdf, tcl, tk and pixman tarballs)}
+windows="" out="" source_archive=""
+if [ "${1:-}" = "--windows" ]; then
+  windows=1 out=${2:?--windows needs OUT} source_archive=${3:?--windows needs SOURCE_ARCHIVE}
+  shift 3
+fi
+vendor=${1:?usage: make-notices.sh [--windows OUT SOURCE_ARCHIVE] VENDOR_FOLDER (holding the mupdf, tcl, tk and pixman tarballs)}
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# A tarball in VENDOR_FOLDER or in a folder of its own there, as third_party/ keeps them.
+tarball() {
+  local f
+  for f in "$vendor/$1" "$vendor"/*/"$1"; do
+    [ -r "$f" ] && { echo "$f"; return 0; }
+  done
+  echo "make-notices.sh: no $1 in $vendor" >&2
+  exit 1
+}
+
 mupdf=mupdf-1.27.2 tcl=tcl8.6.15 tk=tk8.6.15 pixman=pixman-0.46.5
-tar -xJf "$vendor/$mupdf-source.tar.xz" -C "$work" "$mupdf/COPYING" "$mupdf/README" \
+tar -xJf "$(tarball "$mupdf-source.tar.xz")" -C "$work" "$mupdf/COPYING" "$mupdf/README" \
   "$mupdf/thirdparty/freetype/LICENSE.TXT" "$mupdf/thirdparty/freetype/docs/FTL.TXT" \
   "$mupdf/thirdparty/jbig2dec/LICENSE" "$mupdf/thirdparty/libjpeg/README" \
   "$mupdf/thirdparty/lcms2/COPYING" "$mupdf/thirdparty/mujs/COPYING" \
@@ -21,24 +43,32 @@ tar -xJf "$vendor/$mupdf-source.tar.xz" -C "$work" "$mupdf/COPYING" "$mupdf/READ
   "$mupdf/resources/fonts/urw/OFL.txt" "$mupdf/resources/fonts/noto/COPYING" \
   "$mupdf/resources/fonts/droid/NOTICE" "$mupdf/resources/fonts/sil/OFL.txt" \
   "$mupdf/resources/fonts/han/LICENSE.txt"
-tar -xJf "$vendor/$tcl-source.tar.xz" -C "$work" "$tcl/license.terms"
-tar -xJf "$vendor/$tk-source.tar.xz" -C "$work" "$tk/license.terms"
-tar -xJf "$vendor/$pixman-source.tar.xz" -C "$work" "$pixman/COPYING"
+tar -xJf "$(tarball "$tcl-source.tar.xz")" -C "$work" "$tcl/license.terms" "$tcl/compat/zlib/LICENSE"
+tar -xJf "$(tarball "$tk-source.tar.xz")" -C "$work" "$tk/license.terms"
+tar -xJf "$(tarball "$pixman-source.tar.xz")" -C "$work" "$pixman/COPYING"
 utf8proc=utf8proc-2.8.0
 tar -xzf "$root/third_party/utf8proc/utf8proc_2.8.0.orig.tar.gz" -C "$work" "$utf8proc/LICENSE.md"
 
 m=$work/$mupdf
 deb=/usr/share/doc
-for f in "$deb/libharfbuzz0b/copyright" \
-  "$deb/nlohmann-json3-dev/copyright" "$deb/libuuid1/copyright" \
+if [ -n "$windows" ]; then
+  system_files=("$deb/mingw-w64-common/copyright" "$deb/gcc-mingw-w64-base/copyright"
+    /usr/share/common-licenses/GPL-3)
+else
+  system_files=("$deb/libharfbuzz0b/copyright" "$deb/libuuid1/copyright")
+fi
+for f in "${system_files[@]}" "$deb/nlohmann-json3-dev/copyright" \
   "$deb/fonts-dejavu-core/copyright" "$deb/fonts-droid-fallback/copyright" \
   /usr/share/common-licenses/Apache-2.0; do
   [ -r "$f" ] || { echo "make-notices.sh: missing $f (install the package that holds it)" >&2; exit 1; }
 done
 
-cp "$m/COPYING" "$root/LICENSE"
-
-out=$root/THIRD_PARTY_NOTICES.txt
+if [ -n "$windows" ]; then
+  cp "$m/COPYING" "$(dirname "$out")/LICENSE"
+else
+  cp "$m/COPYING" "$root/LICENSE"
+  out=$root/THIRD_PARTY_NOTICES.txt
+fi
 section() {  # title, then what it is and its licence in one paragraph
   printf '\n\n%s\n%s\n\n%s\n' "$1" "$(printf '%*s' "${#1}" '' | tr ' ' '=')" "$2"
 }
@@ -67,6 +97,18 @@ same licence.
 The program ships, links or embeds the parts below. Each keeps its own
 licence, reproduced after its entry.
 HEAD
+  if [ -n "$windows" ]; then
+    cat <<SOURCE
+
+Corresponding source: the archive $(basename "$source_archive"), published
+beside this program's zip, holds the complete source of this build: the
+program, its build scripts and the source tarballs of every part below
+(MuPDF with its third-party libraries, Tcl, Tk, pixman, utf8proc). Whoever
+received this program may also ask for it on the project's web page,
+${QUOREL_WEBSITE:-named in the settings dialog}, for at least three years
+from this release, at no charge beyond the cost of the medium.
+SOURCE
+  fi
 
   section "MuPDF" "PDF library. Copyright (c) 2006-2023 Artifex Software, Inc. AGPL-3.0-or-later (the same text as LICENSE)."
   text "MuPDF README (licence part)" <(sed -n '/^LICENSE/,$p' "$m/README")
@@ -75,8 +117,10 @@ HEAD
   text "LICENSE.TXT" "$m/thirdparty/freetype/LICENSE.TXT"
   text "FTL.TXT" "$m/thirdparty/freetype/docs/FTL.TXT"
 
-  section "HarfBuzz (through MuPDF)" "Text shaping. Old MIT licence; see the Debian copyright file below."
-  text "copyright" "$deb/libharfbuzz0b/copyright"
+  if [ -z "$windows" ]; then
+    section "HarfBuzz (through MuPDF)" "Text shaping. Old MIT licence; see the Debian copyright file below."
+    text "copyright" "$deb/libharfbuzz0b/copyright"
+  fi
 
   section "jbig2dec (through MuPDF)" "JBIG2 decoder. Copyright (C) Artifex Software, Inc. AGPL-3.0-or-later (the same text as LICENSE)."
   text "LICENSE" "$m/thirdparty/jbig2dec/LICENSE"
@@ -111,8 +155,20 @@ HEAD
   section "JSON for Modern C++ (nlohmann-json)" "Preferences and language files. Copyright (c) 2013-2022 Niels Lohmann. MIT licence."
   text "copyright" "$deb/nlohmann-json3-dev/copyright"
 
-  section "libuuid (util-linux)" "Object identifiers. BSD 3-clause licence; see the Debian copyright file below."
-  text "copyright" "$deb/libuuid1/copyright"
+  if [ -n "$windows" ]; then
+    section "zlib (zlib1.dll, through Tcl)" "Compression for Tcl's own use, the copy in Tcl's sources. zlib licence."
+    text "LICENSE" "$work/$tcl/compat/zlib/LICENSE"
+
+    section "mingw-w64 runtime" "The C runtime start-up code, the Windows import libraries and winpthreads, linked into both programs. Several permissive licences (Zope Public License 2.1, MIT, public domain); see the Debian copyright file below."
+    text "copyright" "$deb/mingw-w64-common/copyright"
+
+    section "GCC runtime libraries (libstdc++, libgcc)" "The C++ standard library and the compiler's support routines, linked into both programs. GPL-3.0 with the GCC Runtime Library Exception, which lets programs compiled with GCC carry them under their own licence; see the Debian copyright file and the GPL-3.0 below."
+    text "copyright" "$deb/gcc-mingw-w64-base/copyright"
+    text "GPL-3" /usr/share/common-licenses/GPL-3
+  else
+    section "libuuid (util-linux)" "Object identifiers. BSD 3-clause licence; see the Debian copyright file below."
+    text "copyright" "$deb/libuuid1/copyright"
+  fi
 
   section "Fonts built into MuPDF" "The standard PDF faces (URW Base 35, SIL Open Font License 1.1), Noto fonts (SIL Open Font License 1.1), Charis SIL (SIL Open Font License 1.1), Source Han (SIL Open Font License 1.1) and Droid Sans Fallback (Apache License 2.0) are built into the program, as far as its MuPDF build includes them, and may be embedded into saved files."
   text "URW: OFL.txt" "$m/resources/fonts/urw/OFL.txt"
@@ -130,4 +186,4 @@ HEAD
   section "Apache License 2.0" "The licence of the Droid fonts."
   text "Apache-2.0" /usr/share/common-licenses/Apache-2.0
 } >"$out"
-echo "wrote $out and $root/LICENSE"
+echo "wrote $out and $([ -n "$windows" ] && dirname "$out" || echo "$root")/LICENSE"

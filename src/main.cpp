@@ -52,6 +52,11 @@ int main(int argc, char** argv) {
   try {
     ui::set_default_color_theme("blue");
     tk::Interp interp;
+#ifdef _WIN32
+    // Every window shows the program's own icon (its resource), not Tk's feather.
+    interp.try_call({"wm", "iconbitmap", ".", "-default",
+                     tk::Arg::path(interp.call_path({"info", "nameofexecutable"}))});
+#endif
     platform::TkDialogs dialogs(interp);
     {
       PDFEditorV10 app(interp, dialogs);

@@ -43,3 +43,20 @@ inline char* mkdtemp(char* pattern) {
 #else
 #include <unistd.h>
 #endif
+
+#include <optional>
+#include <string>
+
+// An environment variable in UTF-8, the form setenv takes back. On Windows getenv gives the ANSI
+// code page, which a user folder with an accent (in every profile path) is already outside of.
+inline std::optional<std::string> getenv_utf8(const char* name) {
+#ifdef _WIN32
+  const wchar_t* v = _wgetenv(platform::path_from_utf8(name).c_str());
+  if (!v) return std::nullopt;
+  return platform::utf8_of(std::filesystem::path(v));
+#else
+  const char* v = std::getenv(name);
+  if (!v) return std::nullopt;
+  return std::string(v);
+#endif
+}

@@ -266,7 +266,8 @@ void ModifyTab::_restore_page(int src_idx, int page_idx) {
   try {
     const ThumbnailCache::KeyPtr key =
         source.data ? grid->cache().bytes(source.data)
-                    : grid->cache().file(source.path.value_or(""), source.password);
+                    : grid->cache().file(platform::path_from_utf8(source.path.value_or("")),
+                                         source.password);
     if (page_idx >= grid->cache().open(key).doc.page_count()) return;
   } catch (const std::exception&) {
     return;  // a source gone or damaged has no page to bring back

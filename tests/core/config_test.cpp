@@ -46,8 +46,8 @@ constexpr const char* kHome = "HOME";
 class Preferences : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* old = std::getenv(kHome)) old_home_ = old;
-    if (const char* old = std::getenv("LOCALAPPDATA")) old_local_ = old;
+    old_home_ = getenv_utf8(kHome);
+    old_local_ = getenv_utf8("LOCALAPPDATA");
     std::string tmpl = platform::utf8_of(fs::temp_directory_path() / "quorel-prefs-XXXXXX");
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     home_ = platform::path_from_utf8(tmpl);

@@ -97,7 +97,12 @@ const std::vector<Case> CASES = {
 };
 
 TEST(TextMatch, SameMatchesInEveryLocale) {
+#ifdef _WIN32
+  // The C runtime of mingw-w64 (msvcrt) has no UTF-8 locale: the user's own stands in.
+  for (const char* locale : {"C", ""}) {
+#else
   for (const char* locale : {"C", "C.UTF-8"}) {
+#endif
     Locale l(locale);
     ASSERT_TRUE(l.ok) << locale << " is not available";
     for (const Case& c : CASES) {

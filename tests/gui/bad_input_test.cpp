@@ -49,13 +49,13 @@ class BadInputTest : public ModifyTest {
     write_prefs(R"({"default_tab": ")" + tab + R"(", "language": "en"})");
     return start_app();
   }
-  void open_in_editor(const std::filesystem::path& path) {
-    dialogs.open_file_answers.push_back(platform::utf8_of(path));
+  void open_in_editor(const testpdf::FileName& file) {
+    dialogs.open_file_answers.push_back(platform::utf8_of(file.path));
     click_button(app->edit_sidebar->btn_open().path());
     pump();
   }
-  void merge_to(const std::filesystem::path& destination) {
-    dialogs.save_file_answers.push_back(platform::utf8_of(destination));
+  void merge_to(const testpdf::FileName& destination) {
+    dialogs.save_file_answers.push_back(platform::utf8_of(destination.path));
     click_button(tab().btn_merge.path());
   }
   // An unsaved object on page 1, with its undo step.

@@ -11,6 +11,7 @@
 #include "core/annotations.h"
 #include "core/words.h"
 #include "modify_fixture.h"
+#include "platform/utf8_path.h"
 
 namespace gui_test {
 namespace {
@@ -335,7 +336,10 @@ TEST_F(HandoverTest, YesSavesTheObjectsThenHandsOver) {
   EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
   ASSERT_FALSE(a._document_modified()) << "the objects were saved before the hand-over";
   EXPECT_TRUE(dialogs.of_kind(Kind::save_file).empty());  // saved to its own file
-  EXPECT_EQ(quorel::get_page_words(pdf::Document::open_file(path), 0).back().text, "Stamped");
+  EXPECT_EQ(quorel::get_page_words(pdf::Document::open_file(platform::path_from_utf8(path)), 0)
+                .back()
+                .text,
+            "Stamped");
   // Then handed over: the pages the Modify tab keeps, without a file.
   EXPECT_EQ(page_words(*a.state.doc), (Strings{"E2", "E3"}));
   EXPECT_TRUE(a.annotations().empty());

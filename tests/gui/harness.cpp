@@ -19,16 +19,8 @@ namespace gui_test {
 
 namespace {
 
-// In UTF-8, as setenv takes it back: on Windows getenv gives the ANSI code page, which a user
-// folder with an accent is already outside of.
 std::optional<std::string> get_env(const char* name) {
-#ifdef _WIN32
-  const wchar_t* v = _wgetenv(platform::path_from_utf8(name).c_str());
-  return v ? std::optional<std::string>(platform::utf8_of(std::filesystem::path(v))) : std::nullopt;
-#else
-  const char* v = std::getenv(name);
-  return v ? std::optional<std::string>(v) : std::nullopt;
-#endif
+  return getenv_utf8(name);
 }
 
 void restore_env(const char* name, const std::optional<std::string>& value) {

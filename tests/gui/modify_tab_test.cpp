@@ -382,7 +382,7 @@ TEST_F(ModifyTest, ThumbnailsAreRenderedOncePerFileVersion) {
 
   // A deleted file leaves the grid silently and stays in the list; the next source takes
   // its place.
-  std::filesystem::remove(a);
+  std::filesystem::remove(testpdf::FileName(a).path);
   t._refresh_display();
   EXPECT_EQ(headers(), (Strings{"b.pdf (1/2)"}));
   EXPECT_EQ(t.grid->headers()[0].row, 0);

@@ -248,11 +248,13 @@ Page text_page(const std::vector<std::string>& lines, double width, double heigh
   return page;
 }
 
-void write_file(const std::filesystem::path& path, const pdf::Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+FileName::FileName(const std::string& utf8) : path(platform::path_from_utf8(utf8)) {}
+
+void write_file(const FileName& file, const pdf::Bytes& bytes) {
+  std::ofstream out(file.path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+  if (!out) throw std::runtime_error("cannot write " + platform::utf8_of(file.path));
 }
 
 pdf::Bytes encrypt(const pdf::Bytes& plain, const std::string& user, const std::string& owner,

@@ -61,8 +61,18 @@ pdf::Bytes build_pdf(const std::vector<Page>& pages);
 // A page holding one text line per string, 12-point Helvetica, 20 points apart from y = 72.
 Page text_page(const std::vector<std::string>& lines, double width = 612, double height = 792);
 
+// A file name given as a path or as UTF-8 text, as the program holds names. A std::string
+// made a path directly would be read byte by byte on Windows (mingw's library), which garbles
+// a user folder with an accent.
+struct FileName {
+  FileName(const std::filesystem::path& p) : path(p) {}
+  FileName(const std::string& utf8);
+  FileName(const char* utf8) : FileName(std::string(utf8)) {}
+  std::filesystem::path path;
+};
+
 // Writes bytes to a file (plain write: test fixtures only). Throws std::runtime_error.
-void write_file(const std::filesystem::path& path, const pdf::Bytes& bytes);
+void write_file(const FileName& file, const pdf::Bytes& bytes);
 
 // A copy protected with qpdf's AES encryption, 256-bit or, with `aes128`, 128-bit (an empty
 // `user` password opens without asking, as readers do). Throws std::runtime_error when qpdf
