@@ -30,6 +30,9 @@ TextTable builtin_en() {
       {"add_censure", "⬛ CENSOR"},
       {"censure_select", "🚫 Censor by selection"},
       {"censure_active", "🚫 Mode Active"},
+      {"sweep_no_text",
+       "This page has no text to sweep: it is a picture (a scanned page, for instance). To hide "
+       "part of a picture, place a censure box (⬛ CENSOR): it removes the pixels it covers."},
       {"shapes", "Shapes"},
       {"rect", "⬜ Rectangle"},
       {"circle", "⚫ Circle"},

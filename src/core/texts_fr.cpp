@@ -30,6 +30,10 @@ TextTable builtin_fr() {
       {"add_censure", "⬛ CENSURE"},
       {"censure_select", "🚫 Censure par sélection"},
       {"censure_active", "🚫 Mode Actif"},
+      {"sweep_no_text",
+       "Cette page n'a pas de texte à balayer : c'est une image (une page numérisée par "
+       "exemple). Pour masquer une partie d'une image, posez une boîte de censure (⬛ CENSURE) : "
+       "elle retire les pixels qu'elle couvre."},
       {"shapes", "Formes"},
       {"rect", "⬜ Rectangle"},
       {"circle", "⚫ Cercle"},
