@@ -36,6 +36,12 @@ const std::vector<std::string> ALL_KEYS = {"title",
                                            "censure_select",
                                            "censure_active",
                                            "sweep_no_text",
+                                           "modify_unsaved_title",
+                                           "modify_unsaved",
+                                           "recovery_title",
+                                           "recovery_offer",
+                                           "recovery_question",
+                                           "recovery_objects",
                                            "shapes",
                                            "rect",
                                            "circle",
@@ -156,7 +162,7 @@ TextTable laid_over(TextTable base, const TextTable& members) {
 
 TEST(BuiltinTexts, BothTablesHoldTheSameKeys) {
   const std::set<std::string> expected(ALL_KEYS.begin(), ALL_KEYS.end());
-  ASSERT_EQ(expected.size(), 110u);
+  ASSERT_EQ(expected.size(), 116u);
   ASSERT_EQ(TRANSLATIONS().size(), 2u);
   for (const char* lang : {"fr", "en"}) {
     const TextTable& table = TRANSLATIONS().at(lang);
