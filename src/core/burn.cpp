@@ -97,7 +97,7 @@ pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const Annot
       if (a.page >= 0 && a.page < pages) by_page[a.page].push_back(&a);
 
     pdf::FontSet fonts(doc);
-    std::vector<std::string> removed = options.words;
+    std::vector<std::string> removed;
     for (const auto& [page, list] : by_page) {
       try {
         burn_page(doc, fonts, page, list, options, rep, removed);
@@ -106,7 +106,10 @@ pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const Annot
       }
     }
     fonts.finish();
-    rep.beyond_pages = pdf::remove_words_beyond_pages(doc, removed, options.ignore_case);
+    rep.beyond_pages = pdf::remove_words_beyond_pages(
+        doc, {{options.words,
+               {.ignore_case = options.ignore_case, .inside_words = options.inside_words}},
+              {removed, {.ignore_case = options.ignore_case}}});
     pdf::Written written = pdf::write_document(doc, {.compress_images = options.compress_images,
                                                      .keep_encryption = options.keep_encryption});
     rep.garbage_level = written.garbage_level;
