@@ -12,7 +12,7 @@ std::vector<Word> get_page_words(const pdf::Document& doc, int page) {
   std::vector<Word> words;
   words.reserve(found.size());
   for (pdf::Word& w : found)
-    words.push_back({std::move(w.text), w.x0, w.y0, w.x1, w.y1, std::move(w.pieces)});
+    words.push_back({std::move(w.text), w.x0, w.y0, w.x1, w.y1, std::move(w.pieces), w.vertical});
   return words;
 }
 
@@ -21,7 +21,9 @@ std::vector<pdf::Rect> censure_boxes(const Word& w) {
   return {{w.x0, w.y0, w.x1, w.y1}};
 }
 
-void trim_adjacent_lines(std::vector<Word>& words) {
+namespace {
+
+void trim_lines_across(std::vector<Word>& words) {
   // Cuts are found on the boxes as read, then applied: a word between two lines is cut from
   // both sides by the same rule.
   std::vector<double> top(words.size()), bottom(words.size());
@@ -52,6 +54,26 @@ void trim_adjacent_lines(std::vector<Word>& words) {
     words[i].y0 = top[i];
     words[i].y1 = bottom[i];
   }
+}
+
+// The box with x and y exchanged: a line down the page becomes a line across it.
+void transpose(Word& w) {
+  std::swap(w.x0, w.y0);
+  std::swap(w.x1, w.y1);
+}
+
+}  // namespace
+
+void trim_adjacent_lines(std::vector<Word>& words) {
+  std::vector<Word> across, down;
+  for (const Word& w : words) (w.vertical ? down : across).push_back(w);
+  trim_lines_across(across);
+  for (Word& w : down) transpose(w);
+  trim_lines_across(down);
+  for (Word& w : down) transpose(w);
+  // Back in the order they came.
+  auto a = across.begin(), d = down.begin();
+  for (Word& w : words) w = w.vertical ? *d++ : *a++;
 }
 
 }  // namespace quorel

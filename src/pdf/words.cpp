@@ -196,6 +196,7 @@ std::vector<Word> extract_words(const Document& doc, int page) {
           current.y1 = std::max<double>(current.y1, r.y1);
         }
         if (slanted(line)) current.pieces.push_back(ink.piece(ch));
+        current.vertical = !slanted(line) && std::fabs(line->dir.y) > std::fabs(line->dir.x);
         append_utf8(current.text, ch->c);
       }
       close();  // a word never runs from one line into the next

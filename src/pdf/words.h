@@ -27,6 +27,7 @@ struct Word {
   std::string text;  // UTF-8
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   std::vector<Rect> pieces;  // empty on a line across or down the page
+  bool vertical = false;     // on a line running down or up the page
 };
 
 std::vector<Word> extract_words(const Document& doc, int page);

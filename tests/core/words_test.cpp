@@ -91,6 +91,15 @@ TEST(WordLines, BoxesOfAdjacentLinesMeetHalfway) {
       {"a line between two is cut on both sides",
        {{"c", 0, 22, 10, 36}, {"a", 0, 0, 10, 14}, {"b", 0, 11, 10, 25}},
        {{"c", 0, 23.5, 10, 36}, {"a", 0, 0, 10, 12.5}, {"b", 0, 12.5, 10, 23.5}}},
+      {"lines down the page meet halfway across, among themselves only",
+       {{"a", 0, 0, 14, 40, {}, true},
+        {"b", 11, 5, 25, 45, {}, true},
+        {"c", 12, 38, 30, 50},
+        {"d", 0, 60, 14, 80, {}, true}},
+       {{"a", 0, 0, 12.5, 40, {}, true},
+        {"b", 12.5, 5, 25, 45, {}, true},
+        {"c", 12, 38, 30, 50},
+        {"d", 0, 60, 14, 80, {}, true}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
