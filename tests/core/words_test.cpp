@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/burn.h"
+#include "support/burn_fixtures.h"
 #include "support/pdf_builder.h"
 
 namespace {
@@ -70,6 +72,10 @@ TEST(Words, PageWithoutTextAndBadPage) {
 
 TEST(WordLines, BoxesOfAdjacentLinesMeetHalfway) {
   using quorel::Word;
+  auto down = [](Word w) {  // a word of a line running down the page
+    w.vertical = true;
+    return w;
+  };
   struct Case {
     const char* name;
     std::vector<Word> words;
@@ -91,6 +97,15 @@ TEST(WordLines, BoxesOfAdjacentLinesMeetHalfway) {
       {"a line between two is cut on both sides",
        {{"c", 0, 22, 10, 36}, {"a", 0, 0, 10, 14}, {"b", 0, 11, 10, 25}},
        {{"c", 0, 23.5, 10, 36}, {"a", 0, 0, 10, 12.5}, {"b", 0, 12.5, 10, 23.5}}},
+      {"lines down the page meet halfway across, among themselves only",
+       {down({"a", 0, 0, 14, 40}),
+        down({"b", 11, 5, 25, 45}),
+        {"c", 12, 38, 30, 50},
+        down({"d", 0, 60, 14, 80})},
+       {down({"a", 0, 0, 12.5, 40}),
+        down({"b", 12.5, 5, 25, 45}),
+        {"c", 12, 38, 30, 50},
+        down({"d", 0, 60, 14, 80})}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,3 +123,28 @@ TEST(WordLines, BoxesOfAdjacentLinesMeetHalfway) {
 }
 
 }  // namespace
+
+// In a script written without spaces each letter is a word of its own, so that a sweep over
+// three characters of a title takes those three; a Latin word beside them stays whole.
+TEST(Words, LettersOfScriptsWithoutSpacesAreWordsOfTheirOwn) {
+  const pdf::Bytes blank = testpdf::build_pdf({testpdf::Page{}});
+  const pdf::Bytes page =
+      quorel::burn_document(blank, {burn_test::text_record(0, 72, 100,
+                                                           "\xe8\xa9\xa6\xe9\xa8\x93\xe3\x81\xae"
+                                                           "Beamer")});
+  const pdf::Document doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(page));
+  const std::vector<quorel::Word> words = quorel::get_page_words(doc, 0);
+  ASSERT_EQ(texts(words),
+            (std::vector<std::string>{"\xe8\xa9\xa6", "\xe9\xa8\x93", "\xe3\x81\xae", "Beamer"}));
+  EXPECT_FALSE(words[0].glued);
+  EXPECT_TRUE(words[1].glued);
+  EXPECT_TRUE(words[3].glued);
+  for (size_t i = 1; i < words.size(); ++i) EXPECT_LE(words[i - 1].x1, words[i].x0 + 0.01);
+  // The command line reads them as one run: a word of two of them matches.
+  const quorel::TextMatcher m({"\xe9\xa8\x93\xe3\x81\xae"}, {});
+  const std::vector<quorel::WordHit> hits = quorel::find_words(words, m);
+  ASSERT_EQ(hits.size(), 1u);
+  ASSERT_EQ(hits[0].boxes.size(), 1u);
+  EXPECT_NEAR(hits[0].boxes[0].x0, words[1].x0, 0.01);
+  EXPECT_NEAR(hits[0].boxes[0].x1, words[2].x1, 0.01);
+}
