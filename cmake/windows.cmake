@@ -109,17 +109,32 @@ function(quorel_windows_resources target description)
   set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${QUOREL_ICO};${QUOREL_RC_MANIFEST}")
 endfunction()
 
-# `dist`: the folder that runs on Windows without installing anything, and its zip, and beside
-# the zip the corresponding source of the build (the AGPL's due; the notices name it). The
+# `dist`: the folder that runs on Windows without installing anything, its zip, the per-user
+# installer, and beside them the corresponding source of the build (the AGPL's due; the
+# notices name it). The
 # folder holds only what the programs need (Tcl's and Tk's scripts, not the build's static
 # libraries), the licence, the notices of what the Windows build links, and a short
 # LISEZMOI.txt / README.txt.
 set(QUOREL_DIST ${CMAKE_BINARY_DIR}/dist/Quorel)
 set(QUOREL_ZIP ${CMAKE_BINARY_DIR}/dist/Quorel-${PROJECT_VERSION}-windows-x64.zip)
 set(QUOREL_SOURCE_ARCHIVE ${CMAKE_BINARY_DIR}/dist/Quorel-${PROJECT_VERSION}-source.tar.gz)
+set(QUOREL_INSTALLER ${CMAKE_BINARY_DIR}/dist/Quorel-${PROJECT_VERSION}-setup.exe)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/dist)
+# Signing (Authenticode, osslsigncode) of both programs, the installer and its uninstaller,
+# when a certificate is given; without one nothing is signed.
+set(QUOREL_SIGN_PKCS12 "" CACHE FILEPATH "PKCS#12 file (certificate and key) to sign the Windows programs with")
+set(QUOREL_SIGN_PASSWORD_FILE "" CACHE FILEPATH "File whose first line is the PKCS#12 file's password")
+set(_sign_programs "")
+set(_sign_installer "")
+if(QUOREL_SIGN_PKCS12)
+  set(_sign "bash ${CMAKE_SOURCE_DIR}/scripts/sign-windows.sh")
+  set(_sign_programs
+    COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/sign-windows.sh ${QUOREL_DIST}/quorel.exe ${QUOREL_SIGN_PKCS12} ${QUOREL_SIGN_PASSWORD_FILE}
+    COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/sign-windows.sh ${QUOREL_DIST}/quorel-cli.exe ${QUOREL_SIGN_PKCS12} ${QUOREL_SIGN_PASSWORD_FILE})
+  set(_sign_installer "-DSIGN=${_sign} %1 ${QUOREL_SIGN_PKCS12} ${QUOREL_SIGN_PASSWORD_FILE}")
+endif()
 add_custom_target(dist
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${QUOREL_DIST} ${QUOREL_ZIP} ${QUOREL_SOURCE_ARCHIVE}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${QUOREL_DIST} ${QUOREL_ZIP} ${QUOREL_SOURCE_ARCHIVE} ${QUOREL_INSTALLER}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${QUOREL_DIST}/lib ${QUOREL_DIST}/fonts
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:quorel> $<TARGET_FILE:quorel-cli>
           ${QUOREL_WIN_RUNTIME_DLLS} ${QUOREL_DIST}
@@ -135,8 +150,12 @@ add_custom_target(dist
           bash ${CMAKE_SOURCE_DIR}/scripts/make-notices.sh --windows
           ${QUOREL_DIST}/THIRD_PARTY_NOTICES.txt ${QUOREL_SOURCE_ARCHIVE} ${CMAKE_SOURCE_DIR}/third_party
   COMMAND ${CMAKE_STRIP} ${QUOREL_DIST}/quorel.exe ${QUOREL_DIST}/quorel-cli.exe
+  ${_sign_programs}
   COMMAND zip -qr9 ${QUOREL_ZIP} Quorel
+  # The per-user installer of the same folder (resources/windows/installer.nsi).
+  COMMAND makensis -V2 -DVERSION=${PROJECT_VERSION} -DDIST=${QUOREL_DIST} -DICON=${QUOREL_ICO}
+          -DOUT=${QUOREL_INSTALLER} ${_sign_installer} ${CMAKE_SOURCE_DIR}/resources/windows/installer.nsi
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/dist
-  DEPENDS quorel quorel-cli
-  COMMENT "Windows folder ${QUOREL_DIST}, ${QUOREL_ZIP} and ${QUOREL_SOURCE_ARCHIVE}"
+  DEPENDS quorel quorel-cli ${QUOREL_ICO}
+  COMMENT "Windows folder ${QUOREL_DIST}, ${QUOREL_ZIP}, ${QUOREL_INSTALLER} and ${QUOREL_SOURCE_ARCHIVE}"
   VERBATIM)

@@ -21,8 +21,10 @@ case "${1:-}" in
   --fuzz) PACKAGES+=(clang libclang-rt-14-dev) ;;
   # The Windows build: the cross-compiler, pixman's build tools, Wine for the tests, zip and
   # unzip (the zip's check), the pointer and clipboard tools of the scripted checks of the
-  # distributed editor, and python3 (its icon, the checks' files).
-  --windows) PACKAGES+=(g++-mingw-w64-x86-64-posix meson ninja-build wine wine64 zip unzip xdotool xclip python3) ;;
+  # distributed editor, python3 (its icon, the checks' files), nsis (the installer) and
+  # osslsigncode with openssl (signing, and its check with a throwaway certificate).
+  --windows) PACKAGES+=(g++-mingw-w64-x86-64-posix meson ninja-build wine wine64 zip unzip xdotool xclip python3
+    nsis osslsigncode openssl) ;;
 esac
 
 . "$(dirname "$0")/lib.sh"
