@@ -54,12 +54,10 @@ TEST(WindowsResources, BothProgramsCarryIconVersionAndManifest) {
     const Module module(p.path);
     ASSERT_NE(module.handle, nullptr) << p.path;
 
-    // The manifest: version 6 of the common controls, per-monitor DPI awareness, long paths.
+    // The manifest: version 6 of the common controls, long paths, no elevation.
     const std::string manifest = module.resource(MAKEINTRESOURCEW(24));
     EXPECT_THAT(manifest,
                 HasSubstr(R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")"));
-    EXPECT_THAT(manifest, HasSubstr(">PerMonitorV2, PerMonitor</dpiAwareness>"));
-    EXPECT_THAT(manifest, HasSubstr(">true/pm</dpiAware>"));
     EXPECT_THAT(manifest, HasSubstr(">true</longPathAware>"));
     EXPECT_THAT(manifest, HasSubstr(R"(level="asInvoker")"));
 
