@@ -121,6 +121,10 @@ TextTable builtin_en() {
       {"err_page_render", "Unable to display a page."},
       {"err_unexpected", "An unexpected error occurred."},
       {"err_save_failed", "Save failed."},
+      {"copies_review_title", "Copies beyond the pages"},
+      {"copies_review_intro",
+       "The censored text also stands elsewhere in the document. Saving would change:"},
+      {"copies_review_question", "Yes: remove these copies. No: keep them. Cancel: do not save."},
       {"file_changed_title", "File changed"},
       {"file_changed_on_disk",
        "This file was changed by another program since it was opened.\n\nYes: replace it with this "

@@ -33,8 +33,8 @@ std::vector<PageChar> page_chars(Document& doc, int page);
 // Removes the content under `boxes` (page points) from page `page`, then reads the page's text
 // again and throws Error, with a description, when a character whose box's centre lies inside a
 // box is still there, or when a character outside the boxes was lost, changed or moved (by more
-// than 0.05 pt). Does not draw the black boxes. Returns the words taken away: each run of removed
-// characters between blanks, with the punctuation at its ends set aside.
+// than 0.05 pt). Does not draw the black boxes. Returns the phrases taken away: each run of
+// removed words (one word when a box took it alone), the punctuation at its ends set aside.
 std::vector<std::string> redact_page(Document& doc, int page, const std::vector<Rect>& boxes);
 
 }  // namespace pdf
