@@ -388,7 +388,8 @@ TEST(CliBurn, ReportsTheCoveredPhrasesCopiesAndRemovesThemOnlyWhenAsked) {
                      {"y", r.y0},
                      {"width", r.x1 - r.x0},
                      {"height", r.y1 - r.y0}});
-  testpdf::write_file(dir / "boxes.json", pdf::Bytes(boxes.dump().begin(), boxes.dump().end()));
+  const std::string json = boxes.dump();
+  testpdf::write_file(dir / "boxes.json", pdf::Bytes(json.begin(), json.end()));
   auto info = [&](const std::string& file) {
     Result r = run_program("pdfinfo", {(dir / file).string()});
     EXPECT_EQ(r.status, 0) << r.err;
