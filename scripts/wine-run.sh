@@ -6,4 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$root/build-windows/wine}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# The X display ctest gave this test ("id:N,slots:1"), for Wine's display driver.
+. "$root/scripts/lib.sh"
+use_ctest_display
 exec wine "$@"
