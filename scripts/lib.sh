@@ -41,11 +41,13 @@ start_private_xvfb() {
 }
 
 # start_display_slots COUNT FIRST LAST SPEC: starts up to COUNT Xvfb servers on free display
-# numbers in FIRST..LAST, adds their pids to the array xvfb_pids (the caller stops them) and
-# writes the ctest resource spec file SPEC naming them as resources of type "display", one slot
-# each: a test with RESOURCE_GROUPS display:1 gets one to itself. Fails when none starts.
+# numbers in FIRST..LAST, adds their pids to the array xvfb_pids (the caller stops them), their
+# numbers to the array display_slots, and writes the ctest resource spec file SPEC naming them
+# as resources of type "display", one slot each: a test with RESOURCE_GROUPS display:1 gets one
+# to itself. Fails when none starts.
 start_display_slots() {
   local count=$1 first=$2 last=$3 spec=$4 n pid started=() ids=()
+  display_slots=()
   for n in $(seq "$first" "$last"); do
     [ ${#started[@]} -ge "$count" ] && break
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
@@ -64,6 +66,7 @@ start_display_slots() {
     done
     if [ -e "/tmp/.X11-unix/X$n" ] && kill -0 "$pid" 2>/dev/null; then
       ids+=("{\"id\": \"$n\", \"slots\": 1}")
+      display_slots+=("$n")
     fi
   done
   if [ ${#ids[@]} -eq 0 ]; then
@@ -74,14 +77,17 @@ start_display_slots() {
   echo "{\"version\": {\"major\": 1, \"minor\": 0}, \"local\": [{\"display\": [${ids[*]}]}]}" >"$spec"
 }
 
-# use_ctest_display: exports DISPLAY=:N when ctest gave this process display N from the spec
-# file of start_display_slots (CTEST_RESOURCE_GROUP_0_DISPLAY="id:N,slots:1").
+# use_ctest_display: exports DISPLAY=:N and sets ctest_display=N when ctest gave this process
+# display N from the spec file of start_display_slots (CTEST_RESOURCE_GROUP_0_DISPLAY=
+# "id:N,slots:1"); else leaves DISPLAY and sets ctest_display empty.
 use_ctest_display() {
   local given=${CTEST_RESOURCE_GROUP_0_DISPLAY:-} id
+  ctest_display=""
   case "$given" in
     *id:*)
       id=${given#*id:}
-      export DISPLAY=":${id%%,*}"
+      ctest_display=${id%%,*}
+      export DISPLAY=":$ctest_display"
       ;;
   esac
 }
