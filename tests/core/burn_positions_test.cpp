@@ -1,5 +1,6 @@
 // Censure boxes take out what lies under them and move nothing else.
 #include <gtest/gtest.h>
+#include <mupdf/pdf.h>
 
 #include <cmath>
 #include <string>
@@ -247,6 +248,12 @@ TEST(BurnPositions, ABoxWhereTheWordShowsTakesItOnTurnedAndShiftedPages) {
           p.rotate = rotate;
           p.content = "BT /F2 14 Tf " + at(150, 300) + " Td (Hidden) Tj ET BT /F2 14 Tf " +
                       at(150, 340) + " Td (Kept) Tj ET";
+          // A note over the word, which goes with it, and one far from it, which stays.
+          const std::string over = "<< /Type /Annot /Subtype /Square /Rect [" + at(160, 302) + " " +
+                                   at(190, 310) + "] /C [1 0 0] >>";
+          const std::string far = "<< /Type /Annot /Subtype /Square /Rect [" + at(300, 400) + " " +
+                                  at(340, 420) + "] /C [0 0 1] >>";
+          p.annots = {over, far};
           // The page's boxes and turn given by the page tree's node instead of the page.
           const pdf::Bytes pristine =
               !inherited ? make_pdf({p})
@@ -256,10 +263,11 @@ TEST(BurnPositions, ABoxWhereTheWordShowsTakesItOnTurnedAndShiftedPages) {
                                     "]" + (cropped ? " /CropBox [" + p.crop_box + "]" : "") +
                                     " /Rotate " + std::to_string(rotate) + " >>",
                                 "<< /Type /Page /Parent 2 0 R /Contents 4 0 R "
-                                "/Resources << /Font << /F2 5 0 R >> >> >>",
+                                "/Resources << /Font << /F2 5 0 R >> >> /Annots [6 0 R 7 0 R] >>",
                                 stream("", p.content),
                                 "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
-                                "/Encoding /WinAnsiEncoding >>"},
+                                "/Encoding /WinAnsiEncoding >>",
+                                over, far},
                                1);
           auto doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(pristine));
           std::vector<quorel::Word> words = quorel::get_page_words(doc, 0);
@@ -287,6 +295,16 @@ TEST(BurnPositions, ABoxWhereTheWordShowsTakesItOnTurnedAndShiftedPages) {
             EXPECT_EQ(poppler.find("Hidden"), std::string::npos) << poppler;
             EXPECT_NE(poppler.find("Kept"), std::string::npos) << poppler;
 #endif
+            {
+              auto result = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(out));
+              fz_context* c = pdf::ctx();
+              pdf_obj* annots =
+                  pdf_dict_get(c, pdf_lookup_page_obj(c, result.raw(), 0), PDF_NAME(Annots));
+              ASSERT_EQ(pdf_array_len(c, annots), 1)
+                  << "the note over the word goes, not the other";
+              pdf_obj* kept = pdf_array_get(c, annots, 0);
+              EXPECT_EQ(pdf_to_real(c, pdf_array_get(c, pdf_dict_get(c, kept, PDF_NAME(C)), 2)), 1);
+            }
             // A reader shows the crop box turned: the black lies where the word showed.
             const Rendering r = render(out, 0);
             const pdf::Point mid = shown.centre();
