@@ -176,8 +176,16 @@ std::vector<WordHit> find_words(const std::vector<Word>& words, const TextMatche
             continue;
           const pdf::Rect& n = w.char_boxes[chars[k].index];
           if (n.y1 <= box.y0 || n.y0 >= box.y1) continue;
-          if (k < taken[i] && n.x1 > box.x0 && n.x0 < box.x0) box.x0 = (n.x1 + box.x0) / 2;
-          if (k > taken[j - 1] && n.x0 < box.x1 && n.x1 > box.x1) box.x1 = (n.x0 + box.x1) / 2;
+          // A kerned neighbour reaches a little way in; one printed over the word (a margin
+          // note) is no neighbour to spare: the box keeps the word's letters whole.
+          const Char& edge = chars[k < taken[i] ? taken[i] : taken[j - 1]];
+          const Word& ew = words[edge.word];
+          const double width =
+              edge.index < ew.char_boxes.size() ? ew.char_boxes[edge.index].width() : box.width();
+          if (k < taken[i] && n.x1 > box.x0 && n.x0 < box.x0 && n.x1 - box.x0 < width / 2)
+            box.x0 = (n.x1 + box.x0) / 2;
+          if (k > taken[j - 1] && n.x0 < box.x1 && n.x1 > box.x1 && box.x1 - n.x0 < width / 2)
+            box.x1 = (n.x0 + box.x1) / 2;
         }
         hit.boxes.push_back(box);
       }
