@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Censoring takes nothing but the censored words: each manual of the corpus is censored for
 # WORD with quorel-cli, and on every page the words of the output must be the words of the input
-# with the censored occurrences taken out, in the same order (a word holding WORD as a run
-# bounded by punctuation, "the," or "(the)", keeps the rest: ",", "(" and ")"). A word printed over a censored
+# with the censored occurrences taken out, in the same order: an occurrence is WORD's letters as
+# a run no letter continues, so `(the` keeps its `(`. A word printed over a censored
 # one (a margin note running into the text) loses the letters under the box, as it must: words
 # whose box overlaps a censored word's box are counted apart, not compared. Prints one line per manual and
 # exits 1 when a page differs (its words before and after are shown).
@@ -50,57 +50,41 @@ def pages(path):
         w = json.loads(line)
         out[w["page"]].append(w)
     return out
-def kind(ch):
-    cat = unicodedata.category(ch)
-    if cat[0] in "LM": return "letter"
-    if cat[0] == "N": return "digit"
-    return "other"
 def is_punct(ch):
-    return kind(ch) == "other" and not ch.isspace()
+    return unicodedata.category(ch).startswith(("P", "S")) if ord(ch) >= 0x80 else (
+        0x21 <= ord(ch) <= 0x2F or 0x3A <= ord(ch) <= 0x40 or 0x5B <= ord(ch) <= 0x60 or
+        0x7B <= ord(ch) <= 0x7E)
 def trim(s):
     b, e = 0, len(s)
     while b < e and is_punct(s[b]): b += 1
     while e > b and is_punct(s[e - 1]): e -= 1
     return s[b:e]
-key = unicodedata.normalize("NFC", trim(word) or word)
-def joins(a, b):
-    return kind(a) == kind(b) and kind(a) in ("letter", "digit")
-def left_of(text):
-    """The pieces of `text` left once every occurrence of the word is taken out: the censor
-    boxes just the word's letters wherever they stand as a run bounded by what cannot continue
-    a word."""
-    t = unicodedata.normalize("NFC", text)
-    pieces, start, at = [], 0, t.find(key)
-    while at != -1:
-        end = at + len(key)
-        if (at == 0 or not joins(t[at - 1], key[0])) and (
-                end == len(t) or (not joins(key[-1], t[end]) and
-                                  not unicodedata.combining(t[end]))):
-            pieces.append(t[start:at])
-            start = end
-            at = t.find(key, end)
-        else:
-            at = t.find(key, at + 1)
-    pieces.append(t[start:])
-    return [x for x in pieces if x]
-def censored(w):
-    return left_of(w) != [unicodedata.normalize("NFC", w)]
+import re
+# An occurrence is WORD's letters as a run that no letter continues on either side (the
+# command line's matcher): its letters go, whatever stands around them stays.
+occurrence = re.compile(r"(?<![^\W\d_])" + re.escape(trim(word) or word) + r"(?![^\W\d_])")
+def parts(w):
+    return [p for p in occurrence.split(w) if p]
 def overlaps(w, boxes):
     return any(w["x0"] < c["x1"] and c["x0"] < w["x1"] and w["y0"] < c["y1"] and c["y0"] < w["y1"]
                for c in boxes)
 b, a = pages(before), pages(after)
 bad, overprinted = [], 0
 for p in sorted(set(b) | set(a)):
-    boxes = [w for w in b.get(p, []) if censored(w["text"])]
-    # What is left of each word, in order: a word holding the censored one keeps the rest.
-    kept = [dict(w, text=piece) for w in b.get(p, []) for piece in left_of(w["text"])]
-    got = [unicodedata.normalize("NFC", w["text"]) for w in a.get(p, [])]
+    boxes = [w for w in b.get(p, []) if occurrence.search(w["text"])]
+    # What stays of each word, with the box of the word it comes from.
+    kept = [dict(w, text=t, cut=t != w["text"]) for w in b.get(p, []) for t in parts(w["text"])]
+    got = [w["text"] for w in a.get(p, [])]
     sm = difflib.SequenceMatcher(a=[w["text"] for w in kept], b=got, autojunk=False)
     for op, i0, i1, j0, j1 in sm.get_opcodes():
         if op == "equal":
             continue
-        # Letters printed under a box go with it: a word over a censored one may lose them.
-        if i1 > i0 and all(overlaps(w, boxes) for w in kept[i0:i1]):
+        # The same characters split or joined otherwise where a word lost letters inside.
+        if "".join(w["text"] for w in kept[i0:i1]) == "".join(got[j0:j1]):
+            continue
+        # Letters printed under a box go with it: a word over a censored one may lose them (what
+        # stays of a censored word itself must stay).
+        if i1 > i0 and all(not w["cut"] and overlaps(w, boxes) for w in kept[i0:i1]):
             overprinted += i1 - i0
             continue
         bad.append((p, [w["text"] for w in kept[max(0, i0 - 2):i1 + 2]], got[max(0, j0 - 2):j1 + 2]))

@@ -29,7 +29,7 @@ bool touches_any(const PageBoxes& boxes, const fz_rect& r);
 
 // The quality (1–100) on libjpeg's scale whose quantisation tables come nearest the tables of the
 // JPEG file `data`; 92 when it holds none that can be read.
-int jpeg_quality(const unsigned char* data, size_t size);
+int jpeg_quality(const unsigned char* data, size_t size) noexcept;
 
 // The content filter's image callback, for every image drawn (XObject or inline) with `ctm`
 // mapping its unit square to PDF user space: returns the image to keep or null to remove it.
