@@ -156,12 +156,17 @@ namespace {
 
 // The colour space a replacement is written in. MuPDF's device spaces carry ICC profiles, and an
 // image made in one is written with the profile (ICCBased): a picture stored in a device space
-// gets a space of the same kind without a profile, which is written as the device space it was.
-// A new reference. C calls only.
+// gets the device space as MuPDF makes it without profiles, which is written as the device space
+// it was (and converted through the default profiles should anything draw it). A new reference.
+// C calls only.
 fz_colorspace* as_stored(fz_context* c, fz_colorspace* cs) {
-  if (cs == fz_device_gray(c)) return fz_new_colorspace(c, FZ_COLORSPACE_GRAY, 0, 1, "DeviceGray");
-  if (cs == fz_device_rgb(c)) return fz_new_colorspace(c, FZ_COLORSPACE_RGB, 0, 3, "DeviceRGB");
-  if (cs == fz_device_cmyk(c)) return fz_new_colorspace(c, FZ_COLORSPACE_CMYK, 0, 4, "DeviceCMYK");
+  const int device = FZ_COLORSPACE_IS_DEVICE;
+  if (cs == fz_device_gray(c))
+    return fz_new_colorspace(c, FZ_COLORSPACE_GRAY, device, 1, "DeviceGray");
+  if (cs == fz_device_rgb(c))
+    return fz_new_colorspace(c, FZ_COLORSPACE_RGB, device, 3, "DeviceRGB");
+  if (cs == fz_device_cmyk(c))
+    return fz_new_colorspace(c, FZ_COLORSPACE_CMYK, device, 4, "DeviceCMYK");
   return fz_keep_colorspace(c, cs);
 }
 
@@ -191,10 +196,22 @@ fz_image* jpeg_like(fz_context* c, fz_pixmap* pix, fz_image* original, fz_image*
   fz_try(c) {
     const fz_buffer* own = fz_compressed_image_buffer(c, original)->buffer;
     const int quality = own ? jpeg_quality(own->data, own->len) : kJpegQuality;
-    data = fz_new_buffer(c, 64 * 1024);
-    out = fz_new_output_with_buffer(c, data);
-    fz_write_pixmap_as_jpeg(c, out, pix, quality, 0);
-    fz_close_output(c, out);
+    const size_t own_size = own ? own->len : 0;
+    // MuPDF writes the colours at full resolution, where most photos keep them at half: when
+    // that makes the copy more than a tenth larger than the photo, a quality a little lower (by
+    // 8 at most) keeps it about its size.
+    for (int q = quality;; q -= 2) {
+      fz_drop_output(c, out);
+      out = nullptr;
+      fz_drop_buffer(c, data);
+      data = nullptr;
+      data = fz_new_buffer(c, 64 * 1024);
+      out = fz_new_output_with_buffer(c, data);
+      fz_write_pixmap_as_jpeg(c, out, pix, q, 0);
+      fz_close_output(c, out);
+      if (own_size == 0 || data->len <= own_size + own_size / 10 || q <= quality - 8 || q <= 50)
+        break;
+    }
     cbuf = fz_new_compressed_buffer(c);
     cbuf->buffer = fz_keep_buffer(c, data);
     cbuf->params.type = FZ_IMAGE_JPEG;

@@ -6,7 +6,7 @@
 // (its soft mask's cleared likewise), so that the blanked area never shows beside the black box;
 // an image mask is made fine enough first that what lies outside the boxes keeps its pixels and
 // loses every pixel the box touches. The copy keeps the image's colour space (a device space stays
-// one), and a JPEG photo stays a JPEG at about its own quality.
+// one), and a JPEG photo stays a JPEG at about its own quality and size.
 
 #include <mupdf/pdf.h>
 
