@@ -1,6 +1,8 @@
 // quorel-cli run as users run it: a separate process, its exit status, its output and its files.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include "core/burn.h"
 #include "core/command_line.h"
 #include "core/words.h"
+#include "pdf/context.h"
 #include "platform/utf8_path.h"
 #include "posix_shim.h"
 #include "support/bad_files.h"
@@ -363,6 +366,55 @@ TEST(CliBurn, BurnsRecordsAsTheSaveDoes) {
   EXPECT_THAT(words[0], ElementsAre("keep"));
   EXPECT_THAT(words[1], ElementsAre("second", "Stamped"));
   expect_sound_pdf(dir / "out.pdf");
+}
+
+// A box over "John Smith" covers that phrase: its copy in the title is listed, with the texts
+// before and after, and kept unless asked; the words alone elsewhere are no copy of it.
+TEST(CliBurn, ReportsTheCoveredPhrasesCopiesAndRemovesThemOnlyWhenAsked) {
+  testpdf::TempDir dir;
+  burn_test::FixtureDoc d;
+  d.pages.resize(1);
+  d.pages[0].content = burn_test::times_lines({"John Smith met Smith"}, 700, 14);
+  d.info = "<< /Title (About John Smith) /Subject (Smith alone) /Keywords (John) >>";
+  const pdf::Bytes pristine = burn_test::make_pdf(d);
+  testpdf::write_file(dir / "in.pdf", pristine);
+  const pdf::Rect john = burn_test::word_box(pristine, 0, "John");
+  const pdf::Rect smith = burn_test::word_box(pristine, 0, "Smith");
+  nlohmann::json boxes = nlohmann::json::array();
+  for (const pdf::Rect& r : {john, smith})
+    boxes.push_back({{"type", "shape"},
+                     {"shape", "rectangle"},
+                     {"is_redaction", true},
+                     {"page", 0},
+                     {"x", r.x0},
+                     {"y", r.y0},
+                     {"width", r.x1 - r.x0},
+                     {"height", r.y1 - r.y0}});
+  const std::string json = boxes.dump();
+  testpdf::write_file(dir / "boxes.json", pdf::Bytes(json.begin(), json.end()));
+  // The document information's texts, "Title|Subject|Keywords".
+  auto info = [&](const std::string& file) {
+    const pdf::Document doc = pdf::Document::open_file(dir / file);
+    fz_context* c = pdf::ctx();
+    pdf_obj* dict = pdf_dict_get(c, pdf_trailer(c, doc.raw()), PDF_NAME(Info));
+    std::string out;
+    for (const char* key : {"Title", "Subject", "Keywords"})
+      out +=
+          std::string(out.empty() ? "" : "|") + pdf_to_text_string(c, pdf_dict_gets(c, dict, key));
+    return out;
+  };
+
+  Result r = cli({"burn", "-o", "kept.pdf", "in.pdf", "boxes.json"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("kept beyond the pages"));
+  EXPECT_THAT(r.err, HasSubstr("document information (1)"));
+  EXPECT_THAT(r.err, HasSubstr("\"About John Smith\" -> \"About           \""));
+  EXPECT_EQ(info("kept.pdf"), "About John Smith|Smith alone|John");
+
+  r = cli({"burn", "--remove-copies", "-o", "removed.pdf", "in.pdf", "boxes.json"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("also removed beyond the pages: document information (1)"));
+  EXPECT_EQ(info("removed.pdf"), "About           |Smith alone|John");
 }
 
 TEST(CliBurn, BadRecordsFailAndLeaveTheOutputAlone) {

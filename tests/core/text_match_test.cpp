@@ -98,11 +98,11 @@ const std::vector<Case> CASES = {
 
 TEST(TextMatch, SameMatchesInEveryLocale) {
 #ifdef _WIN32
-  // The C runtime of mingw-w64 (msvcrt) has no UTF-8 locale: the user's own stands in.
-  for (const char* locale : {"C", ""}) {
+  const char* utf8_locale = ".UTF8";
 #else
-  for (const char* locale : {"C", "C.UTF-8"}) {
+  const char* utf8_locale = "C.UTF-8";
 #endif
+  for (const char* locale : {"C", utf8_locale}) {
     Locale l(locale);
     ASSERT_TRUE(l.ok) << locale << " is not available";
     for (const Case& c : CASES) {
