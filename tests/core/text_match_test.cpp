@@ -98,7 +98,9 @@ const std::vector<Case> CASES = {
 
 TEST(TextMatch, SameMatchesInEveryLocale) {
 #ifdef _WIN32
-  const char* utf8_locale = ".UTF8";
+  // The C runtime of mingw-w64 (msvcrt) has no UTF-8 locale (".UTF8" is the UCRT's): the
+  // user's own stands in.
+  const char* utf8_locale = "";
 #else
   const char* utf8_locale = "C.UTF-8";
 #endif

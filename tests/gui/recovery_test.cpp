@@ -17,6 +17,7 @@
 #include "core/words.h"
 #include "harness.h"
 #include "pdf/document.h"
+#include "platform/utf8_path.h"
 #include "support/pdf_builder.h"
 #include "view_helpers.h"
 
@@ -190,7 +191,7 @@ TEST_F(RecoveryTest, ARecoveryAfterAKillBringsTheWorkBack) {
 // once.
 TEST_F(RecoveryTest, WorkAfterASaveComesBackOverTheBytesItAppliesTo) {
   const std::string path = pdf_file("doc.pdf", "D", 2);
-  const pdf::Bytes original = pdf::read_file(path);
+  const pdf::Bytes original = pdf::read_file(platform::path_from_utf8(path));
   std::vector<std::string> first_save;
   {
     PDFEditorV10& a = start();
@@ -198,7 +199,8 @@ TEST_F(RecoveryTest, WorkAfterASaveComesBackOverTheBytesItAppliesTo) {
     settle(*interp, a);
     a.add_text_object();
     ASSERT_TRUE(a.save_pdf_edit());
-    for (const auto& w : quorel::get_page_words(pdf::Document::open_file(path), 0))
+    for (const auto& w :
+         quorel::get_page_words(pdf::Document::open_file(platform::path_from_utf8(path)), 0))
       first_save.push_back(w.text);
     a.add_shape_object("rectangle");
     ASSERT_TRUE(recovery_written());
@@ -221,7 +223,8 @@ TEST_F(RecoveryTest, WorkAfterASaveComesBackOverTheBytesItAppliesTo) {
   // Saved again, no question about a file changed meanwhile: the text once, as the first save.
   ASSERT_TRUE(b.save_pdf_edit());
   std::vector<std::string> second_save;
-  for (const auto& w : quorel::get_page_words(pdf::Document::open_file(path), 0))
+  for (const auto& w :
+       quorel::get_page_words(pdf::Document::open_file(platform::path_from_utf8(path)), 0))
     second_save.push_back(w.text);
   EXPECT_EQ(second_save, first_save);
   EXPECT_TRUE(questions().size() == 1u);
