@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "pdf/content_limit.h"
+#include "pdf/content_work.h"
 #include "pdf/handles.h"
 #include "pdf/image_file.h"
 #include "pdf/redact_annots.h"
@@ -379,6 +380,9 @@ void put_back(fz_context* c, pdf_obj* page, pdf_obj* key, pdf_obj* value) {
 
 std::vector<PageChar> page_chars(Document& doc, int page) {
   pdf_document* d = doc.raw();
+  // Before anything reads the page: the redaction filter below must never meet a form that
+  // draws itself, nor a page whose forms multiply its work past the bounds.
+  check_page_work(d, page);
   PageRef p = PageRef::adopt(call([&](fz_context* c) { return fz_load_page(c, &d->super, page); }));
   // fz_new_stext_page_from_page reads the page's content only; annotations show text too.
   StextRef text = StextRef::adopt(call([&](fz_context* c) {
