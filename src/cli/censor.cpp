@@ -1,7 +1,9 @@
 // quorel-cli censor: every occurrence of words becomes a censure box, burned in as at save.
+#include <optional>
+
 #include "cli/commands.h"
 #include "cli/io.h"
-#include "cli/word_match.h"
+#include "core/text_match.h"
 #include "core/words.h"
 
 namespace cli {
@@ -51,7 +53,19 @@ int run_censor(std::span<const std::string> args) {
   if (pos.empty()) throw UsageError("no input file given");
   if (pos.size() < 2) throw UsageError("no WORD given");
   const std::vector<std::string> words(pos.begin() + 1, pos.end());
-  const WordMatcher matcher(words, parsed->has("ignore-case"));
+  for (const std::string& w : words) {
+    std::u32string decoded;
+    if (w.empty()) throw UsageError("a WORD cannot be empty");
+    if (!quorel::decode_utf8(w, decoded))
+      throw UsageError("the WORD '" + w + "' is not UTF-8 text");
+  }
+  std::optional<quorel::TextMatcher> matcher_holder;
+  try {
+    matcher_holder.emplace(words, quorel::MatchOptions{.ignore_case = parsed->has("ignore-case")});
+  } catch (const quorel::PatternError& e) {
+    throw UsageError(std::string("the WORD ") + e.what());
+  }
+  const quorel::TextMatcher& matcher = *matcher_holder;
 
   // Words drawn only in hidden layers have no box (none is drawn where the page shows nothing):
   // the burn takes their glyphs out of the layers, with the other copies beyond the boxes.
@@ -68,8 +82,9 @@ int run_censor(std::span<const std::string> args) {
       throw JobError(input.path + ": page " + std::to_string(p + 1) + ": " + e.what());
     }
     for (const quorel::Word& w : found) {
-      int which = matcher.match(w.text);
-      if (which < 0) continue;
+      const std::vector<quorel::TextMatcher::Match> found_in_word = matcher.find(w.text);
+      if (found_in_word.empty()) continue;
+      const int which = found_in_word.front().pattern;
       ++per_word[static_cast<size_t>(which)];
       // The word's own boxes in points: the same boxes the censor mode makes at zoom 1, without
       // the rounding to whole canvas pixels.

@@ -6,6 +6,7 @@
 #include "core/constants.h"
 #include "core/shape_outline.h"
 #include "core/utils.h"
+#include "pdf/hiding_places.h"
 #include "pdf/page_drawing.h"
 #include "pdf/redact.h"
 #include "pdf/write.h"
@@ -106,7 +107,19 @@ pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const Annot
       }
     }
     fonts.finish();
+    // Pages' own entries and data streams first: an attachment removed for its contents is not
+    // counted again for its name.
+    std::vector<int> censored;
+    for (const auto& [page, list] : by_page)
+      for (const Annotation* a : list)
+        if (a->is_redaction) {
+          censored.push_back(page);
+          break;
+        }
+    std::vector<pdf::BeyondPages> hidden =
+        pdf::remove_words_from_hiding_places(doc, removed, options.ignore_case, censored);
     rep.beyond_pages = pdf::remove_words_beyond_pages(doc, removed, options.ignore_case);
+    rep.beyond_pages.insert(rep.beyond_pages.end(), hidden.begin(), hidden.end());
     pdf::Written written = pdf::write_document(doc, {.compress_images = options.compress_images,
                                                      .keep_encryption = options.keep_encryption});
     rep.garbage_level = written.garbage_level;

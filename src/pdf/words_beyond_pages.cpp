@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <cwctype>
 #include <map>
+#include <optional>
 
+#include "core/text_match.h"
 #include "pdf/content_limit.h"
 #include "pdf/content_work.h"
 #include "pdf/handles.h"
@@ -31,10 +32,6 @@ std::string encode(const std::u32string& text) {
   char buf[FZ_UTFMAX];
   for (char32_t ch : text) out.append(buf, static_cast<size_t>(fz_runetochar(buf, ch)));
   return out;
-}
-
-bool is_word_char(char32_t ch) {
-  return std::iswalnum(static_cast<wint_t>(ch));
 }
 
 // Pages (their content is the redaction's), and dictionaries whose strings are data rather than
@@ -285,34 +282,36 @@ const char* const PLACES[] = {"hidden layers", "document information", "XMP meta
 class Remover {
  public:
   Remover(Document& doc, const std::vector<std::string>& words, bool ignore_case)
-      : doc_holder_(&doc), doc_(doc.raw()), ignore_case_(ignore_case) {
+      : doc_holder_(&doc), doc_(doc.raw()) {
     // Each word once: the boxes of every page report the words they took, and an occurrence
-    // is one however many pages censored its word.
+    // is one however many pages censored its word. A run of punctuation a box took is no
+    // word: it is not looked for elsewhere.
+    std::vector<std::string> unique;
     for (const std::string& w : words) {
-      std::u32string k = fold(decode(w.c_str()));
-      if (!k.empty() && std::find(words_.begin(), words_.end(), k) == words_.end())
-        words_.push_back(k);
+      std::u32string text;
+      quorel::decode_utf8(w, text);
+      const bool wordlike = std::any_of(text.begin(), text.end(), [](char32_t ch) {
+        const quorel::CharKind k = quorel::char_kind(ch);
+        return k == quorel::CharKind::letter || k == quorel::CharKind::digit ||
+               k == quorel::CharKind::spaceless;
+      });
+      if (wordlike && std::find(unique.begin(), unique.end(), w) == unique.end())
+        unique.push_back(w);
     }
+    if (!unique.empty()) matcher_.emplace(unique, quorel::MatchOptions{.ignore_case = ignore_case});
     visited_.assign(static_cast<size_t>(call([&](fz_context* c) { return pdf_xref_len(c, doc_); })),
                     0);
   }
 
-  bool idle() const { return words_.empty(); }
+  bool idle() const { return !matcher_; }
 
-  // Replaces the words in `text`; returns how many occurrences.
+  // Replaces the words in `text` by spaces; returns how many occurrences.
   int replace(std::u32string& text) const {
-    const std::u32string folded = fold(text);
-    int count = 0;
-    for (const std::u32string& w : words_)
-      for (size_t at = folded.find(w); at != std::u32string::npos; at = folded.find(w, at + 1)) {
-        size_t end = at + w.size();
-        if ((at > 0 && is_word_char(folded[at - 1])) ||
-            (end < folded.size() && is_word_char(folded[end])))
-          continue;
-        for (size_t i = at; i < end; ++i) text[i] = U' ';
-        ++count;
-      }
-    return count;
+    if (!matcher_) return 0;
+    const std::vector<quorel::TextMatcher::Match> found = matcher_->find(text);
+    for (const quorel::TextMatcher::Match& m : found)
+      for (size_t i = m.begin; i < m.end; ++i) text[i] = U' ';
+    return static_cast<int>(found.size());
   }
 
   // Walks `obj` and what it leads to (pages and their content aside), counting under `place`.
@@ -438,12 +437,6 @@ class Remover {
   pdf_document* doc() const { return doc_; }
 
  private:
-  std::u32string fold(std::u32string s) const {
-    if (ignore_case_)
-      for (char32_t& ch : s) ch = static_cast<char32_t>(std::towlower(static_cast<wint_t>(ch)));
-    return s;
-  }
-
   // True, with the new text, when `v` is a string holding a word.
   bool text_of(pdf_obj* v, const char* place, std::string& changed) {
     if (!call([&](fz_context* c) { return pdf_is_string(c, v); })) return false;
@@ -600,8 +593,7 @@ class Remover {
   Document* doc_holder_;
   pdf_document* doc_;
   int page_ = -1;
-  bool ignore_case_;
-  std::vector<std::u32string> words_;
+  std::optional<quorel::TextMatcher> matcher_;
   std::vector<char> visited_;
   std::map<std::string, int> counts_;
 };

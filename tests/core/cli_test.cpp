@@ -241,7 +241,7 @@ TEST(CliCensor, CanonicallyEquivalentSpellingsMatch) {
 TEST(CliCensor, WordsThatCannotMatchAreRefused) {
   testpdf::TempDir dir;
   testpdf::write_file(dir / "in.pdf", testpdf::build_pdf({testpdf::text_page({"two words"})}));
-  std::vector<std::string> words = {"two words", ""};
+  std::vector<std::string> words = {" \t", ""};
 #ifndef _WIN32
   words.push_back("bad\xff");  // a Windows command line is UTF-16: it cannot carry this
 #endif
