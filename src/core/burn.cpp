@@ -9,6 +9,7 @@
 #include "pdf/hiding_places.h"
 #include "pdf/page_drawing.h"
 #include "pdf/redact.h"
+#include "pdf/unused_glyphs.h"
 #include "pdf/write.h"
 
 namespace quorel {
@@ -120,6 +121,10 @@ pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const Annot
         pdf::remove_words_from_hiding_places(doc, removed, options.ignore_case, censored);
     rep.beyond_pages = pdf::remove_words_beyond_pages(doc, removed, options.ignore_case);
     rep.beyond_pages.insert(rep.beyond_pages.end(), hidden.begin(), hidden.end());
+    // Last: the glyphs the scrub took from hidden layers and appearances are no longer shown.
+    for (pdf::BeyondPages& b :
+         pdf::remove_unused_glyphs_of_words(doc, removed, options.ignore_case))
+      rep.beyond_pages.push_back(std::move(b));
     pdf::Written written = pdf::write_document(doc, {.compress_images = options.compress_images,
                                                      .keep_encryption = options.keep_encryption});
     rep.garbage_level = written.garbage_level;

@@ -17,8 +17,8 @@
 //   touched.
 //
 // Words are matched as everywhere else (core/text_match.h); data bytes are read both as
-// Latin-1 and as UTF-8. Throws Error with a description, naming the object, when a JPEG holds a word
-// in a header it cannot parse.
+// Latin-1 and as UTF-8. Throws Error with a description, naming the object, when a JPEG holds a
+// word in a header it cannot parse.
 
 #include <string>
 #include <vector>

@@ -227,6 +227,7 @@ std::vector<std::string> redact_page(Document& doc, int page, const std::vector<
   if (areas.empty()) return {};
 
   pdf_document* d = doc.raw();
+  const PageTreeUnchanged only_this_page(d);
   const BoxSet exact(areas, 0);
   FilterState st;
   st.boxes = areas.data();

@@ -466,6 +466,17 @@ std::string jpeg_image(const std::string& jpeg) {
       jpeg);
 }
 
+// A /ToUnicode map of one-byte codes: `entries` are "<code> <utf16be>" lines.
+std::string to_unicode(const std::vector<std::string>& entries) {
+  std::string lines;
+  for (const std::string& e : entries) lines += e + "\n";
+  return stream("",
+                "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                "1 begincodespacerange <00> <FF> endcodespacerange\n" +
+                    std::to_string(entries.size()) + " beginbfchar\n" + lines +
+                    "endbfchar\nendcmap CMapName currentdict /CMap defineresource pop end end");
+}
+
 // Places beyond the page's text: marked-content properties, fonts' maps and glyph procedures,
 // patterns, attachments' contents, thumbnails, private data, image metadata, labels and actions.
 std::vector<Place> more_places() {
@@ -489,6 +500,31 @@ std::vector<Place> more_places() {
          d.objects = {"<< /Alt (the " + WORD + ") >>"};
          d.pages[0].resources =
              "/Properties << /mc0 << /ActualText (" + WORD + " swims here) >> /mc1 @{0} >>";
+         return d;
+       }},
+      {"font whose map gives the word for one glyph",
+       [=] {
+         FixtureDoc d = one_page("BT /F3 12 Tf 72 700 Td (A) Tj ET\n" + kept +
+                                 "BT /F3 12 Tf 72 300 Td (B) Tj ET");
+         d.objects = {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode @{1} >>",
+                      to_unicode({"<41> <" + utf16_hex(WORD) + ">", "<42> <006B>"})};
+         d.pages[0].fonts = " /F3 @{0}";
+         return d;
+       }},
+      {"Type 3 glyph whose procedure draws the word",
+       [=] {
+         FixtureDoc d = one_page("BT /T3 12 Tf 72 700 Td (A) Tj ET\n" + kept +
+                                 "BT /T3 12 Tf 72 300 Td (B) Tj ET");
+         d.objects = {
+             "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 "
+             "0.001 0 0] /CharProcs << /word @{1} /square @{2} >> /Encoding << /Type /Encoding "
+             "/Differences [65 /word /square] >> /FirstChar 65 /LastChar 66 /Widths [1000 1000] "
+             "/Resources << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+             ">> >> >> /ToUnicode @{3} >>",
+             stream("", "1000 0 0 0 1000 1000 d1 BT /Helv 200 Tf 0 300 Td (" + WORD + ") Tj ET"),
+             stream("", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f"),
+             to_unicode({"<41> <" + utf16_hex(WORD) + ">", "<42> <006B>"})};
+         d.pages[0].fonts = " /T3 @{0}";
          return d;
        }},
       {"attachment whose contents hold the word",
@@ -901,6 +937,48 @@ TEST(HidingPlaces, WhatGoesIsSaidAndTheRestStays) {
   EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), plain);
   fz_drop_buffer(c, raw);
   EXPECT_TRUE(found_in(out, WORD, {}).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A glyph whose map entry gives the word, or whose Type 3 procedure draws it, keeps both while
+// the page still shows it where no box covers it: the page reads and looks as before there.
+TEST(HidingPlaces, AGlyphStillShownKeepsItsMapAndProcedure) {
+  const std::string map = to_unicode({"<41> <" + utf16_hex(WORD) + ">", "<42> <006B>"});
+  FixtureDoc d = one_page(
+      "BT /F3 12 Tf 72 700 Td (A) Tj ET BT /F3 12 Tf 72 500 Td (AB) Tj ET\n"
+      "BT /T3 12 Tf 72 600 Td (A) Tj ET BT /T3 12 Tf 72 300 Td (AB) Tj ET");
+  d.objects = {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode @{1} >>", map,
+               "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 "
+               "0.001 0 0] /CharProcs << /word @{3} /square @{4} >> /Encoding << /Type /Encoding "
+               "/Differences [65 /word /square] >> /FirstChar 65 /LastChar 66 /Widths [1000 1000] "
+               "/Resources << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+               ">> >> >> /ToUnicode @{5} >>",
+               stream("", "1000 0 0 0 1000 1000 d1 BT /Helv 200 Tf 0 300 Td (" + WORD + ") Tj ET"),
+               stream("", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f"), map};
+  d.pages[0].fonts = " /F3 @{0} /T3 @{2}";
+  const pdf::Bytes pristine = make_pdf(d);
+  // Boxes over the lone glyphs; the two followed by "k" stay on the page.
+  quorel::AnnotationList boxes;
+  {
+    pdf::Document doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(pristine));
+    for (const quorel::Word& w : quorel::get_page_words(doc, 0))
+      if (w.text == WORD)
+        boxes.push_back(censure_record(0, {w.x0 - 0.5, w.y0 - 0.5, w.x1 + 0.5, w.y1 + 0.5}));
+  }
+  ASSERT_EQ(boxes.size(), 2u);
+  quorel::BurnReport report;
+  const pdf::Bytes out = quorel::burn_document(pristine, boxes, {}, &report);
+  for (const pdf::BeyondPages& b : report.beyond_pages) {
+    EXPECT_NE(b.place, "font maps");
+    EXPECT_NE(b.place, "Type 3 glyphs");
+  }
+  std::string text = ink_text(out);
+  EXPECT_EQ(text, WORD + "k" + WORD + "k") << "what the page still shows reads as before";
+  EXPECT_NE(decoded_streams(out).find("(" + WORD + ") Tj"), std::string::npos)
+      << "the procedure of a glyph still shown";
 }
 
 }  // namespace
