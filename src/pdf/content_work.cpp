@@ -37,6 +37,7 @@ struct Use {
 struct Scan {
   std::int64_t operations = 0;
   std::int64_t glyphs = 0;
+  std::int64_t bytes = 0;
   Use* uses = nullptr;
   size_t count = 0, capacity = 0;
   pdf_obj* const* resources = nullptr;  // innermost first, as the interpreter looks names up
@@ -114,13 +115,16 @@ void scan(fz_context* c, fz_stream* stm, Scan* s) {
           skip_inline_image(c, stm);
         strings = 0;
         name[0] = 0;
-        if (s->operations > kMaxPageOperations || s->glyphs > kMaxPageGlyphs) break;
+        if (s->operations > kMaxPageOperations || s->glyphs > kMaxPageGlyphs ||
+            static_cast<std::int64_t>(s->count) > kMaxPageFormUses)
+          break;
       }
       if (s->timed && (n & 0xFFFF) == 0 && Clock::now() > s->deadline) {
         s->late = true;
         break;
       }
     }
+    s->bytes = static_cast<std::int64_t>(fz_tell(c, stm));
   }
   fz_always(c) {
     pdf_lexbuf_fin(c, &buf);
@@ -174,12 +178,14 @@ class Counter {
     fz_free(ctx(), s.uses);
     if (s.late) throw Error(where_ + subject_ + " takes too long to read");
 
-    PageWork work{s.operations, s.glyphs};
+    PageWork work{s.operations, s.glyphs, 0, s.bytes};
     for (const Use& u : uses) {
       if (over(work)) break;
       const PageWork one = form(u.num, u.form, resources);
       work.operations = plus(work.operations, times(u.times, one.operations));
       work.glyphs = plus(work.glyphs, times(u.times, one.glyphs));
+      work.form_uses = plus(work.form_uses, times(u.times, plus(one.form_uses, 1)));
+      work.bytes = plus(work.bytes, times(u.times, one.bytes));
     }
     return work;
   }
@@ -215,10 +221,18 @@ class Counter {
     if (work.glyphs > kMaxPageGlyphs)
       throw Error(where_ + subject_ + " shows more than " + std::to_string(kMaxPageGlyphs) +
                   " characters (each use of a form counted)");
+    if (work.form_uses > kMaxPageFormUses)
+      throw Error(where_ + subject_ + " draws forms more than " + std::to_string(kMaxPageFormUses) +
+                  " times (each use of a form within a form counted)");
+    if (work.bytes > kMaxPageDrawnBytes)
+      throw Error(where_ + subject_ + " draws more than " +
+                  std::to_string(kMaxPageDrawnBytes >> 20) +
+                  " MiB of content (each use of a form counted)");
   }
 
   static bool over(const PageWork& w) {
-    return w.operations > kMaxPageOperations || w.glyphs > kMaxPageGlyphs;
+    return w.operations > kMaxPageOperations || w.glyphs > kMaxPageGlyphs ||
+           w.form_uses > kMaxPageFormUses || w.bytes > kMaxPageDrawnBytes;
   }
 
  private:
@@ -234,6 +248,8 @@ class Counter {
 void add(PageWork& sum, const PageWork& w) {
   sum.operations = plus(sum.operations, w.operations);
   sum.glyphs = plus(sum.glyphs, w.glyphs);
+  sum.form_uses = plus(sum.form_uses, plus(w.form_uses, 1));
+  sum.bytes = plus(sum.bytes, w.bytes);
 }
 
 // The streams of an annotation's normal appearance: one, or one per state.

@@ -26,10 +26,18 @@ inline constexpr std::int64_t kMaxPageOperations = 10'000'000;
 // also keeps a page's memory within a few hundred megabytes.
 inline constexpr std::int64_t kMaxPageGlyphs = 1'000'000;
 
+// Forms one page may draw, each use of a form within a form counted: the redaction copies a
+// form for each place it is drawn (a couple of kilobytes each, and its content).
+inline constexpr std::int64_t kMaxPageFormUses = 100'000;
+// Content bytes one page may draw, each use of a form counting its bytes again.
+inline constexpr std::int64_t kMaxPageDrawnBytes = std::int64_t{256} << 20;
+
 // What the content of page `page` (from 0) and its annotations' appearances ask for.
 struct PageWork {
   std::int64_t operations = 0;
   std::int64_t glyphs = 0;
+  std::int64_t form_uses = 0;
+  std::int64_t bytes = 0;
 };
 
 // Throws pdf::Error (the caller names the page) when a form of page `page` draws itself or

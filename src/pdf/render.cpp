@@ -88,6 +88,7 @@ int rendered_extent(double points, double zoom) {
 Pixmap render_page(const Document& doc, int page, double zoom,
                    std::chrono::milliseconds time_bound) {
   if (!(zoom > 0) || !std::isfinite(zoom)) throw Error("invalid zoom for rendering");
+  const MemoryCeiling ceiling(kMaxPageMemory);
   const auto started = std::chrono::steady_clock::now();
   PageRef p =
       PageRef::adopt(call([&](fz_context* c) { return fz_load_page(c, &doc.raw()->super, page); }));

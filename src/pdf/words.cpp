@@ -52,6 +52,7 @@ Rect piece_of(const fz_quad& ink) {
 // page-space coordinates, ligatures expanded, white space made spaces, and `flags`.
 StextRef page_text(const Document& doc, int page, int flags) {
   check_page_work(doc.raw(), page);
+  const MemoryCeiling ceiling(kMaxPageMemory);
   PageRef p =
       PageRef::adopt(call([&](fz_context* c) { return fz_load_page(c, &doc.raw()->super, page); }));
   fz_stext_options opts = {};

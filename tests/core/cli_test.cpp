@@ -577,6 +577,8 @@ TEST(CliErrors, FormsThatCostWithoutEndFailWithTheReason) {
       {"mutual.pdf", badfile::form_ring(2), "page 1: the form 5 draws itself (5 -> 6 -> 5)"},
       {"nested.pdf", badfile::nested_forms(),
        "page 1: the page draws more than 10000000 operations"},
+      {"uses.pdf", badfile::nested_forms(5, 20),
+       "page 1: the page draws forms more than 100000 times"},
       {"string.pdf", badfile::long_string(std::size_t{10} << 20),
        "page 1: the page shows more than 1000000 characters"},
       {"field.pdf", badfile::form_ring_in_field(2),

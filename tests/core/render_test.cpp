@@ -127,6 +127,8 @@ TEST(Render, PagesThatCostWithoutEndFailWithTheReason) {
        "the form 5 draws itself (5 -> 6 -> 7 -> 5)"},
       {"nested forms", badfile::nested_forms(), milliseconds(0),
        "the page draws more than 10000000 operations (each use of a form counted)"},
+      {"many uses of small forms", badfile::nested_forms(5, 20), milliseconds(0),
+       "the page draws forms more than 100000 times (each use of a form within a form counted)"},
       {"long string", badfile::long_string(std::size_t{2} << 20), milliseconds(0),
        "the page shows more than 1000000 characters (each use of a form counted)"},
       {"slow page", badfile::slow_page(), milliseconds(300),
