@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "pdf/content_limit.h"
 #include "pdf/handles.h"
 
 namespace pdf {
@@ -275,6 +276,8 @@ std::vector<std::pair<int, pdf_obj*>> appearances(pdf_obj* annot) {
 PageWork check_page_work(pdf_document* doc, int page, std::chrono::milliseconds time_bound) {
   Counter counter(doc, "", "the page", time_bound);
   pdf_obj* page_obj = call([&](fz_context* c) { return pdf_lookup_page_obj(c, doc, page); });
+  // Inflating comes first: a stream past that bound is refused before it is read through.
+  call([&](fz_context* c) { check_content_size(c, page_obj); });
   pdf_obj* resources = call(
       [&](fz_context* c) { return pdf_dict_get_inheritable(c, page_obj, PDF_NAME(Resources)); });
   pdf_obj* contents =
