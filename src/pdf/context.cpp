@@ -125,8 +125,11 @@ fz_context* ctx() {
 namespace pdf::detail {
 
 void throw_caught(std::string_view what) {
-  bool transient = fz_caught(ctx()) == FZ_ERROR_SYSTEM;
-  std::string message = fz_caught_message(ctx());
+  // Taken over, not only read: an error left pending makes MuPDF report it as unhandled at its
+  // next throw and when the context is dropped.
+  int code = FZ_ERROR_NONE;
+  std::string message = fz_convert_error(ctx(), &code);
+  bool transient = code == FZ_ERROR_SYSTEM;
   if (bytes_limit >= 0 && limit_reached) {
     message = "the page needs more than " + std::to_string(ceiling_bytes >> 20) +
               " MiB of memory (" + message + ")";
