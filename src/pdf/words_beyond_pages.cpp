@@ -529,15 +529,12 @@ class Remover {
   // Content the filter cannot read loses all its marks: its text cannot be vouched for. A glyph
   // without a text fails the job: a word written with it cannot be found, nor removed.
   void glyphs(pdf_obj* ref, const char* place) {
-<<<<<<< HEAD
+    if (!change_) return;
     // The filter below must never meet a form that draws itself, nor multiplied work.
     check_form_work(doc_, ref,
                     where() + "an annotation's appearance (object " +
                         std::to_string(call([&](fz_context* c) { return pdf_to_num(c, ref); })) +
                         ")");
-=======
-    if (!change_) return;
->>>>>>> main
     GlyphPass g;
     GlyphPass* gp = &g;
     try {
