@@ -700,3 +700,19 @@ mupdf_fix(source/pdf/pdf-layer.c
   "\t\tqsort(doc->ocg->ocgs, len, sizeof(doc->ocg->ocgs[0]), ocgcmp);"
   "\t\tif (len)\n\t\t\tqsort(doc->ocg->ocgs, len, sizeof(doc->ocg->ocgs[0]), ocgcmp);"
   "no sort of nothing")
+
+# The part of a large image to decode was compared with products of its width and height in
+# int: an image a billion pixels wide overflowed them. They are computed in 64 bits.
+mupdf_fix(source/fitz/image.c
+  "\tif ((subarea->x1-subarea->x0)*(subarea->y1-subarea->y0) >= (w*h/10)*9)"
+  "\tif ((int64_t)(subarea->x1-subarea->x0)*(subarea->y1-subarea->y0) >= ((int64_t)w*h/10)*9)"
+  "image subarea in 64 bits (area)")
+foreach(axis "x1 w" "y1 h")
+  separate_arguments(parts UNIX_COMMAND "${axis}")
+  list(GET parts 0 edge)
+  list(GET parts 1 size)
+  mupdf_fix(source/fitz/image.c
+    "\t\tif (subarea->${edge} >= ${size}*99/100)"
+    "\t\tif (subarea->${edge} >= (int64_t)${size}*99/100)"
+    "image subarea in 64 bits (${edge})")
+endforeach()
