@@ -20,6 +20,9 @@ Each occurrence becomes a black censure box over the word, applied as the editor
 save applies it: the text under the box is removed from the file, not only covered,
 with the line art under it and the annotations touching it, and every page is checked
 for a character left under a box (the job fails, and OUT is not written, when one is).
+The written file is then read back on its own, as a new document, and checked again: no
+character under a box, every box black, every page there, the pages without a box as
+they were.
 Copies of the WORDs in hidden layers are taken out glyph by glyph, without a box; those in
 bookmarks, metadata, form fields, annotation texts, attachment names, named destinations
 and the structure tree are replaced by spaces; the standard error says where. Prints
@@ -29,13 +32,16 @@ Options:
   -o, --output OUT        the file to write; it may be IN itself
   -i, --ignore-case       compare letters regardless of case
   --no-compress-images    leave pictures stored uncompressed as they are
+  --accept-damaged        go on with a damaged file whose repair lost parts of pages
   -h, --help              show this help
 
 A WORD that begins with '-' is given after '--':  quorel-cli censor -o out.pdf in.pdf -- -x
 )TEXT";
 
-constexpr OptionSpec OPTIONS[] = {
-    {"output", 'o', true}, {"ignore-case", 'i', false}, {"no-compress-images", 0, false}};
+constexpr OptionSpec OPTIONS[] = {{"output", 'o', true},
+                                  {"ignore-case", 'i', false},
+                                  {"no-compress-images", 0, false},
+                                  {kAcceptDamaged, 0, false}};
 
 std::string boxes(size_t n) {
   return std::to_string(n) + (n == 1 ? " box" : " boxes");
@@ -56,6 +62,7 @@ int run_censor(std::span<const std::string> args) {
   // Words drawn only in hidden layers have no box (none is drawn where the page shows nothing):
   // the burn takes their glyphs out of the layers, with the other copies beyond the boxes.
   InputPdf input = open_input(pos[0]);
+  refuse_lost_parts(input, parsed->has(kAcceptDamaged));
   const int pages = input.doc.page_count();
   quorel::AnnotationList records;
   std::vector<size_t> per_page(static_cast<size_t>(pages), 0);

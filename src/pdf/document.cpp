@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -17,6 +18,82 @@
 #include "pdf/write.h"
 
 namespace pdf {
+
+namespace {
+
+// Parses object `num` (its stream stays unread). An object that cannot be parsed is left for
+// whoever needs it to fail on; a repair it causes happens now.
+void load_object(fz_context* c, pdf_document* doc, int num) {
+  fz_try(c) {
+    pdf_cache_object(c, doc, num);
+  }
+  fz_catch(c) {
+    fz_rethrow_if(c, FZ_ERROR_SYSTEM);
+    fz_ignore_error(c);
+  }
+}
+
+// Every object of the cross-reference table, once (a repair may change its length).
+void load_every_object(fz_context* c, pdf_document* doc) {
+  for (int num = 1; num < pdf_xref_len(c, doc); ++num) load_object(c, doc, num);
+}
+
+void count_leaves(fz_context* c, pdf_obj* node, int depth, long& leaves, long& budget);
+
+void count_kids(fz_context* c, pdf_obj* kids, int depth, long& leaves, long& budget) {
+  for (int i = 0, n = pdf_array_len(c, kids); i < n && budget > 0; ++i) {
+    pdf_obj* kid = pdf_array_get(c, kids, i);
+    if (pdf_is_dict(c, kid)) count_leaves(c, kid, depth + 1, leaves, budget);
+  }
+}
+
+// Counts the page dictionaries under `node` (dictionaries without kids), visiting at most
+// `budget` nodes, along paths without cycles. Reads the tree without MuPDF's page lookup,
+// whose failures change the count it gives. C calls only.
+void count_leaves(fz_context* c, pdf_obj* node, int depth, long& leaves, long& budget) {
+  if (--budget < 0 || depth > 64) return;
+  pdf_obj* kids = pdf_dict_get(c, node, PDF_NAME(Kids));
+  if (!pdf_is_array(c, kids)) {
+    ++leaves;
+    return;
+  }
+  if (pdf_mark_obj(c, node)) return;
+  fz_try(c) {
+    count_kids(c, kids, depth, leaves, budget);
+  }
+  fz_always(c) {
+    pdf_unmark_obj(c, node);
+  }
+  fz_catch(c) {
+    fz_rethrow(c);
+  }
+}
+
+// How many of the `pages` leaves the page tree claims are not page dictionaries.
+int lost_pages(pdf_document* doc, int pages) {
+  return call([&](fz_context* c) {
+    long leaves = 0;
+    long budget = 4L * pages + 10000;
+    pdf_obj* root = pdf_dict_getp(c, pdf_trailer(c, doc), "Root/Pages");
+    if (pdf_is_dict(c, root)) count_leaves(c, root, 0, leaves, budget);
+    return leaves >= pages || budget < 0 ? 0 : static_cast<int>(pages - leaves);
+  });
+}
+
+// Whether the catalog leads to a page tree (a sound empty document has one, without kids).
+bool has_page_tree(pdf_document* doc) {
+  return call([&](fz_context* c) {
+    return pdf_is_dict(c, pdf_dict_getp(c, pdf_trailer(c, doc), "Root/Pages"));
+  });
+}
+
+// Whether the bytes hold at least one "N G obj" header for a repair to find.
+bool has_objects(const Bytes& bytes) {
+  static constexpr char kObj[] = " obj";
+  return std::search(bytes.begin(), bytes.end(), kObj, kObj + 4) != bytes.end();
+}
+
+}  // namespace
 
 Document::Document(pdf_document* doc, std::shared_ptr<const Bytes> bytes, std::string password)
     : doc_(doc), bytes_(std::move(bytes)), password_(std::move(password)) {}
@@ -53,32 +130,56 @@ Document Document::open_bytes(std::shared_ptr<const Bytes> bytes, const std::str
   BufferRef buf = BufferRef::adopt(call([&](fz_context* c) {
     return fz_new_buffer_from_shared_data(c, bytes->data(), bytes->size());
   }));
-  StreamRef stm =
-      StreamRef::adopt(call([&](fz_context* c) { return fz_open_buffer(c, buf.get()); }));
-  DocRef doc = DocRef::adopt(
-      call([&](fz_context* c) { return pdf_open_document_with_stream(c, stm.get()); }));
   bool authenticated = false;
-  if (call([&](fz_context* c) { return pdf_needs_password(c, doc.get()); })) {
-    // 0: refused; otherwise the user (2) or the owner (4) password.
-    if (password.empty() || !call([&](fz_context* c) {
-          return pdf_authenticate_password(c, doc.get(), password.c_str());
-        })) {
-      if (!password.empty()) throw PasswordError("the password is wrong", true);
-      throw PasswordError("the document is protected by a password", false);
+  auto open = [&] {
+    StreamRef stm =
+        StreamRef::adopt(call([&](fz_context* c) { return fz_open_buffer(c, buf.get()); }));
+    DocRef doc = DocRef::adopt(
+        call([&](fz_context* c) { return pdf_open_document_with_stream(c, stm.get()); }));
+    if (call([&](fz_context* c) { return pdf_needs_password(c, doc.get()); })) {
+      // 0: refused; otherwise the user (2) or the owner (4) password.
+      if (password.empty() || !call([&](fz_context* c) {
+            return pdf_authenticate_password(c, doc.get(), password.c_str());
+          })) {
+        if (!password.empty()) throw PasswordError("the password is wrong", true);
+        throw PasswordError("the document is protected by a password", false);
+      }
+      authenticated = true;
     }
-    authenticated = true;
+    return doc;
+  };
+  DocRef doc = open();
+  // MuPDF repairs a damaged file when it first meets a broken object, and a repair rebuilds
+  // the document from the file, dropping every change made before it: met in the middle of a
+  // burn, it silently undoes the redactions already applied. Every object is met here, before
+  // any change.
+  call([&](fz_context* c) { load_every_object(c, doc.get()); });
+  bool repaired = call([&](fz_context* c) { return pdf_was_repaired(c, doc.get()); });
+  int pages = call([&](fz_context* c) { return pdf_count_pages(c, doc.get()); });
+  // A table whose entries lead nowhere (all its offsets 0, say) opens without complaint but
+  // shows no page, or fewer than the page tree claims: the objects may all be in the file. The
+  // document rebuilt from them replaces it when it holds more pages.
+  if (!repaired && has_objects(*bytes)) {
+    const bool tree = has_page_tree(doc.get());
+    const int lost = tree ? lost_pages(doc.get(), pages) : 0;
+    if (!tree || lost > 0) {
+      DocRef rebuilt = open();
+      call([&](fz_context* c) {
+        pdf_repair_xref(c, rebuilt.get());
+        load_every_object(c, rebuilt.get());
+      });
+      const int found = call([&](fz_context* c) { return pdf_count_pages(c, rebuilt.get()); });
+      if (!tree || found - lost_pages(rebuilt.get(), found) > pages - lost) {
+        doc = std::move(rebuilt);
+        pages = found;
+        repaired = true;
+      }
+    }
   }
-  const int pages = call([&](fz_context* c) { return pdf_count_pages(c, doc.get()); });
-  const bool repaired = call([&](fz_context* c) { return pdf_was_repaired(c, doc.get()); });
   if (repaired) {
     // A repaired file keeps the page count of its page tree even when page objects were lost
     // with the file's tail: such a file is as damaged as one with no page at all.
-    const int lost = call([&](fz_context* c) {
-      int n = 0;
-      for (int i = 0; i < pages; ++i)
-        n += pdf_is_dict(c, pdf_lookup_page_obj(c, doc.get(), i)) ? 0 : 1;
-      return n;
-    });
+    const int lost = lost_pages(doc.get(), pages);
     if (pages == 0) throw Error("the file is damaged: no page could be recovered");
     if (lost > 0)
       throw Error("the file is damaged: " + std::to_string(lost) + " of its " +
@@ -91,6 +192,19 @@ Document Document::open_bytes(std::shared_ptr<const Bytes> bytes, const std::str
 
 Document Document::open_file(const std::filesystem::path& path, const std::string& password) {
   return open_bytes(std::make_shared<const Bytes>(read_file(path)), password);
+}
+
+bool Document::repaired_since_open() const {
+  return !repaired_ && call([&](fz_context* c) { return pdf_was_repaired(c, doc_); });
+}
+
+void Document::repair() {
+  if (repaired_ || call([&](fz_context* c) { return pdf_was_repaired(c, doc_); })) return;
+  call([&](fz_context* c) {
+    pdf_repair_xref(c, doc_);
+    load_every_object(c, doc_);
+  });
+  repaired_ = true;
 }
 
 bool Document::encrypted() const {

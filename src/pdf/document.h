@@ -61,7 +61,19 @@ class Document {
   // range outside the document or a damaged tree.
   std::vector<PageSize> page_sizes(int first, int count) const;
   // True when the file was damaged and MuPDF rebuilt its cross-reference table to open it.
+  // Opening meets every object, so that a repair happens then, before any change: MuPDF repairs
+  // when it first meets a broken object, and a repair drops every change made before it.
   bool was_repaired() const { return repaired_; }
+  // True when MuPDF has repaired the document since it was opened (changes made before that
+  // are lost).
+  bool repaired_since_open() const;
+  // For a document that was repaired to open: each page whose contents, fonts or pictures lead
+  // to objects the file no longer holds, with what it lost ("page 2: font F1, picture Im3").
+  // Empty for a document that opened soundly.
+  std::vector<std::string> lost_parts() const;
+  // Rebuilds the cross-reference table from the file's objects now, as a repair does (call it
+  // before any change). Does nothing to a document already repaired.
+  void repair();
   // The bytes the document was opened from.
   const std::shared_ptr<const Bytes>& bytes() const { return bytes_; }
   // The password it was opened with: empty when none was needed. Opening `bytes()` again (a
