@@ -105,7 +105,7 @@ HEAD
   section "pixman" "Picture scaling. MIT licence."
   text "COPYING" "$work/$pixman/COPYING"
 
-  section "utf8proc" "Unicode normalization and case folding of the command line's word matching. MIT licence; the Unicode data tables under the Unicode licence (both below)."
+  section "utf8proc" "Unicode normalization and case folding of the word matching. MIT licence; the Unicode data tables under the Unicode licence (both below)."
   text "LICENSE.md" "$work/$utf8proc/LICENSE.md"
 
   section "JSON for Modern C++ (nlohmann-json)" "Preferences and language files. Copyright (c) 2013-2022 Niels Lohmann. MIT licence."

@@ -26,7 +26,16 @@ std::string beyond_pages_note(const std::vector<pdf::BeyondPages>& beyond, bool 
       {"attachments", "pièces jointes"},
       {"named destinations", "destinations nommées"},
       {"structure tree", "arbre de structure"},
-      {"other objects", "autres objets"}};
+      {"other objects", "autres objets"},
+      {"marked content", "contenu balisé"},
+      {"page labels", "libellés de page"},
+      {"page actions", "actions de page"},
+      {"thumbnails", "vignettes"},
+      {"private data", "données privées"},
+      {"removed attachments", "pièces jointes supprimées"},
+      {"image metadata", "métadonnées d'image"},
+      {"font maps", "tables de caractères des polices"},
+      {"Type 3 glyphs", "glyphes Type 3"}};
   std::string note = english ? "The censored words were also removed from:"
                              : "Les mots censurés ont aussi été retirés de :";
   for (size_t i = 0; i < beyond.size(); ++i) {

@@ -7,9 +7,11 @@
 #include "core/constants.h"
 #include "core/shape_outline.h"
 #include "core/utils.h"
+#include "pdf/hiding_places.h"
 #include "pdf/page_drawing.h"
 #include "pdf/proof.h"
 #include "pdf/redact.h"
+#include "pdf/unused_glyphs.h"
 #include "pdf/write.h"
 
 namespace quorel {
@@ -143,7 +145,7 @@ pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const Annot
         if (a.page >= 0 && a.page < pages) by_page[a.page].push_back(&a);
 
       pdf::FontSet fonts(doc);
-      std::vector<std::string> removed = options.words;
+      std::vector<std::string> removed;
       for (const auto& [page, list] : by_page) {
         try {
           burn_page(doc, fonts, page, list, options, rep, removed);
@@ -152,7 +154,28 @@ pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const Annot
         }
       }
       fonts.finish();
-      rep.beyond_pages = pdf::remove_words_beyond_pages(doc, removed, options.ignore_case);
+      // Pages' own entries and data streams first: an attachment removed for its contents is
+      // not counted again for its name.
+      std::vector<int> censored;
+      for (const auto& [page, list] : by_page)
+        for (const Annotation* a : list)
+          if (a->is_redaction) {
+            censored.push_back(page);
+            break;
+          }
+      std::vector<std::string> all_words = options.words;
+      all_words.insert(all_words.end(), removed.begin(), removed.end());
+      std::vector<pdf::BeyondPages> hidden =
+          pdf::remove_words_from_hiding_places(doc, all_words, options.ignore_case, censored);
+      rep.beyond_pages = pdf::remove_words_beyond_pages(
+          doc, {{options.words,
+                 {.ignore_case = options.ignore_case, .inside_words = options.inside_words}},
+                {removed, {.ignore_case = options.ignore_case}}});
+      rep.beyond_pages.insert(rep.beyond_pages.end(), hidden.begin(), hidden.end());
+      // Last: the glyphs the scrub took from hidden layers and appearances are no longer shown.
+      for (pdf::BeyondPages& b :
+           pdf::remove_unused_glyphs_of_words(doc, all_words, options.ignore_case))
+        rep.beyond_pages.push_back(std::move(b));
       pdf::Written written = pdf::write_document(doc, {.compress_images = options.compress_images,
                                                        .keep_encryption = options.keep_encryption});
       if (doc.repaired_since_open()) {

@@ -93,6 +93,24 @@ class Ref {
   T* p_ = nullptr;
 };
 
+// While alive, changes to the document are declared to leave its page tree alone (a page's
+// content, resources and annotations, new objects). MuPDF otherwise drops its page map at every
+// change of an object inside the document, and the next page lookup walks the whole tree again:
+// drawing on every page of a long document cost the square of its page count.
+class PageTreeUnchanged {
+ public:
+  explicit PageTreeUnchanged(pdf_document* d) noexcept : d_(d), was_(d->non_structural_change) {
+    d_->non_structural_change = 1;
+  }
+  ~PageTreeUnchanged() { d_->non_structural_change = was_; }
+  PageTreeUnchanged(const PageTreeUnchanged&) = delete;
+  PageTreeUnchanged& operator=(const PageTreeUnchanged&) = delete;
+
+ private:
+  pdf_document* d_;
+  int was_;
+};
+
 using BufferRef = Ref<fz_buffer, fz_keep_buffer, fz_drop_buffer>;
 using StreamRef = Ref<fz_stream, fz_keep_stream, fz_drop_stream>;
 using DocRef = Ref<pdf_document, pdf_keep_document, pdf_drop_document>;

@@ -34,6 +34,7 @@ PageDrawing::~PageDrawing() {
 pdf_obj* PageDrawing::resources(const char* kind) {
   pdf_obj* page_obj = page_->obj;
   pdf_document* d = doc_;
+  const PageTreeUnchanged only_this_page(doc_);
   const bool first = own_resources_ == nullptr;
   pdf_obj* res = own_resources_;
   pdf_obj* sub = call([&](fz_context* c) {
@@ -60,6 +61,7 @@ pdf_obj* PageDrawing::resources(const char* kind) {
 
 std::string PageDrawing::add_resource(const char* kind, const char* prefix, pdf_obj* obj) {
   pdf_obj* sub = resources(kind);
+  const PageTreeUnchanged only_this_page(doc_);
   std::string name;
   for (;;) {
     name = std::string(prefix) + std::to_string(next_name_++);
@@ -82,6 +84,7 @@ void PageDrawing::finish() {
                         pdf_number(inv.c) + " " + pdf_number(inv.d) + " " + pdf_number(inv.e) +
                         " " + pdf_number(inv.f) + " cm\n" + ops_ + "Q\n";
   ops_.clear();
+  const PageTreeUnchanged only_this_page(doc_);
   append_page_content(doc_, page_->obj, drawing);
 }
 

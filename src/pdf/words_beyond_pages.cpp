@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <cwctype>
 #include <map>
 
+#include "core/text_match.h"
 #include "pdf/content_limit.h"
 #include "pdf/handles.h"
 #include "pdf/redact.h"
@@ -30,10 +30,6 @@ std::string encode(const std::u32string& text) {
   char buf[FZ_UTFMAX];
   for (char32_t ch : text) out.append(buf, static_cast<size_t>(fz_runetochar(buf, ch)));
   return out;
-}
-
-bool is_word_char(char32_t ch) {
-  return std::iswalnum(static_cast<wint_t>(ch));
 }
 
 // Pages (their content is the redaction's), and dictionaries whose strings are data rather than
@@ -283,34 +279,41 @@ const char* const PLACES[] = {"hidden layers", "document information", "XMP meta
 
 class Remover {
  public:
-  Remover(Document& doc, const std::vector<std::string>& words, bool ignore_case)
-      : doc_holder_(&doc), doc_(doc.raw()), ignore_case_(ignore_case) {
+  Remover(Document& doc, const std::vector<WordsToRemove>& sets)
+      : doc_holder_(&doc), doc_(doc.raw()) {
     // Each word once: the boxes of every page report the words they took, and an occurrence
-    // is one however many pages censored its word.
-    for (const std::string& w : words) {
-      std::u32string k = fold(decode(w.c_str()));
-      if (!k.empty() && std::find(words_.begin(), words_.end(), k) == words_.end())
-        words_.push_back(k);
+    // is one however many pages censored its word. A run of punctuation a box took is no
+    // word: it is not looked for elsewhere.
+    for (const WordsToRemove& set : sets) {
+      std::vector<std::string> unique;
+      for (const std::string& w : set.words) {
+        std::u32string text;
+        quorel::decode_utf8(w, text);
+        const bool wordlike = std::any_of(text.begin(), text.end(), [](char32_t ch) {
+          const quorel::CharKind k = quorel::char_kind(ch);
+          return k == quorel::CharKind::letter || k == quorel::CharKind::digit ||
+                 k == quorel::CharKind::spaceless;
+        });
+        if (wordlike && std::find(unique.begin(), unique.end(), w) == unique.end())
+          unique.push_back(w);
+      }
+      if (!unique.empty()) matchers_.emplace_back(unique, set.options);
     }
     visited_.assign(static_cast<size_t>(call([&](fz_context* c) { return pdf_xref_len(c, doc_); })),
                     0);
   }
 
-  bool idle() const { return words_.empty(); }
+  bool idle() const { return matchers_.empty(); }
 
-  // Replaces the words in `text`; returns how many occurrences.
+  // Replaces the words in `text` by spaces; returns how many occurrences.
   int replace(std::u32string& text) const {
-    const std::u32string folded = fold(text);
     int count = 0;
-    for (const std::u32string& w : words_)
-      for (size_t at = folded.find(w); at != std::u32string::npos; at = folded.find(w, at + 1)) {
-        size_t end = at + w.size();
-        if ((at > 0 && is_word_char(folded[at - 1])) ||
-            (end < folded.size() && is_word_char(folded[end])))
-          continue;
-        for (size_t i = at; i < end; ++i) text[i] = U' ';
-        ++count;
-      }
+    for (const quorel::TextMatcher& matcher : matchers_) {
+      const std::vector<quorel::TextMatcher::Match> found = matcher.find(text);
+      for (const quorel::TextMatcher::Match& m : found)
+        for (size_t i = m.begin; i < m.end; ++i) text[i] = U' ';
+      count += static_cast<int>(found.size());
+    }
     return count;
   }
 
@@ -437,12 +440,6 @@ class Remover {
   pdf_document* doc() const { return doc_; }
 
  private:
-  std::u32string fold(std::u32string s) const {
-    if (ignore_case_)
-      for (char32_t& ch : s) ch = static_cast<char32_t>(std::towlower(static_cast<wint_t>(ch)));
-    return s;
-  }
-
   // True, with the new text, when `v` is a string holding a word.
   bool text_of(pdf_obj* v, const char* place, std::string& changed) {
     if (!call([&](fz_context* c) { return pdf_is_string(c, v); })) return false;
@@ -593,8 +590,7 @@ class Remover {
   Document* doc_holder_;
   pdf_document* doc_;
   int page_ = -1;
-  bool ignore_case_;
-  std::vector<std::u32string> words_;
+  std::vector<quorel::TextMatcher> matchers_;
   std::vector<char> visited_;
   std::map<std::string, int> counts_;
 };
@@ -602,9 +598,8 @@ class Remover {
 }  // namespace
 
 std::vector<BeyondPages> remove_words_beyond_pages(Document& doc,
-                                                   const std::vector<std::string>& words,
-                                                   bool ignore_case) {
-  Remover r(doc, words, ignore_case);
+                                                   const std::vector<WordsToRemove>& sets) {
+  Remover r(doc, sets);
   if (r.idle()) return {};
   pdf_document* d = doc.raw();
   auto get = [&](pdf_obj* from, const char* path) {

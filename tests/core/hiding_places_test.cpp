@@ -1,6 +1,8 @@
 // One small PDF per place a censored word can hide, each censored by the editor's save (boxes
 // over every occurrence the user sees) and by `quorel-cli censor`, and every output scanned for
 // the word: every decoded object, the text of every page, the rendering under every box.
+#include "pdf/hiding_places.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <mupdf/fitz.h>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -416,6 +419,183 @@ std::vector<Place> places() {
   };
 }
 
+// A JPEG segment: its marker, its length, `body`.
+std::string jpeg_segment(unsigned char marker, const std::string& body) {
+  const size_t n = body.size() + 2;
+  return std::string{'\xFF', static_cast<char>(marker), static_cast<char>(n >> 8),
+                     static_cast<char>(n & 0xFF)} +
+         body;
+}
+
+// A small JPEG (an 8 × 8 grey square) with `segment` (marker and body, without the length)
+// written right after its start marker.
+std::string jpeg_with(unsigned char marker, const std::string& body) {
+  fz_context* c = pdf::ctx();
+  fz_pixmap* pix = fz_new_pixmap(c, fz_device_gray(c), 8, 8, nullptr, 0);
+  fz_clear_pixmap_with_value(c, pix, 128);
+  fz_buffer* buf = fz_new_buffer(c, 1024);
+  fz_output* out = fz_new_output_with_buffer(c, buf);
+  fz_write_pixmap_as_jpeg(c, out, pix, 90, 0);
+  fz_close_output(c, out);
+  fz_drop_output(c, out);
+  fz_drop_pixmap(c, pix);
+  unsigned char* data = nullptr;
+  size_t len = fz_buffer_storage(c, buf, &data);
+  std::string jpeg(reinterpret_cast<char*>(data), len);
+  fz_drop_buffer(c, buf);
+  return jpeg.substr(0, 2) + jpeg_segment(marker, body) + jpeg.substr(2);
+}
+
+// An EXIF segment's body whose image description is `text`.
+std::string exif_describing(const std::string& text) {
+  const std::string value = text + '\0';
+  std::string tiff = std::string("MM\0*\0\0\0\x08", 8);
+  // One entry: tag 0x010E (ImageDescription), type 2 (ASCII), count, offset 26.
+  tiff += std::string("\0\x01\x01\x0E\0\x02", 6);
+  const uint32_t count = static_cast<uint32_t>(value.size());
+  for (int s = 24; s >= 0; s -= 8) tiff += static_cast<char>((count >> s) & 0xFF);
+  tiff += std::string("\0\0\0\x1A\0\0\0\0", 8);
+  return std::string("Exif\0\0", 6) + tiff + value;
+}
+
+// An image XObject of `jpeg`.
+std::string jpeg_image(const std::string& jpeg) {
+  return stream(
+      "/Type /XObject /Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceGray "
+      "/BitsPerComponent 8 /Filter /DCTDecode",
+      jpeg);
+}
+
+// A /ToUnicode map of one-byte codes: `entries` are "<code> <utf16be>" lines.
+std::string to_unicode(const std::vector<std::string>& entries) {
+  std::string lines;
+  for (const std::string& e : entries) lines += e + "\n";
+  return stream("",
+                "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                "1 begincodespacerange <00> <FF> endcodespacerange\n" +
+                    std::to_string(entries.size()) + " beginbfchar\n" + lines +
+                    "endbfchar\nendcmap CMapName currentdict /CMap defineresource pop end end");
+}
+
+// Places beyond the page's text: marked-content properties, fonts' maps and glyph procedures,
+// patterns, attachments' contents, thumbnails, private data, image metadata, labels and actions.
+std::vector<Place> more_places() {
+  const std::string kept = times_lines({"kept text"}, 400, 14);
+  return {
+      {"inline /ActualText around the word",
+       [=] {
+         return one_page("/Span << /ActualText (" + WORD + " swims here) >> BDC\n" + LINE +
+                         "\nEMC\n" + kept);
+       }},
+      {"inline /Alt and /E around other text",
+       [=] {
+         return one_page(LINE + "\n/Span << /Alt (a " + WORD + ") /E (" + WORD + ") >> BDC\n" +
+                         kept + "EMC\n/Figure << /Alt <FEFF" + utf16_hex(WORD) +
+                         "> >> BDC 0 0 1 rg 300 300 20 20 re f EMC");
+       }},
+      {"marked-content properties in the resources",
+       [=] {
+         FixtureDoc d =
+             one_page("/Span /mc0 BDC\n" + LINE + "\nEMC\n/Span /mc1 BDC\n" + kept + "EMC");
+         d.objects = {"<< /Alt (the " + WORD + ") >>"};
+         d.pages[0].resources =
+             "/Properties << /mc0 << /ActualText (" + WORD + " swims here) >> /mc1 @{0} >>";
+         return d;
+       }},
+      {"font whose map gives the word for one glyph",
+       [=] {
+         FixtureDoc d = one_page("BT /F3 12 Tf 72 700 Td (A) Tj ET\n" + kept +
+                                 "BT /F3 12 Tf 72 300 Td (B) Tj ET");
+         d.objects = {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode @{1} >>",
+                      to_unicode({"<41> <" + utf16_hex(WORD) + ">", "<42> <006B>"})};
+         d.pages[0].fonts = " /F3 @{0}";
+         return d;
+       }},
+      {"Type 3 glyph whose procedure draws the word",
+       [=] {
+         FixtureDoc d = one_page("BT /T3 12 Tf 72 700 Td (A) Tj ET\n" + kept +
+                                 "BT /T3 12 Tf 72 300 Td (B) Tj ET");
+         d.objects = {
+             "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 "
+             "0.001 0 0] /CharProcs << /word @{1} /square @{2} >> /Encoding << /Type /Encoding "
+             "/Differences [65 /word /square] >> /FirstChar 65 /LastChar 66 /Widths [1000 1000] "
+             "/Resources << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+             ">> >> >> /ToUnicode @{3} >>",
+             stream("", "1000 0 0 0 1000 1000 d1 BT /Helv 200 Tf 0 300 Td (" + WORD + ") Tj ET"),
+             stream("", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f"),
+             to_unicode({"<41> <" + utf16_hex(WORD) + ">", "<42> <006B>"})};
+         d.pages[0].fonts = " /T3 @{0}";
+         return d;
+       }},
+      {"attachment whose contents hold the word",
+       [=] {
+         FixtureDoc d = one_page();
+         d.objects = {"<< /Type /Filespec /F (notes.txt) /UF (notes.txt) /EF << /F @{1} >> >>",
+                      stream("/Type /EmbeddedFile", "notes about the " + WORD + ".")};
+         d.catalog = "/Names << /EmbeddedFiles << /Names [(notes.txt) @{0}] >> >>";
+         return d;
+       }},
+      {"thumbnail of the censored page",
+       [=] {
+         // Its samples spell the word: what the thumbnail shows stands for the word.
+         FixtureDoc d = one_page();
+         d.objects = {stream("/Width " + std::to_string(WORD.size()) +
+                                 " /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8",
+                             WORD)};
+         d.pages[0].entries = " /Thumb @{0}";
+         return d;
+       }},
+      {"private data of the page",
+       [=] {
+         FixtureDoc d = one_page();
+         d.objects = {stream("", "draft of the " + WORD + " page")};
+         d.pages[0].entries =
+             " /PieceInfo << /Writer << /LastModified (D:20200101) /Private "
+             "<< /Note (" +
+             WORD + ") /Data @{0} >> >> >>";
+         return d;
+       }},
+      {"private data of a form",
+       [=] {
+         FixtureDoc d = one_page(LINE + "\nq 1 0 0 1 300 300 cm /Fm9 Do Q");
+         d.objects = {stream("/Type /XObject /Subtype /Form /BBox [0 0 50 20] /PieceInfo << "
+                             "/Writer << /LastModified (D:20200101) /Private @{1} >> >>",
+                             "0 0 1 rg 0 0 50 20 re f"),
+                      stream("", "the " + WORD + " layout")};
+         d.pages[0].resources = "/XObject << /Fm9 @{0} >>";
+         return d;
+       }},
+      {"JPEG comment away from the box",
+       [=] {
+         FixtureDoc d = one_page(LINE + "\nq 40 0 0 40 300 300 cm /Jpg Do Q");
+         d.objects = {jpeg_image(jpeg_with(0xFE, "shot of a " + WORD))};
+         d.pages[0].resources = "/XObject << /Jpg @{0} >>";
+         return d;
+       }},
+      {"JPEG EXIF description under the box",
+       [=] {
+         FixtureDoc d = one_page("q 60 0 0 30 65 680 cm /Jpg Do Q\n" + LINE);
+         d.objects = {jpeg_image(jpeg_with(0xE1, exif_describing("a " + WORD)))};
+         d.pages[0].resources = "/XObject << /Jpg @{0} >>";
+         return d;
+       }},
+      {"page label prefix",
+       [=] {
+         FixtureDoc d = one_page();
+         d.catalog = "/PageLabels << /Nums [0 << /S /D /P (" + WORD + "-) >>] >>";
+         return d;
+       }},
+      {"page open and close scripts",
+       [=] {
+         FixtureDoc d = one_page();
+         d.objects = {stream("", "console.println('" + WORD + "');")};
+         d.pages[0].entries = " /AA << /O << /S /JavaScript /JS (app.alert\\('" + WORD +
+                              "'\\)) >> /C << /S /JavaScript /JS @{0} >> >>";
+         return d;
+       }},
+  };
+}
+
 // The word in an older revision of the file, not on the page any more.
 pdf::Bytes revised() {
   FixtureDoc d;
@@ -432,6 +612,7 @@ TEST(HidingPlaces, TheWordIsGoneFromEveryPlaceItHides) {
   std::vector<std::string> marks;
   std::vector<Place> all = places();
   for (Place& p : appearance_places()) all.push_back(std::move(p));
+  for (Place& p : more_places()) all.push_back(std::move(p));
   for (const Place& p : all) {
     rows.emplace_back(p.name, make_pdf(p.make()));
     words.push_back(p.word);
@@ -700,6 +881,104 @@ TEST(HidingPlaces, AWordOnlyInAHiddenLayerGoesWithoutABox) {
   EXPECT_TRUE(found_in(out, WORD, {}).empty()) << testing::PrintToString(found_in(out, WORD, {}));
   EXPECT_EQ(ink_text(out), "kepttext");  // and no box drawn over it
   EXPECT_EQ(decoded_streams(out).find(" re f"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// What the hunt beyond the text removes is said, place by place, and what holds no censored
+// word stays as it was: the thumbnail of a page without boxes, another attachment, a JPEG's
+// compressed picture (only its comment goes, the bytes of the scan are the same).
+TEST(HidingPlaces, WhatGoesIsSaidAndTheRestStays) {
+  const std::string plain = jpeg_with(0xFE, "a plain comment");
+  const std::string commented =
+      plain.substr(0, 2) + jpeg_segment(0xFE, "shot of a " + WORD) + plain.substr(2);
+  FixtureDoc d = one_page();
+  d.pages.push_back(FixturePage{});
+  d.pages[1].content = times_lines({"kept text"}, 700, 14) + "q 40 0 0 40 300 300 cm /Jpg Do Q";
+  d.pages[1].resources = "/XObject << /Jpg @{4} >>";
+  const std::string thumb =
+      stream("/Width 2 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8", "ab");
+  d.objects = {"<< /Type /Filespec /F (notes.txt) /EF << /F @{1} >> >>",
+               stream("/Type /EmbeddedFile", "the " + WORD + " notes"),
+               "<< /Type /Filespec /F (other.txt) /EF << /F @{3} >> >>",
+               stream("/Type /EmbeddedFile", "other notes"),
+               jpeg_image(commented),
+               thumb,
+               thumb};
+  d.pages[0].entries = " /Thumb @{5}";
+  d.pages[1].entries = " /Thumb @{6}";
+  d.catalog = "/Names << /EmbeddedFiles << /Names [(notes.txt) @{0} (other.txt) @{2}] >> >>";
+  const pdf::Bytes pristine = make_pdf(d);
+  {
+    pdf::Document doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(pristine));
+    EXPECT_THAT(pdf::attachments_holding(doc, {WORD}, false), testing::ElementsAre("notes.txt"));
+  }
+  quorel::BurnReport report;
+  const pdf::Bytes out = quorel::burn_document(pristine, boxes_over(pristine, WORD), {}, &report);
+  std::map<std::string, int> said;
+  for (const pdf::BeyondPages& b : report.beyond_pages) said[b.place] = b.count;
+  EXPECT_EQ(said["removed attachments"], 1);
+  EXPECT_EQ(said["thumbnails"], 1);
+  EXPECT_EQ(said["image metadata"], 1);
+
+  pdf::Document doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(out));
+  fz_context* c = pdf::ctx();
+  pdf_obj* page0 = pdf_lookup_page_obj(c, doc.raw(), 0);
+  pdf_obj* page1 = pdf_lookup_page_obj(c, doc.raw(), 1);
+  EXPECT_FALSE(pdf_dict_get(c, page0, PDF_NAME(Thumb))) << "the censored page's thumbnail";
+  EXPECT_TRUE(pdf_dict_get(c, page1, PDF_NAME(Thumb))) << "the other page's thumbnail";
+  EXPECT_THAT(pdf::attachments_holding(doc, {"other"}, false), testing::ElementsAre("other.txt"));
+  pdf_obj* image = pdf_dict_getp(c, page1, "Resources/XObject/Jpg");
+  fz_buffer* raw = pdf_load_raw_stream(c, image);
+  unsigned char* data = nullptr;
+  const size_t size = fz_buffer_storage(c, raw, &data);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), plain);
+  fz_drop_buffer(c, raw);
+  EXPECT_TRUE(found_in(out, WORD, {}).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A glyph whose map entry gives the word, or whose Type 3 procedure draws it, keeps both while
+// the page still shows it where no box covers it: the page reads and looks as before there.
+TEST(HidingPlaces, AGlyphStillShownKeepsItsMapAndProcedure) {
+  const std::string map = to_unicode({"<41> <" + utf16_hex(WORD) + ">", "<42> <006B>"});
+  FixtureDoc d = one_page(
+      "BT /F3 12 Tf 72 700 Td (A) Tj ET BT /F3 12 Tf 72 500 Td (AB) Tj ET\n"
+      "BT /T3 12 Tf 72 600 Td (A) Tj ET BT /T3 12 Tf 72 300 Td (AB) Tj ET");
+  d.objects = {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode @{1} >>", map,
+               "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 "
+               "0.001 0 0] /CharProcs << /word @{3} /square @{4} >> /Encoding << /Type /Encoding "
+               "/Differences [65 /word /square] >> /FirstChar 65 /LastChar 66 /Widths [1000 1000] "
+               "/Resources << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+               ">> >> >> /ToUnicode @{5} >>",
+               stream("", "1000 0 0 0 1000 1000 d1 BT /Helv 200 Tf 0 300 Td (" + WORD + ") Tj ET"),
+               stream("", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f"), map};
+  d.pages[0].fonts = " /F3 @{0} /T3 @{2}";
+  const pdf::Bytes pristine = make_pdf(d);
+  // Boxes over the lone glyphs; the two followed by "k" stay on the page.
+  quorel::AnnotationList boxes;
+  {
+    pdf::Document doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(pristine));
+    for (const quorel::Word& w : quorel::get_page_words(doc, 0))
+      if (w.text == WORD)
+        boxes.push_back(censure_record(0, {w.x0 - 0.5, w.y0 - 0.5, w.x1 + 0.5, w.y1 + 0.5}));
+  }
+  ASSERT_EQ(boxes.size(), 2u);
+  quorel::BurnReport report;
+  const pdf::Bytes out = quorel::burn_document(pristine, boxes, {}, &report);
+  for (const pdf::BeyondPages& b : report.beyond_pages) {
+    EXPECT_NE(b.place, "font maps");
+    EXPECT_NE(b.place, "Type 3 glyphs");
+  }
+  std::string text = ink_text(out);
+  EXPECT_EQ(text, WORD + "k" + WORD + "k") << "what the page still shows reads as before";
+  EXPECT_NE(decoded_streams(out).find("(" + WORD + ") Tj"), std::string::npos)
+      << "the procedure of a glyph still shown";
 }
 
 }  // namespace
