@@ -21,21 +21,44 @@ namespace pdf {
 
 namespace {
 
-// Parses object `num` (its stream stays unread). An object that cannot be parsed is left for
-// whoever needs it to fail on; a repair it causes happens now.
-void load_object(fz_context* c, pdf_document* doc, int num) {
-  fz_try(c) {
-    pdf_cache_object(c, doc, num);
-  }
-  fz_catch(c) {
-    fz_rethrow_if(c, FZ_ERROR_SYSTEM);
-    fz_ignore_error(c);
-  }
+// Whether `at` in `bytes` starts the header "num gen obj" (after white space).
+bool object_header_at(const Bytes& bytes, int64_t at, int num) {
+  if (at < 0 || static_cast<uint64_t>(at) >= bytes.size()) return false;
+  const unsigned char* p = bytes.data() + at;
+  const unsigned char* end = bytes.data() + bytes.size();
+  auto space = [&] {
+    const unsigned char* from = p;
+    while (p < end &&
+           (*p == ' ' || *p == '\r' || *p == '\n' || *p == '\t' || *p == '\f' || *p == 0))
+      ++p;
+    return p > from;
+  };
+  auto number = [&](int64_t& v) {
+    const unsigned char* from = p;
+    v = 0;
+    while (p < end && *p >= '0' && *p <= '9' && p - from < 12) v = v * 10 + (*p++ - '0');
+    return p > from;
+  };
+  int64_t n = 0, gen = 0;
+  space();
+  if (!number(n) || n != num || !space() || !number(gen) || !space()) return false;
+  return end - p >= 3 && p[0] == 'o' && p[1] == 'b' && p[2] == 'j';
 }
 
-// Every object of the cross-reference table, once (a repair may change its length).
-void load_every_object(fz_context* c, pdf_document* doc) {
-  for (int num = 1; num < pdf_xref_len(c, doc); ++num) load_object(c, doc, num);
+// Whether an entry of the cross-reference table leads to anything but its own object's header:
+// MuPDF would repair the file when it first needs that object, dropping every change made
+// before. A look at the bytes, without parsing (an object stream's entries are checked when it
+// is read; a repair then restarts a burn, see core/burn.h).
+bool needs_repair(pdf_document* doc, const Bytes& bytes) {
+  return call([&](fz_context* c) {
+           const int64_t bias = doc->bias;
+           for (int num = 1, n = pdf_xref_len(c, doc); num < n; ++num) {
+             pdf_xref_entry* x = pdf_get_xref_entry_no_change(c, doc, num);
+             if (x && x->type == 'n' && x->ofs > 0 && !object_header_at(bytes, bias + x->ofs, num))
+               return 1;
+           }
+           return 0;
+         }) != 0;
 }
 
 void count_leaves(fz_context* c, pdf_obj* node, int depth, long& leaves, long& budget);
@@ -151,10 +174,13 @@ Document Document::open_bytes(std::shared_ptr<const Bytes> bytes, const std::str
   DocRef doc = open();
   // MuPDF repairs a damaged file when it first meets a broken object, and a repair rebuilds
   // the document from the file, dropping every change made before it: met in the middle of a
-  // burn, it silently undoes the redactions already applied. Every object is met here, before
-  // any change.
-  call([&](fz_context* c) { load_every_object(c, doc.get()); });
+  // burn, it silently undoes the redactions already applied. A file that will need it is
+  // repaired now, before any change.
   bool repaired = call([&](fz_context* c) { return pdf_was_repaired(c, doc.get()); });
+  if (!repaired && needs_repair(doc.get(), *bytes)) {
+    call([&](fz_context* c) { pdf_repair_xref(c, doc.get()); });
+    repaired = true;
+  }
   int pages = call([&](fz_context* c) { return pdf_count_pages(c, doc.get()); });
   // A table whose entries lead nowhere (all its offsets 0, say) opens without complaint but
   // shows no page, or fewer than the page tree claims: the objects may all be in the file. The
@@ -164,10 +190,7 @@ Document Document::open_bytes(std::shared_ptr<const Bytes> bytes, const std::str
     const int lost = tree ? lost_pages(doc.get(), pages) : 0;
     if (!tree || lost > 0) {
       DocRef rebuilt = open();
-      call([&](fz_context* c) {
-        pdf_repair_xref(c, rebuilt.get());
-        load_every_object(c, rebuilt.get());
-      });
+      call([&](fz_context* c) { pdf_repair_xref(c, rebuilt.get()); });
       const int found = call([&](fz_context* c) { return pdf_count_pages(c, rebuilt.get()); });
       if (!tree || found - lost_pages(rebuilt.get(), found) > pages - lost) {
         doc = std::move(rebuilt);
@@ -200,10 +223,7 @@ bool Document::repaired_since_open() const {
 
 void Document::repair() {
   if (repaired_ || call([&](fz_context* c) { return pdf_was_repaired(c, doc_); })) return;
-  call([&](fz_context* c) {
-    pdf_repair_xref(c, doc_);
-    load_every_object(c, doc_);
-  });
+  call([&](fz_context* c) { pdf_repair_xref(c, doc_); });
   repaired_ = true;
 }
 
