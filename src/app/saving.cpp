@@ -131,7 +131,10 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
                                              {.compress_images = compress,
                                               .fail_on_unreadable_picture = true,
                                               .password = state.doc->password(),
-                                              .keep_encryption = state._keep_protection},
+                                              .keep_encryption = state._keep_protection,
+                                              // Fewer pages than the document showed would
+                                              // replace the file by less.
+                                              .pages = state.total_pages},
                                              &report);
     beyond = report.beyond_pages;
     quorel::atomic_write(platform::path_from_utf8(destination), bytes);

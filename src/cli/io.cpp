@@ -30,9 +30,10 @@ InputPdf open_input(const std::string& path) {
     pdf::Document doc = pdf::Document::open_bytes(bytes);
     if (doc.was_repaired())
       warn(path + " is damaged and was repaired to be read: check the result");
-    std::vector<std::string> lost = doc.lost_parts();
+    std::vector<pdf::Document::LostPage> lost = doc.lost_parts();
     for (size_t i = 0; i < lost.size() && i < 10; ++i)
-      warn(path + ": " + lost[i] + " could not be recovered");
+      warn(path + ": page " + std::to_string(lost[i].page + 1) + ": " + lost[i].parts +
+           " could not be recovered");
     if (lost.size() > 10)
       warn(path + ": and " + std::to_string(lost.size() - 10) + " more pages lost parts");
     return InputPdf{path, std::move(bytes), std::move(doc), std::move(lost)};

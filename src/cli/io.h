@@ -18,7 +18,7 @@ struct InputPdf {
   std::string path;
   std::shared_ptr<const pdf::Bytes> bytes;
   pdf::Document doc;
-  std::vector<std::string> lost;  // pdf::Document::lost_parts()
+  std::vector<pdf::Document::LostPage> lost;  // pdf::Document::lost_parts()
 };
 
 // Throws JobError for a file that cannot be read, is damaged beyond repair, or needs a password.

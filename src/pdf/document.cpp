@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "pdf/handles.h"
 #include "pdf/write.h"
@@ -145,8 +146,49 @@ Document::~Document() {
   pdf_drop_document(ctx(), doc_);
 }
 
+namespace {
+
+// Whether the bytes begin, within their first kilobyte as readers allow, with a PDF header.
+bool has_pdf_header(const Bytes& bytes) {
+  static constexpr char kHeader[] = "%PDF-";
+  const auto end =
+      bytes.begin() + static_cast<std::ptrdiff_t>(std::min<size_t>(bytes.size(), 1024));
+  return std::search(bytes.begin(), end, kHeader, kHeader + 5) != end;
+}
+
+// The kind of a failure the engine gave while opening.
+OpenFailure kind_of(const Error& e, const Bytes& bytes) {
+  if (e.transient()) return OpenFailure::out_of_memory;
+  if (!has_pdf_header(bytes)) return OpenFailure::not_pdf;
+  const std::string what = e.what();
+  for (const char* limit : {"too large", "too many", "too deep", "limit"})
+    if (what.find(limit) != std::string::npos) return OpenFailure::too_large;
+  return OpenFailure::damaged;
+}
+
+}  // namespace
+
+OpenFailure open_failure(const std::exception& e) noexcept {
+  if (const auto* open = dynamic_cast<const OpenError*>(&e)) return open->kind();
+  if (dynamic_cast<const std::bad_alloc*>(&e)) return OpenFailure::out_of_memory;
+  if (const auto* error = dynamic_cast<const Error*>(&e); error && error->transient())
+    return OpenFailure::out_of_memory;
+  return OpenFailure::damaged;
+}
+
 Document Document::open_bytes(std::shared_ptr<const Bytes> bytes, const std::string& password) {
   if (!bytes) throw Error("no data");
+  try {
+    return open_bytes_unchecked(bytes, password);
+  } catch (const OpenError&) {
+    throw;
+  } catch (const Error& e) {
+    throw OpenError(kind_of(e, *bytes), e.what(), e.transient());
+  }
+}
+
+Document Document::open_bytes_unchecked(std::shared_ptr<const Bytes> bytes,
+                                        const std::string& password) {
   // MuPDF's own word for this ("no objects found") does not tell the user what is wrong.
   if (bytes->empty()) throw Error("the file is empty");
   // The buffer borrows the caller's bytes: the Document keeps them alive.
@@ -296,12 +338,13 @@ Bytes read_file(const std::filesystem::path& path) {
   try {
     return platform::read_file(path);
   } catch (const std::runtime_error& e) {
-    throw Error(e.what());
+    throw OpenError(OpenFailure::unreadable, e.what());
   }
 #else
   // POSIX calls so that every failure carries the system's reason (a folder, no permission…).
   auto fail = [&](const char* what, int error) {
-    throw Error(std::string(what) + " " + path.string() + ": " + std::strerror(error));
+    throw OpenError(OpenFailure::unreadable,
+                    std::string(what) + " " + path.string() + ": " + std::strerror(error));
   };
   // Non-blocking, so that a named pipe cannot hang the open; only regular files are read
   // (a device such as /dev/zero would never end).
@@ -314,7 +357,9 @@ Bytes read_file(const std::filesystem::path& path) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) fail("cannot read", errno);
   if (S_ISDIR(st.st_mode)) fail("cannot read", EISDIR);
-  if (!S_ISREG(st.st_mode)) throw Error("cannot read " + path.string() + ": not a regular file");
+  if (!S_ISREG(st.st_mode))
+    throw OpenError(OpenFailure::unreadable,
+                    "cannot read " + path.string() + ": not a regular file");
   Bytes data(static_cast<size_t>(st.st_size));
   size_t done = 0;
   while (done < data.size()) {

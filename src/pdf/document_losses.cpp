@@ -1,6 +1,7 @@
 // What a repair could not recover: the pages whose contents, fonts or pictures lead to objects
 // the file no longer holds.
 
+#include <cstdio>
 #include <cstring>
 
 #include "pdf/document.h"
@@ -80,8 +81,8 @@ void check_page(fz_context* c, pdf_obj* page, Losses& out) {
 
 }  // namespace
 
-std::vector<std::string> Document::lost_parts() const {
-  std::vector<std::string> pages;
+std::vector<Document::LostPage> Document::lost_parts() const {
+  std::vector<LostPage> pages;
   if (!repaired_) return pages;
   const int n = page_count();
   for (int i = 0; i < n; ++i) {
@@ -91,9 +92,9 @@ std::vector<std::string> Document::lost_parts() const {
       return out;
     });
     if (l.count == 0) continue;
-    std::string line = "page " + std::to_string(i + 1) + ": " + l.text;
-    if (l.count > 4) line += " and " + std::to_string(l.count - 4) + " more";
-    pages.push_back(std::move(line));
+    std::string parts = l.text;
+    if (l.count > 4) parts += " and " + std::to_string(l.count - 4) + " more";
+    pages.push_back({i, std::move(parts)});
   }
   return pages;
 }
