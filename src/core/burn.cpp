@@ -128,6 +128,58 @@ pdf::BurnedPage burned_page(int page, const std::vector<const Annotation*>& reco
 
 }  // namespace
 
+namespace {
+
+using RecordsByPage = std::map<int, std::vector<const Annotation*>>;
+
+// The burn itself, into a document opened for it, written out.
+pdf::Written burn_into(pdf::Document& doc, const RecordsByPage& by_page, const BurnOptions& options,
+                       BurnReport& rep) {
+  pdf::FontSet fonts(doc);
+  std::vector<std::string> removed;
+  for (const auto& [page, list] : by_page) {
+    try {
+      burn_page(doc, fonts, page, list, options, rep, removed);
+    } catch (const std::exception& e) {
+      throw BurnError("page " + std::to_string(page + 1) + ": " + e.what());
+    }
+  }
+  fonts.finish();
+  // Pages' own entries and data streams first: an attachment removed for its contents is not
+  // counted again for its name.
+  std::vector<int> censored;
+  for (const auto& [page, list] : by_page)
+    for (const Annotation* a : list)
+      if (a->is_redaction) {
+        censored.push_back(page);
+        break;
+      }
+  std::vector<std::string> all_words = options.words;
+  all_words.insert(all_words.end(), removed.begin(), removed.end());
+  std::vector<pdf::BeyondPages> hidden =
+      pdf::remove_words_from_hiding_places(doc, all_words, options.ignore_case, censored);
+  for (pdf::BeyondPages& b : pdf::remove_words_beyond_pages(
+           doc,
+           {{options.words,
+             {.ignore_case = options.ignore_case, .inside_words = options.inside_words}},
+            {removed, {.ignore_case = options.ignore_case}}},
+           options.remove_copies_beyond_pages)) {
+    const bool removed_there = options.remove_copies_beyond_pages || b.place == "hidden layers";
+    (removed_there ? rep.beyond_pages : rep.kept_beyond_pages).push_back(std::move(b));
+  }
+  rep.beyond_pages.insert(rep.beyond_pages.end(), hidden.begin(), hidden.end());
+  // Last: the glyphs the scrub took from hidden layers and appearances are no longer shown.
+  for (pdf::BeyondPages& b :
+       pdf::remove_unused_glyphs_of_words(doc, all_words, options.ignore_case))
+    rep.beyond_pages.push_back(std::move(b));
+  pdf::Written written = pdf::write_document(doc, {.compress_images = options.compress_images,
+                                                   .keep_encryption = options.keep_encryption});
+  rep.garbage_level = written.garbage_level;
+  return written;
+}
+
+}  // namespace
+
 pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const AnnotationList& records,
                          const BurnOptions& options, BurnReport* report) {
   BurnReport local;
@@ -144,49 +196,15 @@ pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const Annot
       if (options.pages >= 0 && pages != options.pages)
         throw BurnError("the document read again has " + std::to_string(pages) + " pages, not " +
                         std::to_string(options.pages) + " as when it was opened");
-      std::map<int, std::vector<const Annotation*>> by_page;
+      RecordsByPage by_page;
       for (const Annotation& a : records)
         if (a.page >= 0 && a.page < pages) by_page[a.page].push_back(&a);
 
-      pdf::FontSet fonts(doc);
-      std::vector<std::string> removed;
-      for (const auto& [page, list] : by_page) {
-        try {
-          burn_page(doc, fonts, page, list, options, rep, removed);
-        } catch (const std::exception& e) {
-          throw BurnError("page " + std::to_string(page + 1) + ": " + e.what());
-        }
-      }
-      fonts.finish();
-      // Pages' own entries and data streams first: an attachment removed for its contents is
-      // not counted again for its name.
-      std::vector<int> censored;
-      for (const auto& [page, list] : by_page)
-        for (const Annotation* a : list)
-          if (a->is_redaction) {
-            censored.push_back(page);
-            break;
-          }
-      std::vector<std::string> all_words = options.words;
-      all_words.insert(all_words.end(), removed.begin(), removed.end());
-      std::vector<pdf::BeyondPages> hidden =
-          pdf::remove_words_from_hiding_places(doc, all_words, options.ignore_case, censored);
-      rep.beyond_pages = pdf::remove_words_beyond_pages(
-          doc, {{options.words,
-                 {.ignore_case = options.ignore_case, .inside_words = options.inside_words}},
-                {removed, {.ignore_case = options.ignore_case}}});
-      rep.beyond_pages.insert(rep.beyond_pages.end(), hidden.begin(), hidden.end());
-      // Last: the glyphs the scrub took from hidden layers and appearances are no longer shown.
-      for (pdf::BeyondPages& b :
-           pdf::remove_unused_glyphs_of_words(doc, all_words, options.ignore_case))
-        rep.beyond_pages.push_back(std::move(b));
-      pdf::Written written = pdf::write_document(doc, {.compress_images = options.compress_images,
-                                                       .keep_encryption = options.keep_encryption});
+      pdf::Written written = burn_into(doc, by_page, options, rep);
       if (doc.repaired_since_open()) {
         if (!repair_first) continue;
         throw BurnError("the file is damaged: it was repaired while it was being saved");
       }
-      rep.garbage_level = written.garbage_level;
       if (options.written_hook) options.written_hook(written.bytes);
       std::vector<pdf::BurnedPage> burned;
       for (const auto& [page, list] : by_page) burned.push_back(burned_page(page, list));
