@@ -491,6 +491,33 @@ TEST_F(BadInputTest, SavingARepairedFileCensorsItAndAShortSaveIsRefused) {
   EXPECT_NE(reason.find("pages"), std::string::npos) << reason;
   EXPECT_TRUE(pdf::read_file(short_file) == before) << "the file is untouched";
   EXPECT_TRUE(a._document_modified());
+
+  // A sound document without a page opens empty, and is never written over its file.
+  const std::filesystem::path none = dir / "none.pdf";
+  testpdf::write_file(none, badfile::no_pages());
+  const pdf::Bytes empty = pdf::read_file(none);
+  dialogs.question_answers.push_back(platform::Answer::no);
+  open_in_editor(none);
+  ASSERT_EQ(a.state.total_pages, 0);
+  dialogs.shown.clear();
+  EXPECT_FALSE(a.save_pdf_edit(false));
+  EXPECT_NE(one_error("Save failed.").find("no page"), std::string::npos);
+  EXPECT_TRUE(pdf::read_file(none) == empty);
+
+  // A repair that lost a page's font says which page, once, as the file opens.
+  std::string lossy(good.begin(), good.end());
+  const size_t font = lossy.find("/BaseFont");
+  const size_t start = lossy.rfind("\n", lossy.rfind(" 0 obj", font)) + 1;
+  lossy.erase(start, lossy.find("endobj", font) + 6 - start);
+  const std::filesystem::path lost = dir / "lost.pdf";
+  testpdf::write_file(lost, badfile::without_xref(pdf::Bytes(lossy.begin(), lossy.end())));
+  dialogs.shown.clear();
+  open_in_editor(lost);
+  ASSERT_EQ(dialogs.of_kind(Kind::warning).size(), 1u);
+  EXPECT_EQ(dialogs.of_kind(Kind::warning)[0].message,
+            std::string(kRepaired) +
+                "\n\nThe repair could not recover all the content (text, fonts or pictures) of "
+                "these pages: 1, 2");
 }
 
 // A picture that cannot be decoded shows "Unable to load image." with the reason and adds
