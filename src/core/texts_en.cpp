@@ -105,6 +105,8 @@ TextTable builtin_en() {
       {"shortcut_paste", "Paste"},
       {"shortcut_deselect", "Deselect"},
       {"shortcut_nudge", "Move the selection (Shift: 10 pt)"},
+      {"shortcut_next_tab", "Next tab"},
+      {"shortcut_previous_tab", "Previous tab"},
       {"password_title", "Protected document"},
       {"password_prompt", "This document is protected by a password. Enter it:"},
       {"password_wrong", "Wrong password. Try again:"},

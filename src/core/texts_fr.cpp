@@ -106,6 +106,8 @@ TextTable builtin_fr() {
       {"shortcut_paste", "Coller"},
       {"shortcut_deselect", "Désélectionner"},
       {"shortcut_nudge", "Déplacer la sélection (Maj : 10 pt)"},
+      {"shortcut_next_tab", "Onglet suivant"},
+      {"shortcut_previous_tab", "Onglet précédent"},
       {"password_title", "Document protégé"},
       {"password_prompt", "Ce document est protégé par un mot de passe. Saisissez-le :"},
       {"password_wrong", "Mot de passe incorrect. Réessayez :"},
