@@ -98,13 +98,15 @@ const std::vector<Case> CASES = {
 
 TEST(TextMatch, SameMatchesInEveryLocale) {
 #ifdef _WIN32
-  const char* utf8_locale = "";  // the C runtime knows no UTF-8 locale: the user's own
+  // The C runtime the Windows build links has no UTF-8 locale: a code-page locale whose case
+  // rules differ from C's stands in.
+  const char* utf8_locale = "French_France.1252";
 #else
   const char* utf8_locale = "C.UTF-8";
 #endif
   for (const char* locale : {"C", utf8_locale}) {
     Locale l(locale);
-    ASSERT_TRUE(l.ok) << "the locale '" << locale << "' is not available";
+    ASSERT_TRUE(l.ok) << locale << " is not available";
     for (const Case& c : CASES) {
       SCOPED_TRACE(std::string(locale) + ": " + c.name);
       EXPECT_EQ(matched(c.patterns, c.text, {.ignore_case = c.ignore_case}), c.expected);

@@ -163,13 +163,14 @@ TEST(WindowsFiles, FailuresNameTheFileAndLeaveNothingBehind) {
 }
 
 // Greek, Cyrillic and CJK need the shipped fallback fonts (Wine has none of Windows's faces);
-// the saved text must read back as typed (each CJK character a word of its own).
+// the saved text must read back as typed.
 TEST(WindowsFiles, TextsInOtherAlphabetsReadBackAsTyped) {
   const pdf::Bytes plain = testpdf::build_pdf({testpdf::text_page({})});
   quorel::AnnotationList records;
   records.push_back(quorel::create_text_annotation(
       0, 50, 50, [](quorel::Annotation& a) { a.text = "Привет Κόσμε 世界 café"; }));
   const pdf::Bytes saved = quorel::burn_document(plain, records);
+  // The word layer takes a script written without spaces character by character.
   EXPECT_EQ(words_of(saved), (std::vector<std::string>{"Привет", "Κόσμε", "世", "界", "café"}));
 }
 
