@@ -5,6 +5,7 @@
 // its context at all). MuPDF's own warnings and error messages are routed away from stderr;
 // failures reach callers as `pdf::Error`.
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -26,11 +27,53 @@ class Error : public std::runtime_error {
   bool transient_ = false;
 };
 
+// The context every MuPDF call runs in: the process's one, or the one an `OwnContext` in scope
+// made.
 fz_context* ctx();
+
+// While alive, every MuPDF call of this thread runs in a context of its own, with its own store
+// of fonts, images and glyphs, that shares nothing with the process's: the check of a written
+// file reads the file as a reader would, not through what the writer left in memory. Everything
+// made under it must be dropped before it ends. Throws Error when MuPDF cannot make the context.
+class OwnContext {
+ public:
+  OwnContext();
+  ~OwnContext();
+  OwnContext(const OwnContext&) = delete;
+  OwnContext& operator=(const OwnContext&) = delete;
+
+ private:
+  fz_context* own_ = nullptr;
+  fz_context* previous_ = nullptr;
+};
 
 // For tests of the failure paths: MuPDF's allocations fail once `count` more have succeeded (as
 // when memory runs out); a negative count turns that off. Returns how many allocations were
 // made since the previous call.
 long fail_allocations_after(long count);
+
+// What one page may take of memory beyond what MuPDF held before (drawing it, reading its words,
+// redacting it): far beyond what the bounds of content_work.h let a page ask for.
+inline constexpr std::int64_t kMaxPageMemory = std::int64_t{1} << 30;
+
+// While it lives, MuPDF may hold at most `more` bytes beyond what it held at its start (or
+// beyond an enclosing ceiling's, whichever is lower): an allocation past it fails as when memory
+// runs out, after MuPDF emptied its store, and the Error says "the page needs more than … of
+// memory" (not transient: the page would need as much the next time). Single thread, like the
+// context.
+class MemoryCeiling {
+ public:
+  explicit MemoryCeiling(std::int64_t more);
+  MemoryCeiling(const MemoryCeiling&) = delete;
+  MemoryCeiling& operator=(const MemoryCeiling&) = delete;
+  ~MemoryCeiling();
+  // Whether an allocation was refused for it.
+  bool reached() const;
+
+ private:
+  std::int64_t outer_limit_;
+  std::int64_t outer_bytes_;
+  bool outer_reached_;
+};
 
 }  // namespace pdf

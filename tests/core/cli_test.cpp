@@ -529,8 +529,8 @@ TEST(CliErrors, BadInputsFailCleanlyInEveryCommand) {
 
 // The shared table of bad files in every command. A file refused fails with status 1, names the
 // file and the reason and writes nothing; a file the library repairs works as a sound one, with a
-// warning; a sound file without pages is an empty document (alone it leaves the merge nothing to
-// merge).
+// warning; a sound file without pages is an empty document: listed, merged after another, but
+// never written alone (censor, number and burn refuse it; the merge has nothing to merge).
 TEST(CliErrors, EveryBadFileInEveryCommand) {
   testpdf::TempDir dir;
   named_pages(dir / "good.pdf", "G", 1);
@@ -558,6 +558,13 @@ TEST(CliErrors, EveryBadFileInEveryCommand) {
         EXPECT_THAT(r.err, HasSubstr(c.file));
         EXPECT_THAT(r.err, HasSubstr(c.reason));
         EXPECT_EQ(r.out, "");
+        EXPECT_EQ(slurp(dir / "out.pdf"), "old");
+        continue;
+      }
+      if (c.outcome == badfile::Outcome::empty && args[0] != "merge" && args[0] != "words") {
+        // A document without a page is not written: it would replace a file by nothing.
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("the document has no page"));
         EXPECT_EQ(slurp(dir / "out.pdf"), "old");
         continue;
       }
@@ -609,6 +616,52 @@ TEST(CliErrors, HostileInputsFailWithTheReason) {
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_THAT(r.err, HasSubstr(reason));
     EXPECT_EQ(slurp(dir / "out.pdf"), "old");
+  }
+}
+
+// Forms that draw themselves, or that multiply the work of a small file without end, and a
+// page showing one huge string: every command that reads the pages fails at once with the
+// reason and the page, the output left alone. The document-level scan meets the form field's.
+TEST(CliErrors, FormsThatCostWithoutEndFailWithTheReason) {
+  testpdf::TempDir dir;
+  const std::string box = R"([{"type":"shape","is_redaction":true}])";
+  testpdf::write_file(dir / "box.json", pdf::Bytes(box.begin(), box.end()));
+  const struct {
+    const char* file;
+    pdf::Bytes bytes;
+    std::string reason;
+    bool pages = true;  // false: only the document-level scan (censor) reads it
+  } files[] = {
+      {"self.pdf", badfile::form_ring(1), "page 1: the form 5 draws itself (5 -> 5)"},
+      {"mutual.pdf", badfile::form_ring(2), "page 1: the form 5 draws itself (5 -> 6 -> 5)"},
+      {"nested.pdf", badfile::nested_forms(),
+       "page 1: the page draws more than 10000000 operations"},
+      {"uses.pdf", badfile::nested_forms(5, 20),
+       "page 1: the page draws forms more than 100000 times"},
+      {"string.pdf", badfile::long_string(std::size_t{10} << 20),
+       "page 1: the page shows more than 1000000 characters"},
+      {"field.pdf", badfile::form_ring_in_field(2),
+       "an annotation's appearance (object 5): the form 5 draws itself (5 -> 6 -> 5)", false},
+  };
+  for (const auto& f : files) {
+    testpdf::write_file(dir / f.file, f.bytes);
+    const std::vector<std::vector<std::string>> commands = {
+        {"words", f.file},
+        {"censor", "-o", "out.pdf", f.file, "Secret"},
+        {"burn", "-o", "out.pdf", f.file, "box.json"},
+    };
+    for (const auto& args : commands) {
+      SCOPED_TRACE(args[0] + " " + f.file);
+      testpdf::write_file(dir / "out.pdf", {'o', 'l', 'd'});
+      Result r = cli(args, dir.path());
+      if (!f.pages && args[0] != "censor") {
+        EXPECT_EQ(r.status, 0) << r.err;
+        continue;
+      }
+      EXPECT_EQ(r.status, 1) << r.err;
+      EXPECT_THAT(r.err, HasSubstr(f.reason));
+      EXPECT_EQ(slurp(dir / "out.pdf"), "old");
+    }
   }
 }
 

@@ -98,9 +98,9 @@ const std::vector<Case> CASES = {
 
 TEST(TextMatch, SameMatchesInEveryLocale) {
 #ifdef _WIN32
-  // The C runtime of mingw-w64 (msvcrt) has no UTF-8 locale (".UTF8" is the UCRT's): the
-  // user's own stands in.
-  const char* utf8_locale = "";
+  // The C runtime the Windows build links has no UTF-8 locale: a code-page locale whose case
+  // rules differ from C's stands in.
+  const char* utf8_locale = "French_France.1252";
 #else
   const char* utf8_locale = "C.UTF-8";
 #endif

@@ -170,7 +170,7 @@ TEST(WindowsFiles, TextsInOtherAlphabetsReadBackAsTyped) {
   records.push_back(quorel::create_text_annotation(
       0, 50, 50, [](quorel::Annotation& a) { a.text = "Привет Κόσμε 世界 café"; }));
   const pdf::Bytes saved = quorel::burn_document(plain, records);
-  // Each letter of a script written without spaces is a word of its own.
+  // The word layer takes a script written without spaces character by character.
   EXPECT_EQ(words_of(saved), (std::vector<std::string>{"Привет", "Κόσμε", "世", "界", "café"}));
 }
 

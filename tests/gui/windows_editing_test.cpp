@@ -47,7 +47,7 @@ TEST_F(WindowsEditingTest, AnAccentedFileTakesANonLatinTextAndIsSavedUnderItsNam
   click_button(a.edit_sidebar->btn_save().path());
   EXPECT_TRUE(dialogs.of_kind(Kind::save_file).empty());
   EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
-  // Each letter of a script written without spaces is a word of its own.
+  // The word layer takes a script written without spaces character by character.
   const std::vector<std::string> want = {"Alpha", "Привет", "Κόσμε", "世", "界"};
   EXPECT_EQ(saved_words(file), want);
 

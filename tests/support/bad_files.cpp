@@ -12,6 +12,7 @@ extern "C" {
 }
 #endif
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -154,6 +155,42 @@ pdf::Bytes with_wrong_xref_offsets(const pdf::Bytes& pdf) {
   return bytes_of(s);
 }
 
+pdf::Bytes with_zero_xref_offsets(const pdf::Bytes& pdf) {
+  std::string s = text_of(pdf);
+  auto [start, end] = xref_table(s);
+  for (size_t at = s.find(" n", start); at < end; at = s.find(" n", at + 2))
+    if (at >= 16) s.replace(at - 16, 10, std::string(10, '0'));
+  return bytes_of(s);
+}
+
+pdf::Bytes with_entry_into_stream(const pdf::Bytes& pdf) {
+  std::string s = text_of(pdf);
+  auto [start, end] = xref_table(s);
+  // The font: nothing needs it until a page's text is read.
+  const size_t font = s.find("/BaseFont");
+  const size_t header = font == std::string::npos ? font : s.rfind(" 0 obj", font);
+  const size_t stream = s.find("stream\n");
+  if (header == std::string::npos || stream == std::string::npos)
+    throw std::runtime_error("no font object or no stream in the PDF");
+  size_t digits = header;
+  while (digits > 0 && std::isdigit(static_cast<unsigned char>(s[digits - 1]))) --digits;
+  const long num = std::stol(s.substr(digits, header - digits));
+  // Entry `num` of a table starting at object 0: "xref\n0 N\n" then 20 bytes per entry.
+  const size_t first = s.find('\n', s.find('\n', start) + 1) + 1;
+  const size_t entry = first + 20 * static_cast<size_t>(num);
+  if (entry + 20 > end) throw std::runtime_error("the font's entry is not in the table");
+  const std::string field = std::to_string(stream + 9);
+  s.replace(entry, 10, std::string(10 - field.size(), '0') + field);
+  return bytes_of(s);
+}
+
+pdf::Bytes without_xref(const pdf::Bytes& pdf) {
+  std::string s = text_of(pdf);
+  auto [start, end] = xref_table(s);
+  s.erase(start, end - start);
+  return bytes_of(s);
+}
+
 pdf::Bytes with_garbage_xref(const pdf::Bytes& pdf) {
   std::string s = text_of(pdf);
   auto [start, end] = xref_table(s);
@@ -181,6 +218,86 @@ pdf::Bytes huge_page(double width, double height) {
   return testpdf::build_pdf({testpdf::text_page({"Huge"}, width, height)});
 }
 
+namespace {
+
+const char* const kHelvetica =
+    "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>";
+const std::string kShown = "BT /F1 12 Tf 72 720 Td (Hello Secret world) Tj ET";
+
+std::string stream_of(const std::string& content, const std::string& entries = "") {
+  return "<< /Length " + std::to_string(content.size()) + entries + " >>\nstream\n" + content +
+         "\nendstream";
+}
+std::string deflated_stream(const std::string& content) {
+  const pdf::Bytes packed = deflate(bytes_of(content));
+  return stream_of(text_of(packed), " /Filter /FlateDecode");
+}
+// A form drawing `content` with the forms `xobjects` ("/Name n 0 R ...").
+std::string form_of(const std::string& content, const std::string& xobjects) {
+  return stream_of(content, std::string(" /Type /XObject /Subtype /Form /BBox [0 0 612 792] "
+                                        "/Resources << ") +
+                                kHelvetica + " /XObject << " + xobjects + " >> >>");
+}
+// Catalog (1), page tree (2), page (3) with `content` (4) and the forms `xobjects`; `more`
+// follow from object 5; `catalog` adds to the catalog.
+std::vector<std::string> one_page(const std::string& content, const std::string& xobjects,
+                                  const std::string& catalog = "") {
+  return {"<< /Type /Catalog /Pages 2 0 R " + catalog + ">>",
+          "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+          std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                      "/Resources << ") +
+              kHelvetica + " /XObject << " + xobjects + " >> >> >>",
+          deflated_stream(content)};
+}
+// Forms 5 … 5 + ring − 1, each drawing the next, the last the first.
+void add_ring(std::vector<std::string>& objects, int ring) {
+  for (int k = 0; k < ring; ++k) {
+    const int next = 5 + (k + 1) % ring;
+    objects.push_back(form_of("/Fm" + std::to_string(next) + " Do " + kShown,
+                              "/Fm" + std::to_string(next) + " " + std::to_string(next) + " 0 R"));
+  }
+}
+
+}  // namespace
+
+pdf::Bytes form_ring(int ring) {
+  std::vector<std::string> objects = one_page("q /Fm5 Do Q " + kShown, "/Fm5 5 0 R");
+  add_ring(objects, ring);
+  return from_objects(objects);
+}
+
+pdf::Bytes form_ring_in_field(int ring) {
+  const int field = 5 + ring;
+  std::vector<std::string> objects =
+      one_page(kShown, "", "/AcroForm << /Fields [" + std::to_string(field) + " 0 R] >> ");
+  add_ring(objects, ring);
+  objects.push_back("<< /FT /Tx /T (f) /Subtype /Widget /Rect [0 0 100 20] /AP << /N 5 0 R >> >>");
+  return from_objects(objects);
+}
+
+pdf::Bytes nested_forms(int levels, int uses) {
+  std::vector<std::string> objects = one_page(kShown + " q /Fm5 Do Q", "/Fm5 5 0 R");
+  for (int k = 0; k + 1 < levels; ++k) {
+    const std::string next = std::to_string(6 + k);
+    std::string draws;
+    for (int u = 0; u < uses; ++u) draws += "/Fm" + next + " Do ";
+    objects.push_back(form_of(draws, "/Fm" + next + " " + next + " 0 R"));
+  }
+  objects.push_back(form_of("BT /F1 1 Tf 0 0 Td (Secret) Tj ET", ""));
+  return from_objects(objects);
+}
+
+pdf::Bytes long_string(size_t bytes) {
+  return from_objects(
+      one_page("BT /F1 1 Tf 0 10 Td (" + std::string(bytes, 'a') + ") Tj ET " + kShown, ""));
+}
+
+pdf::Bytes slow_page(int fills) {
+  std::string content = "0.5 g\n";
+  for (int i = 0; i < fills; ++i) content += "0 0 612 792 re f\n";
+  return from_objects(one_page(content + kShown, ""));
+}
+
 // The system's reason for a missing file (Windows words it differently from version to version).
 #ifdef _WIN32
 constexpr const char* kNoSuchFile = "cannot open";
@@ -197,6 +314,11 @@ std::vector<PdfCase> damaged_pdfs(const pdf::Bytes& good, int pages, const std::
       {"wrong xref offsets", file("offsets"), with_wrong_xref_offsets(good), Outcome::opens, pages,
        "", true},
       {"garbage xref", file("xref"), with_garbage_xref(good), Outcome::opens, pages, "", true},
+      {"xref offsets all 0", file("zero"), with_zero_xref_offsets(good), Outcome::opens, pages, "",
+       true},
+      {"xref entry into a stream", file("into"), with_entry_into_stream(good), Outcome::opens,
+       pages, "", true},
+      {"no xref table", file("noxref"), without_xref(good), Outcome::opens, pages, "", true},
       {"garbage xref, no page", file("nopage"), garbage_xref_without_pages(), Outcome::refused, 0,
        "damaged"},
       {"password", file("locked"), testpdf::encrypt(good, "secret", "owner"), Outcome::refused, 0,

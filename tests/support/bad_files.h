@@ -39,6 +39,13 @@ pdf::Bytes random_bytes(size_t count, unsigned seed = 20240611);
 pdf::Bytes truncated(const pdf::Bytes& bytes);
 // `pdf` with every offset of its cross-reference table moved 7 bytes on (MuPDF repairs it).
 pdf::Bytes with_wrong_xref_offsets(const pdf::Bytes& pdf);
+// `pdf` with every offset of its cross-reference table 0 (the objects are all there).
+pdf::Bytes with_zero_xref_offsets(const pdf::Bytes& pdf);
+// `pdf` with its font's entry pointing into the data of its first stream (MuPDF repairs it
+// only once the font is needed).
+pdf::Bytes with_entry_into_stream(const pdf::Bytes& pdf);
+// `pdf` without its cross-reference table ("startxref" leads nowhere).
+pdf::Bytes without_xref(const pdf::Bytes& pdf);
 // `pdf` with its cross-reference table overwritten by garbage of the same length.
 pdf::Bytes with_garbage_xref(const pdf::Bytes& pdf);
 // A catalog without a page tree behind a garbage cross-reference table: the repair finds no
@@ -57,6 +64,21 @@ pdf::Bytes huge_image_under_text(int side = 40000);
 pdf::Bytes no_pages();
 // One page of `width` × `height` points with a line of text.
 pdf::Bytes huge_page(double width = 20000, double height = 20000);
+
+// Forms that cost without end. Each page shows "Hello Secret world" in its own content too.
+// A page that draws a ring of `ring` forms, each drawing the next and the last the first (1: a
+// form that draws itself).
+pdf::Bytes form_ring(int ring);
+// A sound page, and the same ring behind the appearance of a form field that no page shows:
+// only the document-level scan meets it.
+pdf::Bytes form_ring_in_field(int ring);
+// A page drawing `levels` nested forms, each drawing the next `uses` times, the last showing
+// "Secret": uses^levels glyphs in a few kilobytes.
+pdf::Bytes nested_forms(int levels = 10, int uses = 10);
+// A page showing one string of `bytes` bytes (deflated: a few kilobytes).
+pdf::Bytes long_string(size_t bytes);
+// A page of `fills` full-page fills: within the work bounds, but seconds to draw.
+pdf::Bytes slow_page(int fills = 200000);
 
 // The rows every PDF entry point is tried with, made from `good` (a sound PDF of `pages`
 // pages, which the repaired rows keep) and written as `stem`-<row>.pdf: empty, random
