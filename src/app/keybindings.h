@@ -46,6 +46,10 @@ std::vector<KeyBinding> get_object_keys(PDFEditorV10& editor);
 // the next and previous hit while it is open.
 std::vector<KeyBinding> get_navigation_keys(PDFEditorV10& editor);
 
+// Ctrl+Tab and Ctrl+Page Down show the next tab, Ctrl+Shift+Tab and Ctrl+Page Up the previous
+// one, as a click on it does (the hand-over included).
+std::vector<KeyBinding> get_tab_keys(PDFEditorV10& editor);
+
 // Installs every entry of the table and the object keys on the main window, replacing earlier
 // bindings of the same sequences.
 void apply_keybindings(PDFEditorV10& editor);
