@@ -11,6 +11,7 @@
 #include "pdf/redact_annots.h"
 #include "pdf/redact_check.h"
 #include "pdf/redact_image.h"
+#include "pdf/redact_pattern.h"
 
 namespace pdf {
 
@@ -275,6 +276,8 @@ std::vector<std::string> redact_page(Document& doc, int page, const std::vector<
         put_back(c, p->obj, PDF_NAME(Contents), old_contents);
         put_back(c, p->obj, PDF_NAME(Resources), old_resources);
       }
+      // Patterns apart, each in its own space (redact_pattern.h).
+      redact_tiling_patterns(c, d, p, stp->boxes, stp->count, stp->page_ctm);
     }
     fz_always(c) {
       pdf_drop_obj(c, old_contents);

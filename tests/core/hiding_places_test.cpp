@@ -579,6 +579,18 @@ std::vector<Place> more_places() {
          d.pages[0].resources = "/XObject << /Jpg @{0} >>";
          return d;
        }},
+      {"text in a tiling pattern under the box",
+       [=] {
+         FixtureDoc d = one_page("/Pattern cs /P1 scn 60 680 80 30 re f\n" + kept);
+         d.objects = {
+             stream("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 "
+                    "80 30] /XStep 80 /YStep 30 /Matrix [1 0 0 1 60 680] /Resources << "
+                    "/Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+                    ">> >> >>",
+                    "BT /Helv 12 Tf 10 10 Td (" + WORD + ") Tj ET")};
+         d.pages[0].resources = "/Pattern << /P1 @{0} >>";
+         return d;
+       }},
       {"page label prefix",
        [=] {
          FixtureDoc d = one_page();
@@ -950,14 +962,16 @@ TEST(HidingPlaces, AGlyphStillShownKeepsItsMapAndProcedure) {
   FixtureDoc d = one_page(
       "BT /F3 12 Tf 72 700 Td (A) Tj ET BT /F3 12 Tf 72 500 Td (AB) Tj ET\n"
       "BT /T3 12 Tf 72 600 Td (A) Tj ET BT /T3 12 Tf 72 300 Td (AB) Tj ET");
-  d.objects = {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode @{1} >>", map,
+  d.objects = {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode @{1} >>",
+               map,
                "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 "
                "0.001 0 0] /CharProcs << /word @{3} /square @{4} >> /Encoding << /Type /Encoding "
                "/Differences [65 /word /square] >> /FirstChar 65 /LastChar 66 /Widths [1000 1000] "
                "/Resources << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
                ">> >> >> /ToUnicode @{5} >>",
                stream("", "1000 0 0 0 1000 1000 d1 BT /Helv 200 Tf 0 300 Td (" + WORD + ") Tj ET"),
-               stream("", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f"), map};
+               stream("", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f"),
+               map};
   d.pages[0].fonts = " /F3 @{0} /T3 @{2}";
   const pdf::Bytes pristine = make_pdf(d);
   // Boxes over the lone glyphs; the two followed by "k" stay on the page.
@@ -979,6 +993,62 @@ TEST(HidingPlaces, AGlyphStillShownKeepsItsMapAndProcedure) {
   EXPECT_EQ(text, WORD + "k" + WORD + "k") << "what the page still shows reads as before";
   EXPECT_NE(decoded_streams(out).find("(" + WORD + ") Tj"), std::string::npos)
       << "the procedure of a glyph still shown";
+}
+
+}  // namespace
+
+namespace {
+
+// A pattern's cell is drawn in every tile, and text extraction reads its first tile only. A word
+// under a box in one tile and shown in another cannot leave one tile alone: the save fails
+// naming the page, whichever tile the box covers, and neither keeps the word under the box nor
+// takes it from the other tiles. With every tile boxed, the cell loses the word.
+TEST(HidingPlaces, APatternTileOutsideTheBoxStopsTheSave) {
+  FixtureDoc d = one_page("/Pattern cs /P1 scn 60 680 240 30 re f");
+  d.objects = {
+      stream("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 80 30] "
+             "/XStep 80 /YStep 30 /Matrix [1 0 0 1 60 680] /Resources << /Font << /Helv "
+             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>",
+             "BT /Helv 12 Tf 10 10 Td (" + WORD + ") Tj ET")};
+  d.pages[0].resources = "/Pattern << /P1 @{0} >>";
+  const pdf::Bytes pristine = make_pdf(d);
+  const quorel::AnnotationList first = boxes_over(pristine, WORD);
+  ASSERT_EQ(first.size(), 1u);
+  // The same word in each of the three tiles, 80 points apart.
+  quorel::AnnotationList tiles;
+  for (int k = 0; k < 3; ++k) {
+    quorel::Annotation b = first[0];
+    b.x += 80 * k;
+    tiles.push_back(b);
+  }
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE("a box over tile " + std::to_string(k + 1) + " only");
+    try {
+      quorel::burn_document(pristine, {tiles[static_cast<size_t>(k)]});
+      ADD_FAILURE() << "the save went through";
+    } catch (const quorel::BurnError& e) {
+      EXPECT_THAT(e.what(), testing::StartsWith("page 1: ")) << e.what();
+      EXPECT_THAT(e.what(), testing::HasSubstr("/P1")) << e.what();
+    }
+  }
+  const pdf::Bytes out = quorel::burn_document(pristine, tiles);
+  EXPECT_TRUE(found_in(out, WORD, tiles).empty())
+      << testing::PrintToString(found_in(out, WORD, tiles));
+
+  // The same fill inside a form the page draws: its tiles are not the page's to filter.
+  FixtureDoc f = one_page("/Fm9 Do");
+  f.objects = {d.objects[0],
+               stream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Pattern << "
+                      "/P1 @{0} >> >>",
+                      "/Pattern cs /P1 scn 60 680 240 30 re f")};
+  f.pages[0].resources = "/XObject << /Fm9 @{1} >>";
+  try {
+    quorel::burn_document(make_pdf(f), {tiles[1]});
+    ADD_FAILURE() << "the save of the form's pattern went through";
+  } catch (const quorel::BurnError& e) {
+    EXPECT_THAT(e.what(), testing::StartsWith("page 1: ")) << e.what();
+    EXPECT_THAT(e.what(), testing::HasSubstr("inside a form")) << e.what();
+  }
 }
 
 }  // namespace
