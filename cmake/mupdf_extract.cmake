@@ -25,6 +25,28 @@ function(mupdf_fix file old new why)
   file(WRITE ${path} "${text}")
 endfunction()
 
+# The cached colour converter, which shadings use for every mesh vertex (257 × 257 of them for
+# a function shading), put every colour into a hash table even when the conversion is a copy
+# or a formula: the look-ups, insertions and frees then took most of the shading's time.
+# Only a conversion through an ICC link or a base colour space (tint transforms) is cached.
+mupdf_fix(source/fitz/colorspace.c
+  "void fz_init_cached_color_converter("
+  "static int cached_conversion_is_costly(const fz_color_converter *cc)
+{
+#if FZ_ENABLE_ICC
+\tif (cc->link)
+\t\treturn 1;
+#endif
+\treturn cc->ss_via != NULL;
+}
+
+void fz_init_cached_color_converter("
+  "cache only costly colour conversions (test)")
+mupdf_fix(source/fitz/colorspace.c
+  "\t\tfz_find_color_converter(ctx, &cached->base, ss, ds, dseps, is, params);\n\t\tif (n * sizeof(float) <= FZ_HASH_TABLE_KEY_LENGTH)"
+  "\t\tfz_find_color_converter(ctx, &cached->base, ss, ds, dseps, is, params);\n\t\tif (!cached_conversion_is_costly(&cached->base))\n\t\t\t; /* converted directly: cheaper than a look-up */\n\t\telse if (n * sizeof(float) <= FZ_HASH_TABLE_KEY_LENGTH)"
+  "cache only costly colour conversions (use)")
+
 # The sanitize filter opens a saved state (q) before d0/d1, which must be the first operator
 # of a Type 3 glyph procedure: every filtered glyph became invalid. d0/d1 set no state of
 # the filter, so they pass straight on; the first drawing operator after them opens the q.

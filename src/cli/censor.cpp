@@ -10,34 +10,42 @@ namespace cli {
 
 namespace {
 
-const char* const HELP = R"TEXT(Usage: quorel-cli censor [-i] -o OUT IN WORD ...
+const char* const HELP = R"TEXT(Usage: quorel-cli censor [-i] [--inside-words] -o OUT IN WORD ...
 
-Blacks out every occurrence of each WORD in IN and writes the result to OUT. The
-words of a page are the runs of characters between spaces on each text line, as the
-editor's censor mode finds them, in the content and the annotations; punctuation at
-either end is not compared, so "secret" also censors "secret," and "(secret)" (the
-punctuation goes with it). Words are compared in Unicode's composed form (NFC).
+Blacks out every occurrence of each WORD in IN and writes the result to OUT. A WORD
+is a word or a phrase of several words ("John Smith", one argument); it matches
+where its letters stand on a page as a run bounded by what cannot continue a word (a
+space, punctuation, a digit next to a letter, the end of a line): "secret" censors
+the "secret" of "secret," "(secret)" and "top-secret", not "secretary". Text set
+without spaces is read the same way ("\begin{document}", "documents,Clara"), a word
+hyphenated at a line end is read joined, and in scripts written without spaces
+(Chinese, Japanese, Thai) a WORD matches as a run of characters wherever it stands.
+Words are compared in Unicode's composed form (NFC), whatever the locale.
 
-Each occurrence becomes a black censure box over the word, applied as the editor's
-save applies it: the text under the box is removed from the file, not only covered,
-with the line art under it and the annotations touching it, and every page is checked
-for a character left under a box (the job fails, and OUT is not written, when one is).
-Copies of the WORDs in hidden layers are taken out glyph by glyph, without a box; those in
-bookmarks, metadata, form fields, annotation texts, attachment names, named destinations
-and the structure tree are replaced by spaces; the standard error says where. Prints
-the number of boxes of each page that has any, then the total.
+Each occurrence becomes a black censure box over just its characters, applied as the
+editor's save applies it: the text under the box is removed from the file, not only
+covered, with the line art under it and the annotations touching it, and every page is
+checked for a character left under a box (the job fails, and OUT is not written, when
+one is). Copies of the WORDs in hidden layers are taken out glyph by glyph, without a
+box; those in bookmarks, metadata, form fields, annotation texts, attachment names,
+named destinations and the structure tree are replaced by spaces; the standard error
+says where. Prints the number of boxes of each page that has any, then the total.
 
 Options:
   -o, --output OUT        the file to write; it may be IN itself
-  -i, --ignore-case       compare letters regardless of case
+  -i, --ignore-case       compare letters regardless of case (Unicode's case folding)
+  --inside-words          match anywhere, inside longer words too ("cret" censors
+                          part of "secretary"), on the pages and beyond them
   --no-compress-images    leave pictures stored uncompressed as they are
   -h, --help              show this help
 
 A WORD that begins with '-' is given after '--':  quorel-cli censor -o out.pdf in.pdf -- -x
 )TEXT";
 
-constexpr OptionSpec OPTIONS[] = {
-    {"output", 'o', true}, {"ignore-case", 'i', false}, {"no-compress-images", 0, false}};
+constexpr OptionSpec OPTIONS[] = {{"output", 'o', true},
+                                  {"ignore-case", 'i', false},
+                                  {"inside-words", 0, false},
+                                  {"no-compress-images", 0, false}};
 
 std::string boxes(size_t n) {
   return std::to_string(n) + (n == 1 ? " box" : " boxes");
@@ -59,9 +67,11 @@ int run_censor(std::span<const std::string> args) {
     if (!quorel::decode_utf8(w, decoded))
       throw UsageError("the WORD '" + w + "' is not UTF-8 text");
   }
+  const quorel::MatchOptions match{.ignore_case = parsed->has("ignore-case"),
+                                   .inside_words = parsed->has("inside-words")};
   std::optional<quorel::TextMatcher> matcher_holder;
   try {
-    matcher_holder.emplace(words, quorel::MatchOptions{.ignore_case = parsed->has("ignore-case")});
+    matcher_holder.emplace(words, match);
   } catch (const quorel::PatternError& e) {
     throw UsageError(std::string("the WORD ") + e.what());
   }
@@ -81,18 +91,14 @@ int run_censor(std::span<const std::string> args) {
     } catch (const pdf::Error& e) {
       throw JobError(input.path + ": page " + std::to_string(p + 1) + ": " + e.what());
     }
-    for (const quorel::Word& w : found) {
-      const std::vector<quorel::TextMatcher::Match> found_in_word = matcher.find(w.text);
-      if (found_in_word.empty()) continue;
-      const int which = found_in_word.front().pattern;
-      ++per_word[static_cast<size_t>(which)];
-      // The word's own boxes in points: the same boxes the censor mode makes at zoom 1, without
-      // the rounding to whole canvas pixels.
-      for (const pdf::Rect& b : quorel::censure_boxes(w)) {
+    for (const quorel::WordHit& hit : quorel::find_words(found, matcher)) {
+      ++per_word[static_cast<size_t>(hit.pattern)];
+      // The characters' own boxes in points, without the editor's rounding to whole pixels.
+      for (const pdf::Rect& b : hit.boxes) {
         // A box without area would be dropped and the word left in place while counted.
         if (b.empty())
-          throw JobError(input.path + ": page " + std::to_string(p + 1) + ": the word '" + w.text +
-                         "' has no box to cover it");
+          throw JobError(input.path + ": page " + std::to_string(p + 1) + ": the word '" +
+                         hit.text + "' has no box to cover it");
         ++per_page[static_cast<size_t>(p)];
         records.push_back(
             quorel::create_censure_annotation(p, b.x0, b.y0, [&](quorel::Annotation& a) {
@@ -106,7 +112,8 @@ int run_censor(std::span<const std::string> args) {
   quorel::BurnOptions options;
   options.compress_images = !parsed->has("no-compress-images");
   options.words = words;  // known from the start, found on the pages or not
-  options.ignore_case = parsed->has("ignore-case");
+  options.ignore_case = match.ignore_case;
+  options.inside_words = match.inside_words;
   burn_to_file(input, records, out, options);
 
   for (size_t i = 0; i < words.size(); ++i)

@@ -99,7 +99,7 @@ pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const Annot
       if (a.page >= 0 && a.page < pages) by_page[a.page].push_back(&a);
 
     pdf::FontSet fonts(doc);
-    std::vector<std::string> removed = options.words;
+    std::vector<std::string> removed;
     for (const auto& [page, list] : by_page) {
       try {
         burn_page(doc, fonts, page, list, options, rep, removed);
@@ -117,13 +117,18 @@ pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const Annot
           censored.push_back(page);
           break;
         }
+    std::vector<std::string> all_words = options.words;
+    all_words.insert(all_words.end(), removed.begin(), removed.end());
     std::vector<pdf::BeyondPages> hidden =
-        pdf::remove_words_from_hiding_places(doc, removed, options.ignore_case, censored);
-    rep.beyond_pages = pdf::remove_words_beyond_pages(doc, removed, options.ignore_case);
+        pdf::remove_words_from_hiding_places(doc, all_words, options.ignore_case, censored);
+    rep.beyond_pages = pdf::remove_words_beyond_pages(
+        doc, {{options.words,
+               {.ignore_case = options.ignore_case, .inside_words = options.inside_words}},
+              {removed, {.ignore_case = options.ignore_case}}});
     rep.beyond_pages.insert(rep.beyond_pages.end(), hidden.begin(), hidden.end());
     // Last: the glyphs the scrub took from hidden layers and appearances are no longer shown.
     for (pdf::BeyondPages& b :
-         pdf::remove_unused_glyphs_of_words(doc, removed, options.ignore_case))
+         pdf::remove_unused_glyphs_of_words(doc, all_words, options.ignore_case))
       rep.beyond_pages.push_back(std::move(b));
     pdf::Written written = pdf::write_document(doc, {.compress_images = options.compress_images,
                                                      .keep_encryption = options.keep_encryption});

@@ -40,11 +40,13 @@ struct BurnOptions {
   bool compress_images = true;
   // A picture file that is there but cannot be decoded fails the burn instead of being left out.
   bool fail_on_unreadable_picture = false;
-  // Words to take out of the document level too (outlines, metadata, form fields…), beside
-  // the ones the censure boxes removed from the pages; compared regardless of case when
-  // `ignore_case`.
+  // Words or phrases to take out of the document level too (outlines, metadata, form
+  // fields…), beside the ones the censure boxes removed from the pages; compared regardless of
+  // case when `ignore_case` (the boxes' words too), and inside other words when
+  // `inside_words` (core/text_match.h).
   std::vector<std::string> words{};
   bool ignore_case = false;
+  bool inside_words = false;
   // The password `pristine` needs (the one its document was opened with; empty for none).
   std::string password{};
   // An encrypted document keeps its protection in the result; otherwise it comes out

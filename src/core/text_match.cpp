@@ -37,12 +37,16 @@ bool decode(std::string_view text, std::u32string& out) {
       if ((t & 0xC0) != 0x80) ok = false;
       c = (c << 6) | (t & 0x3F);
     }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    if (ok && ((extra == 2 && c < 0x800) || (extra == 3 && (c < 0x10000 || c > 0x10FFFF)) ||
-               (c >= 0xD800 && c <= 0xDFFF)))
-      ok = false;
     if (!ok) {
       out.push_back(0xFFFD), clean = false, ++i;
+      continue;
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8: one replacement for
+    // the whole sequence, so that a text written one character at a time keeps its count.
+    if ((extra == 2 && c < 0x800) || (extra == 3 && (c < 0x10000 || c > 0x10FFFF)) ||
+        (c >= 0xD800 && c <= 0xDFFF)) {
+      out.push_back(0xFFFD), clean = false;
+      i += static_cast<size_t>(extra) + 1;
       continue;
     }
     out.push_back(c);

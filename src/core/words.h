@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text_match.h"
 #include "pdf/document.h"
 #include "pdf/page_geometry.h"
 
@@ -23,6 +24,14 @@ struct Word {
   // On a slanted line, one censure box per character, for the word box reaches its neighbours
   // (see pdf/words.h); empty otherwise.
   std::vector<pdf::Rect> pieces{};
+  // The box of each character (one per code point of `text`), and the number of its text line
+  // on the page: the words of one line share it.
+  std::vector<pdf::Rect> char_boxes{};
+  int line = 0;
+  // Split from the word before it without a space between them: a letter of a script written
+  // without spaces is a word of its own (a sweep over three characters of a Japanese title
+  // takes those three), and so is the run of other characters next to it.
+  bool glued = false;
 };
 
 // The censure boxes that cover `w` and take none of its neighbours' characters: its pieces, or
@@ -30,6 +39,19 @@ struct Word {
 std::vector<pdf::Rect> censure_boxes(const Word& w);
 
 std::vector<Word> get_page_words(const pdf::Document& doc, int page);
+
+// Where `matcher` finds its words and phrases among a page's `words` (get_page_words, in reading
+// order), as the command line censors them: the page read as its lines one after the other, a
+// space between two words, none between glued ones; a word hyphenated at the end of a line is
+// also read joined to its end on the next ("Tem-" "plate"). Each occurrence gives the boxes of
+// just its characters: on each line the box around them, cut halfway where it reaches into a
+// neighbouring character's; on a slanted line their pieces.
+struct WordHit {
+  int pattern = 0;  // index of the matcher's pattern
+  std::vector<pdf::Rect> boxes;
+  std::string text;  // the characters covered, as the page has them
+};
+std::vector<WordHit> find_words(const std::vector<Word>& words, const TextMatcher& matcher);
 
 // Word boxes run from the font's ascender to its descender, so in tightly set text the boxes
 // of adjacent lines overlap. Where a word's box reaches into the box of a word on the next

@@ -169,6 +169,7 @@ std::vector<Word> extract_words(const Document& doc, int page) {
   std::vector<Word> words;
   Word current;
   bool open = false;
+  int line_number = 0;
   auto close = [&] {
     if (open) words.push_back(std::move(current));
     current = Word{};
@@ -196,9 +197,12 @@ std::vector<Word> extract_words(const Document& doc, int page) {
           current.y1 = std::max<double>(current.y1, r.y1);
         }
         if (slanted(line)) current.pieces.push_back(ink.piece(ch));
+        current.char_boxes.push_back({r.x0, r.y0, r.x1, r.y1});
+        current.line = line_number;
         append_utf8(current.text, ch->c);
       }
       close();  // a word never runs from one line into the next
+      ++line_number;
     }
   }
   return words;

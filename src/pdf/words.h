@@ -14,6 +14,8 @@
 // holds the glyph's ink centre and no neighbour's.
 //
 // Throws `pdf::Error` with MuPDF's description (bad page index, broken content).
+//
+// `char_boxes` lets a part of a word be censored (a name glued to its neighbours).
 
 #include <string>
 #include <vector>
@@ -27,6 +29,9 @@ struct Word {
   std::string text;  // UTF-8
   double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   std::vector<Rect> pieces;  // empty on a line across or down the page
+  // The box of each character, one per code point of `text`, in the same page points.
+  std::vector<Rect> char_boxes;
+  int line = 0;  // the text line's number on the page, from 0: words of one line share it
 };
 
 std::vector<Word> extract_words(const Document& doc, int page);

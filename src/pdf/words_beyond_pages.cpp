@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <optional>
 
 #include "core/text_match.h"
 #include "pdf/content_limit.h"
@@ -280,37 +279,42 @@ const char* const PLACES[] = {"hidden layers", "document information", "XMP meta
 
 class Remover {
  public:
-  Remover(Document& doc, const std::vector<std::string>& words, bool ignore_case)
+  Remover(Document& doc, const std::vector<WordsToRemove>& sets)
       : doc_holder_(&doc), doc_(doc.raw()) {
     // Each word once: the boxes of every page report the words they took, and an occurrence
     // is one however many pages censored its word. A run of punctuation a box took is no
     // word: it is not looked for elsewhere.
-    std::vector<std::string> unique;
-    for (const std::string& w : words) {
-      std::u32string text;
-      quorel::decode_utf8(w, text);
-      const bool wordlike = std::any_of(text.begin(), text.end(), [](char32_t ch) {
-        const quorel::CharKind k = quorel::char_kind(ch);
-        return k == quorel::CharKind::letter || k == quorel::CharKind::digit ||
-               k == quorel::CharKind::spaceless;
-      });
-      if (wordlike && std::find(unique.begin(), unique.end(), w) == unique.end())
-        unique.push_back(w);
+    for (const WordsToRemove& set : sets) {
+      std::vector<std::string> unique;
+      for (const std::string& w : set.words) {
+        std::u32string text;
+        quorel::decode_utf8(w, text);
+        const bool wordlike = std::any_of(text.begin(), text.end(), [](char32_t ch) {
+          const quorel::CharKind k = quorel::char_kind(ch);
+          return k == quorel::CharKind::letter || k == quorel::CharKind::digit ||
+                 k == quorel::CharKind::spaceless;
+        });
+        if (wordlike && std::find(unique.begin(), unique.end(), w) == unique.end())
+          unique.push_back(w);
+      }
+      if (!unique.empty()) matchers_.emplace_back(unique, set.options);
     }
-    if (!unique.empty()) matcher_.emplace(unique, quorel::MatchOptions{.ignore_case = ignore_case});
     visited_.assign(static_cast<size_t>(call([&](fz_context* c) { return pdf_xref_len(c, doc_); })),
                     0);
   }
 
-  bool idle() const { return !matcher_; }
+  bool idle() const { return matchers_.empty(); }
 
   // Replaces the words in `text` by spaces; returns how many occurrences.
   int replace(std::u32string& text) const {
-    if (!matcher_) return 0;
-    const std::vector<quorel::TextMatcher::Match> found = matcher_->find(text);
-    for (const quorel::TextMatcher::Match& m : found)
-      for (size_t i = m.begin; i < m.end; ++i) text[i] = U' ';
-    return static_cast<int>(found.size());
+    int count = 0;
+    for (const quorel::TextMatcher& matcher : matchers_) {
+      const std::vector<quorel::TextMatcher::Match> found = matcher.find(text);
+      for (const quorel::TextMatcher::Match& m : found)
+        for (size_t i = m.begin; i < m.end; ++i) text[i] = U' ';
+      count += static_cast<int>(found.size());
+    }
+    return count;
   }
 
   // Walks `obj` and what it leads to (pages and their content aside), counting under `place`.
@@ -586,7 +590,7 @@ class Remover {
   Document* doc_holder_;
   pdf_document* doc_;
   int page_ = -1;
-  std::optional<quorel::TextMatcher> matcher_;
+  std::vector<quorel::TextMatcher> matchers_;
   std::vector<char> visited_;
   std::map<std::string, int> counts_;
 };
@@ -594,9 +598,8 @@ class Remover {
 }  // namespace
 
 std::vector<BeyondPages> remove_words_beyond_pages(Document& doc,
-                                                   const std::vector<std::string>& words,
-                                                   bool ignore_case) {
-  Remover r(doc, words, ignore_case);
+                                                   const std::vector<WordsToRemove>& sets) {
+  Remover r(doc, sets);
   if (r.idle()) return {};
   pdf_document* d = doc.raw();
   auto get = [&](pdf_obj* from, const char* path) {

@@ -9,9 +9,9 @@
 // their fonts (encoding or ToUnicode map) and those spelling a word are taken out, in the forms
 // they draw too; what the page shows stays where it was. Elsewhere each occurrence (as
 // core/text_match.h finds it: a whole word or phrase, in composed form) is replaced by as many
-// spaces as it has characters. The pages' visible content is left alone: it is the redaction's business, and a
-// box over one occurrence must not take the others. Named destinations keep working: a name and
-// the references to it change alike.
+// spaces as it has characters. The pages' visible content is left alone: it is the redaction's
+// business, and a box over one occurrence must not take the others. Named destinations keep
+// working: a name and the references to it change alike.
 //
 // Throws Error with MuPDF's description, and when a hidden layer or an appearance stream shows
 // glyphs whose font gives no text (whether they spell a word cannot be known), naming the page
@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text_match.h"
 #include "pdf/document.h"
 
 namespace pdf {
@@ -31,12 +32,16 @@ struct BeyondPages {
   int count = 0;      // occurrences removed there
 };
 
-// Replaces every occurrence of `words` (UTF-8 words or phrases, compared as core/text_match.h
-// compares them, regardless of case when `ignore_case`; those without a letter or a digit are
-// not looked for) outside the pages' visible content. Returns where, in a fixed order,
-// places without occurrences left out.
+// Words (UTF-8 words or phrases) compared as core/text_match.h compares them, with `options`;
+// those without a letter or a digit are not looked for.
+struct WordsToRemove {
+  std::vector<std::string> words;
+  quorel::MatchOptions options{};
+};
+
+// Replaces every occurrence of each set's words outside the pages' visible content. Returns
+// where, in a fixed order, places without occurrences left out.
 std::vector<BeyondPages> remove_words_beyond_pages(Document& doc,
-                                                   const std::vector<std::string>& words,
-                                                   bool ignore_case);
+                                                   const std::vector<WordsToRemove>& sets);
 
 }  // namespace pdf

@@ -196,7 +196,9 @@ TEST(CliCensor, RemovesWholeWordsAndCountsBoxesPerPage) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "page 1: 1 box\npage 3: 2 boxes\ntotal: 3 boxes on 2 pages\n");
   auto words = words_of(dir / "out.pdf");
-  EXPECT_THAT(words[0], ElementsAre("Secret", "plan,", "secretary", "keeps", "SECRET", "files"));
+  // The box takes the word's letters: its punctuation stays.
+  EXPECT_THAT(words[0],
+              ElementsAre("Secret", "plan,", "(", ").", "secretary", "keeps", "SECRET", "files"));
   EXPECT_THAT(words[1], ElementsAre("nothing", "here"));
   EXPECT_TRUE(words[2].empty());
   expect_sound_pdf(dir / "out.pdf");
@@ -207,7 +209,7 @@ TEST(CliCensor, RemovesWholeWordsAndCountsBoxesPerPage) {
   EXPECT_EQ(r.out, "page 1: 4 boxes\npage 3: 2 boxes\ntotal: 6 boxes on 2 pages\n");
   EXPECT_THAT(r.err, HasSubstr("warning: 'absent' was not found"));
   words = words_of(dir / "in.pdf");
-  EXPECT_THAT(words[0], ElementsAre("plan,", "secretary", "keeps"));
+  EXPECT_THAT(words[0], ElementsAre("plan,", "(", ").", "secretary", "keeps"));
   expect_sound_pdf(dir / "in.pdf");
 }
 
@@ -236,6 +238,45 @@ TEST(CliCensor, CanonicallyEquivalentSpellingsMatch) {
           dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "page 1: 1 box\ntotal: 1 box on 1 page\n");
+}
+
+// Words set without spaces between them, hyphenated at a line end, phrases and parts of words:
+// each case is a page, the WORDs given, and the page's words after the censor.
+TEST(CliCensor, FindsEveryRunOfTheWordAndBoxesJustIt) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::vector<std::string> args;
+    std::vector<std::string> left;
+  };
+  const std::vector<Case> cases = {
+      {"glued to punctuation and digits",
+       {"\\begin{document} 6MetaPost documents,Clara"},
+       {"document", "MetaPost", "Clara"},
+       {"\\begin{", "}", "6", "documents,"}},
+      {"hyphenated at a line end",
+       {"Common Tem-", "plate Reference template"},
+       {"Template"},
+       {"Common", "Reference", "template"}},
+      {"a phrase, not its words alone",
+       {"John Smith met Johnny Smith and John", "Smith again"},
+       {"John Smith"},
+       {"met", "Johnny", "Smith", "and", "again"}},
+      {"inside words on request",
+       {"secretary secret"},
+       {"--inside-words", "-i", "CRET"},
+       {"se", "ary", "se"}},
+  };
+  testpdf::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testpdf::write_file(dir / "in.pdf", testpdf::build_pdf({testpdf::text_page(c.lines)}));
+    std::vector<std::string> args = {"censor", "-o", "out.pdf", "in.pdf"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result r = cli(args, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(words_of(dir / "out.pdf")[0], c.left);
+  }
 }
 
 TEST(CliCensor, WordsThatCannotMatchAreRefused) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/burn.h"
+#include "support/burn_fixtures.h"
 #include "support/pdf_builder.h"
 
 namespace {
@@ -108,3 +110,28 @@ TEST(WordLines, BoxesOfAdjacentLinesMeetHalfway) {
 }
 
 }  // namespace
+
+// In a script written without spaces each letter is a word of its own, so that a sweep over
+// three characters of a title takes those three; a Latin word beside them stays whole.
+TEST(Words, LettersOfScriptsWithoutSpacesAreWordsOfTheirOwn) {
+  const pdf::Bytes blank = testpdf::build_pdf({testpdf::Page{}});
+  const pdf::Bytes page =
+      quorel::burn_document(blank, {burn_test::text_record(0, 72, 100,
+                                                           "\xe8\xa9\xa6\xe9\xa8\x93\xe3\x81\xae"
+                                                           "Beamer")});
+  const pdf::Document doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(page));
+  const std::vector<quorel::Word> words = quorel::get_page_words(doc, 0);
+  ASSERT_EQ(texts(words),
+            (std::vector<std::string>{"\xe8\xa9\xa6", "\xe9\xa8\x93", "\xe3\x81\xae", "Beamer"}));
+  EXPECT_FALSE(words[0].glued);
+  EXPECT_TRUE(words[1].glued);
+  EXPECT_TRUE(words[3].glued);
+  for (size_t i = 1; i < words.size(); ++i) EXPECT_LE(words[i - 1].x1, words[i].x0 + 0.01);
+  // The command line reads them as one run: a word of two of them matches.
+  const quorel::TextMatcher m({"\xe9\xa8\x93\xe3\x81\xae"}, {});
+  const std::vector<quorel::WordHit> hits = quorel::find_words(words, m);
+  ASSERT_EQ(hits.size(), 1u);
+  ASSERT_EQ(hits[0].boxes.size(), 1u);
+  EXPECT_NEAR(hits[0].boxes[0].x0, words[1].x0, 0.01);
+  EXPECT_NEAR(hits[0].boxes[0].x1, words[2].x1, 0.01);
+}
