@@ -132,7 +132,9 @@ int pattern_text_filter(fz_context*, void* opaque, int* ucs, int ucslen, fz_matr
   const fz_matrix to_pattern = fz_concat(fz_concat(trm, ctm), p->to_pattern);
   const fz_rect g = fz_transform_rect(bbox, to_pattern);
   const fz_point origin = fz_transform_point_xy(0, 0, to_pattern);
-  int under = 0, outside = 0;
+  // Tiles drawn one by one (`glyph_*`) are read by text extraction each, and the page's check
+  // sees them; a many-tile fill's (`tile_*`) only here.
+  int glyph_under = 0, glyph_outside = 0, tile_under = 0, tile_outside = 0;
   // The tiles drawn one by one: the page's glyphs that are this one in some tile.
   const fz_matrix from_page = fz_invert_matrix(p->to_page);
   const int first = ucslen > 0 ? ucs[0] : -1;
@@ -147,9 +149,9 @@ int pattern_text_filter(fz_context*, void* opaque, int* ucs, int ucslen, fz_matr
                   dy = static_cast<float>(std::round(j) * p->ystep);
       if (under_a_box(p, fz_transform_rect(fz_make_rect(g.x0 + dx, g.y0 + dy, g.x1 + dx, g.y1 + dy),
                                            p->to_page)))
-        ++under;
+        ++glyph_under;
       else
-        ++outside;
+        ++glyph_outside;
     }
   for (int k = 0; k < p->notes->count; ++k) {
     const Tiling& t = p->notes->tilings[k];
@@ -168,12 +170,15 @@ int pattern_text_filter(fz_context*, void* opaque, int* ucs, int ucslen, fz_matr
         const fz_rect shifted = fz_make_rect(g.x0 + dx, g.y0 + dy, g.x1 + dx, g.y1 + dy);
         if (fz_is_empty_rect(fz_intersect_rect(shifted, t.area))) continue;
         if (under_a_box(p, fz_transform_rect(shifted, t.ctm)))
-          ++under;
+          ++tile_under;
         else
-          ++outside;
+          ++tile_outside;
       }
   }
-  if (under > 0 && outside > 0) p->mixed = 1;
+  const int under = glyph_under + tile_under, outside = glyph_outside + tile_outside;
+  // Kept under a box where the check cannot see it: the redaction must fail here.
+  if (tile_under > 0 && outside > 0) p->mixed = 1;
+  // Kept under a box in a tile drawn alone: the page's check names it.
   if (under > 0 && outside == 0) {
     ++p->taken;
     return 1;

@@ -6,9 +6,11 @@
 // then every tiling pattern of the page's resources is filtered apart, in its own space: a glyph
 // of the cell goes when every tile that paints it puts it under a box (the copy of the pattern
 // then replaces it in the page's resources), and stays when none does. A glyph that some tiles
-// put under a box and others outside cannot go from some tiles only: the redaction fails, naming
-// the pattern. So does text drawn in a pattern the page's resources do not hold (one used inside
-// a form) whose tiles touch a box. Include only in src/pdf/ implementation files.
+// put under a box and others outside cannot go from some tiles only: it stays, and the
+// redaction fails, naming the pattern (or, for a fill of so few tiles that each is drawn and
+// read alone, the page's check names the text). So does text drawn in a pattern the page's
+// resources do not hold (one used inside a form) whose tiles touch a box. Include only in src/pdf/
+// implementation files.
 
 #include <mupdf/pdf.h>
 
