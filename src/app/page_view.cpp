@@ -87,6 +87,7 @@ void PageView::set_document(const pdf::Document* doc) {
   } else {
     // The first screens' pages now, the rest laid out like the first page until read.
     sizes_.assign(static_cast<size_t>(count), std::nullopt);
+    doc->look_up_pages_by_walking(true);
     read_sizes(std::min(count, 32));
     assumed_ = sizes_[0].value_or(quorel::PageSize{612, 792});
     sizes_job_ = interp_.after(kSizesDelayMs, [this] { read_sizes_step(); });
@@ -134,6 +135,9 @@ bool PageView::read_sizes(int end) {
     }
   }
   sizes_read_ = end;
+  // Every page read once: later work on the whole document (numbering, the hand-over) gets
+  // MuPDF's page map again.
+  if (end == static_cast<int>(sizes_.size())) doc_->look_up_pages_by_walking(false);
   bool differs = false;
   for (int p = first; p < end; ++p) {
     const auto& size = sizes_[static_cast<size_t>(p)];

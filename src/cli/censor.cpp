@@ -88,6 +88,7 @@ int run_censor(std::span<const std::string> args) {
     std::vector<quorel::Word> found;
     try {
       found = quorel::get_page_words(input.doc, p);
+      quorel::trim_adjacent_lines(found);  // as the censor mode's word layer
     } catch (const pdf::Error& e) {
       throw JobError(input.path + ": page " + std::to_string(p + 1) + ": " + e.what());
     }

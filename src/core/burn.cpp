@@ -55,12 +55,16 @@ void burn_page(pdf::Document& doc, pdf::FontSet& fonts, int page,
   std::vector<pdf::Rect> boxes;
   for (const Annotation* a : records)
     if (a->is_redaction) boxes.push_back(censure_rect(*a));
+  // The black covers each box grown to the ink of the glyphs it took.
+  std::vector<pdf::Rect> black;
   if (!boxes.empty())
-    for (std::string& w : pdf::redact_page(doc, page, boxes)) removed.push_back(std::move(w));
+    for (std::string& w : pdf::redact_page(doc, page, boxes, &black))
+      removed.push_back(std::move(w));
+  if (!black.empty()) report.black_boxes[page] = black;
 
   // Drawing pass.
   pdf::PageDrawing drawing(doc, fonts, page);
-  for (const pdf::Rect& b : boxes)
+  for (const pdf::Rect& b : black)
     if (!b.empty()) drawing.fill_rect(b, {0, 0, 0});
   for (const Annotation* a : records) {
     if (a->is_redaction) continue;

@@ -1,10 +1,11 @@
 #pragma once
 // Saving into the PDF: the annotation records burned into a fresh copy of the pristine PDF.
 //
-// For each page, in page order: the censure boxes are applied as true redactions (the text whose
-// glyph centres lie under a box, the image pixels and the link annotations under it are removed,
-// and the page is checked for any character left under a box); then the black boxes and every
-// other record of the page are drawn in list order over the page's content. The words the boxes
+// For each page, in page order: the censure boxes are applied as true redactions (the glyphs
+// whose ink a box covers by more than a hair, the image pixels and the link annotations under it
+// are removed, and the page is checked for any such glyph left, pdf/redact_check.h); then the
+// black boxes, each grown to the ink of the glyphs it took, and every other record of the page
+// are drawn in list order over the page's content. The words the boxes
 // took away (and `BurnOptions::words`) are then taken out of the document level as well (see
 // pdf/words_beyond_pages.h). The result is the
 // whole file (never an incremental update), garbage collected and deflated.
@@ -18,6 +19,7 @@
 // (the editor's policy: a picture the user sees must not vanish from the saved page; the
 // command line leaves it out with a warning). `BurnReport` lists what was left out.
 
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -25,6 +27,7 @@
 
 #include "core/annotations.h"
 #include "pdf/document.h"
+#include "pdf/page_geometry.h"
 #include "pdf/words_beyond_pages.h"
 
 namespace quorel {
@@ -62,6 +65,9 @@ struct BurnReport {
   };
   std::vector<SkippedPicture> skipped_pictures;
   int garbage_level = 0;  // the level the file was written with
+  // Per page (from 0) with censure boxes, the areas painted black: each box grown to the ink of
+  // the glyphs it took, in the order of the records.
+  std::map<int, std::vector<pdf::Rect>> black_boxes;
   // Where copies of the censored words were removed beyond the pages, and how many.
   std::vector<pdf::BeyondPages> beyond_pages;
 };

@@ -15,6 +15,7 @@ Word part_of(const pdf::Word& w, const std::u32string& text, size_t b, size_t e,
   Word out;
   out.text = encode_utf8(std::u32string_view(text).substr(b, e - b));
   out.line = w.line;
+  out.vertical = w.vertical;
   out.glued = glued;
   for (size_t i = b; i < e; ++i) {
     const pdf::Rect& r = w.char_boxes[i];
@@ -52,6 +53,7 @@ std::vector<Word> get_page_words(const pdf::Document& doc, int page) {
       Word out{std::move(w.text), w.x0, w.y0, w.x1, w.y1, std::move(w.pieces)};
       if (per_char) out.char_boxes = std::move(w.char_boxes);
       out.line = w.line;
+      out.vertical = w.vertical;
       words.push_back(std::move(out));
       continue;
     }
@@ -193,7 +195,9 @@ std::vector<pdf::Rect> censure_boxes(const Word& w) {
   return {{w.x0, w.y0, w.x1, w.y1}};
 }
 
-void trim_adjacent_lines(std::vector<Word>& words) {
+namespace {
+
+void trim_lines_across(std::vector<Word>& words) {
   // Cuts are found on the boxes as read, then applied: a word between two lines is cut from
   // both sides by the same rule.
   std::vector<double> top(words.size()), bottom(words.size());
@@ -223,7 +227,36 @@ void trim_adjacent_lines(std::vector<Word>& words) {
   for (size_t i = 0; i < words.size(); ++i) {
     words[i].y0 = top[i];
     words[i].y1 = bottom[i];
+    // The characters' boxes, which censor just a part of a word, within the word's.
+    for (pdf::Rect& r : words[i].char_boxes) {
+      r.y0 = std::max(r.y0, top[i]);
+      r.y1 = std::min(r.y1, bottom[i]);
+    }
   }
+}
+
+// The boxes with x and y exchanged: a line down the page becomes a line across it.
+void transpose(Word& w) {
+  std::swap(w.x0, w.y0);
+  std::swap(w.x1, w.y1);
+  for (pdf::Rect& r : w.char_boxes) {
+    std::swap(r.x0, r.y0);
+    std::swap(r.x1, r.y1);
+  }
+}
+
+}  // namespace
+
+void trim_adjacent_lines(std::vector<Word>& words) {
+  std::vector<Word> across, down;
+  for (const Word& w : words) (w.vertical ? down : across).push_back(w);
+  trim_lines_across(across);
+  for (Word& w : down) transpose(w);
+  trim_lines_across(down);
+  for (Word& w : down) transpose(w);
+  // Back in the order they came.
+  auto a = across.begin(), d = down.begin();
+  for (Word& w : words) w = w.vertical ? *d++ : *a++;
 }
 
 }  // namespace quorel

@@ -32,6 +32,7 @@ struct Word {
   // without spaces is a word of its own (a sweep over three characters of a Japanese title
   // takes those three), and so is the run of other characters next to it.
   bool glued = false;
+  bool vertical = false;  // on a line running down or up the page (turned text or page)
 };
 
 // The censure boxes that cover `w` and take none of its neighbours' characters: its pieces, or
@@ -56,7 +57,8 @@ std::vector<WordHit> find_words(const std::vector<Word>& words, const TextMatche
 // Word boxes run from the font's ascender to its descender, so in tightly set text the boxes
 // of adjacent lines overlap. Where a word's box reaches into the box of a word on the next
 // line below it (they share some width, and each one's middle lies outside the other), both
-// are cut where they meet halfway through the overlap. Words of one line are left alone.
+// are cut where they meet halfway through the overlap. Words of one line are left alone. Words
+// of lines running down the page are cut the same way across, against the lines beside them.
 void trim_adjacent_lines(std::vector<Word>& words);
 
 }  // namespace quorel

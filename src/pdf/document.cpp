@@ -149,6 +149,10 @@ std::vector<PageSize> Document::page_sizes(int first, int count) const {
   return sizes;
 }
 
+void Document::look_up_pages_by_walking(bool on) const {
+  call([&](fz_context* c) { pdf_set_page_tree_cache(c, doc_, on ? 0 : 1); });
+}
+
 Bytes Document::save_to_bytes() const {
   return write_document(doc_).bytes;
 }

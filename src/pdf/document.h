@@ -60,6 +60,11 @@ class Document {
   // reads only what those pages need, for a long document read in parts. Throws Error for a
   // range outside the document or a damaged tree.
   std::vector<PageSize> page_sizes(int first, int count) const;
+  // While on, every page lookup walks the page tree's counts to its page. MuPDF otherwise builds
+  // a map of all pages at the first lookup, which parses every page dictionary first: 76 ms for
+  // a 2415-page manual, before its first screen can show. A view that reads a long document in
+  // parts turns this on until it has read every page once.
+  void look_up_pages_by_walking(bool on) const;
   // True when the file was damaged and MuPDF rebuilt its cross-reference table to open it.
   bool was_repaired() const { return repaired_; }
   // The bytes the document was opened from.

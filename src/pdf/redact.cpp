@@ -18,15 +18,13 @@ namespace pdf {
 namespace {
 
 // Whether each glyph the text extraction saw goes, found by its origin and character: a glyph
-// goes when the centre of its ink lies under a box. Never throws once built.
+// goes when a box takes its ink (box_takes_glyph). Never throws once built.
 class GlyphVerdicts {
  public:
   GlyphVerdicts(const std::vector<PageChar>& chars, const BoxSet& boxes) {
     entries_.reserve(chars.size());
-    for (const PageChar& ch : chars) {
-      bool under = boxes.contains((ch.box.x0 + ch.box.x1) / 2, (ch.box.y0 + ch.box.y1) / 2);
-      entries_.push_back({ch.origin.x, ch.origin.y, ch.c, under ? 1 : 0});
-    }
+    for (const PageChar& ch : chars)
+      entries_.push_back({ch.origin.x, ch.origin.y, ch.c, boxes.takes(ch) ? 1 : 0});
     std::sort(entries_.begin(), entries_.end(),
               [](const Entry& a, const Entry& b) { return a.x < b.x; });
   }
@@ -57,8 +55,8 @@ struct FilterState : PageBoxes {
 };
 
 // Called for every glyph with its box in glyph space; non-zero removes the glyph. A glyph goes
-// when its own ink's centre lies under a box, as text extraction measured it before the filter
-// (found by its origin and character). The box MuPDF gives here spans the font's ascender and
+// when a box takes its ink as text extraction measured it before the filter (found by its
+// origin and character). The box MuPDF gives here spans the font's ascender and
 // descender and the glyph's advance: for a math font's tall brackets its centre can fall into
 // the box of a word on the next line, so it decides only for glyphs the extraction did not see.
 int text_filter(fz_context*, void* opaque, int* ucs, int ucslen, fz_matrix trm, fz_matrix ctm,
@@ -131,7 +129,7 @@ std::vector<std::string> removed_words(const std::vector<PageChar>& before, cons
   };
   double line_y = 0;
   for (const PageChar& ch : before) {
-    bool under = boxes.contains((ch.box.x0 + ch.box.x1) / 2, (ch.box.y0 + ch.box.y1) / 2);
+    bool under = boxes.takes(ch);
     if (!run.empty() && std::fabs(ch.origin.y - line_y) > 1) close();
     if (!under || is_separator(ch.c)) {
       close();
@@ -169,12 +167,33 @@ std::string text_holders(pdf_document* d, int page) {
   return std::string("; text drawn inside a tiling pattern cannot be removed: ") + found;
 }
 
+// Each box grown to the ink boxes of the characters it takes, so that the black drawn over it
+// covers whatever went.
+void grow_to_ink(std::vector<Rect>& boxes, const std::vector<PageChar>& chars) {
+  const std::vector<Rect> taking = boxes;
+  for (const PageChar& ch : chars) {
+    if (is_separator(ch.c) || ch.box.empty()) continue;
+    for (size_t i = 0; i < taking.size(); ++i) {
+      if (taking[i].empty() || !box_takes_glyph(taking[i], ch)) continue;
+      Rect& b = boxes[i];
+      b = {std::min(b.x0, ch.box.x0), std::min(b.y0, ch.box.y0), std::max(b.x1, ch.box.x1),
+           std::max(b.y1, ch.box.y1)};
+    }
+  }
+}
+
 // Sets the page's `key` to `value` again, or removes it when the page had none.
 void put_back(fz_context* c, pdf_obj* page, pdf_obj* key, pdf_obj* value) {
   if (value)
     pdf_dict_put(c, page, key, value);
   else
     pdf_dict_del(c, page, key);
+}
+
+// A line direction neither across nor down the page (by more than about a tenth of a degree).
+bool turned(fz_point dir) {
+  constexpr float tilt = 0.002f;
+  return std::fabs(dir.x) > tilt && std::fabs(dir.y) > tilt;
 }
 
 }  // namespace
@@ -211,16 +230,22 @@ std::vector<PageChar> page_chars(Document& doc, int page) {
     for (fz_stext_line* l = b->u.t.first_line; l; l = l->next)
       for (fz_stext_char* ch = l->first_char; ch; ch = ch->next) {
         fz_rect r = fz_rect_from_quad(ch->quad);
-        chars.push_back({ch->c, {r.x0, r.y0, r.x1, r.y1}, {ch->origin.x, ch->origin.y}});
+        chars.push_back(
+            {ch->c, {r.x0, r.y0, r.x1, r.y1}, {ch->origin.x, ch->origin.y}, turned(l->dir)});
       }
   }
   return chars;
 }
 
-std::vector<std::string> redact_page(Document& doc, int page, const std::vector<Rect>& boxes) {
+std::vector<std::string> redact_page(Document& doc, int page, const std::vector<Rect>& boxes,
+                                     std::vector<Rect>* black) {
   std::vector<Rect> areas;
   for (const Rect& b : boxes)
     if (!b.normalized().empty()) areas.push_back(b.normalized());
+  if (black) {
+    black->clear();
+    for (const Rect& b : boxes) black->push_back(b.normalized());
+  }
   if (areas.empty()) return {};
 
   pdf_document* d = doc.raw();
@@ -299,6 +324,7 @@ std::vector<std::string> redact_page(Document& doc, int page, const std::vector<
   // Around them, for the small difference between the glyph boxes the filter sees and the ones
   // text extraction gives.
   check_kept_in_place(before, after, BoxSet(areas, 0.5));
+  if (black) grow_to_ink(*black, before);
   return removed_words(before, exact);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // True redaction of page areas, and the page's characters for checking what is left.
 //
-// A glyph is removed when the centre of its ink lies inside a box (MuPDF's own redaction removes
-// every glyph whose box merely touches the area, which takes letters from tightly set lines
-// above and below, and the box it measures spans the font's whole height). Line art wholly
+// A glyph is removed when a box covers more than a hair of its ink (the rule of redact_check.h;
+// MuPDF's own redaction removes every glyph whose box merely touches the area, which takes
+// letters from tightly set lines above and below, and the box it measures spans the font's whole
+// height). Line art wholly
 // under a box is removed. Image pixels touching a box are painted over in the image data itself;
 // every annotation touching a box is removed with its popup and replies (redact_annots.h). Line art
 // that only crosses a box stays (the black box drawn later covers it). Text a tiling pattern
@@ -27,16 +28,22 @@ struct PageChar {
   int c = 0;     // Unicode code point (U+FFFD when the font gives none)
   Rect box;      // page points: the box of the glyph's ink
   Point origin;  // start of the glyph on its baseline, page points
+  // On a line that runs neither across nor down the page: `box` is the rectangle around the
+  // turned glyph and reaches beyond its ink, so only its centre counts (redact_check.h).
+  bool turned = false;
 };
 
 // Every character of a page, with the text of its annotations, in page points.
 std::vector<PageChar> page_chars(Document& doc, int page);
 
 // Removes the content under `boxes` (page points) from page `page`, then reads the page's text
-// again and throws Error, with a description, when a character whose box's centre lies inside a
-// box is still there, or when a character outside the boxes was lost, changed or moved (by more
-// than 0.05 pt). Does not draw the black boxes. Returns the words taken away: each run of removed
-// characters between blanks, with the punctuation at its ends set aside.
-std::vector<std::string> redact_page(Document& doc, int page, const std::vector<Rect>& boxes);
+// again and throws Error, with a description, when a character a box takes is still there, or
+// when a character outside the boxes was lost, changed or moved (by more than 0.05 pt). Does not
+// draw the black boxes; when `black` is given, it receives the areas to paint, one per box in
+// order: the box (normalized) grown to the ink of every glyph it took. Returns the words taken
+// away: each run of removed characters between blanks, with the punctuation at its ends set
+// aside.
+std::vector<std::string> redact_page(Document& doc, int page, const std::vector<Rect>& boxes,
+                                     std::vector<Rect>* black = nullptr);
 
 }  // namespace pdf

@@ -23,16 +23,12 @@ std::string utf8(int ch) {
   return std::string(buf, static_cast<size_t>(n));
 }
 
-bool centre_in(const PageChar& ch, const BoxSet& boxes) {
-  return boxes.contains((ch.box.x0 + ch.box.x1) / 2, (ch.box.y0 + ch.box.y1) / 2);
-}
-
 // The characters that no box reaches, in order.
 std::vector<const PageChar*> outside(const std::vector<PageChar>& chars, const BoxSet& near) {
   std::vector<const PageChar*> kept;
   kept.reserve(chars.size());
   for (const PageChar& ch : chars) {
-    if (is_blank(ch.c) || centre_in(ch, near)) continue;
+    if (is_blank(ch.c) || near.takes(ch)) continue;
     // A glyph printed twice a hair apart (fake bold) is one character: the extraction merges
     // such a pair only when nothing stands between them, as a removed glyph may have.
     if (!kept.empty() && kept.back()->c == ch.c &&
@@ -51,6 +47,17 @@ std::string points(double v) {
 }
 
 }  // namespace
+
+bool box_takes_glyph(const Rect& box, const PageChar& ch) {
+  const Rect& ink = ch.box;
+  const double w = ink.x1 - ink.x0, h = ink.y1 - ink.y0;
+  const Point mid = ink.centre();
+  if (box.contains(mid.x, mid.y)) return true;
+  if (ch.turned || !(w > 0) || !(h > 0)) return false;
+  const double across = std::min(box.x1, ink.x1) - std::max(box.x0, ink.x0);
+  const double down = std::min(box.y1, ink.y1) - std::max(box.y0, ink.y0);
+  return across > kGlyphHair * w && down > kGlyphHair * h;
+}
 
 BoxSet::BoxSet(const std::vector<Rect>& boxes, double grow) {
   for (const Rect& b : boxes) {
@@ -74,11 +81,25 @@ bool BoxSet::contains(double x, double y) const noexcept {
   return false;
 }
 
+bool BoxSet::takes(const PageChar& ch) const noexcept {
+  const Rect& ink = ch.box;
+  // Only boxes whose top edge lies above the ink's bottom, and less than the tallest box's
+  // height above its top, can reach it.
+  auto end = std::upper_bound(boxes_.begin(), boxes_.end(), ink.y1,
+                              [](double v, const Rect& r) { return v < r.y0; });
+  for (auto it = end; it != boxes_.begin();) {
+    --it;
+    if (it->y0 < ink.y0 - tallest_) break;
+    if (box_takes_glyph(*it, ch)) return true;
+  }
+  return false;
+}
+
 void check_removed(const std::vector<PageChar>& after, const BoxSet& inner) {
   std::string left;
   int count = 0;
   for (const PageChar& ch : after) {
-    if (is_blank(ch.c) || !centre_in(ch, inner)) continue;
+    if (is_blank(ch.c) || !inner.takes(ch)) continue;
     ++count;
     if (left.size() < 60) left += utf8(ch.c);
   }

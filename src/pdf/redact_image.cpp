@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "pdf/image_file.h"
 
@@ -74,9 +75,91 @@ fz_image* one_bit_mask(fz_context* c, fz_pixmap* pix) {
   return image;
 }
 
-// Photos keep their kind: re-encoded at this quality (the usual range of cameras and scanners is
-// 75–95), a JPEG stays a JPEG of about its old size instead of growing into a lossless copy.
+// Photos keep their kind: a JPEG stays a JPEG, re-encoded at about its own quality (estimated
+// from its quantisation tables), so that it keeps about its look and size; at this quality when
+// its data show none (the usual range of cameras and scanners is 75–95).
 constexpr int kJpegQuality = 92;
+
+// The quantisation tables of libjpeg's quality scale (natural order; only their sorted values
+// are compared), for the light and the colour channels.
+constexpr int kLightTable[64] = {16,  11,  10,  16,  24, 40, 51,  61,  12,  12,  14,  19,  26,
+                                 58,  60,  55,  14,  13, 16, 24,  40,  57,  69,  56,  14,  17,
+                                 22,  29,  51,  87,  80, 62, 18,  22,  37,  56,  68,  109, 103,
+                                 77,  24,  35,  55,  64, 81, 104, 113, 92,  49,  64,  78,  87,
+                                 103, 121, 120, 101, 72, 92, 95,  98,  112, 100, 103, 99};
+constexpr int kColourTable[64] = {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
+                                  24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
+                                  99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+                                  99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+
+}  // namespace
+
+int jpeg_quality(const unsigned char* data, size_t size) {
+  // The tables of the DQT segments before the first scan, by their number (0 light, 1 colour).
+  std::vector<int> tables[2];
+  size_t i = 2;
+  if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return kJpegQuality;
+  while (i + 4 <= size && data[i] == 0xFF) {
+    const int marker = data[i + 1];
+    if (marker == 0xFF) {  // fill byte
+      ++i;
+      continue;
+    }
+    const size_t length = (size_t{data[i + 2]} << 8) | data[i + 3];
+    if (length < 2 || i + 2 + length > size || marker == 0xDA) break;
+    if (marker == 0xDB) {
+      size_t j = i + 4;
+      const size_t end = i + 2 + length;
+      while (j < end) {
+        const int precision = data[j] >> 4, id = data[j] & 15;
+        const size_t bytes = precision ? 128 : 64;
+        if (j + 1 + bytes > end) break;
+        std::vector<int> t(64);
+        for (size_t k = 0; k < 64; ++k)
+          t[k] = precision ? (data[j + 1 + 2 * k] << 8) | data[j + 2 + 2 * k] : data[j + 1 + k];
+        if (id < 2) tables[id] = std::move(t);
+        j += 1 + bytes;
+      }
+    }
+    i += 2 + length;
+  }
+  if (tables[0].empty()) return kJpegQuality;
+  for (std::vector<int>& t : tables) std::sort(t.begin(), t.end());
+  // The quality whose scaled tables come nearest, value for value (the higher one on a tie).
+  int best = kJpegQuality;
+  long best_error = -1;
+  for (int q = 100; q >= 1; --q) {
+    const long scale = q < 50 ? 5000 / q : 200 - 2 * q;
+    long error = 0;
+    for (int id = 0; id < 2; ++id) {
+      if (tables[id].empty()) continue;
+      std::vector<int> want(64);
+      for (int k = 0; k < 64; ++k)
+        want[k] = static_cast<int>(
+            std::clamp(((id ? kColourTable : kLightTable)[k] * scale + 50) / 100, 1L, 32767L));
+      std::sort(want.begin(), want.end());
+      for (int k = 0; k < 64; ++k) error += std::labs(long{want[k]} - tables[id][k]);
+    }
+    if (best_error < 0 || error < best_error) {
+      best_error = error;
+      best = q;
+    }
+  }
+  return best;
+}
+
+namespace {
+
+// The colour space a replacement is written in. MuPDF's device spaces carry ICC profiles, and an
+// image made in one is written with the profile (ICCBased): a picture stored in a device space
+// gets a space of the same kind without a profile, which is written as the device space it was.
+// A new reference. C calls only.
+fz_colorspace* as_stored(fz_context* c, fz_colorspace* cs) {
+  if (cs == fz_device_gray(c)) return fz_new_colorspace(c, FZ_COLORSPACE_GRAY, 0, 1, "DeviceGray");
+  if (cs == fz_device_rgb(c)) return fz_new_colorspace(c, FZ_COLORSPACE_RGB, 0, 3, "DeviceRGB");
+  if (cs == fz_device_cmyk(c)) return fz_new_colorspace(c, FZ_COLORSPACE_CMYK, 0, 4, "DeviceCMYK");
+  return fz_keep_colorspace(c, cs);
+}
 
 // Whether `image` is a plain JPEG whose decoded pixels can be written back as one: grey or RGB
 // (its own colour space, ICC included), no decode array or colour key to apply again.
@@ -88,32 +171,39 @@ bool rewritable_jpeg(fz_context* c, fz_image* image) {
   return image->colorspace && (n == 1 || n == 3);
 }
 
-// A JPEG image of `pix` in `original`'s colour space and resolution. C calls only.
+// A JPEG image of `pix` in `original`'s colour space and resolution, at about its quality.
+// C calls only.
 fz_image* jpeg_like(fz_context* c, fz_pixmap* pix, fz_image* original, fz_image* mask) {
   fz_buffer* data = nullptr;
   fz_output* out = nullptr;
   fz_compressed_buffer* cbuf = nullptr;
+  fz_colorspace* cs = nullptr;
   fz_image* result = nullptr;
   fz_var(data);
   fz_var(out);
   fz_var(cbuf);
+  fz_var(cs);
   fz_var(result);
   fz_try(c) {
+    const fz_buffer* own = fz_compressed_image_buffer(c, original)->buffer;
+    const int quality = own ? jpeg_quality(own->data, own->len) : kJpegQuality;
     data = fz_new_buffer(c, 64 * 1024);
     out = fz_new_output_with_buffer(c, data);
-    fz_write_pixmap_as_jpeg(c, out, pix, kJpegQuality, 0);
+    fz_write_pixmap_as_jpeg(c, out, pix, quality, 0);
     fz_close_output(c, out);
     cbuf = fz_new_compressed_buffer(c);
     cbuf->buffer = fz_keep_buffer(c, data);
     cbuf->params.type = FZ_IMAGE_JPEG;
     cbuf->params.u.jpeg.color_transform = -1;
+    cs = as_stored(c, original->colorspace);
     fz_compressed_buffer* taken = cbuf;  // the image owns it, also when it throws
     cbuf = nullptr;
-    result = fz_new_image_from_compressed_buffer(
-        c, pix->w, pix->h, 8, original->colorspace, original->xres, original->yres,
-        original->interpolate, 0, nullptr, nullptr, taken, mask);
+    result = fz_new_image_from_compressed_buffer(c, pix->w, pix->h, 8, cs, original->xres,
+                                                 original->yres, original->interpolate, 0, nullptr,
+                                                 nullptr, taken, mask);
   }
   fz_always(c) {
+    fz_drop_colorspace(c, cs);
     fz_drop_output(c, out);
     fz_drop_buffer(c, data);
     fz_drop_compressed_buffer(c, cbuf);
@@ -124,10 +214,47 @@ fz_image* jpeg_like(fz_context* c, fz_pixmap* pix, fz_image* original, fz_image*
   return result;
 }
 
-// A copy of `image` with every pixel that touches a box cleared, its soft mask likewise; a JPEG
-// photo stays a JPEG in its colour space (see rewritable_jpeg).
+// The pixels of a `w` × `h` pixmap under `u` (the box in the image's unit square, y up; pixmap
+// rows run from the top). For an image mask, every pixel the box touches (finer_copy made them
+// small). For a picture, whose pixels may be a point wide or more, only the pixels wholly under
+// the box, so that the blanked area never shows beside the black drawn over it; a box narrower
+// than a pixel takes the pixels it touches.
+fz_irect pixels_under(fz_rect u, int w, int h, bool touching) {
+  constexpr double hair = 0.01;  // of a pixel, for edges that fall on a pixel's edge
+  const double x0 = fz_clamp(u.x0, 0, 1) * w, x1 = fz_clamp(u.x1, 0, 1) * w;
+  const double y0 = (1 - fz_clamp(u.y1, 0, 1)) * h, y1 = (1 - fz_clamp(u.y0, 0, 1)) * h;
+  fz_irect out{(int)std::floor(x0 + hair), (int)std::floor(y0 + hair), (int)std::ceil(x1 - hair),
+               (int)std::ceil(y1 - hair)};
+  if (touching) return out;
+  fz_irect whole{(int)std::ceil(x0 - hair), (int)std::ceil(y0 - hair), (int)std::floor(x1 + hair),
+                 (int)std::floor(y1 + hair)};
+  if (whole.x1 > whole.x0 && whole.y1 > whole.y0) return whole;
+  return out;
+}
+
+// Paints `area` of `pix` black in its colour space (no ink in an additive space, full ink in a
+// subtractive one), opaque; an image mask's pixels paint nothing.
+void blacken(fz_context* c, fz_pixmap* pix, fz_irect area, bool mask) {
+  area = fz_intersect_irect(area, fz_pixmap_bbox(c, pix));
+  if (fz_is_empty_irect(area)) return;
+  unsigned char black[FZ_MAX_COLORS + 1] = {};
+  const int colourants = pix->n - pix->alpha;
+  const bool ink = !mask && pix->colorspace && fz_colorspace_is_subtractive(c, pix->colorspace);
+  for (int k = 0; k < pix->n; ++k) black[k] = k >= colourants || ink ? 255 : 0;
+  if (mask) std::memset(black, 0, sizeof black);
+  const int n = pix->n;
+  for (int y = area.y0; y < area.y1; ++y) {
+    unsigned char* row = pix->samples + static_cast<size_t>(y - pix->y) * pix->stride;
+    for (int x = area.x0; x < area.x1; ++x) std::memcpy(row + (x - pix->x) * n, black, n);
+  }
+}
+
+// A copy of `image` whose pixels under the boxes are black (pixels_under), its soft mask's
+// likewise cleared; a JPEG photo stays a JPEG in its colour space (see rewritable_jpeg), and
+// any picture keeps its colour space's kind (as_stored).
 // `to_page` maps the image's unit square to page points. C calls only; throws MuPDF errors.
-fz_image* redacted_copy(fz_context* c, fz_image* image, fz_matrix to_page, const PageBoxes* st) {
+fz_image* redacted_copy(fz_context* c, fz_image* image, fz_matrix to_page, const PageBoxes* st,
+                        bool soft_mask = false) {
   fz_pixmap* pix = nullptr;
   fz_pixmap* copy = nullptr;
   fz_image* mask = nullptr;
@@ -142,24 +269,22 @@ fz_image* redacted_copy(fz_context* c, fz_image* image, fz_matrix to_page, const
     // enough that what lies outside the boxes keeps its pixels.
     copy = image->imagemask ? finer_copy(c, pix, to_page) : fz_clone_pixmap(c, pix);
     fz_matrix to_unit = fz_invert_matrix(to_page);
-    int w = copy->w, h = copy->h;
     for (size_t i = 0; i < st->count; ++i) {
       const Rect& b = st->boxes[i];
       fz_rect u = fz_transform_rect(fz_make_rect(b.x0, b.y0, b.x1, b.y1), to_unit);
-      // Unit square: x to the right, y upwards; pixmap rows run from the top.
-      fz_irect px;
-      px.x0 = (int)std::floor(fz_clamp(u.x0, 0, 1) * w);
-      px.x1 = (int)std::ceil(fz_clamp(u.x1, 0, 1) * w);
-      px.y0 = (int)std::floor((1 - fz_clamp(u.y1, 0, 1)) * h);
-      px.y1 = (int)std::ceil((1 - fz_clamp(u.y0, 0, 1)) * h);
-      if (px.x1 > px.x0 && px.y1 > px.y0) fz_clear_pixmap_rect_with_value(c, copy, 0, px);
+      blacken(c, copy, pixels_under(u, copy->w, copy->h, image->imagemask),
+              image->imagemask || soft_mask);
     }
+    if (image->mask) mask = redacted_copy(c, image->mask, to_page, st, true);
     if (image->mask) mask = redacted_copy(c, image->mask, to_page, st);
     if (image->imagemask) {
       result = one_bit_mask(c, copy);
     } else if (rewritable_jpeg(c, image)) {
       result = jpeg_like(c, copy, image, mask);
     } else {
+      fz_colorspace* stored = as_stored(c, copy->colorspace);
+      fz_drop_colorspace(c, copy->colorspace);
+      copy->colorspace = stored;
       result = fz_new_image_from_pixmap(c, copy, mask);
     }
   }

@@ -2,9 +2,11 @@
 // The pixels a censure box takes from the images of a page, for the implementation files of
 // src/pdf/.
 //
-// An image that a box reaches is replaced by a copy whose pixels under the box are cleared (its
-// soft mask likewise); an image mask is made fine enough first that what lies outside the boxes
-// keeps its pixels, and a JPEG photo stays a JPEG in its colour space.
+// An image that a box reaches is replaced by a copy whose pixels wholly under the box are black
+// (its soft mask's cleared likewise), so that the blanked area never shows beside the black box;
+// an image mask is made fine enough first that what lies outside the boxes keeps its pixels and
+// loses every pixel the box touches. The copy keeps the image's colour space (a device space stays
+// one), and a JPEG photo stays a JPEG at about its own quality.
 
 #include <mupdf/pdf.h>
 
@@ -24,6 +26,10 @@ struct PageBoxes {
 
 // Whether `r` (page points) touches one of the boxes.
 bool touches_any(const PageBoxes& boxes, const fz_rect& r);
+
+// The quality (1–100) on libjpeg's scale whose quantisation tables come nearest the tables of the
+// JPEG file `data`; 92 when it holds none that can be read.
+int jpeg_quality(const unsigned char* data, size_t size);
 
 // The content filter's image callback, for every image drawn (XObject or inline) with `ctm`
 // mapping its unit square to PDF user space: returns the image to keep or null to remove it.

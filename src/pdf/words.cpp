@@ -197,6 +197,7 @@ std::vector<Word> extract_words(const Document& doc, int page) {
           current.y1 = std::max<double>(current.y1, r.y1);
         }
         if (slanted(line)) current.pieces.push_back(ink.piece(ch));
+        current.vertical = !slanted(line) && std::fabs(line->dir.y) > std::fabs(line->dir.x);
         current.char_boxes.push_back({r.x0, r.y0, r.x1, r.y1});
         current.line = line_number;
         append_utf8(current.text, ch->c);

@@ -31,7 +31,8 @@ struct Word {
   std::vector<Rect> pieces;  // empty on a line across or down the page
   // The box of each character, one per code point of `text`, in the same page points.
   std::vector<Rect> char_boxes;
-  int line = 0;  // the text line's number on the page, from 0: words of one line share it
+  int line = 0;           // the text line's number on the page, from 0: words of one line share it
+  bool vertical = false;  // on a line running down or up the page
 };
 
 std::vector<Word> extract_words(const Document& doc, int page);

@@ -192,9 +192,9 @@ TEST(BurnPositions, CheckComparesEveryCharacterThatNoBoxReaches) {
       {"c removed, a space added", {ch('a', 0), ch('b', 8), ch(' ', 20)}, nullptr},
       {"rounding", {ch('a', 0.04), ch('b', 7.96)}, nullptr},
       {"b moved",
-       {ch('a', 0), ch('b', 38)},
+       {ch('a', 0), ch('b', 41)},
        "censoring would move or change 1 character outside the censure boxes (\"b\", the first by "
-       "30.00 pt "
+       "33.00 pt "
        "across and 0.00 pt down)"},
       {"b lost",
        {ch('a', 0)},

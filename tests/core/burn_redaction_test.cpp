@@ -1,6 +1,7 @@
 // Censure boxes: what goes, what stays.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -194,6 +195,68 @@ TEST(BurnRedaction, BoxOverOneWordOfATightParagraphRemovesOnlyThatWord) {
   EXPECT_FALSE(contains_encoded(streams, "Targ"));
   EXPECT_TRUE(contains_encoded(streams, "Above words stay here"));
   EXPECT_TRUE(sound(write_temp(out, "check.pdf")));
+}
+
+// A box that cuts letters: every letter whose ink it covers by more than a hair goes, the
+// letters it only grazes stay, and the black grows to the ink of what went, so that no part of
+// an erased letter shows white beside the box.
+TEST(BurnRedaction, LettersCutByTheBoxGoAndTheBlackCoversThem) {
+  // 24-point Helvetica, the first line's baseline at 100 points from the top, the second's at 200.
+  FixturePage p;
+  p.content = "BT /F2 24 Tf 72 692 Td (Volume) Tj 0 -100 Td (Graphics) Tj ET";
+  const pdf::Bytes pristine = make_pdf({p});
+  const std::vector<pdf::PageChar> chars = chars_of(pristine, 0);
+  // The ink box of the n-th letter of the line whose baseline is at `baseline`.
+  auto ink = [&](double baseline, size_t n) {
+    std::vector<pdf::Rect> line;
+    for (const pdf::PageChar& ch : chars)
+      if (std::fabs(ch.origin.y - baseline) < 1) line.push_back(ch.box);
+    if (n >= line.size()) throw std::runtime_error("no such letter");
+    return line[n];
+  };
+  const pdf::Rect u = ink(100, 3), G = ink(200, 0), G_to_s = [&] {
+    pdf::Rect r = G;
+    r.x1 = ink(200, 7).x1;
+    return r;
+  }();
+  struct Case {
+    const char* name;
+    pdf::Rect box;
+    std::string left;  // the letters of both lines that stay
+  };
+  const std::vector<Case> cases = {
+      {"the left of Volume to 40% into its u", {60, 70, u.x0 + 0.4 * u.width(), 110}, "meGraphics"},
+      {"the left of Volume to a tenth into its u (a hair)",
+       {60, 70, u.x0 + 0.1 * u.width(), 110},
+       "umeGraphics"},
+      {"the top 6 pt of Graphics",
+       {G_to_s.x0 - 1, G_to_s.y0, G_to_s.x1 + 1, G_to_s.y0 + 6},
+       "Volumerapcs"},
+      {"a small box in the middle of the G",
+       {G.centre().x - 0.5, G.centre().y - 0.5, G.centre().x + 0.5, G.centre().y + 0.5},
+       "Volumeraphics"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pdf::Bytes out = quorel::burn_document(pristine, {censure(0, c.box)});
+    std::string left;
+    for (const pdf::PageChar& ch : chars_of(out, 0))
+      if (ch.c > ' ') left += static_cast<char>(ch.c);
+    EXPECT_EQ(left, c.left);
+    // Every pixel of a removed letter's ink box is black.
+    const Rendering r = render(out, 0);
+    for (const pdf::PageChar& ch : chars) {
+      if (ch.c <= ' ' || c.left.find(static_cast<char>(ch.c)) != std::string::npos) continue;
+      int light = 0;
+      for (int y = static_cast<int>(std::ceil(ch.box.y0)); y < ch.box.y1 - 1; ++y)
+        for (int x = static_cast<int>(std::ceil(ch.box.x0)); x < ch.box.x1 - 1; ++x) {
+          const auto px = r.at(x, y);
+          light += px[0] + px[1] + px[2] > 90;
+        }
+      EXPECT_EQ(light, 0) << "pixels of the removed " << static_cast<char>(ch.c)
+                          << " left uncovered";
+    }
+  }
 }
 
 TEST(BurnRedaction, CensoredAreaIsPaintedBlackAndTextDrawnOverItStays) {

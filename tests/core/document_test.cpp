@@ -68,12 +68,18 @@ TEST(Document, PageCountAndSizesAsDisplayed) {
   }
   EXPECT_THROW(doc.page_size(5), pdf::Error);
   EXPECT_THROW(doc.page_size(-1), pdf::Error);
-  // A part of the document reads the same sizes; a range outside it is refused.
-  std::vector<pdf::PageSize> part = doc.page_sizes(2, 3);
-  ASSERT_EQ(part.size(), 3u);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_DOUBLE_EQ(part[i].width, expected[i + 2].w);
-    EXPECT_DOUBLE_EQ(part[i].height, expected[i + 2].h);
+  // A part of the document reads the same sizes, whether pages are looked up through MuPDF's
+  // page map or by walking the tree; a range outside it is refused.
+  for (bool walking : {true, false}) {
+    SCOPED_TRACE(walking ? "walking the tree" : "through the page map");
+    doc.look_up_pages_by_walking(walking);
+    std::vector<pdf::PageSize> part = doc.page_sizes(2, 3);
+    ASSERT_EQ(part.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_DOUBLE_EQ(part[i].width, expected[i + 2].w);
+      EXPECT_DOUBLE_EQ(part[i].height, expected[i + 2].h);
+      EXPECT_DOUBLE_EQ(doc.page_size(i + 2).width, expected[i + 2].w);
+    }
   }
   EXPECT_TRUE(doc.page_sizes(5, 0).empty());
   EXPECT_THROW(doc.page_sizes(3, 3), pdf::Error);

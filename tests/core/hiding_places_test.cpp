@@ -831,7 +831,10 @@ TEST(HidingPlaces, ASlantedWordGoesWithoutItsNeighbours) {
 
     quorel::AnnotationList boxes;
     pdf::Document doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(pristine));
-    for (const quorel::Word& w : quorel::get_page_words(doc, 0))
+    // The word layer's boxes, trimmed against the lines beside them as the censor mode does.
+    std::vector<quorel::Word> words = quorel::get_page_words(doc, 0);
+    quorel::trim_adjacent_lines(words);
+    for (const quorel::Word& w : words)
       if (w.text == WORD)
         for (const pdf::Rect& b : quorel::censure_boxes(w)) boxes.push_back(censure_record(0, b));
     ASSERT_FALSE(boxes.empty());

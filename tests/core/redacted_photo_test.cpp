@@ -10,9 +10,10 @@
 #include <cstring>
 #include <random>
 
-#include "support/bad_files.h"
 #include "core/burn.h"
+#include "pdf/redact_image.h"
 #include "pdf/render.h"
+#include "support/bad_files.h"
 #include "support/burn_fixtures.h"
 
 using namespace burn_test;
@@ -35,9 +36,9 @@ void write_icc_profile(jpeg_compress_struct* cinfo, const pdf::Bytes& icc) {
   }
 }
 
-// A 600 × 400 photo-like JPEG (smooth shading with grain) carrying the ICC profile `icc`.
-pdf::Bytes photo_jpeg(const pdf::Bytes& icc) {
-  const int w = 600, h = 400;
+// A `w` × `h` photo-like JPEG (smooth shading with grain) at `quality`, carrying the ICC
+// profile `icc` unless it is empty.
+pdf::Bytes photo_jpeg(const pdf::Bytes& icc, int quality = 85, int w = 600, int h = 400) {
   jpeg_compress_struct cinfo{};
   jpeg_error_mgr jerr{};
   cinfo.err = jpeg_std_error(&jerr);
@@ -58,9 +59,9 @@ pdf::Bytes photo_jpeg(const pdf::Bytes& icc) {
   cinfo.input_components = 3;
   cinfo.in_color_space = JCS_RGB;
   jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 85, TRUE);
+  jpeg_set_quality(&cinfo, quality, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
-  write_icc_profile(&cinfo, icc);
+  if (!icc.empty()) write_icc_profile(&cinfo, icc);
   std::mt19937 gen(5);
   std::uniform_int_distribution<int> grain(-12, 12);
   std::vector<unsigned char> row(w * 3);
@@ -155,4 +156,76 @@ TEST(RedactedPhoto, StaysAJpegInItsColourSpaceAndChangesOnlyUnderTheBox) {
     }
   EXPECT_LT(diff / (outside * 3), 2.0) << "mean difference outside the box";
   EXPECT_GT(dark, inside * 9 / 10);
+}
+
+TEST(RedactedPhoto, TheQualityOfAJpegIsReadFromItsTables) {
+  for (int quality : {30, 50, 75, 85, 92, 96, 100}) {
+    SCOPED_TRACE(quality);
+    const pdf::Bytes jpeg = photo_jpeg({}, quality, 64, 48);
+    EXPECT_EQ(pdf::jpeg_quality(jpeg.data(), jpeg.size()), quality);
+  }
+  const pdf::Bytes none = {0xFF, 0xD8, 0xFF, 0xD9};
+  EXPECT_EQ(pdf::jpeg_quality(none.data(), none.size()), 92) << "no tables";
+}
+
+// A coarse photo stored as a DeviceRGB JPEG (4 points a pixel), a box whose edges fall inside
+// its pixels: the pixels go black exactly under the box, whatever shows beside it is the photo
+// as it was, and the photo stays a DeviceRGB JPEG of about its quality.
+TEST(RedactedPhoto, ADeviceRgbJpegTurnsBlackExactlyUnderTheBoxAndKeepsItsSpaceAndQuality) {
+  const pdf::Bytes jpeg = photo_jpeg({}, 80, 150, 100);
+  const std::string data(jpeg.begin(), jpeg.end());
+  const pdf::Bytes placed = pdf_of_objects(
+      {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 600 400] /Contents 4 0 R "
+       "/Resources << /XObject << /Ph 5 0 R >> >> >>",
+       stream("", "q 600 0 0 400 0 0 cm /Ph Do Q"),
+       stream("/Type /XObject /Subtype /Image /Width 150 /Height 100 /ColorSpace /DeviceRGB "
+              "/BitsPerComponent 8 /Filter /DCTDecode",
+              data)},
+      1);
+  const pdf::Rect box{101.3, 82.6, 250.7, 171.1};
+  quorel::BurnReport report;
+  const pdf::Bytes out = quorel::burn_document(placed, {censure_record(0, box)}, {}, &report);
+
+  auto doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(out));
+  fz_context* c = pdf::ctx();
+  pdf_obj* image = nullptr;
+  int image_num = 0;
+  for (int num = 1; num < pdf_xref_len(c, doc.raw()) && !image; ++num) {
+    pdf_obj* obj = pdf_load_object(c, doc.raw(), num);
+    if (pdf_name_eq(c, pdf_dict_get(c, obj, PDF_NAME(Subtype)), PDF_NAME(Image))) {
+      image = pdf_keep_obj(c, obj);
+      image_num = num;
+    }
+    pdf_drop_obj(c, obj);
+  }
+  ASSERT_NE(image, nullptr);
+  EXPECT_STREQ(pdf_to_name(c, pdf_dict_get(c, image, PDF_NAME(Filter))), "DCTDecode");
+  EXPECT_STREQ(pdf_to_name(c, pdf_dict_get(c, image, PDF_NAME(ColorSpace))), "DeviceRGB");
+  fz_buffer* raw = pdf_load_raw_stream_number(c, doc.raw(), image_num);
+  unsigned char* bytes = nullptr;
+  const size_t size = fz_buffer_storage(c, raw, &bytes);
+  EXPECT_NEAR(pdf::jpeg_quality(bytes, size), 80, 2);
+  fz_drop_buffer(c, raw);
+  pdf_drop_obj(c, image);
+
+  const Rendering was = render(placed, 0), now = render(out, 0);
+  ASSERT_EQ(was.width, now.width);
+  int blue = 0, light_inside = 0, changed_beside = 0;
+  for (int y = 0; y < now.height; ++y)
+    for (int x = 0; x < now.width; ++x) {
+      const auto a = was.at(x, y), b = now.at(x, y);
+      blue += b[2] > 150 && b[0] < 60 && b[1] < 60 && !(a[2] > 150 && a[0] < 60 && a[1] < 60);
+      // Pixel (x, y) spans x..x+1, y..y+1 points.
+      if (x >= box.x0 && x + 1 <= box.x1 && y >= box.y0 && y + 1 <= box.y1) {
+        light_inside += b[0] + b[1] + b[2] > 30;
+      } else if (x + 1 < box.x0 || x > box.x1 || y + 1 < box.y0 || y > box.y1) {
+        int d = 0;
+        for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(a[k] - b[k]));
+        changed_beside += d > 48;
+      }
+    }
+  EXPECT_EQ(blue, 0);
+  EXPECT_EQ(light_inside, 0);
+  EXPECT_EQ(changed_beside, 0) << "pixels beside the box changed";
 }

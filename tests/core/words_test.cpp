@@ -72,6 +72,10 @@ TEST(Words, PageWithoutTextAndBadPage) {
 
 TEST(WordLines, BoxesOfAdjacentLinesMeetHalfway) {
   using quorel::Word;
+  auto down = [](Word w) {  // a word of a line running down the page
+    w.vertical = true;
+    return w;
+  };
   struct Case {
     const char* name;
     std::vector<Word> words;
@@ -93,6 +97,15 @@ TEST(WordLines, BoxesOfAdjacentLinesMeetHalfway) {
       {"a line between two is cut on both sides",
        {{"c", 0, 22, 10, 36}, {"a", 0, 0, 10, 14}, {"b", 0, 11, 10, 25}},
        {{"c", 0, 23.5, 10, 36}, {"a", 0, 0, 10, 12.5}, {"b", 0, 12.5, 10, 23.5}}},
+      {"lines down the page meet halfway across, among themselves only",
+       {down({"a", 0, 0, 14, 40}),
+        down({"b", 11, 5, 25, 45}),
+        {"c", 12, 38, 30, 50},
+        down({"d", 0, 60, 14, 80})},
+       {down({"a", 0, 0, 12.5, 40}),
+        down({"b", 12.5, 5, 25, 45}),
+        {"c", 12, 38, 30, 50},
+        down({"d", 0, 60, 14, 80})}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
