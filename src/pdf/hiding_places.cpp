@@ -256,10 +256,26 @@ class Hunter {
 
   // Comment and application segments of a JPEG image that hold a word.
   void jpeg_metadata(pdf_obj* image) {
-    BufferRef raw =
-        BufferRef::adopt(call([&](fz_context* c) { return pdf_load_raw_stream(c, image); }));
+    // The JPEG itself, the filters before it (a deflated JPEG) undone.
+    fz_compressed_buffer* cb = nullptr;
+    try {
+      cb = call([&](fz_context* c) {
+        return pdf_load_compressed_stream(c, doc_, pdf_to_num(c, image), 0);
+      });
+    } catch (const Error&) {
+      // Data that cannot be read: no reader shows it, but its bytes must not hold a word.
+      if (data_holds(image))
+        throw Error("a JPEG image (object " + std::to_string(num(image)) +
+                    ") holds a censored word in data that cannot be read");
+      return;
+    }
+    struct Drop {
+      fz_compressed_buffer* b;
+      ~Drop() { fz_drop_compressed_buffer(ctx(), b); }
+    } drop{cb};
+    if (cb->params.type != FZ_IMAGE_JPEG || !cb->buffer) return;
     unsigned char* data = nullptr;
-    const size_t size = fz_buffer_storage(ctx(), raw.get(), &data);
+    const size_t size = fz_buffer_storage(ctx(), cb->buffer, &data);
     std::string out;
     int cut = 0;
     size_t header_end = 0;
@@ -276,10 +292,27 @@ class Hunter {
     call([&](fz_context* c) {
       fz_buffer* buf = fz_new_buffer_from_copied_data(
           c, reinterpret_cast<const unsigned char*>(out.data()), out.size());
+      pdf_obj* parms = nullptr;
+      fz_var(parms);
       fz_try(c) {
+        // Written back as a plain JPEG, with the JPEG's own parameters only.
+        pdf_obj* filter = pdf_dict_get(c, image, PDF_NAME(Filter));
+        pdf_obj* old = pdf_dict_get(c, image, PDF_NAME(DecodeParms));
+        if (pdf_is_array(c, filter)) {
+          if (pdf_is_array(c, old))
+            parms = pdf_keep_obj(c, pdf_array_get(c, old, pdf_array_len(c, old) - 1));
+        } else {
+          parms = pdf_keep_obj(c, old);
+        }
+        pdf_dict_put(c, image, PDF_NAME(Filter), PDF_NAME(DCTDecode));
+        if (pdf_is_dict(c, parms))
+          pdf_dict_put(c, image, PDF_NAME(DecodeParms), parms);
+        else
+          pdf_dict_del(c, image, PDF_NAME(DecodeParms));
         pdf_update_stream(c, doc_, image, buf, 1);
       }
       fz_always(c) {
+        pdf_drop_obj(c, parms);
         fz_drop_buffer(c, buf);
       }
       fz_catch(c) {
@@ -455,10 +488,11 @@ Kind kind_of(pdf_document* d, pdf_obj* obj) {
     if (!pdf_is_stream(c, obj)) return Kind::other;
     pdf_obj* subtype = pdf_dict_get(c, obj, PDF_NAME(Subtype));
     if (pdf_name_eq(c, subtype, PDF_NAME(Form))) return Kind::form;
+    if (pdf_dict_get_int(c, obj, PDF_NAME(PatternType)) == 1) return Kind::form;
     if (!pdf_name_eq(c, subtype, PDF_NAME(Image))) return Kind::other;
+    // A JPEG, alone or after other filters (a deflated JPEG).
     pdf_obj* filter = pdf_dict_get(c, obj, PDF_NAME(Filter));
-    if (pdf_is_array(c, filter) && pdf_array_len(c, filter) == 1)
-      filter = pdf_array_get(c, filter, 0);
+    if (pdf_is_array(c, filter)) filter = pdf_array_get(c, filter, pdf_array_len(c, filter) - 1);
     (void)d;
     return pdf_name_eq(c, filter, PDF_NAME(DCTDecode)) ? Kind::jpeg : Kind::other;
   });

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/annotation_json.h"
 #include "core/burn.h"
 #include "core/page_copy.h"
 #include "core/words.h"
@@ -446,6 +447,17 @@ std::string jpeg_with(unsigned char marker, const std::string& body) {
   return jpeg.substr(0, 2) + jpeg_segment(marker, body) + jpeg.substr(2);
 }
 
+// `data` deflated.
+std::string deflated(const std::string& data) {
+  fz_context* c = pdf::ctx();
+  size_t size = fz_deflate_bound(c, data.size());
+  std::string out(size, '\0');
+  fz_deflate(c, reinterpret_cast<unsigned char*>(out.data()), &size,
+             reinterpret_cast<const unsigned char*>(data.data()), data.size(), FZ_DEFLATE_DEFAULT);
+  out.resize(size);
+  return out;
+}
+
 // An EXIF segment's body whose image description is `text`.
 std::string exif_describing(const std::string& text) {
   const std::string value = text + '\0';
@@ -572,6 +584,16 @@ std::vector<Place> more_places() {
          d.pages[0].resources = "/XObject << /Jpg @{0} >>";
          return d;
        }},
+      {"deflated JPEG with an EXIF description",
+       [=] {
+         FixtureDoc d = one_page(LINE + "\nq 40 0 0 40 300 300 cm /Jpg Do Q");
+         d.objects = {
+             stream("/Type /XObject /Subtype /Image /Width 8 /Height 8 /ColorSpace "
+                    "/DeviceGray /BitsPerComponent 8 /Filter [/FlateDecode /DCTDecode]",
+                    deflated(jpeg_with(0xE1, exif_describing("a " + WORD))))};
+         d.pages[0].resources = "/XObject << /Jpg @{0} >>";
+         return d;
+       }},
       {"JPEG EXIF description under the box",
        [=] {
          FixtureDoc d = one_page("q 60 0 0 30 65 680 cm /Jpg Do Q\n" + LINE);
@@ -657,6 +679,19 @@ TEST(HidingPlaces, TheWordIsGoneFromEveryPlaceItHides) {
     }
     testpdf::write_file(dir / "in.pdf", pristine);
     std::string err;
+    if (by_editor[i]) {
+      // The same boxes through the command line's burn.
+      const std::string json = quorel::annotations_to_json(boxes).dump();
+      testpdf::write_file(dir / "boxes.json", pdf::Bytes(json.begin(), json.end()));
+      ASSERT_EQ(run_cli({"burn", "-o", (dir / "burnt.pdf").string(), (dir / "in.pdf").string(),
+                         (dir / "boxes.json").string()},
+                        &err),
+                0)
+          << err;
+      const std::vector<std::string> left =
+          found_in(pdf::read_file(dir / "burnt.pdf"), words[i], boxes, marks[i]);
+      EXPECT_TRUE(left.empty()) << "quorel-cli burn: " << testing::PrintToString(left);
+    }
     int status = run_cli(
         {"censor", "-o", (dir / "out.pdf").string(), (dir / "in.pdf").string(), words[i]}, &err);
     ASSERT_EQ(status, 0) << err;
