@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     platform::TkDialogs dialogs(interp);
     {
       PDFEditorV10 app(interp, dialogs);
+      app.offer_recovery();
       app.open_command_line_files(files);
       app.run();
     }

@@ -2,10 +2,12 @@
 // sweep that highlights and collects words, and the censure boxes made from them.
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "app/censor_mode.h"
 #include "app/editor.h"
+#include "core/gestures.h"
 #include "core/theme.h"
 #include "core/words.h"
 
@@ -99,6 +101,10 @@ void CensorMode::drop_layer(const std::vector<int>& pages) {
 
 void CensorMode::select_word_under_cursor(const tk::Event& event) {
   const quorel::Point p = editor_._canvas_point(event);
+  // From the last sample of the gesture: a fast hand leaves tens of pixels between two motion
+  // events, and every word on the way between them is swept too.
+  const quorel::Point from = last_point_.value_or(p);
+  last_point_ = p;
   tk::Canvas c = editor_.canvas.ops();
   auto take = [&](int item) {
     const std::string id = tk::Canvas::id(item);
@@ -108,10 +114,24 @@ void CensorMode::select_word_under_cursor(const tk::Event& event) {
     auto t = word_rect_to_text_.find(item);
     if (t != word_rect_to_text_.end() && !t->second.empty()) selected_word_items_.push_back(item);
   };
-  for (int item : c.find_overlapping(p.x - kSweepHalfSize, p.y - kSweepHalfSize,
-                                     p.x + kSweepHalfSize, p.y + kSweepHalfSize)) {
+  // The canvas finds the items near the path; the path itself decides, so a word in a corner
+  // of a diagonal stroke's bounds is not taken.
+  const quorel::Rect near = quorel::sweep_bounds(from, p, kSweepHalfSize);
+  std::vector<std::pair<double, int>> touched;  // distance along the path, item
+  for (int item : c.find_overlapping(near.x0, near.y0, near.x1, near.y1)) {
+    if (!word_rect_to_page_.count(item)) continue;
+    const std::vector<double> xy = c.coords(tk::Canvas::id(item));
+    if (xy.size() != 4) continue;
+    const quorel::Rect box = quorel::Rect{xy[0], xy[1], xy[2], xy[3]}.normalized();
+    if (!quorel::sweep_touches(from, p, kSweepHalfSize, box)) continue;
+    const quorel::Point centre = quorel::box_centre(box);
+    touched.emplace_back(std::hypot(centre.x - from.x, centre.y - from.y), item);
+  }
+  // In the order the pointer reached them.
+  std::stable_sort(touched.begin(), touched.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [distance, item] : touched) {
     const std::vector<std::string> tags = c.gettags(tk::Canvas::id(item));
-    if (std::find(tags.begin(), tags.end(), kWordTag) == tags.end()) continue;
     auto group = std::find_if(tags.begin(), tags.end(),
                               [](const std::string& t) { return t.starts_with(kPiecesTag); });
     if (group == tags.end()) {
@@ -149,14 +169,49 @@ void CensorMode::censor_selected_text() {
 void CensorMode::press(const tk::Event& event) {
   editor_.canvas.ops().itemconfigure(kWordTag, {"-fill", "", "-outline", ""});
   selected_word_items_.clear();
+  last_point_.reset();
   select_word_under_cursor(event);
+  pressed_on_page_without_text_ = page_without_text_at(editor_._canvas_point(event));
   editor_.update_ui_state();
 }
 
-bool CensorMode::release() {
-  if (selected_word_items_.empty()) return false;
+bool CensorMode::release(const tk::Event& event) {
+  // The last stretch, from the last motion sample to where the button came up.
+  if (last_point_) select_word_under_cursor(event);
+  last_point_.reset();
+  if (selected_word_items_.empty()) {
+    if (pressed_on_page_without_text_) tell_no_text_once();
+    pressed_on_page_without_text_ = false;
+    return false;
+  }
+  pressed_on_page_without_text_ = false;
   censor_selected_text();
   return true;
+}
+
+bool CensorMode::page_without_text_at(const quorel::Point& p) {
+  if (!editor_.state.doc) return false;
+  const LayoutData& layout = editor_.page_positions();
+  for (size_t i = 0; i < layout.size(); ++i) {
+    const quorel::PagePos& pos = layout[i];
+    if (p.x < pos.x || p.x > pos.x + pos.width || p.y < pos.y || p.y > pos.y + pos.height) continue;
+    return word_cache_.words(*editor_.state.doc, static_cast<int>(i)).empty();
+  }
+  return false;
+}
+
+void CensorMode::tell_no_text_once() {
+  // Once per document: a scan has no text on any page, and the user learns it the first time.
+  const auto& bytes = editor_.state.doc->bytes();
+  if (!told_no_text_.owner_before(bytes) && !bytes.owner_before(told_no_text_)) return;
+  told_no_text_ = bytes;
+  const quorel::TextTable t = editor_.get_t();
+  editor_.dialogs.show_info(
+      quorel::tr(t, "censure_select"),
+      quorel::tr(t, "sweep_no_text",
+                 "Cette page n'a pas de texte à balayer : c'est une image (une page numérisée "
+                 "par exemple). Pour masquer une partie d'une image, posez une boîte de censure "
+                 "(⬛ CENSURE) : elle retire les pixels qu'elle couvre."));
 }
 
 }  // namespace app

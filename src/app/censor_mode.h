@@ -9,10 +9,13 @@
 // Contract: owned by the editor, on the UI thread; the canvas outlives it.
 
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/word_cache.h"
+#include "core/geometry.h"
 #include "tk/interp.h"
 
 class PDFEditorV10;
@@ -38,14 +41,16 @@ class CensorMode {
   // The layer over pages that scrolled in, and away from those that left the canvas.
   void add_layer(const std::vector<int>& pages);
   void drop_layer(const std::vector<int>& pages);
-  // Highlights and collects the words under the pointer of `event`.
+  // Highlights and collects the words the pointer touched on its way from the gesture's last
+  // sample to `event` (under the pointer at the press), in the order it reached them.
   void select_word_under_cursor(const tk::Event& event);
   // The collected words become censure boxes, as one step; highlights cleared.
   void censor_selected_text();
   // The pointer while the mode is on: a press starts a new sweep; the release censors and
-  // reports true when words were collected (otherwise the ordinary release runs).
+  // reports true when words were collected (otherwise the ordinary release runs). A gesture
+  // begun on a page without text says so, once per document.
   void press(const tk::Event& event);
-  bool release();
+  bool release(const tk::Event& event);
 
  private:
   PDFEditorV10& editor_;
@@ -53,7 +58,13 @@ class CensorMode {
   std::vector<int> selected_word_items_;
   std::map<int, std::string> word_rect_to_text_;
   std::map<int, int> word_rect_to_page_;
-  WordCache word_cache_;  // the words of the open document's pages, read once
+  WordCache word_cache_;                     // the words of the open document's pages, read once
+  std::optional<quorel::Point> last_point_;  // the gesture's last sample, canvas pixels
+  bool pressed_on_page_without_text_ = false;
+  std::weak_ptr<const pdf::Bytes> told_no_text_;  // the document already told it has no text
+
+  bool page_without_text_at(const quorel::Point& p);
+  void tell_no_text_once();
 };
 
 }  // namespace app

@@ -16,7 +16,7 @@
 //   drawing.cpp     the records drawn on the canvas
 //   edit_tab.cpp    the edit tab's canvas pane, floating toolbar and bindings
 //   selection.cpp, pointer.cpp, commands.cpp, censor.cpp, numbering.cpp, saving.cpp,
-//   settings.cpp, handover.cpp   (the other areas of the editor)
+//   settings.cpp, handover.cpp, recovery.cpp   (the other areas of the editor)
 // Below, the public members come in one block per area, in that order, then the private ones.
 //
 // Contract: constructed on the UI thread with a live interpreter and a dialogs provider, both
@@ -46,6 +46,7 @@
 #include "core/config.h"
 #include "core/editing_model.h"
 #include "core/page_layout.h"
+#include "core/recovery.h"
 #include "core/translations.h"
 #include "core/utils.h"
 #include "pdf/document.h"
@@ -138,7 +139,8 @@ class PDFEditorV10 {
   void _mark_saved_state();
   // The window manager's close request: the unsaved-changes prompt, then `_do_close`.
   void _on_close();
-  // Stores the closing preferences and destroys the window.
+  // Stores the closing preferences, removes the recovery copy (the work was saved or
+  // discarded) and destroys the window.
   void _do_close();
 
   ui::Window root;
@@ -172,6 +174,29 @@ class PDFEditorV10 {
   // --- Modify tab (merge.cpp) ---------------------------------------------------------------
   void build_modify_tab();  // merge_tab on tab_merge
   std::shared_ptr<ModifyTab> merge_tab;
+  // True when the Modify tab holds work of the user's that no file keeps: files collected or
+  // pages struck since the last merge, other than the editor's own copy untouched and other
+  // than the list the editor's document was made from and saved.
+  bool _modify_has_unsaved_work() const;
+
+  // --- Recovery copy and the system's end request (recovery.cpp) -----------------------------
+  // The unsaved work (the records of the editor's file, the Modify tab's list) is copied to
+  // the user's data folder `autosave_delay_ms` after the last change; the copy goes once the
+  // work is saved or discarded.
+  static constexpr int AUTOSAVE_DELAY_MS = 3000;
+  int autosave_delay_ms = AUTOSAVE_DELAY_MS;
+  // A change of the records or of the Modify tab's list: the copy is due after the delay.
+  void _work_changed();
+  // Writes the copy of the work as it stands now, or removes it when nothing is unsaved.
+  // Never throws: a copy that cannot be written is tried again at the next change.
+  void _autosave_now();
+  // At start: a copy left by a run that did not close offers its work back when the files
+  // it was made on are unchanged (yes: restored, no: removed, cancel: asked again next time);
+  // a copy on changed files, or unreadable, is removed without a word.
+  void offer_recovery();
+  // SIGTERM or SIGHUP (logout, shutdown): the copy and the preferences are written on the
+  // event loop, then the window goes, without a question.
+  void _on_terminate();
 
   // --- Keyboard shortcuts (keybindings.cpp) -------------------------------------------------
   void install_shortcuts();  // apply_keybindings
@@ -514,6 +539,22 @@ class PDFEditorV10 {
   // description (`err_unexpected`), then the handler the interpreter had before.
   void _on_background_error(const std::string& message);
   std::function<void(const std::string&)> previous_background_error_;
+
+  // Recovery copy (recovery.cpp).
+  quorel::RecoveryCopy _recovery_copy();
+  std::string _checksum_of_file(const std::string& path);
+  void _discard_recovery();
+  void _watch_termination();
+  // The close's preferences: language, window size, zoom.
+  void _store_closing_preferences();
+  // After the editor's question, the Modify tab's: merge its work, leave it, or stay.
+  bool _settle_modify_work();
+  tk::TimerId _autosave_job = 0;
+  bool _recovery_written = false;  // this run wrote the copy that is on disk
+  std::optional<quorel::RecoveryCopy> _last_recovery;
+  std::pair<std::weak_ptr<const pdf::Bytes>, std::string> _doc_checksum;
+  std::map<std::string, std::pair<platform::FileStamp, std::string>> _file_checksums;
+  tk::ReadWatch _termination_watch;
 
   bool closing_ = false;  // the close prompt is up
   bool closed_ = false;

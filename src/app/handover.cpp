@@ -70,6 +70,14 @@ bool PDFEditorV10::_modify_list_replaceable() const {
                     });
 }
 
+bool PDFEditorV10::_modify_has_unsaved_work() const {
+  if (!merge_tab || merge_tab->sources.empty() || _modify_holds_handed_copy()) return false;
+  if (merge_tab->unchanged_since_merge()) return false;
+  // The editor's document was made from this very list and saved: the file holds the work.
+  if (state._last_saved_bytes && _modify_list_replaceable()) return false;
+  return true;
+}
+
 void PDFEditorV10::_hand_over_to_modify() {
   // A document without pages would replace the Modify tab's list by an entry with nothing in
   // it: the list stays as it is.

@@ -142,6 +142,8 @@ void ModifyTab::_show_placeholder() {
 }
 
 void ModifyTab::_refresh_display() {
+  // Every change of the list ends here.
+  if (on_change) on_change();
   if (sources.empty()) {
     _show_placeholder();
     return;
@@ -329,22 +331,31 @@ std::vector<quorel::PageSource> ModifyTab::_kept_page_sources() const {
   return out;
 }
 
-void ModifyTab::_run_merge() {
-  if (sources.empty()) return;
+bool ModifyTab::unchanged_since_merge() const {
+  if (!merged_) return false;
+  return std::equal(sources.begin(), sources.end(), merged_->begin(), merged_->end(),
+                    [](const Source& s, const MergedMark& m) {
+                      return s.path == m.path && s.pages_to_keep == m.pages &&
+                             s.data == m.data.lock();
+                    });
+}
+
+bool ModifyTab::_run_merge() {
+  if (sources.empty()) return false;
   const bool any_page = std::any_of(sources.begin(), sources.end(),
                                     [](const Source& s) { return !s.pages_to_keep.empty(); });
   if (!any_page) {
     const quorel::TextTable t = get_t();
     dialogs.show_warning(quorel::tr(t, "error", "Erreur"),
                          quorel::tr(t, "err_no_pages_merge", "Aucune page à fusionner."));
-    return;
+    return false;
   }
   platform::FileDialogOptions options;
   options.initial_dir = _get_initial_dir();
   options.filetypes = {{"PDF", "*.pdf"}};
   options.default_extension = ".pdf";
   const std::optional<std::string> destination = dialogs.save_file(options);
-  if (!destination || destination->empty()) return;
+  if (!destination || destination->empty()) return false;
   const quorel::TextTable t = get_t();
   // Stored before anything is copied: it stays even when the merge fails.
   quorel::save_preferences({{"last_directory", folder_of(*destination)}});
@@ -365,8 +376,12 @@ void ModifyTab::_run_merge() {
   } catch (const std::exception& e) {
     dialogs.show_error(quorel::tr(t, "error", "Erreur"),
                        quorel::tr(t, "err_merge_failed", "Échec de la fusion.") + "\n" + e.what());
-    return;
+    return false;
   }
+  merged_.emplace();
+  for (const Source& s : sources) merged_->push_back({s.path, s.pages_to_keep, s.data});
+  if (on_change) on_change();
   dialogs.show_info(quorel::tr(t, "success", "Succès"),
                     quorel::tr(t, "merge_success", "Fusion réussie !"));
+  return true;
 }

@@ -79,8 +79,11 @@ class ModifyTab {
   // A card's button: strikes a kept page, restores a struck one.
   void _toggle_page(int src_idx, int page_idx);
   // Writes the kept pages of every source, source after source, into a new file; the panel
-  // over the tab shows the pages copied so far and is gone before any dialog.
-  void _run_merge();
+  // over the tab shows the pages copied so far and is gone before any dialog. True when the
+  // file was written (not for a cancelled dialog, a list without pages or a failure).
+  bool _run_merge();
+  // True when the list is as it stood at the last successful merge (its work is in a file).
+  bool unchanged_since_merge() const;
   // The sources that keep pages, in list order, each read into memory: from `data` for a
   // document from the editor, otherwise from its file (for `quorel::copy_pages_to_new_document`,
   // as the merge and the hand-over need). Throws pdf::Error naming the source that cannot be
@@ -115,6 +118,8 @@ class ModifyTab {
   std::function<std::string()> initial_dir;
 
   std::vector<Source> sources;
+  // Run after every change of the list or of its kept pages (the grid rebuilt).
+  std::function<void()> on_change;
   ui::Frame left_frame, right_frame;
   ui::Label lbl_heading;
   ui::Button btn_add, btn_remove, btn_clear, btn_merge;
@@ -128,6 +133,13 @@ class ModifyTab {
   ui::Label progress_label;
 
  private:
+  // The list as the last successful merge wrote it.
+  struct MergedMark {
+    std::optional<std::string> path;
+    std::set<int> pages;
+    std::weak_ptr<const pdf::Bytes> data;
+  };
+  std::optional<std::vector<MergedMark>> merged_;
   void _build_ui();
   void _show_placeholder();
   // The merge's panel: shown (and drawn) with `done` of `total` pages, or hidden.

@@ -96,6 +96,7 @@ std::shared_ptr<tk::Photo> PDFEditorV10::shown_page_image(int page) const {
 // ---- Rebuilding the view
 
 void PDFEditorV10::update_view() {
+  _work_changed();               // every change of the records is shown through here
   gestures->close_edit_field();  // its window item goes with the rest; the text stays as it was
   tk::Canvas c = canvas.ops();
   c.remove("all");

@@ -203,8 +203,8 @@ void PointerGestures::motion(const tk::Event& event) {
 
 // ---- Release
 
-void PointerGestures::release(const tk::Event&) {
-  if (editor_.censor->on() && editor_.censor->release()) return;
+void PointerGestures::release(const tk::Event& event) {
+  if (editor_.censor->on() && editor_.censor->release(event)) return;
   editor_.editing.end_gesture();
   if (RotationData& r = rotation_; r.active) {
     r.active = false;

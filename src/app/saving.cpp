@@ -150,6 +150,7 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
   state._file_stamp = platform::file_stamp(platform::path_from_utf8(destination));
   state.current_file_path = destination;
   _mark_saved_state();
+  _autosave_now();  // the records are in the file now: the copy goes (or keeps the Modify list)
   _end_save_loading();
   quorel::save_preferences(
       {{"last_directory", platform::utf8_of(platform::path_from_utf8(destination).parent_path())}});

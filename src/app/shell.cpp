@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/editor.h"
+#include "app/merge.h"
 #include "core/theme.h"
 #include "platform/utf8_path.h"
 #include "ui/appearance.h"
@@ -80,9 +81,18 @@ PDFEditorV10::PDFEditorV10(tk::Interp& interp_, platform::Dialogs& dialogs_)
   previous_background_error_ = interp.background_error_handler();
   interp.set_background_error_handler(
       [this](const std::string& message) { _on_background_error(message); });
+
+  // The work is copied a few seconds after each change of the Modify tab's list, as of the
+  // records (update_view), and the system's end request is heard on the event loop.
+  merge_tab->on_change = [this] { _work_changed(); };
+  _watch_termination();
 }
 
 PDFEditorV10::~PDFEditorV10() {
+  // Gone without its close (a test, a failed start): the copy on disk stays for the next start.
+  if (_autosave_job) interp.cancel(_autosave_job);
+  _termination_watch.reset();
+  if (merge_tab) merge_tab->on_change = nullptr;
   interp.set_background_error_handler(std::move(previous_background_error_));
 }
 
@@ -172,17 +182,46 @@ void PDFEditorV10::_on_close() {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{closing_};
-  if (!_settle_unsaved_changes()) return;
+  if (!_settle_unsaved_changes() || closed_) return;
+  if (!_settle_modify_work() || closed_) return;
   _do_close();
+}
+
+bool PDFEditorV10::_settle_modify_work() {
+  if (!_modify_has_unsaved_work()) return true;
+  const quorel::TextTable t = get_t();
+  const platform::Answer answer = dialogs.ask_yes_no_cancel(
+      quorel::tr(t, "modify_unsaved_title", "Fusionner les pages avant de quitter ?"),
+      quorel::tr(t, "modify_unsaved",
+                 "Les fichiers rassemblés dans l'onglet Modifier et leurs pages barrées n'ont "
+                 "pas été fusionnés.\n\nOui : les fusionner maintenant.\nNon : quitter sans "
+                 "les fusionner."));
+  if (answer == platform::Answer::cancel) return false;
+  if (answer == platform::Answer::no) return true;
+  // Shown, so that the merge's progress is seen; closed only once the file is written.
+  tabview.set(tab_names.merge);
+  return merge_tab->_run_merge();
+}
+
+void PDFEditorV10::_store_closing_preferences() {
+  quorel::save_preferences({{"language", lang},
+                            {"window_width", root.width()},
+                            {"window_height", root.height()},
+                            {"zoom_level", state.zoom_level}});
 }
 
 void PDFEditorV10::_do_close() {
   if (closed_) return;
   if (page_view) page_view->set_document(nullptr);  // no more rendering steps
-  quorel::save_preferences({{"language", lang},
-                            {"window_width", root.width()},
-                            {"window_height", root.height()},
-                            {"zoom_level", state.zoom_level}});
+  _store_closing_preferences();
+  // Saved or discarded by the user's answers: nothing to recover. A copy this run did not
+  // write (kept for a later decision at start) stays.
+  if (_recovery_written) {
+    _discard_recovery();
+  } else if (_autosave_job) {
+    interp.cancel(_autosave_job);
+    _autosave_job = 0;
+  }
   closed_ = true;
   interp.call({"destroy", "."});
 }

@@ -165,17 +165,28 @@ fs::path config_dir() {
 #endif
 }
 
+fs::path data_dir() {
+#ifdef _WIN32
+  return config_dir();
+#else
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / "quorel";
+  return home_dir() / ".local" / "share" / "quorel";
+#endif
+}
+
 fs::path config_file() {
   return config_dir() / "preferences.json";
 }
 
-std::optional<ordered_json> read_json_file(const fs::path& path) noexcept {
+std::optional<ordered_json> read_json_file(const fs::path& path,
+                                           std::uintmax_t max_bytes) noexcept {
   try {
     // Only a regular file: a FIFO or a device under the expected name would block or never end.
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) return std::nullopt;
     const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec || size > MAX_JSON_FILE_BYTES) return std::nullopt;
+    if (ec || size > max_bytes) return std::nullopt;
 
     std::ifstream in(path, std::ios::binary);
     if (!in) return std::nullopt;
@@ -184,7 +195,7 @@ std::optional<ordered_json> read_json_file(const fs::path& path) noexcept {
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (in.bad()) return std::nullopt;
     const auto got = static_cast<std::size_t>(in.gcount());
-    if (got > MAX_JSON_FILE_BYTES) return std::nullopt;
+    if (got > max_bytes) return std::nullopt;
     text.resize(got);
 
     // The parser itself validates UTF-8 and does not recurse; the depth check guards the

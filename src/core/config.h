@@ -34,6 +34,10 @@ struct Preferences {
 
 // `CONFIG_DIR`: `~/.config/quorel` (on Windows `%LOCALAPPDATA%\Quorel`).
 std::filesystem::path config_dir();
+// The user's data folder, for what the program keeps between runs other than preferences
+// (the recovery copy): `$XDG_DATA_HOME/quorel` when that variable holds an absolute path, else
+// `~/.local/share/quorel` (on Windows `%LOCALAPPDATA%\Quorel`, as `config_dir()`).
+std::filesystem::path data_dir();
 // `CONFIG_FILE`: `preferences.json` in `config_dir()`.
 std::filesystem::path config_file();
 
@@ -54,10 +58,11 @@ std::string get_initial_dir();
 
 // Reads a small JSON file that comes from outside (preferences, language files). Gives nothing,
 // and never throws, when the path is not a regular file, the file cannot be read, is larger than
-// `MAX_JSON_FILE_BYTES`, is not valid UTF-8 JSON, or nests deeper than `MAX_JSON_DEPTH` (deeper
-// values would overflow the stack when copied or written back).
+// `max_bytes` (`MAX_JSON_FILE_BYTES` unless given), is not valid UTF-8 JSON, or nests deeper
+// than `MAX_JSON_DEPTH` (deeper values would overflow the stack when copied or written back).
 inline constexpr std::uintmax_t MAX_JSON_FILE_BYTES = 1024 * 1024;
 inline constexpr int MAX_JSON_DEPTH = 64;
-std::optional<nlohmann::ordered_json> read_json_file(const std::filesystem::path& path) noexcept;
+std::optional<nlohmann::ordered_json> read_json_file(
+    const std::filesystem::path& path, std::uintmax_t max_bytes = MAX_JSON_FILE_BYTES) noexcept;
 
 }  // namespace quorel

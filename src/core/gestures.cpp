@@ -84,4 +84,25 @@ Point box_centre(const Rect& b) {
   return {(b.x0 + b.x1) / 2, (b.y0 + b.y1) / 2};
 }
 
+bool sweep_touches(const Point& from, const Point& to, double half_size, const Rect& box) {
+  // The moving square touches the box exactly when its centre's segment meets the box grown by
+  // the half side; the segment is clipped against each slab in turn (Liang-Barsky).
+  double t0 = 0, t1 = 1;
+  auto clip = [&](double start, double delta, double lo, double hi) {
+    if (delta == 0) return start >= lo && start <= hi;
+    double a = (lo - start) / delta, b = (hi - start) / delta;
+    if (a > b) std::swap(a, b);
+    t0 = std::max(t0, a);
+    t1 = std::min(t1, b);
+    return t0 <= t1;
+  };
+  return clip(from.x, to.x - from.x, box.x0 - half_size, box.x1 + half_size) &&
+         clip(from.y, to.y - from.y, box.y0 - half_size, box.y1 + half_size);
+}
+
+Rect sweep_bounds(const Point& from, const Point& to, double half_size) {
+  return {std::min(from.x, to.x) - half_size, std::min(from.y, to.y) - half_size,
+          std::max(from.x, to.x) + half_size, std::max(from.y, to.y) + half_size};
+}
+
 }  // namespace quorel

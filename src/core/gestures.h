@@ -64,4 +64,11 @@ bool press_goes_to_body(const Rect& box, const Point& p, std::string_view shape)
 // The centre of a box.
 Point box_centre(const Rect& box);
 
+// Whether the square of half side `half_size` around the pointer, moved in a straight line from
+// `from` to `to`, touches `box` (edges included): the sweep between two motion samples, which a
+// fast hand spaces tens of pixels apart. A zero-length move is the square at `from`.
+bool sweep_touches(const Point& from, const Point& to, double half_size, const Rect& box);
+// The box that holds the whole swept path, for the canvas's overlap search.
+Rect sweep_bounds(const Point& from, const Point& to, double half_size);
+
 }  // namespace quorel

@@ -30,6 +30,9 @@ TextTable builtin_en() {
       {"add_censure", "⬛ CENSOR"},
       {"censure_select", "🚫 Censor by selection"},
       {"censure_active", "🚫 Mode Active"},
+      {"sweep_no_text",
+       "This page has no text to sweep: it is a picture (a scanned page, for instance). To hide "
+       "part of a picture, place a censure box (⬛ CENSOR): it removes the pixels it covers."},
       {"shapes", "Shapes"},
       {"rect", "⬜ Rectangle"},
       {"circle", "⚫ Circle"},
@@ -121,6 +124,14 @@ TextTable builtin_en() {
       {"err_page_render", "Unable to display a page."},
       {"err_unexpected", "An unexpected error occurred."},
       {"err_save_failed", "Save failed."},
+      {"modify_unsaved_title", "Merge the pages before quitting?"},
+      {"modify_unsaved",
+       "The files collected in the Modify tab and their struck pages have not been merged.\n\nYes: "
+       "merge them now.\nNo: quit without merging them."},
+      {"recovery_title", "Recover unsaved work?"},
+      {"recovery_offer", "Quorel stopped before this work was saved:"},
+      {"recovery_question", "Yes: recover it.\nNo: discard it.\nCancel: decide at the next start."},
+      {"recovery_objects", "objects"},
       {"file_changed_title", "File changed"},
       {"file_changed_on_disk",
        "This file was changed by another program since it was opened.\n\nYes: replace it with this "

@@ -30,6 +30,10 @@ TextTable builtin_fr() {
       {"add_censure", "⬛ CENSURE"},
       {"censure_select", "🚫 Censure par sélection"},
       {"censure_active", "🚫 Mode Actif"},
+      {"sweep_no_text",
+       "Cette page n'a pas de texte à balayer : c'est une image (une page numérisée par "
+       "exemple). Pour masquer une partie d'une image, posez une boîte de censure (⬛ CENSURE) : "
+       "elle retire les pixels qu'elle couvre."},
       {"shapes", "Formes"},
       {"rect", "⬜ Rectangle"},
       {"circle", "⚫ Cercle"},
@@ -121,6 +125,15 @@ TextTable builtin_fr() {
       {"err_page_render", "Impossible d'afficher une page."},
       {"err_unexpected", "Une erreur inattendue s'est produite."},
       {"err_save_failed", "Échec de l'enregistrement."},
+      {"modify_unsaved_title", "Fusionner les pages avant de quitter ?"},
+      {"modify_unsaved",
+       "Les fichiers rassemblés dans l'onglet Modifier et leurs pages barrées n'ont pas été "
+       "fusionnés.\n\nOui : les fusionner maintenant.\nNon : quitter sans les fusionner."},
+      {"recovery_title", "Récupérer le travail non enregistré ?"},
+      {"recovery_offer", "Quorel s'est arrêté sans que ce travail soit enregistré :"},
+      {"recovery_question",
+       "Oui : le récupérer.\nNon : l'abandonner.\nAnnuler : décider au prochain démarrage."},
+      {"recovery_objects", "objets"},
       {"file_changed_title", "Fichier modifié"},
       {"file_changed_on_disk",
        "Ce fichier a été modifié par un autre programme depuis son ouverture.\n\nOui : le "

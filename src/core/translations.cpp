@@ -27,6 +27,17 @@ fs::path find_lang_dir() {
   return resource_path("lang");
 }
 
+// Within MAX_FILE_TEXT_CHARS code points (the parser has checked the UTF-8) and
+// MAX_FILE_TEXT_LINES lines.
+bool within_bounds(const std::string& text) {
+  std::size_t chars = 0, lines = 1;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++chars;
+    if (c == '\n') ++lines;
+  }
+  return chars <= MAX_FILE_TEXT_CHARS && lines <= MAX_FILE_TEXT_LINES;
+}
+
 }  // namespace
 
 fs::path lang_dir() {
@@ -59,9 +70,13 @@ TextTable get_translations(const std::string& lang) {
   if (is_safe_language_code(lang)) {
     if (const auto file = read_json_file(lang_dir() / (lang + ".json"));
         file && file->is_object()) {
-      // A member whose value is not a text cannot be shown; it is skipped, the rest stands.
-      for (const auto& [key, value] : file->items())
-        if (value.is_string()) overrides[key] = value.get<std::string>();
+      // A member whose value is not a text cannot be shown, and one too long to show would make
+      // its widget wider than the screen: either is skipped, the rest stands.
+      for (const auto& [key, value] : file->items()) {
+        if (!value.is_string()) continue;
+        std::string text = value.get<std::string>();
+        if (within_bounds(text)) overrides[key] = std::move(text);
+      }
     }
   }
 

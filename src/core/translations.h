@@ -2,6 +2,7 @@
 // Interface texts: the built-in French and English tables and optional language files in
 // `LANG_DIR` that override them.
 
+#include <cstddef>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -19,8 +20,15 @@ std::filesystem::path lang_dir();
 // Tests point the lookup at a folder of their own.
 void set_lang_dir(const std::filesystem::path& dir);
 
+// The longest text a language file may give: the built-in texts stay well within both. A longer
+// one, or one of more lines, is ignored and the built-in text stands for its key, so that no
+// file can give a widget a size the display cannot hold (widgets also wrap long texts).
+inline constexpr std::size_t MAX_FILE_TEXT_CHARS = 500;  // code points
+inline constexpr std::size_t MAX_FILE_TEXT_LINES = 12;
+
 // The table for `lang`, built afresh at every call (the language file is read again each
-// time). Never throws: an unreadable or malformed language file counts as absent.
+// time). Never throws: an unreadable or malformed language file counts as absent, and so does
+// a text beyond the bounds above.
 TextTable get_translations(const std::string& lang);
 
 // A lookup with a fallback: the table's text for `key`, or `fallback` when it lacks the key.

@@ -20,11 +20,23 @@ struct sigaction previous[3];
 volatile sig_atomic_t installed = 0;
 
 void on_signal(int sig) {
+  int index = 0;
+  while (index < 3 && kSignals[index] != sig) ++index;
+  if (index == 3) return;
+  const struct sigaction& before = previous[index];
+  const bool handled = (before.sa_flags & SA_SIGINFO)
+                           ? before.sa_sigaction != nullptr
+                           : before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN;
+  if (handled && !(before.sa_flags & SA_SIGINFO)) {
+    // The program handles the signal itself (the editor closes on the event loop): the process
+    // goes on, and so does the save, which still needs its temporary file.
+    before.sa_handler(sig);
+    return;
+  }
   for (int i = 0; i < kSlots; ++i)
     if (slot_used[i]) ::unlink(slot_paths[i]);
   // Then what would have happened without us: usually the end of the process.
-  for (int i = 0; i < 3; ++i)
-    if (kSignals[i] == sig) ::sigaction(sig, &previous[i], nullptr);
+  ::sigaction(sig, &before, nullptr);
   installed = 0;
   ::raise(sig);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Temporary files that SIGINT, SIGTERM and SIGHUP remove before the process ends (POSIX), so that
-// an interrupted save leaves no ".name.pdf.XXXXXX" behind.
+// an interrupted save leaves no ".name.pdf.XXXXXX" behind. A signal the program handles itself
+// (platform/termination: the editor ends on its event loop) goes to that handler instead, and
+// the save it interrupts goes on with its temporary file.
 
 #include <signal.h>
 

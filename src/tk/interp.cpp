@@ -4,6 +4,7 @@
 #include <tk.h>
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -407,6 +408,62 @@ bool Interp::try_call(const Args& words) noexcept {
   } catch (...) {
     return false;
   }
+}
+
+struct ReadWatch::State {
+  Interp* owner = nullptr;
+  Tcl_Channel channel = nullptr;
+  std::function<void()> fn;
+
+  // Unhooks and closes the channel, which closes the descriptor.
+  void close() noexcept {
+    if (!channel) return;
+    Tcl_DeleteChannelHandler(channel, &State::ready, this);
+    Tcl_UnregisterChannel(nullptr, channel);
+    channel = nullptr;
+  }
+  static void ready(void* client_data, int) {
+    auto* self = static_cast<State*>(client_data);
+    // Once: the descriptor stays readable until drained, and nobody drains it.
+    std::function<void()> fn = std::move(self->fn);
+    Interp* owner = self->owner;
+    self->close();
+    if (!fn) return;
+    try {
+      fn();
+    } catch (const std::exception& e) {
+      owner->run_background_error(e.what());
+    } catch (...) {
+      owner->run_background_error("unknown C++ exception in a file watch");
+    }
+  }
+};
+
+ReadWatch& ReadWatch::operator=(ReadWatch&& o) noexcept {
+  if (this != &o) {
+    reset();
+    state_ = std::move(o.state_);
+  }
+  return *this;
+}
+
+void ReadWatch::reset() noexcept {
+  if (state_) state_->close();
+  state_.reset();
+}
+
+ReadWatch Interp::watch_readable(int fd, std::function<void()> fn) {
+  ReadWatch watch;
+  auto state = std::make_shared<ReadWatch::State>();
+  state->owner = this;
+  state->fn = std::move(fn);
+  state->channel =
+      Tcl_MakeFileChannel(reinterpret_cast<ClientData>(static_cast<intptr_t>(fd)), TCL_READABLE);
+  if (!state->channel) throw Error("cannot watch a file descriptor");
+  Tcl_RegisterChannel(nullptr, state->channel);
+  Tcl_CreateChannelHandler(state->channel, TCL_READABLE, &ReadWatch::State::ready, state.get());
+  watch.state_ = std::move(state);
+  return watch;
 }
 
 TimerId Interp::after(int ms, std::function<void()> fn) {

@@ -145,6 +145,27 @@ class Binding {
   Command command_;
 };
 
+// A watch on a file descriptor (POSIX) that runs its function once on the event loop when the
+// descriptor becomes readable. It owns the descriptor: the watch closes it when it ends (with
+// the handle, or before the function runs). Never throws from its destructor.
+class ReadWatch {
+ public:
+  ReadWatch() = default;
+  ReadWatch(ReadWatch&& o) noexcept : state_(std::move(o.state_)) {}
+  ReadWatch& operator=(ReadWatch&& o) noexcept;
+  ReadWatch(const ReadWatch&) = delete;
+  ReadWatch& operator=(const ReadWatch&) = delete;
+  ~ReadWatch() { reset(); }
+  void reset() noexcept;
+  explicit operator bool() const { return static_cast<bool>(state_); }
+
+  struct State;
+
+ private:
+  friend class Interp;
+  std::shared_ptr<State> state_;
+};
+
 class Interp {
  public:
   // Creates the interpreter with Tcl and Tk, removes `send` (which would let any client of the
@@ -183,6 +204,10 @@ class Interp {
   void cancel(TimerId id) noexcept;
   bool timer_pending(TimerId id) const;
 
+  // Runs `fn` once, on the event loop, when `fd` becomes readable (see ReadWatch). An exception
+  // in `fn` becomes a background error.
+  [[nodiscard]] ReadWatch watch_readable(int fd, std::function<void()> fn);
+
   // Tcl's `update` and `update idletasks`.
   void update();
   void update_idletasks();
@@ -220,6 +245,7 @@ class Interp {
   // Keeps the display's X resources from setting options that run scripts.
   void guard_option_database();
   friend class Command;
+  friend struct ReadWatch::State;
   struct Timer;
   Command register_command(const std::string& name, std::shared_ptr<detail::CommandData> data);
   void delete_command(const std::string& name) noexcept;

@@ -62,6 +62,7 @@ Button::Button(const Widget& parent, ButtonOptions o)
                  "-overrelief",  "flat",
                  "-borderwidth", 0,
                  "-pady",        0,
+                 "-wraplength",  detail::default_wraplength(interp()),
                  "-takefocus",   0,
                  "-state",       opts.state == State::disabled ? "disabled" : "normal"});
   core().apply_size();

@@ -66,6 +66,8 @@ CheckBox::CheckBox(const Widget& parent, CheckBoxOptions o)
                  0,
                  "-anchor",
                  "w",
+                 "-wraplength",
+                 detail::default_wraplength(interp()),
                  "-state",
                  c.opts.state == State::disabled ? "disabled" : "normal"});
   c.restyle();

@@ -14,6 +14,10 @@ void unregister_core(Widget::Core* core);
 // A transparent 1×1 photo: a classic widget showing it measures -width/-height in pixels.
 const std::string& blank_image(tk::Interp& interp);
 
+// The width, in pixels, at which a label or button that sets none wraps its text: half the
+// screen, so that no text (a language file's, say) makes a widget wider than the display.
+int default_wraplength(tk::Interp& interp);
+
 // A command running `fn`, with the empty string as result.
 tk::Command void_command(tk::Interp& interp, std::function<void()> fn);
 

@@ -44,7 +44,7 @@ Label::Label(const Widget& parent, const LabelOptions& o)
                  "-justify",
                  o.justify,
                  "-wraplength",
-                 o.wraplength,
+                 o.wraplength > 0 ? o.wraplength : detail::default_wraplength(interp()),
                  "-borderwidth",
                  0,
                  "-highlightthickness",

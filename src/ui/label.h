@@ -16,7 +16,7 @@ struct LabelOptions {
   Color text_color{};  // empty: the theme's label text colour
   std::string anchor = "center";
   std::string justify = "center";  // of wrapped lines
-  int wraplength = 0;              // pixels; 0: no wrapping
+  int wraplength = 0;              // pixels; 0: at half the screen (detail::default_wraplength)
   std::string image{};             // a photo's name, shown instead of the text
 };
 

@@ -1,5 +1,7 @@
 #include "ui/widget.h"
 
+#include <algorithm>
+
 #include "ui/appearance.h"
 #include "ui/detail.h"
 
@@ -171,6 +173,11 @@ const std::string& blank_image(tk::Interp& interp) {
     interp.call({"image", "create", "photo", name, "-width", 1, "-height", 1});
   }
   return name;
+}
+
+int default_wraplength(tk::Interp& interp) {
+  const int screen = tk::to_int(interp.call({"winfo", "screenwidth", "."}));
+  return std::max(200, screen / 2);
 }
 
 tk::Command void_command(tk::Interp& interp, std::function<void()> fn) {

@@ -75,3 +75,31 @@ TEST(Gestures, MoveAndHitSearch) {
   EXPECT_EQ(tag_suffix({"resize_handle", "handle_se"}, "handle_"), "se");
   EXPECT_FALSE(tag_suffix({"page_0", "page_label_0"}, "annot_").has_value());
 }
+
+// The square moved between two motion samples touches every box its path crosses, however far
+// apart the samples, and none it passes by.
+TEST(Gestures, SweepTouchesEveryBoxOnItsPath) {
+  const Rect word{100, 100, 140, 112};
+  struct Case {
+    Point from, to;
+    bool touches;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{50, 106}, {300, 106}, true, "a long stroke through the middle"},
+      {{300, 106}, {50, 106}, true, "the same stroke backwards"},
+      {{50, 98}, {300, 98}, false, "passing 2 px above"},
+      {{50, 99}, {300, 99}, true, "the square's edge grazes the top"},
+      {{90, 80}, {150, 130}, true, "a diagonal across the box"},
+      {{99, 80}, {99, 150}, true, "the square's edge grazes the left side"},
+      {{98, 80}, {98, 150}, false, "passing 2 px left of it"},
+      {{0, 0}, {200, 211}, true, "a long diagonal crossing a corner"},
+      {{0, 0}, {200, 240}, false, "a long diagonal passing the corner by"},
+      {{150, 80}, {200, 60}, false, "a stroke beside it, moving away"},
+      {{120, 106}, {120, 106}, true, "no motion, inside"},
+      {{120, 114}, {120, 114}, false, "no motion, just below"},
+      {{120, 0}, {120, 500}, true, "a vertical stroke over it"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sweep_touches(c.from, c.to, 1, word), c.touches) << c.why;
+  EXPECT_EQ(sweep_bounds({300, 80}, {50, 120}, 1), (Rect{49, 79, 301, 121}));
+}

@@ -1,14 +1,16 @@
 #include "core/translations.h"
-#include "posix_shim.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "posix_shim.h"
 
 namespace fs = std::filesystem;
 using quorel::get_translations;
@@ -33,6 +35,13 @@ const std::vector<std::string> ALL_KEYS = {"title",
                                            "add_censure",
                                            "censure_select",
                                            "censure_active",
+                                           "sweep_no_text",
+                                           "modify_unsaved_title",
+                                           "modify_unsaved",
+                                           "recovery_title",
+                                           "recovery_offer",
+                                           "recovery_question",
+                                           "recovery_objects",
                                            "shapes",
                                            "rect",
                                            "circle",
@@ -153,7 +162,7 @@ TextTable laid_over(TextTable base, const TextTable& members) {
 
 TEST(BuiltinTexts, BothTablesHoldTheSameKeys) {
   const std::set<std::string> expected(ALL_KEYS.begin(), ALL_KEYS.end());
-  ASSERT_EQ(expected.size(), 109u);
+  ASSERT_EQ(expected.size(), 116u);
   ASSERT_EQ(TRANSLATIONS().size(), 2u);
   for (const char* lang : {"fr", "en"}) {
     const TextTable& table = TRANSLATIONS().at(lang);
@@ -163,6 +172,18 @@ TEST(BuiltinTexts, BothTablesHoldTheSameKeys) {
       EXPECT_FALSE(text.empty()) << lang << " " << key;
     }
     EXPECT_EQ(keys, expected) << lang;
+  }
+}
+
+// A language file is held to bounds the built-in texts keep well within.
+TEST(BuiltinTexts, StayWithinTheBoundsOfLanguageFiles) {
+  for (const auto& [lang, table] : TRANSLATIONS()) {
+    for (const auto& [key, text] : table) {
+      EXPECT_LE(text.size(), quorel::MAX_FILE_TEXT_CHARS / 2) << lang << " " << key;
+      EXPECT_LE(std::count(text.begin(), text.end(), '\n') + 1,
+                static_cast<long>(quorel::MAX_FILE_TEXT_LINES) / 2)
+          << lang << " " << key;
+    }
   }
 }
 
@@ -214,6 +235,14 @@ TEST(Translations, LanguageFiles) {
   const std::string deep =
       "{\"save\": \"S\", \"x\": " + std::string(200, '[') + std::string(200, ']') + "}";
   const std::string huge = "{\"save\": \"" + std::string(1024 * 1024 + 10, 'a') + "\"}";
+  // `n` lines as a JSON string's contents: n - 1 escaped line breaks.
+  auto json_lines = [](int n) {
+    std::string t;
+    for (int i = 1; i < n; ++i) t += "\\n";
+    return t;
+  };
+  std::string longest;  // 500 code points of two bytes each
+  for (int i = 0; i < 500; ++i) longest += "é";
   const std::vector<Case> cases = {
       {"english without file", {}, "en", "en", {}},
       {"unknown code without file", {}, "de", "fr", {}},
@@ -251,6 +280,23 @@ TEST(Translations, LanguageFiles) {
        "fr",
        "fr",
        {{"title", "T"}}},
+      // A text too long or of too many lines to show is skipped: the built-in one stands.
+      {"a text too long to show",
+       {{"lang/fr.json", "{\"loading\": \"" + std::string(5000, 'x') + "\", \"save\": \"S\"}"}},
+       "fr",
+       "fr",
+       {{"save", "S"}}},
+      {"a text of too many lines",
+       {{"lang/en.json", "{\"loading\": \"" + json_lines(13) + "\"}"}},
+       "en",
+       "en",
+       {}},
+      {"texts at the bounds are kept",
+       {{"lang/fr.json",
+         "{\"loading\": \"" + json_lines(12) + "\", \"save\": \"" + longest + "\"}"}},
+       "fr",
+       "fr",
+       {{"loading", std::string(11, '\n')}, {"save", longest}}},
       {"only non-text members",
        {{"lang/de.json", R"({"save": 5, "close": true})"}},
        "de",

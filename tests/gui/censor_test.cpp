@@ -188,6 +188,76 @@ TEST_F(CensorTest, ASweepCollectsEachWordOnceInOneUndoStep) {
   EXPECT_EQ(a.annotations(), quorel::AnnotationList{earlier});
 }
 
+// A brisk hand gives one motion event for several words: every word on the pointer's path
+// between two samples is taken, and none beside it.
+TEST_F(CensorTest, ABriskSweepTakesEveryWordOnItsPath) {
+  PDFEditorV10& a = start();
+  a.toggle_text_selection();
+  const std::string cv = a.canvas.path();
+  auto [x0, y0] = centre_of("alpha");
+  auto [x1, y1] = centre_of("delta");
+  press(cv, x0, y0);
+  motion(cv, x1, y1);  // three words further, in one sample
+  release(cv, x1, y1);
+  auto boxes = censures();
+  const std::vector<std::string> taken = {"alpha", "bravo", "charlie", "delta"};
+  ASSERT_EQ(boxes.size(), taken.size());
+  for (size_t i = 0; i < taken.size(); ++i) EXPECT_NEAR(boxes[i].x, word(taken[i]).x0, 1.0);
+  EXPECT_EQ(a.undo_stack().size(), 1u);
+
+  // The last stretch counts too: from the last sample to where the button comes up.
+  a.undo();
+  auto [x2, y2] = centre_of("echo");
+  auto [x3, y3] = centre_of("foxtrot");
+  press(cv, x2, y2);
+  release(cv, x3, y3);
+  EXPECT_EQ(censures().size(), 2u);
+
+  // A stroke below the line, however long, takes nothing.
+  a.undo();
+  auto [bx0, by0] = at(60, 130);
+  auto [bx1, by1] = at(500, 130);
+  press(cv, bx0, by0);
+  motion(cv, bx1, by1);
+  release(cv, bx1, by1);
+  EXPECT_TRUE(censures().empty());
+}
+
+// A page without text (a scan) cannot be swept: the user is told once, and what covers pictures.
+TEST_F(CensorTest, ASweepOnAPageWithoutTextSaysSoOnce) {
+  PDFEditorV10& a = start();
+  a.toggle_text_selection();
+  const std::string cv = a.canvas.path();
+  ASSERT_GE(a.page_positions().size(), 2u);
+  const quorel::PagePos& scan = a.page_positions()[1];
+  tk::Canvas c = a.canvas.ops();
+  auto on_scan = [&](double fx, double fy) {
+    return std::pair<int, int>{
+        static_cast<int>(std::lround(scan.x + scan.width * fx - c.canvasx(0))),
+        static_cast<int>(std::lround(scan.y + scan.height * fy - c.canvasy(0)))};
+  };
+  auto infos = [&] { return dialogs.of_kind(platform::ScriptedDialogs::Kind::info); };
+  for (int round = 0; round < 2; ++round) {
+    auto [x0, y0] = on_scan(0.2, 0.2);
+    auto [x1, y1] = on_scan(0.6, 0.3);
+    press(cv, x0, y0);
+    motion(cv, x1, y1);
+    release(cv, x1, y1);
+  }
+  ASSERT_EQ(infos().size(), 1u);
+  EXPECT_EQ(infos()[0].message, quorel::tr(quorel::TRANSLATIONS().at("fr"), "sweep_no_text"));
+  EXPECT_NE(infos()[0].message.find("CENSURE"), std::string::npos);
+  EXPECT_TRUE(censures().empty());
+  EXPECT_TRUE(a.undo_stack().empty());
+  // A sweep that misses the words of a page with text says nothing.
+  auto [ex, ey] = at(300, 300);
+  click(cv, ex, ey);
+  EXPECT_EQ(infos().size(), 1u);
+  // The English table has its own wording.
+  EXPECT_NE(quorel::tr(quorel::TRANSLATIONS().at("en"), "sweep_no_text"),
+            quorel::tr(quorel::TRANSLATIONS().at("fr"), "sweep_no_text"));
+}
+
 TEST_F(CensorTest, AddingAnObjectLeavesTheMode) {
   PDFEditorV10& a = start();
   for (auto add : std::vector<std::function<void()>>{[&] { a.add_text_object(); },

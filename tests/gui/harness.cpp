@@ -56,6 +56,9 @@ void GuiTest::SetUp() {
   setenv("LOCALAPPDATA", templ.c_str(), 1);
 #else
   unsetenv("LOCALAPPDATA");
+  // The recovery copy goes under the temporary home too.
+  old_xdg_data_home_ = get_env("XDG_DATA_HOME");
+  unsetenv("XDG_DATA_HOME");
 #endif
   // Language files of the source tree must not change the texts under test.
   std::filesystem::create_directories(home / "lang");
@@ -83,6 +86,8 @@ void GuiTest::TearDown() {
   restore_env("LOCALAPPDATA", old_localappdata_);
 #ifdef _WIN32
   restore_env("USERPROFILE", old_userprofile_);
+#else
+  restore_env("XDG_DATA_HOME", old_xdg_data_home_);
 #endif
 }
 

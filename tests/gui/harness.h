@@ -83,6 +83,7 @@ class GuiTest : public ::testing::Test {
   std::optional<std::string> old_home_;
   std::optional<std::string> old_localappdata_;
   std::optional<std::string> old_userprofile_;
+  std::optional<std::string> old_xdg_data_home_;
 };
 
 // Appends `record` to the editor's records with no history step (a fixture).

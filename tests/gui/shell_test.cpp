@@ -53,6 +53,42 @@ TEST_F(ShellTest, DefaultTabPicksTheShownTab) {
   }
 }
 
+// A language file's texts cannot make the window unusable: one too long to show at all leaves
+// the built-in text (a label as wide as 5000 letters ended the program with an X error), and
+// long ones that are kept wrap, so that no widget is wider than the screen.
+TEST_F(ShellTest, LongTextsOfALanguageFileKeepEveryWidgetWithinTheScreen) {
+  const std::string long_text = [] {
+    std::string t;
+    for (int i = 0; i < 90; ++i) t += "WWWW ";
+    return t + std::string(40, 'W');  // a run too long for any line, too
+  }();
+  std::ofstream(home / "lang" / "fr.json")
+      << "{\"loading\": \"" << std::string(5000, 'x') << "\", \"add_text\": \"" << long_text
+      << "\", \"tab_merge\": \"" << long_text << "\", \"compress_on_save\": \"" << long_text
+      << "\", \"save\": \"" << long_text << "\", \"target_page\": \"" << long_text << "\"}";
+  write_prefs(R"({"language": "fr", "default_tab": "edit"})");
+  PDFEditorV10& a = start_app();
+  EXPECT_EQ(a.text("loading"), "Chargement...");
+  EXPECT_EQ(a.text("add_text"), long_text);
+  a.open_settings();  // the compression check box
+  pump();
+
+  const int screen = tk::to_int(interp->call({"winfo", "screenwidth", "."}));
+  std::vector<std::string> todo{"."};
+  int seen = 0;
+  while (!todo.empty()) {
+    const std::string w = todo.back();
+    todo.pop_back();
+    ++seen;
+    EXPECT_LE(tk::to_int(interp->call({"winfo", "reqwidth", w})), screen) << w;
+    for (const std::string& child : interp->split_list(interp->call({"winfo", "children", w})))
+      todo.push_back(child);
+  }
+  EXPECT_GT(seen, 50);
+  // The long button text shows, wrapped on several lines.
+  EXPECT_EQ(a.edit_sidebar->btn_add_text().text(), long_text);
+}
+
 TEST_F(ShellTest, ALanguageFileGivingBothTabsOneLabelStillGivesTwoTabs) {
   std::ofstream(home / "lang" / "fr.json") << R"({"tab_merge": "Pages", "tab_edit": "Pages"})";
   write_prefs(R"({"language": "fr", "default_tab": "edit"})");

@@ -1,0 +1,123 @@
+#include "core/recovery.h"
+
+#include <limits>
+#include <span>
+#include <stdexcept>
+#include <system_error>
+
+#include "core/annotation_json.h"
+#include "core/atomic_write.h"
+#include "core/config.h"
+
+namespace quorel {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+namespace {
+
+// A long sweep over a long document makes thousands of records, each some 300 bytes.
+constexpr std::uintmax_t kMaxRecoveryBytes = 64ull * 1024 * 1024;
+constexpr int kVersion = 1;
+
+ordered_json file_to_json(const RecoveredFile& f) {
+  ordered_json j = ordered_json::object();
+  j["path"] = f.path;
+  j["checksum"] = f.checksum;
+  return j;
+}
+
+RecoveredFile file_from_json(const json& j) {
+  if (!j.is_object() || !j.contains("path") || !j["path"].is_string() || !j.contains("checksum") ||
+      !j["checksum"].is_string())
+    throw std::runtime_error("recovery copy: a file without path or checksum");
+  RecoveredFile f{j["path"].get<std::string>(), j["checksum"].get<std::string>()};
+  if (f.path.empty() || f.checksum.empty())
+    throw std::runtime_error("recovery copy: an empty path or checksum");
+  return f;
+}
+
+}  // namespace
+
+fs::path recovery_file() {
+  return data_dir() / "recovery.json";
+}
+
+ordered_json recovery_to_json(const RecoveryCopy& copy) {
+  ordered_json j = ordered_json::object();
+  j["version"] = kVersion;
+  if (copy.editor) {
+    ordered_json e = ordered_json::object();
+    e["file"] = file_to_json(copy.editor->file);
+    e["records"] = annotations_to_json(copy.editor->records);
+    j["editor"] = std::move(e);
+  }
+  ordered_json sources = ordered_json::array();
+  for (const RecoveryCopy::Source& s : copy.modify) {
+    ordered_json o = ordered_json::object();
+    o["file"] = file_to_json(s.file);
+    o["pages_to_keep"] =
+        ordered_json(std::vector<int>(s.pages_to_keep.begin(), s.pages_to_keep.end()));
+    sources.push_back(std::move(o));
+  }
+  j["modify"] = std::move(sources);
+  return j;
+}
+
+RecoveryCopy recovery_from_json(const json& j) {
+  if (!j.is_object() || !j.contains("version") || j["version"] != kVersion)
+    throw std::runtime_error("recovery copy: not a copy of this version");
+  RecoveryCopy copy;
+  if (j.contains("editor") && !j["editor"].is_null()) {
+    const json& e = j["editor"];
+    if (!e.is_object() || !e.contains("records"))
+      throw std::runtime_error("recovery copy: an editor part without records");
+    copy.editor = RecoveryCopy::Editor{file_from_json(e.value("file", json())),
+                                       annotations_from_json(e["records"])};
+  }
+  if (j.contains("modify")) {
+    const json& list = j["modify"];
+    if (!list.is_array()) throw std::runtime_error("recovery copy: the list is not a list");
+    for (const json& o : list) {
+      if (!o.is_object() || !o.contains("pages_to_keep") || !o["pages_to_keep"].is_array())
+        throw std::runtime_error("recovery copy: a source without pages");
+      RecoveryCopy::Source s{file_from_json(o.value("file", json())), {}};
+      for (const json& p : o["pages_to_keep"]) {
+        if (!p.is_number_integer() || p.get<long long>() < 0 ||
+            p.get<long long>() > std::numeric_limits<int>::max())
+          throw std::runtime_error("recovery copy: a page that is no page index");
+        s.pages_to_keep.insert(p.get<int>());
+      }
+      copy.modify.push_back(std::move(s));
+    }
+  }
+  return copy;
+}
+
+void write_recovery(const RecoveryCopy& copy) {
+  std::error_code ec;
+  fs::create_directories(data_dir(), ec);  // a failure shows up in the write
+  const std::string text = recovery_to_json(copy).dump(1, ' ', false);
+  atomic_write(recovery_file(),
+               std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+}
+
+std::optional<RecoveryCopy> read_recovery() noexcept {
+  try {
+    const std::optional<ordered_json> j = read_json_file(recovery_file(), kMaxRecoveryBytes);
+    if (!j) return std::nullopt;
+    RecoveryCopy copy = recovery_from_json(json(*j));
+    if (copy.empty()) return std::nullopt;
+    return copy;
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+void remove_recovery() noexcept {
+  std::error_code ec;
+  fs::remove(recovery_file(), ec);
+}
+
+}  // namespace quorel
