@@ -15,7 +15,7 @@ namespace {
 
 // Where copies of the censored words went beyond the pages, for the success message. The place
 // names are the program's own (they are not in the text tables a language file may change).
-std::string beyond_pages_note(const std::vector<pdf::BeyondPages>& beyond, bool english) {
+const std::map<std::string, std::string>& french_places() {
   static const std::map<std::string, std::string> FRENCH = {
       {"hidden layers", "calques masqués"},
       {"document information", "informations du document"},
@@ -36,14 +36,33 @@ std::string beyond_pages_note(const std::vector<pdf::BeyondPages>& beyond, bool 
       {"image metadata", "métadonnées d'image"},
       {"font maps", "tables de caractères des polices"},
       {"Type 3 glyphs", "glyphes Type 3"}};
+  return FRENCH;
+}
+
+std::string place_name(const std::string& place, bool english) {
+  auto fr = french_places().find(place);
+  return english || fr == french_places().end() ? place : fr->second;
+}
+
+std::string beyond_pages_note(const std::vector<pdf::BeyondPages>& beyond, bool english) {
   std::string note = english ? "The censored words were also removed from:"
                              : "Les mots censurés ont aussi été retirés de :";
-  for (size_t i = 0; i < beyond.size(); ++i) {
-    auto fr = FRENCH.find(beyond[i].place);
-    const std::string& place = english || fr == FRENCH.end() ? beyond[i].place : fr->second;
-    note += (i ? ", " : " ") + place + " (" + std::to_string(beyond[i].count) + ")";
-  }
+  for (size_t i = 0; i < beyond.size(); ++i)
+    note += (i ? ", " : " ") + place_name(beyond[i].place, english) + " (" +
+            std::to_string(beyond[i].count) + ")";
   return note;
+}
+
+// What the save would change beyond the pages, place by place, each text before and after.
+std::string copies_list(const std::vector<pdf::BeyondPages>& kept, bool english) {
+  std::string list;
+  for (const pdf::BeyondPages& b : kept) {
+    list += "\n" + place_name(b.place, english) + " (" + std::to_string(b.count) + ")";
+    for (const pdf::BeyondPages::Change& c : b.changes)
+      list += "\n    « " + c.before + " » → « " + c.after + " »";
+    if (static_cast<size_t>(b.count) > b.changes.size()) list += "\n    …";
+  }
+  return list;
 }
 
 }  // namespace
@@ -127,12 +146,33 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
     // and a failure part-way leaves nothing half-burned behind. A picture whose file is gone is
     // dropped without a word, as the canvas drops it; one whose file is there but cannot be read
     // fails the save rather than vanish from the saved page.
-    pdf::Bytes bytes = quorel::burn_document(state.doc->bytes(), editing.annotations(),
-                                             {.compress_images = compress,
-                                              .fail_on_unreadable_picture = true,
-                                              .password = state.doc->password(),
-                                              .keep_encryption = state._keep_protection},
-                                             &report);
+    quorel::BurnOptions burn{.compress_images = compress,
+                             .fail_on_unreadable_picture = true,
+                             .remove_copies_beyond_pages = false,
+                             .password = state.doc->password(),
+                             .keep_encryption = state._keep_protection};
+    pdf::Bytes bytes =
+        quorel::burn_document(state.doc->bytes(), editing.annotations(), burn, &report);
+    // The censored text may stand in bookmarks, metadata and other document-level places the
+    // user never saw: nothing changes there unless the user says so, having seen what.
+    if (!report.kept_beyond_pages.empty()) {
+      const platform::Answer answer = dialogs.ask_yes_no_cancel(
+          text("copies_review_title", "Copies hors des pages"),
+          text("copies_review_intro",
+               "Le texte censuré figure aussi ailleurs dans le document. L'enregistrement "
+               "changerait :") +
+              copies_list(report.kept_beyond_pages, lang == "en") + "\n\n" +
+              text("copies_review_question",
+                   "Oui : retirer ces copies. Non : les garder. Annuler : ne pas enregistrer."));
+      if (answer == platform::Answer::cancel) {
+        _end_save_loading();
+        return false;
+      }
+      if (answer == platform::Answer::yes) {
+        burn.remove_copies_beyond_pages = true;
+        bytes = quorel::burn_document(state.doc->bytes(), editing.annotations(), burn, &report);
+      }
+    }
     beyond = report.beyond_pages;
     quorel::atomic_write(platform::path_from_utf8(destination), bytes);
     written = std::make_shared<const pdf::Bytes>(std::move(bytes));

@@ -31,13 +31,22 @@ ignored, and so are records of another type. A relative "image_path" is read fro
 current folder; a picture whose file is missing or unreadable is left out with a
 warning. A record whose page is not in the document is an error.
 
+The text a censure box covers (the run of words under it, a phrase) may stand in the
+document-level places too: bookmarks, metadata, form fields, annotation texts, attachment
+names, named destinations, the structure tree. Those copies are listed on the standard
+error, each with its text before and after, and left as they are unless
+--remove-copies is given (copies in the pages' hidden layers are always taken out).
+
 Options:
   -o, --output OUT        the file to write; it may be IN itself
+  --remove-copies         also replace by spaces the copies of the covered text in the
+                          document-level places
   --no-compress-images    leave pictures stored uncompressed as they are
   -h, --help              show this help
 )TEXT";
 
-constexpr OptionSpec OPTIONS[] = {{"output", 'o', true}, {"no-compress-images", 0, false}};
+constexpr OptionSpec OPTIONS[] = {
+    {"output", 'o', true}, {"remove-copies", 0, false}, {"no-compress-images", 0, false}};
 
 quorel::AnnotationList read_records(const std::string& path) {
   pdf::Bytes text;
@@ -76,7 +85,9 @@ int run_burn(std::span<const std::string> args) {
                      std::to_string(records[i].page) + " is not in the document (" +
                      std::to_string(pages) + (pages == 1 ? " page" : " pages") +
                      ", counted from 0)");
-  burn_to_file(input, records, out, {!parsed->has("no-compress-images")});
+  burn_to_file(input, records, out,
+               {.compress_images = !parsed->has("no-compress-images"),
+                .remove_copies_beyond_pages = parsed->has("remove-copies")});
   return 0;
 }
 

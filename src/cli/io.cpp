@@ -64,6 +64,18 @@ void burn_to_file(const InputPdf& input, const quorel::AnnotationList& records,
     std::fprintf(stderr, "%s: also removed beyond the pages: %s\n", command_name().c_str(),
                  where.c_str());
   }
+  if (!report.kept_beyond_pages.empty()) {
+    std::string where;
+    for (const auto& b : report.kept_beyond_pages) {
+      where += "\n  " + b.place + " (" + std::to_string(b.count) + ")";
+      for (const auto& change : b.changes)
+        where += "\n    \"" + change.before + "\" -> \"" + change.after + "\"";
+    }
+    std::fprintf(stderr,
+                 "%s: copies of the censored text kept beyond the pages (--remove-copies "
+                 "removes them):%s\n",
+                 command_name().c_str(), where.c_str());
+  }
 }
 
 void set_command_name(const std::string& name) {

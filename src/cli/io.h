@@ -27,8 +27,9 @@ InputPdf open_input(const std::string& path);
 void write_output(const std::string& path, const pdf::Bytes& bytes);
 
 // Burns `records` into a fresh copy of `input` as the editor's save does and writes the result
-// to `output`. Pictures that could not be drawn, and the copies of censored words removed beyond
-// the pages, are named on the standard error.
+// to `output`. Pictures that could not be drawn, the copies of censored words removed beyond
+// the pages, and those kept there (with the texts before and after), are named on the standard
+// error.
 void burn_to_file(const InputPdf& input, const quorel::AnnotationList& records,
                   const std::string& output, const quorel::BurnOptions& options);
 

@@ -125,10 +125,15 @@ pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const Annot
     all_words.insert(all_words.end(), removed.begin(), removed.end());
     std::vector<pdf::BeyondPages> hidden =
         pdf::remove_words_from_hiding_places(doc, all_words, options.ignore_case, censored);
-    rep.beyond_pages = pdf::remove_words_beyond_pages(
-        doc, {{options.words,
+    for (pdf::BeyondPages& b : pdf::remove_words_beyond_pages(
+             doc,
+             {{options.words,
                {.ignore_case = options.ignore_case, .inside_words = options.inside_words}},
-              {removed, {.ignore_case = options.ignore_case}}});
+              {removed, {.ignore_case = options.ignore_case}}},
+             options.remove_copies_beyond_pages)) {
+      const bool removed_there = options.remove_copies_beyond_pages || b.place == "hidden layers";
+      (removed_there ? rep.beyond_pages : rep.kept_beyond_pages).push_back(std::move(b));
+    }
     rep.beyond_pages.insert(rep.beyond_pages.end(), hidden.begin(), hidden.end());
     // Last: the glyphs the scrub took from hidden layers and appearances are no longer shown.
     for (pdf::BeyondPages& b :

@@ -50,6 +50,11 @@ struct BurnOptions {
   std::vector<std::string> words{};
   bool ignore_case = false;
   bool inside_words = false;
+  // Whether the copies of those words in the document-level places (bookmarks, metadata, form
+  // fields, annotation texts, attachment names, named destinations, the structure tree…) are
+  // removed. Without, they stay and `BurnReport::kept_beyond_pages` says what would have
+  // changed; the pages' hidden layers lose their copies either way.
+  bool remove_copies_beyond_pages = true;
   // The password `pristine` needs (the one its document was opened with; empty for none).
   std::string password{};
   // An encrypted document keeps its protection in the result; otherwise it comes out
@@ -70,6 +75,9 @@ struct BurnReport {
   std::map<int, std::vector<pdf::Rect>> black_boxes;
   // Where copies of the censored words were removed beyond the pages, and how many.
   std::vector<pdf::BeyondPages> beyond_pages;
+  // Where they stand in the document-level places and were left, without
+  // `remove_copies_beyond_pages`.
+  std::vector<pdf::BeyondPages> kept_beyond_pages;
 };
 
 pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const AnnotationList& records,

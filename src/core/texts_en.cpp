@@ -124,6 +124,10 @@ TextTable builtin_en() {
       {"err_page_render", "Unable to display a page."},
       {"err_unexpected", "An unexpected error occurred."},
       {"err_save_failed", "Save failed."},
+      {"copies_review_title", "Copies beyond the pages"},
+      {"copies_review_intro",
+       "The censored text also stands elsewhere in the document. Saving would change:"},
+      {"copies_review_question", "Yes: remove these copies. No: keep them. Cancel: do not save."},
       {"modify_unsaved_title", "Merge the pages before quitting?"},
       {"modify_unsaved",
        "The files collected in the Modify tab and their struck pages have not been merged.\n\nYes: "

@@ -125,6 +125,11 @@ TextTable builtin_fr() {
       {"err_page_render", "Impossible d'afficher une page."},
       {"err_unexpected", "Une erreur inattendue s'est produite."},
       {"err_save_failed", "Échec de l'enregistrement."},
+      {"copies_review_title", "Copies hors des pages"},
+      {"copies_review_intro",
+       "Le texte censuré figure aussi ailleurs dans le document. L'enregistrement changerait :"},
+      {"copies_review_question",
+       "Oui : retirer ces copies. Non : les garder. Annuler : ne pas enregistrer."},
       {"modify_unsaved_title", "Fusionner les pages avant de quitter ?"},
       {"modify_unsaved",
        "Les fichiers rassemblés dans l'onglet Modifier et leurs pages barrées n'ont pas été "

@@ -112,15 +112,16 @@ bool is_edge_punct(int c) {
   return c < 0x80 && c > 0x20 && !std::isalnum(c);
 }
 
-// Runs of the characters under the boxes, in content order, a run ending at a blank, a character
-// that stays, or a new line.
+// Runs of the characters under the boxes, in content order: the phrases the boxes took. A run
+// goes on over blanks (one space for each stretch of them) and into the next line, and ends at
+// a character that stays; a box over one word alone gives that word.
 std::vector<std::string> removed_words(const std::vector<PageChar>& before, const BoxSet& boxes) {
   std::vector<std::string> words;
   std::vector<int> run;
   auto close = [&] {
     size_t b = 0, e = run.size();
-    while (b < e && is_edge_punct(run[b])) ++b;
-    while (e > b && is_edge_punct(run[e - 1])) --e;
+    while (b < e && (is_edge_punct(run[b]) || run[b] == ' ')) ++b;
+    while (e > b && (is_edge_punct(run[e - 1]) || run[e - 1] == ' ')) --e;
     std::string w;
     char buf[FZ_UTFMAX];
     for (size_t i = b; i < e; ++i) w.append(buf, static_cast<size_t>(fz_runetochar(buf, run[i])));
@@ -129,9 +130,13 @@ std::vector<std::string> removed_words(const std::vector<PageChar>& before, cons
   };
   double line_y = 0;
   for (const PageChar& ch : before) {
-    bool under = boxes.takes(ch);
-    if (!run.empty() && std::fabs(ch.origin.y - line_y) > 1) close();
-    if (!under || is_separator(ch.c)) {
+    const bool under = boxes.takes(ch);
+    const bool new_line = !run.empty() && std::fabs(ch.origin.y - line_y) > 1;
+    if (is_separator(ch.c) || (new_line && under)) {
+      if (!run.empty() && run.back() != ' ') run.push_back(' ');
+      if (is_separator(ch.c)) continue;
+    }
+    if (!under) {
       close();
       continue;
     }

@@ -40,9 +40,9 @@ std::vector<PageChar> page_chars(Document& doc, int page);
 // again and throws Error, with a description, when a character a box takes is still there, or
 // when a character outside the boxes was lost, changed or moved (by more than 0.05 pt). Does not
 // draw the black boxes; when `black` is given, it receives the areas to paint, one per box in
-// order: the box (normalized) grown to the ink of every glyph it took. Returns the words taken
-// away: each run of removed characters between blanks, with the punctuation at its ends set
-// aside.
+// order: the box (normalized) grown to the ink of every glyph it took. Returns the phrases taken
+// away: each run of removed words (one word when a box took it alone), the punctuation at its
+// ends set aside.
 std::vector<std::string> redact_page(Document& doc, int page, const std::vector<Rect>& boxes,
                                      std::vector<Rect>* black = nullptr);
 

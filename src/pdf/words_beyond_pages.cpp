@@ -279,8 +279,8 @@ const char* const PLACES[] = {"hidden layers", "document information", "XMP meta
 
 class Remover {
  public:
-  Remover(Document& doc, const std::vector<WordsToRemove>& sets)
-      : doc_holder_(&doc), doc_(doc.raw()) {
+  Remover(Document& doc, const std::vector<WordsToRemove>& sets, bool change)
+      : doc_holder_(&doc), doc_(doc.raw()), change_(change) {
     // Each word once: the boxes of every page report the words they took, and an occurrence
     // is one however many pages censored its word. A run of punctuation a box took is no
     // word: it is not looked for elsewhere.
@@ -410,6 +410,7 @@ class Remover {
       if (rename(key, "named destinations", changed))
         renames.emplace_back(call([&](fz_context* c) { return pdf_to_name(c, key); }), changed);
     }
+    if (!change_) renames.clear();
     for (const auto& rename_pair : renames)
       call([&, &from = rename_pair.first, &to = rename_pair.second](fz_context* c) {
         pdf_obj* v = pdf_keep_obj(c, pdf_dict_gets(c, o, from.c_str()));
@@ -432,7 +433,10 @@ class Remover {
     std::vector<BeyondPages> out;
     for (const char* p : PLACES) {
       auto it = counts_.find(p);
-      if (it != counts_.end() && it->second > 0) out.push_back({p, it->second});
+      if (it == counts_.end() || it->second == 0) continue;
+      auto shown = changes_.find(p);
+      out.push_back({p, it->second,
+                     shown == changes_.end() ? std::vector<BeyondPages::Change>{} : shown->second});
     }
     return out;
   }
@@ -444,20 +448,41 @@ class Remover {
   bool text_of(pdf_obj* v, const char* place, std::string& changed) {
     if (!call([&](fz_context* c) { return pdf_is_string(c, v); })) return false;
     std::u32string text = decode(call([&](fz_context* c) { return pdf_to_text_string(c, v); }));
+    const std::u32string before = text;
     int n = replace(text);
     if (n == 0) return false;
     counts_[place] += n;
+    note(place, before, text);
     changed = encode(text);
-    return true;
+    return change_;
+  }
+
+  // A part of `before` and `after` around their first difference, for the review.
+  void note(const char* place, const std::u32string& before, const std::u32string& after) {
+    std::vector<BeyondPages::Change>& list = changes_[place];
+    if (list.size() >= kShownChanges) return;
+    constexpr size_t around = 60;
+    size_t first = 0;
+    while (first < before.size() && first < after.size() && before[first] == after[first]) ++first;
+    const size_t from = first > around ? first - around : 0;
+    auto part = [&](const std::u32string& t) {
+      std::u32string p = t.substr(std::min(from, t.size()), 2 * around);
+      for (char32_t& ch : p)
+        if (ch < 0x20) ch = U' ';
+      return (from > 0 ? "…" : "") + encode(p) + (from + 2 * around < t.size() ? "…" : "");
+    };
+    list.push_back({part(before), part(after)});
   }
 
   bool rename(pdf_obj* name, const char* place, std::string& changed) {
     std::u32string text = decode(call([&](fz_context* c) { return pdf_to_name(c, name); }));
+    const std::u32string before = text;
     int n = replace(text);
     if (n == 0) return false;
     counts_[place] += n;
+    note(place, before, text);
     changed = encode(text);
-    return true;
+    return change_;
   }
 
   // Appearance and metadata streams: occurrences written as plain bytes (text shown with a
@@ -468,9 +493,12 @@ class Remover {
     unsigned char* data = nullptr;
     size_t len = fz_buffer_storage(ctx(), buf, &data);
     std::u32string bytes(data, data + len);  // one code point per byte
+    const std::u32string before = bytes;
     int n = replace(bytes);
     if (n == 0) return;
     counts_[place] += n;
+    note(place, before, bytes);
+    if (!change_) return;
     for (size_t i = 0; i < len; ++i) data[i] = static_cast<unsigned char>(bytes[i]);
     call([&](fz_context* c) {
       pdf_update_stream(c, doc_, ref, buf, 0);
@@ -500,6 +528,7 @@ class Remover {
   // Content the filter cannot read loses all its marks: its text cannot be vouched for. A glyph
   // without a text fails the job: a word written with it cannot be found, nor removed.
   void glyphs(pdf_obj* ref, const char* place) {
+    if (!change_) return;
     GlyphPass g;
     GlyphPass* gp = &g;
     try {
@@ -591,6 +620,8 @@ class Remover {
   pdf_document* doc_;
   int page_ = -1;
   std::vector<quorel::TextMatcher> matchers_;
+  bool change_ = true;
+  std::map<std::string, std::vector<BeyondPages::Change>> changes_;
   std::vector<char> visited_;
   std::map<std::string, int> counts_;
 };
@@ -598,8 +629,9 @@ class Remover {
 }  // namespace
 
 std::vector<BeyondPages> remove_words_beyond_pages(Document& doc,
-                                                   const std::vector<WordsToRemove>& sets) {
-  Remover r(doc, sets);
+                                                   const std::vector<WordsToRemove>& sets,
+                                                   bool change) {
+  Remover r(doc, sets, change);
   if (r.idle()) return {};
   pdf_document* d = doc.raw();
   auto get = [&](pdf_obj* from, const char* path) {

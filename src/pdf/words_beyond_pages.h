@@ -30,7 +30,15 @@ struct BeyondPages {
                       // "form fields", "annotations", "attachments", "named destinations",
                       // "structure tree", "other objects"
   int count = 0;      // occurrences removed there
+  // Some of the texts there, before and after (around the first change of each, at most
+  // `kShownChanges` per place), for the user to review.
+  struct Change {
+    std::string before;
+    std::string after;
+  };
+  std::vector<Change> changes{};
 };
+inline constexpr size_t kShownChanges = 12;
 
 // Words (UTF-8 words or phrases) compared as core/text_match.h compares them, with `options`;
 // those without a letter or a digit are not looked for.
@@ -40,8 +48,11 @@ struct WordsToRemove {
 };
 
 // Replaces every occurrence of each set's words outside the pages' visible content. Returns
-// where, in a fixed order, places without occurrences left out.
+// where, in a fixed order, places without occurrences left out. Without `change`, only the
+// hidden layers change (the pages' own hidden copies); the document-level places are only
+// looked at, and the result says what would change there (appearance streams are not read).
 std::vector<BeyondPages> remove_words_beyond_pages(Document& doc,
-                                                   const std::vector<WordsToRemove>& sets);
+                                                   const std::vector<WordsToRemove>& sets,
+                                                   bool change = true);
 
 }  // namespace pdf

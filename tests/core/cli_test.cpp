@@ -26,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ElementsAre;
 using testing::HasSubstr;
+using testing::Not;
 
 using Result = testsupport::ProcessResult;
 
@@ -363,6 +364,52 @@ TEST(CliBurn, BurnsRecordsAsTheSaveDoes) {
   EXPECT_THAT(words[0], ElementsAre("keep"));
   EXPECT_THAT(words[1], ElementsAre("second", "Stamped"));
   expect_sound_pdf(dir / "out.pdf");
+}
+
+// A box over "John Smith" covers that phrase: its copy in the title is listed, with the texts
+// before and after, and kept unless asked; the words alone elsewhere are no copy of it.
+TEST(CliBurn, ReportsTheCoveredPhrasesCopiesAndRemovesThemOnlyWhenAsked) {
+  testpdf::TempDir dir;
+  burn_test::FixtureDoc d;
+  d.pages.resize(1);
+  d.pages[0].content = burn_test::times_lines({"John Smith met Smith"}, 700, 14);
+  d.info = "<< /Title (About John Smith) /Subject (Smith alone) /Keywords (John) >>";
+  const pdf::Bytes pristine = burn_test::make_pdf(d);
+  testpdf::write_file(dir / "in.pdf", pristine);
+  const pdf::Rect john = burn_test::word_box(pristine, 0, "John");
+  const pdf::Rect smith = burn_test::word_box(pristine, 0, "Smith");
+  nlohmann::json boxes = nlohmann::json::array();
+  for (const pdf::Rect& r : {john, smith})
+    boxes.push_back({{"type", "shape"},
+                     {"shape", "rectangle"},
+                     {"is_redaction", true},
+                     {"page", 0},
+                     {"x", r.x0},
+                     {"y", r.y0},
+                     {"width", r.x1 - r.x0},
+                     {"height", r.y1 - r.y0}});
+  const std::string json = boxes.dump();
+  testpdf::write_file(dir / "boxes.json", pdf::Bytes(json.begin(), json.end()));
+  auto info = [&](const std::string& file) {
+    Result r = run_program("pdfinfo", {(dir / file).string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+  };
+
+  Result r = cli({"burn", "-o", "kept.pdf", "in.pdf", "boxes.json"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("kept beyond the pages"));
+  EXPECT_THAT(r.err, HasSubstr("document information (1)"));
+  EXPECT_THAT(r.err, HasSubstr("\"About John Smith\" -> \"About           \""));
+  EXPECT_THAT(info("kept.pdf"), HasSubstr("About John Smith"));
+
+  r = cli({"burn", "--remove-copies", "-o", "removed.pdf", "in.pdf", "boxes.json"}, dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("also removed beyond the pages: document information (1)"));
+  const std::string removed = info("removed.pdf");
+  EXPECT_THAT(removed, Not(HasSubstr("John Smith")));
+  EXPECT_THAT(removed, HasSubstr("Smith alone"));
+  EXPECT_THAT(removed, testing::ContainsRegex("Keywords: +John"));
 }
 
 TEST(CliBurn, BadRecordsFailAndLeaveTheOutputAlone) {

@@ -97,7 +97,12 @@ const std::vector<Case> CASES = {
 };
 
 TEST(TextMatch, SameMatchesInEveryLocale) {
-  for (const char* locale : {"C", "C.UTF-8"}) {
+#ifdef _WIN32
+  const char* utf8_locale = ".UTF8";
+#else
+  const char* utf8_locale = "C.UTF-8";
+#endif
+  for (const char* locale : {"C", utf8_locale}) {
     Locale l(locale);
     ASSERT_TRUE(l.ok) << locale << " is not available";
     for (const Case& c : CASES) {

@@ -124,6 +124,9 @@ const std::vector<std::string> ALL_KEYS = {"title",
                                            "err_save_failed",
                                            "file_changed_title",
                                            "file_changed_on_disk",
+                                           "copies_review_title",
+                                           "copies_review_intro",
+                                           "copies_review_question",
                                            "err_image_load",
                                            "err_merge_failed",
                                            "err_file_not_found",
@@ -162,7 +165,7 @@ TextTable laid_over(TextTable base, const TextTable& members) {
 
 TEST(BuiltinTexts, BothTablesHoldTheSameKeys) {
   const std::set<std::string> expected(ALL_KEYS.begin(), ALL_KEYS.end());
-  ASSERT_EQ(expected.size(), 116u);
+  ASSERT_EQ(expected.size(), 119u);
   ASSERT_EQ(TRANSLATIONS().size(), 2u);
   for (const char* lang : {"fr", "en"}) {
     const TextTable& table = TRANSLATIONS().at(lang);

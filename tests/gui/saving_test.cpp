@@ -192,7 +192,15 @@ TEST_F(SavingTest, CensoredWordsGoFromTheDocumentLevelTooAndTheMessageSaysWhere)
   ASSERT_TRUE(a.state.doc);
   dialogs.shown.clear();
   edit({censure_over("Secret")});
+  // Before anything changes there, the save shows the bookmark as it is and as it would be.
+  dialogs.question_answers.push_back(platform::Answer::yes);
   click_button(a.edit_sidebar->btn_save().path());
+  auto questions = dialogs.of_kind(Kind::question);
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_EQ(questions[0].title, "Copies hors des pages");
+  EXPECT_NE(questions[0].message.find("signets (1)\n    « The Secret plan » → « The        plan »"),
+            std::string::npos)
+      << questions[0].message;
   auto info = dialogs.of_kind(Kind::info);
   ASSERT_EQ(info.size(), 1u);
   EXPECT_EQ(info[0].message,
@@ -205,6 +213,40 @@ TEST_F(SavingTest, CensoredWordsGoFromTheDocumentLevelTooAndTheMessageSaysWhere)
   ASSERT_TRUE(objects);
   EXPECT_EQ(objects->find("Secret"), std::string::npos);
   EXPECT_NE(objects->find("The        plan"), std::string::npos);
+}
+
+// No keeps the document-level copies as they were (the page's word still goes); Cancel writes
+// nothing.
+TEST_F(SavingTest, TheCopiesBeyondThePagesStayOrTheSaveStopsAsTheUserSays) {
+  const std::string page = "BT /F1 12 Tf 72 700 Td (Alpha Secret Omega) Tj ET";
+  testpdf::write_file(
+      doc_path(),
+      badfile::from_objects(
+          {"<< /Type /Catalog /Pages 2 0 R /Outlines 5 0 R >>",
+           "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources "
+           "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>",
+           "<< /Length " + std::to_string(page.size()) + " >>\nstream\n" + page + "\nendstream",
+           "<< /Type /Outlines /First 6 0 R /Last 6 0 R /Count 1 >>",
+           "<< /Title (The Secret plan) /Parent 5 0 R /Dest [3 0 R /Fit] >>"}));
+  const pdf::Bytes before = pdf::read_file(doc_path());
+  PDFEditorV10& a = start_app();
+  dialogs.open_file_answers.push_back(doc_path().string());
+  a.open_pdf_edit();
+  ASSERT_TRUE(a.state.doc);
+  edit({censure_over("Secret")});
+
+  dialogs.question_answers.push_back(platform::Answer::cancel);
+  EXPECT_FALSE(a.save_pdf_edit(false));
+  EXPECT_EQ(pdf::read_file(doc_path()), before);
+  EXPECT_TRUE(a._document_modified());
+
+  dialogs.question_answers.push_back(platform::Answer::no);
+  EXPECT_TRUE(a.save_pdf_edit(false));
+  std::optional<std::string> objects = unpacked_objects(doc_path());
+  ASSERT_TRUE(objects);
+  EXPECT_NE(objects->find("The Secret plan"), std::string::npos);
+  EXPECT_EQ(words_of(doc_path()), (std::vector<std::string>{"Alpha", "Omega"}));
 }
 
 TEST_F(SavingTest, DestinationRule) {
