@@ -104,13 +104,19 @@ fz_buffer* scrub_contents(fz_context* c, pdf_document* doc, pdf_obj* res, pdf_ob
 
 class Hunter {
  public:
-  Hunter(Document& doc, const WordSet& words) : doc_(doc.raw()), words_(words) {}
+  // Without `change_document_level`, the document-level places (attachments, page labels) are
+  // only looked at: the report says what would change there.
+  Hunter(Document& doc, const WordSet& words, bool change_document_level = true)
+      : doc_(doc.raw()), words_(words), change_(change_document_level) {}
 
   std::vector<BeyondPages> report() const {
     std::vector<BeyondPages> out;
     for (const char* p : PLACES) {
       auto it = counts_.find(p);
-      if (it != counts_.end() && it->second > 0) out.push_back({p, it->second});
+      if (it == counts_.end() || it->second == 0) continue;
+      auto shown = changes_.find(p);
+      out.push_back({p, it->second,
+                     shown == changes_.end() ? std::vector<BeyondPages::Change>{} : shown->second});
     }
     return out;
   }
@@ -192,7 +198,7 @@ class Hunter {
     if (!node || depth > 32) return;
     pdf_obj* nums = get(node, PDF_NAME(Nums));
     for (int i = 1, n = len(nums); i < n; i += 2)
-      counts_["page labels"] += blank_key(at(nums, i), PDF_NAME(P));
+      counts_["page labels"] += blank_key(at(nums, i), PDF_NAME(P), change_, "page labels");
     pdf_obj* kids = get(node, PDF_NAME(Kids));
     for (int i = 0, n = len(kids); i < n; ++i) page_labels(at(kids, i), depth + 1);
   }
@@ -230,11 +236,13 @@ class Hunter {
       names.push_back(
           call([&](fz_context* c) { return pdf_to_text_string(c, at_c(c, pairs, i)); }));
       if (!remove) continue;
+      note("removed attachments", {names.back(), ""});
+      ++counts_["removed attachments"];
+      if (!change_) continue;
       call([&](fz_context* c) {
         pdf_array_delete(c, pairs, i + 1);
         pdf_array_delete(c, pairs, i);
       });
-      ++counts_["removed attachments"];
     }
     pdf_obj* kids = get(node, PDF_NAME(Kids));
     for (int i = 0, n = len(kids); i < n; ++i) attachments(at(kids, i), remove, names, depth + 1);
@@ -248,9 +256,15 @@ class Hunter {
       const bool attached = call([&](fz_context* c) {
         return pdf_name_eq(c, pdf_dict_get(c, a, PDF_NAME(Subtype)), PDF_NAME(FileAttachment));
       });
-      if (!attached || !file_holds(get(a, PDF_NAME(FS)))) continue;
-      call([&](fz_context* c) { pdf_array_delete(c, annots, i); });
+      pdf_obj* spec = get(a, PDF_NAME(FS));
+      if (!attached || !file_holds(spec)) continue;
+      note("removed attachments", {call([&](fz_context* c) {
+                                     return pdf_to_text_string(c,
+                                                               pdf_dict_get(c, spec, PDF_NAME(F)));
+                                   }),
+                                   ""});
       ++counts_["removed attachments"];
+      if (change_) call([&](fz_context* c) { pdf_array_delete(c, annots, i); });
     }
   }
 
@@ -372,14 +386,23 @@ class Hunter {
     action(get(a, PDF_NAME(Next)), depth + 1);
   }
 
-  // Blanks the words of the string `dict`[`key`]; returns how many.
-  int blank_key(pdf_obj* dict, pdf_obj* key) {
+  // Blanks the words of the string `dict`[`key`] when `write`; returns how many. The change is
+  // shown under `place` when given.
+  int blank_key(pdf_obj* dict, pdf_obj* key, bool write = true, const char* place = nullptr) {
     pdf_obj* v = get(dict, key);
     if (!call([&](fz_context* c) { return pdf_is_string(c, v); })) return 0;
-    std::string text = call([&](fz_context* c) { return pdf_to_text_string(c, v); });
+    const std::string before = call([&](fz_context* c) { return pdf_to_text_string(c, v); });
+    std::string text = before;
     const int n = words_.blank(text);
-    if (n > 0) call([&](fz_context* c) { pdf_dict_put_text_string(c, dict, key, text.c_str()); });
+    if (n > 0 && place) note(place, {before, text});
+    if (n > 0 && write)
+      call([&](fz_context* c) { pdf_dict_put_text_string(c, dict, key, text.c_str()); });
     return n;
+  }
+
+  void note(const char* place, BeyondPages::Change change) {
+    std::vector<BeyondPages::Change>& shown = changes_[place];
+    if (shown.size() < kShownChanges) shown.push_back(std::move(change));
   }
 
   // Blanks the words written as plain bytes in a stream; returns how many.
@@ -477,7 +500,9 @@ class Hunter {
 
   pdf_document* doc_;
   const WordSet& words_;
+  bool change_;
   std::map<std::string, int> counts_;
+  std::map<std::string, std::vector<BeyondPages::Change>> changes_;
 };
 
 enum class Kind { other, form, jpeg };
@@ -501,11 +526,11 @@ Kind kind_of(pdf_document* d, pdf_obj* obj) {
 }  // namespace
 
 std::vector<BeyondPages> remove_words_from_hiding_places(Document& doc,
-                                                         const std::vector<std::string>& words,
-                                                         bool ignore_case,
-                                                         const std::vector<int>& censored_pages) {
-  const WordSet w(words, ignore_case);
-  Hunter h(doc, w);
+                                                         const std::vector<WordsToRemove>& sets,
+                                                         const std::vector<int>& censored_pages,
+                                                         bool change_document_level) {
+  const WordSet w(sets);
+  Hunter h(doc, w, change_document_level);
   pdf_document* d = doc.raw();
   const int pages = call([&](fz_context* c) { return pdf_count_pages(c, d); });
   for (int p : censored_pages)
@@ -547,9 +572,9 @@ std::vector<BeyondPages> remove_words_from_hiding_places(Document& doc,
   return h.report();
 }
 
-std::vector<std::string> attachments_holding(Document& doc, const std::vector<std::string>& words,
-                                             bool ignore_case) {
-  const WordSet w(words, ignore_case);
+std::vector<std::string> attachments_holding(Document& doc,
+                                             const std::vector<WordsToRemove>& sets) {
+  const WordSet w(sets);
   if (w.none()) return {};
   Hunter h(doc, w);
   pdf_document* d = doc.raw();

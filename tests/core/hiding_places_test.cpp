@@ -680,11 +680,12 @@ TEST(HidingPlaces, TheWordIsGoneFromEveryPlaceItHides) {
     testpdf::write_file(dir / "in.pdf", pristine);
     std::string err;
     if (by_editor[i]) {
-      // The same boxes through the command line's burn.
+      // The same boxes through the command line's burn, asked to remove the document-level
+      // copies too.
       const std::string json = quorel::annotations_to_json(boxes).dump();
       testpdf::write_file(dir / "boxes.json", pdf::Bytes(json.begin(), json.end()));
-      ASSERT_EQ(run_cli({"burn", "-o", (dir / "burnt.pdf").string(), (dir / "in.pdf").string(),
-                         (dir / "boxes.json").string()},
+      ASSERT_EQ(run_cli({"burn", "--remove-copies", "-o", (dir / "burnt.pdf").string(),
+                         (dir / "in.pdf").string(), (dir / "boxes.json").string()},
                         &err),
                 0)
           << err;
@@ -963,7 +964,27 @@ TEST(HidingPlaces, WhatGoesIsSaidAndTheRestStays) {
   const pdf::Bytes pristine = make_pdf(d);
   {
     pdf::Document doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(pristine));
-    EXPECT_THAT(pdf::attachments_holding(doc, {WORD}, false), testing::ElementsAre("notes.txt"));
+    EXPECT_THAT(pdf::attachments_holding(doc, {{{WORD}}}), testing::ElementsAre("notes.txt"));
+  }
+  {
+    // Asked to leave the document-level copies: the attachment stays and is listed for review
+    // by its name; what belongs to the pages goes all the same.
+    quorel::BurnReport kept;
+    const pdf::Bytes out = quorel::burn_document(pristine, boxes_over(pristine, WORD),
+                                                 {.remove_copies_beyond_pages = false}, &kept);
+    const auto listed =
+        std::find_if(kept.kept_beyond_pages.begin(), kept.kept_beyond_pages.end(),
+                     [](const pdf::BeyondPages& b) { return b.place == "removed attachments"; });
+    ASSERT_NE(listed, kept.kept_beyond_pages.end());
+    EXPECT_EQ(listed->count, 1);
+    ASSERT_EQ(listed->changes.size(), 1u);
+    EXPECT_EQ(listed->changes[0].before, "notes.txt");
+    pdf::Document doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(out));
+    EXPECT_THAT(pdf::attachments_holding(doc, {{{WORD}}}), testing::ElementsAre("notes.txt"));
+    std::map<std::string, int> said;
+    for (const pdf::BeyondPages& b : kept.beyond_pages) said[b.place] = b.count;
+    EXPECT_EQ(said["thumbnails"], 1);
+    EXPECT_EQ(said["image metadata"], 1);
   }
   quorel::BurnReport report;
   const pdf::Bytes out = quorel::burn_document(pristine, boxes_over(pristine, WORD), {}, &report);
@@ -979,7 +1000,7 @@ TEST(HidingPlaces, WhatGoesIsSaidAndTheRestStays) {
   pdf_obj* page1 = pdf_lookup_page_obj(c, doc.raw(), 1);
   EXPECT_FALSE(pdf_dict_get(c, page0, PDF_NAME(Thumb))) << "the censored page's thumbnail";
   EXPECT_TRUE(pdf_dict_get(c, page1, PDF_NAME(Thumb))) << "the other page's thumbnail";
-  EXPECT_THAT(pdf::attachments_holding(doc, {"other"}, false), testing::ElementsAre("other.txt"));
+  EXPECT_THAT(pdf::attachments_holding(doc, {{{"other"}}}), testing::ElementsAre("other.txt"));
   pdf_obj* image = pdf_dict_getp(c, page1, "Resources/XObject/Jpg");
   fz_buffer* raw = pdf_load_raw_stream(c, image);
   unsigned char* data = nullptr;
