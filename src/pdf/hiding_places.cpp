@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string_view>
 
 #include "pdf/handles.h"
 #include "pdf/word_set.h"

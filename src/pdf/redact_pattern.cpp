@@ -1,5 +1,6 @@
 #include "pdf/redact_pattern.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
