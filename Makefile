@@ -6,7 +6,7 @@ JOBS ?= $(shell n=$$(nproc); m=$$(awk '/MemAvailable/ {print int($$2 / 1048576)}
 	[ "$$m" -lt 1 ] && m=1; [ "$$m" -lt "$$n" ] && n=$$m; echo $$n)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test deps configure clean test-asan bench bench-cli bench-big bench-corpus fuzz-build fuzz \
+.PHONY: all build run test deps configure clean test-asan bench bench-cli bench-big bench-screen bench-corpus fuzz-build fuzz \
 	windows-deps windows test-windows
 
 all: build
@@ -39,6 +39,11 @@ bench: deps build
 # The page view and the Modify tab on two big manuals (installs them when missing).
 bench-big: deps build
 	bash bench/big_documents.sh $(BUILD_DIR)
+
+# What reaches the screen, read from the X server: the editor beside MuPDF's viewer and xpdf
+# (installed when missing) on two big manuals and a one-page file.
+bench-screen: deps build
+	bash bench/screen.sh $(BUILD_DIR)
 
 # quorel-cli against mutool and qpdf on real PDFs (installs r-doc-pdf when missing).
 bench-cli: deps build

@@ -9,6 +9,11 @@ foreach(f lib/libtcl86.dll.a lib/libtk86.dll.a lib/libpixman-1.a)
     message(FATAL_ERROR "${QUOREL_WIN_DEPS}/${f} is missing: run scripts/build-windows-deps.sh first (make windows does)")
   endif()
 endforeach()
+# The folder is a link into the vendored-library cache, and the file beside it changes when the
+# script links another build of them: the DLLs and scripts copied below are copied again.
+if(EXISTS ${QUOREL_WIN_DEPS}.key)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QUOREL_WIN_DEPS}.key)
+endif()
 
 add_library(PkgConfig::TK INTERFACE IMPORTED)
 target_include_directories(PkgConfig::TK INTERFACE ${QUOREL_WIN_DEPS}/include)
@@ -38,8 +43,9 @@ endif()
 
 # MuPDF with every third-party library from its own tarball.
 set(MUPDF_SYSTEM_LIBS OFF)
-set(MUPDF_MAKE_ARGS OS=mingw-cross CC=x86_64-w64-mingw32-gcc-posix CXX=x86_64-w64-mingw32-g++-posix
-    AR=x86_64-w64-mingw32-ar HAVE_OBJCOPY=no HAVE_PTHREAD=no)
+set(MUPDF_CC x86_64-w64-mingw32-gcc-posix)
+set(MUPDF_MAKE_ARGS OS=mingw-cross CXX=x86_64-w64-mingw32-g++-posix AR=x86_64-w64-mingw32-ar
+    HAVE_OBJCOPY=no HAVE_PTHREAD=no)
 # deskew.c uses SSE 4.1 intrinsics.
 set(MUPDF_EXTRA_XCFLAGS -msse4.1)
 include(${CMAKE_CURRENT_LIST_DIR}/mupdf.cmake)

@@ -1,62 +1,79 @@
 #!/usr/bin/env bash
 # Cross-builds the libraries that Debian does not package for mingw-w64 (Tcl, Tk, pixman) from
-# the tarballs in third_party/, into PREFIX (default build-windows/deps). Each library is built
-# once: a stamp holding the tarball's checksum marks it done, so a second run costs nothing.
+# the tarballs in third_party/. They are built once into a folder of the vendored-library cache
+# (scripts/lib.sh: vendored_cache), named after the tarballs' checksums, this script (which holds
+# the build flags and pixman's fixes) and the cross-compilers' versions; PREFIX (default
+# build-windows/deps) is made a link to that folder, and PREFIX.key holds its name.
 set -euo pipefail
 
 # Variables given to an outer make (WIN_DIR=…) would reach Tcl's and Tk's makefiles, which use
 # some of the same names.
 unset MAKEFLAGS MAKEOVERRIDES MFLAGS
 root=$(cd "$(dirname "$0")/.." && pwd)
-prefix=$(realpath -m "${1:-$root/build-windows/deps}")
+. "$root/scripts/lib.sh"
+prefix=$(realpath -m -s "${1:-$root/build-windows/deps}")
 jobs=${JOBS:-4}
 host=x86_64-w64-mingw32
-work="$prefix/src"
-mkdir -p "$work" "$prefix"
+tarballs=(tcl/tcl8.6.15-source.tar.xz tk/tk8.6.15-source.tar.xz pixman/pixman-0.46.5-source.tar.xz)
 
-# Checks a vendored tarball against its SHA256SUMS and prints its sum.
-checked_sum() {
-  local dir=$1 tarball=$2
-  (cd "$root/third_party/$dir" && sha256sum --quiet -c SHA256SUMS) >&2 ||
-    { echo "third_party/$dir/$tarball: checksum mismatch" >&2; exit 1; }
-  sha256sum "$root/third_party/$dir/$tarball" | cut -d' ' -f1
+for t in "${tarballs[@]}"; do
+  (cd "$root/third_party/${t%%/*}" && sha256sum --quiet -c SHA256SUMS) >&2 ||
+    { echo "third_party/$t: checksum mismatch" >&2; exit 1; }
+done
+for tool in $host-gcc $host-gcc-posix meson ninja; do
+  command -v $tool >/dev/null || { echo "$tool is not installed: run scripts/install-deps.sh --windows" >&2; exit 1; }
+done
+key=$({
+  echo "windows deps cache 1"
+  for t in "${tarballs[@]}"; do sha256sum "$root/third_party/$t" | cut -d' ' -f1; done
+  sha256sum "${BASH_SOURCE[0]}" | cut -d' ' -f1
+  $host-gcc --version
+  $host-gcc-posix --version
+  meson --version
+} | sha256sum | cut -c1-20)
+entry="$(vendored_cache)/windows-deps-$key"
+
+# Builds one library from its tarball in $work/NAME, its log beside it. (build_NAME runs as a
+# condition, where -e does not hold: each chains its steps with &&.)
+build_one() {
+  local name=$1 tarball=$2
+  echo "== building $name for Windows"
+  mkdir -p "$work/$name"
+  tar -xf "$root/third_party/$tarball" -C "$work/$name" --strip-components=1
+  "build_$name" "$work/$name" >"$work/$name.log" 2>&1 ||
+    { tail -40 "$work/$name.log" >&2; echo "building $name failed (log: $work/$name.log)" >&2; return 1; }
 }
 
-# Runs "build_NAME" unless the stamp says this tarball was built already.
-build_once() {
-  local name=$1 dir=$2 tarball=$3
-  local sum
-  sum=$(checked_sum "$dir" "$tarball")
-  if [ "$(cat "$prefix/$name.stamp" 2>/dev/null)" = "$sum" ]; then return; fi
-  echo "== building $name for Windows"
-  rm -rf "${work:?}/$name"
-  mkdir -p "$work/$name"
-  tar -xf "$root/third_party/$dir/$tarball" -C "$work/$name" --strip-components=1
-  "build_$name" "$work/$name" >"$work/$name.log" 2>&1 ||
-    { tail -40 "$work/$name.log" >&2; echo "building $name failed (log: $work/$name.log)" >&2; exit 1; }
-  echo "$sum" >"$prefix/$name.stamp"
+# build_all TMP: the three libraries installed into TMP, their sources and logs in TMP/src.
+build_all() {
+  dest=$1
+  work="$dest/src"
+  mkdir -p "$work"
+  build_one tcl "${tarballs[0]}"
+  build_one tk "${tarballs[1]}"
+  build_one pixman "${tarballs[2]}"
 }
 
 build_tcl() {
-  cd "$1/win"
-  ./configure --host=$host --enable-64bit --prefix="$prefix"
-  make -j"$jobs"
-  make install
+  cd "$1/win" &&
+    ./configure --host=$host --enable-64bit --prefix="$dest" &&
+    make -j"$jobs" &&
+    make install
 }
 
 build_tk() {
-  cd "$1/win"
-  ./configure --host=$host --enable-64bit --prefix="$prefix" --with-tcl="$work/tcl/win"
-  make -j"$jobs"
-  make install
+  cd "$1/win" &&
+    ./configure --host=$host --enable-64bit --prefix="$dest" --with-tcl="$work/tcl/win" &&
+    make -j"$jobs" &&
+    make install
 }
 
 build_pixman() {
-  cd "$1"
+  cd "$1" || return 1
   # Debian 12's meson is 1.0: it reads meson_options.txt (not meson.options) and takes one C
   # standard, not a list. Nothing else of 1.3 is needed.
-  cp meson.options meson_options.txt
-  sed -i -e "s/meson_version : '>= 1.3.0'/meson_version : '>= 1.0.0'/" -e "s/c_std=gnu99,c99/c_std=gnu99/" meson.build
+  cp meson.options meson_options.txt || return 1
+  sed -i -e "s/meson_version : '>= 1.3.0'/meson_version : '>= 1.0.0'/" -e "s/c_std=gnu99,c99/c_std=gnu99/" meson.build || return 1
   cat >cross.txt <<EOF
 [binaries]
 c = '$host-gcc-posix'
@@ -69,12 +86,15 @@ cpu_family = 'x86_64'
 cpu = 'x86_64'
 endian = 'little'
 EOF
-  meson setup out --cross-file cross.txt --prefix="$prefix" --libdir=lib --buildtype=release \
+  meson setup out --cross-file cross.txt --prefix="$dest" --libdir=lib --buildtype=release \
     --default-library=static -Dtests=disabled -Ddemos=disabled -Dgtk=disabled -Dlibpng=disabled \
-    -Dopenmp=disabled
-  ninja -C out -j"$jobs" install
+    -Dopenmp=disabled &&
+    ninja -C out -j"$jobs" install
 }
 
-build_once tcl tcl tcl8.6.15-source.tar.xz
-build_once tk tk tk8.6.15-source.tar.xz
-build_once pixman pixman pixman-0.46.5-source.tar.xz
+build_cached "$entry" build_all
+# A folder left by this script before it used the cache gives way to the link.
+[ -L "$prefix" ] || rm -rf "$prefix"
+mkdir -p "$(dirname "$prefix")"
+ln -sfn "$entry" "$prefix"
+[ "$(cat "$prefix.key" 2>/dev/null)" = "$key" ] || echo "$key" >"$prefix.key"

@@ -552,7 +552,20 @@ class PDFEditorV10 {
   tk::TimerId _autosave_job = 0;
   bool _recovery_written = false;  // this run wrote the copy that is on disk
   std::optional<quorel::RecoveryCopy> _last_recovery;
-  std::pair<std::weak_ptr<const pdf::Bytes>, std::string> _doc_checksum;
+  using Checksum = std::pair<std::weak_ptr<const pdf::Bytes>, std::string>;
+  const std::string& _checksum_of_bytes(Checksum& slot,
+                                        const std::shared_ptr<const pdf::Bytes>& bytes);
+  // Writes the bytes the records apply to beside the copy (once per document).
+  bool _keep_recovery_base(const std::shared_ptr<const pdf::Bytes>& bytes);
+  // Opens the copy's base as the document of the file at `path`, saved before.
+  void _reopen_over_base(const std::string& path);
+  // The Modify tab's list replaced by `list` (files that cannot be opened say so).
+  void _restore_modify_list(const std::vector<quorel::RecoveryCopy::Source>& list);
+  // The records on the open document, unsaved, shown in the editor.
+  void _restore_records(quorel::AnnotationList records);
+  Checksum _doc_checksum, _saved_checksum;
+  std::weak_ptr<const pdf::Bytes> _recovery_base;  // the bytes the base file holds
+  bool _recovery_base_written = false;
   std::map<std::string, std::pair<platform::FileStamp, std::string>> _file_checksums;
   tk::ReadWatch _termination_watch;
 

@@ -28,6 +28,38 @@ ordered_json file_to_json(const RecoveredFile& f) {
   return j;
 }
 
+ordered_json sources_to_json(const std::vector<RecoveryCopy::Source>& list) {
+  ordered_json sources = ordered_json::array();
+  for (const RecoveryCopy::Source& s : list) {
+    ordered_json o = ordered_json::object();
+    o["file"] = file_to_json(s.file);
+    o["pages_to_keep"] =
+        ordered_json(std::vector<int>(s.pages_to_keep.begin(), s.pages_to_keep.end()));
+    sources.push_back(std::move(o));
+  }
+  return sources;
+}
+
+RecoveredFile file_from_json(const json& j);
+
+std::vector<RecoveryCopy::Source> sources_from_json(const json& list) {
+  if (!list.is_array()) throw std::runtime_error("recovery copy: the list is not a list");
+  std::vector<RecoveryCopy::Source> out;
+  for (const json& o : list) {
+    if (!o.is_object() || !o.contains("pages_to_keep") || !o["pages_to_keep"].is_array())
+      throw std::runtime_error("recovery copy: a source without pages");
+    RecoveryCopy::Source s{file_from_json(o.value("file", json())), {}};
+    for (const json& p : o["pages_to_keep"]) {
+      if (!p.is_number_integer() || p.get<long long>() < 0 ||
+          p.get<long long>() > std::numeric_limits<int>::max())
+        throw std::runtime_error("recovery copy: a page that is no page index");
+      s.pages_to_keep.insert(p.get<int>());
+    }
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
 RecoveredFile file_from_json(const json& j) {
   if (!j.is_object() || !j.contains("path") || !j["path"].is_string() || !j.contains("checksum") ||
       !j["checksum"].is_string())
@@ -44,6 +76,10 @@ fs::path recovery_file() {
   return data_dir() / "recovery.json";
 }
 
+fs::path recovery_base_file() {
+  return data_dir() / "recovery-base.pdf";
+}
+
 ordered_json recovery_to_json(const RecoveryCopy& copy) {
   ordered_json j = ordered_json::object();
   j["version"] = kVersion;
@@ -51,17 +87,16 @@ ordered_json recovery_to_json(const RecoveryCopy& copy) {
     ordered_json e = ordered_json::object();
     e["file"] = file_to_json(copy.editor->file);
     e["records"] = annotations_to_json(copy.editor->records);
+    if (copy.editor->base) e["base"] = file_to_json(*copy.editor->base);
     j["editor"] = std::move(e);
   }
-  ordered_json sources = ordered_json::array();
-  for (const RecoveryCopy::Source& s : copy.modify) {
-    ordered_json o = ordered_json::object();
-    o["file"] = file_to_json(s.file);
-    o["pages_to_keep"] =
-        ordered_json(std::vector<int>(s.pages_to_keep.begin(), s.pages_to_keep.end()));
-    sources.push_back(std::move(o));
+  if (copy.from_modify) {
+    ordered_json h = ordered_json::object();
+    h["made_from"] = sources_to_json(copy.from_modify->made_from);
+    h["records"] = annotations_to_json(copy.from_modify->records);
+    j["from_modify"] = std::move(h);
   }
-  j["modify"] = std::move(sources);
+  j["modify"] = sources_to_json(copy.modify);
   return j;
 }
 
@@ -75,23 +110,18 @@ RecoveryCopy recovery_from_json(const json& j) {
       throw std::runtime_error("recovery copy: an editor part without records");
     copy.editor = RecoveryCopy::Editor{file_from_json(e.value("file", json())),
                                        annotations_from_json(e["records"])};
+    if (e.contains("base")) copy.editor->base = file_from_json(e["base"]);
   }
-  if (j.contains("modify")) {
-    const json& list = j["modify"];
-    if (!list.is_array()) throw std::runtime_error("recovery copy: the list is not a list");
-    for (const json& o : list) {
-      if (!o.is_object() || !o.contains("pages_to_keep") || !o["pages_to_keep"].is_array())
-        throw std::runtime_error("recovery copy: a source without pages");
-      RecoveryCopy::Source s{file_from_json(o.value("file", json())), {}};
-      for (const json& p : o["pages_to_keep"]) {
-        if (!p.is_number_integer() || p.get<long long>() < 0 ||
-            p.get<long long>() > std::numeric_limits<int>::max())
-          throw std::runtime_error("recovery copy: a page that is no page index");
-        s.pages_to_keep.insert(p.get<int>());
-      }
-      copy.modify.push_back(std::move(s));
-    }
+  if (j.contains("from_modify") && !j["from_modify"].is_null()) {
+    const json& h = j["from_modify"];
+    if (!h.is_object() || !h.contains("records") || !h.contains("made_from"))
+      throw std::runtime_error("recovery copy: a document from the list without its list");
+    copy.from_modify = RecoveryCopy::FromModify{sources_from_json(h["made_from"]),
+                                                annotations_from_json(h["records"])};
+    if (copy.from_modify->made_from.empty())
+      throw std::runtime_error("recovery copy: a document from an empty list");
   }
+  if (j.contains("modify")) copy.modify = sources_from_json(j["modify"]);
   return copy;
 }
 
@@ -118,6 +148,7 @@ std::optional<RecoveryCopy> read_recovery() noexcept {
 void remove_recovery() noexcept {
   std::error_code ec;
   fs::remove(recovery_file(), ec);
+  fs::remove(recovery_base_file(), ec);
 }
 
 }  // namespace quorel

@@ -28,8 +28,11 @@ struct RecoveredFile {
 
 struct RecoveryCopy {
   struct Editor {
-    RecoveredFile file;
+    RecoveredFile file;  // the document's file, with the checksum of what it holds now
     AnnotationList records;
+    // Once a save has rewritten `file`, the bytes the records apply to (those the document
+    // was opened from) live only in the copy: `recovery_base_file()`, with their checksum.
+    std::optional<RecoveredFile> base{};
     bool operator==(const Editor&) const = default;
   };
   struct Source {
@@ -37,15 +40,26 @@ struct RecoveryCopy {
     std::set<int> pages_to_keep;
     bool operator==(const Source&) const = default;
   };
+  // The editor's document made from the Modify tab's list (it has no file): the list it was
+  // made from, and the records on it.
+  struct FromModify {
+    std::vector<Source> made_from;
+    AnnotationList records;
+    bool operator==(const FromModify&) const = default;
+  };
   std::optional<Editor> editor;
-  std::vector<Source> modify;
+  std::optional<FromModify> from_modify{};
+  std::vector<Source> modify{};
 
-  bool empty() const { return !editor && modify.empty(); }
+  bool empty() const { return !editor && !from_modify && modify.empty(); }
   bool operator==(const RecoveryCopy&) const = default;
 };
 
 // `recovery.json` in the user's data folder (`data_dir()`).
 std::filesystem::path recovery_file();
+// `recovery-base.pdf` beside it: the bytes an editor part's records apply to, when its file
+// no longer holds them.
+std::filesystem::path recovery_base_file();
 
 nlohmann::ordered_json recovery_to_json(const RecoveryCopy& copy);
 // Throws std::runtime_error (RecordFormatError for the records) when `value` is not such a copy.
@@ -56,7 +70,7 @@ RecoveryCopy recovery_from_json(const nlohmann::json& value);
 void write_recovery(const RecoveryCopy& copy);
 // The copy as stored; none when there is none or it cannot be read. Never throws.
 std::optional<RecoveryCopy> read_recovery() noexcept;
-// Removes the stored copy; a missing one is no error. Never throws.
+// Removes the stored copy and its base; a missing one is no error. Never throws.
 void remove_recovery() noexcept;
 
 }  // namespace quorel

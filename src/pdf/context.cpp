@@ -68,8 +68,11 @@ fz_context* ctx() {
 namespace pdf::detail {
 
 void throw_caught(std::string_view what) {
-  const bool transient = fz_caught(ctx()) == FZ_ERROR_SYSTEM;
-  std::string message = fz_caught_message(ctx());
+  // Taken over, not only read: an error left pending makes MuPDF report it as unhandled at its
+  // next throw and when the context is dropped.
+  int code = FZ_ERROR_NONE;
+  std::string message = fz_convert_error(ctx(), &code);
+  const bool transient = code == FZ_ERROR_SYSTEM;
   if (what.empty()) throw Error(message, transient);
   throw Error(std::string(what) + ": " + message, transient);
 }

@@ -1,8 +1,44 @@
 #include "pdf/context.h"
 
 #include <gtest/gtest.h>
+#include <mupdf/fitz.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pdf/document.h"
 
 TEST(PdfContext, IsCreatedOnceAndReused) {
   EXPECT_NE(pdf::ctx(), nullptr);
   EXPECT_EQ(pdf::ctx(), pdf::ctx());
+}
+
+namespace {
+void record(void* user, const char* message) {
+  static_cast<std::vector<std::string>*>(user)->push_back(message);
+}
+}  // namespace
+
+// An error that reached the caller as pdf::Error is over for MuPDF too: its next throw finds no
+// pending error to report as unhandled.
+TEST(PdfContext, ACaughtErrorLeavesMuPDFNothingToReport) {
+  fz_context* c = pdf::ctx();
+  auto garbage = std::make_shared<const pdf::Bytes>(pdf::Bytes{'n', 'o', ' ', 'P', 'D', 'F'});
+  EXPECT_THROW(pdf::Document::open_bytes(garbage), pdf::Error);
+  EXPECT_EQ(fz_caught(c), FZ_ERROR_NONE);
+
+  void* old_user = nullptr;
+  fz_warning_cb* old = fz_warning_callback(c, &old_user);
+  std::vector<std::string> warnings;
+  fz_set_warning_callback(c, record, &warnings);
+  fz_try(c) {
+    fz_throw(c, FZ_ERROR_GENERIC, "the next error");
+  }
+  fz_catch(c) {
+    fz_convert_error(c, nullptr);
+  }
+  fz_flush_warnings(c);
+  fz_set_warning_callback(c, old, old_user);
+  EXPECT_EQ(warnings, std::vector<std::string>{});
 }

@@ -19,6 +19,12 @@ TEST(Recovery, CopiesRoundTripAndMalformedOnesAreRefused) {
   };
   EXPECT_EQ(quorel::recovery_from_json(nlohmann::json(quorel::recovery_to_json(copy))), copy);
   const RecoveryCopy only_list{.modify = {{{"/d/a.pdf", "cd34"}, {1}}}};
+  const RecoveryCopy from_list{
+      .editor = std::nullopt,
+      .from_modify = RecoveryCopy::FromModify{{{{"/d/a.pdf", "cd34"}, {0, 1}}}, {box}},
+      .modify = {{{"/d/a.pdf", "cd34"}, {0, 1}}}};
+  EXPECT_EQ(quorel::recovery_from_json(nlohmann::json(quorel::recovery_to_json(from_list))),
+            from_list);
   EXPECT_EQ(quorel::recovery_from_json(nlohmann::json(quorel::recovery_to_json(only_list))),
             only_list);
 
@@ -29,6 +35,8 @@ TEST(Recovery, CopiesRoundTripAndMalformedOnesAreRefused) {
            R"({"version": 1, "editor": {"file": {"path": "/a.pdf", "checksum": "x"}}})",
            R"({"version": 1, "editor": {"file": {"path": "", "checksum": "x"}, "records": []}})",
            R"({"version": 1, "modify": {"a": 1}})",
+           R"({"version": 1, "from_modify": {"made_from": [], "records": []}})",
+           R"({"version": 1, "from_modify": {"records": []}})",
            R"({"version": 1, "modify": [{"file": {"path": "/a", "checksum": "x"}}]})",
            R"({"version": 1, "modify": [{"file": {"path": "/a", "checksum": "x"},
                "pages_to_keep": [-1]}]})",

@@ -14,7 +14,9 @@
 #include "app/merge.h"
 #include "core/config.h"
 #include "core/recovery.h"
+#include "core/words.h"
 #include "harness.h"
+#include "pdf/document.h"
 #include "support/pdf_builder.h"
 #include "view_helpers.h"
 
@@ -181,6 +183,99 @@ TEST_F(RecoveryTest, ARecoveryAfterAKillBringsTheWorkBack) {
   EXPECT_EQ(b.merge_tab->sources[1].pages_to_keep, (std::set<int>{0, 1}));
   // Still kept until the work is saved or discarded.
   EXPECT_TRUE(fs::exists(quorel::recovery_file()));
+}
+
+// Work after a save: the file holds the records drawn in, and the copy keeps the bytes they
+// apply to, so that the recovered editor stands as it did and the next save draws each record
+// once.
+TEST_F(RecoveryTest, WorkAfterASaveComesBackOverTheBytesItAppliesTo) {
+  const std::string path = pdf_file("doc.pdf", "D", 2);
+  const pdf::Bytes original = pdf::read_file(path);
+  std::vector<std::string> first_save;
+  {
+    PDFEditorV10& a = start();
+    a.open_pdf_path(path);
+    settle(*interp, a);
+    a.add_text_object();
+    ASSERT_TRUE(a.save_pdf_edit());
+    for (const auto& w : quorel::get_page_words(pdf::Document::open_file(path), 0))
+      first_save.push_back(w.text);
+    a.add_shape_object("rectangle");
+    ASSERT_TRUE(recovery_written());
+    EXPECT_TRUE(fs::exists(quorel::recovery_base_file()));
+  }
+  const quorel::AnnotationList records = app->annotations().list();
+  app.reset();
+
+  PDFEditorV10& b = start();
+  dialogs.question_answers.push_back(platform::Answer::yes);
+  b.offer_recovery();
+  settle(*interp, b);
+  ASSERT_EQ(questions().size(), 1u);
+  EXPECT_EQ(b.state.current_file_path, path);
+  EXPECT_EQ(b.annotations().list(), records);
+  ASSERT_TRUE(b.state.doc);
+  EXPECT_EQ(*b.state.doc->bytes(), original);
+  EXPECT_TRUE(b._document_modified());
+
+  // Saved again, no question about a file changed meanwhile: the text once, as the first save.
+  ASSERT_TRUE(b.save_pdf_edit());
+  std::vector<std::string> second_save;
+  for (const auto& w : quorel::get_page_words(pdf::Document::open_file(path), 0))
+    second_save.push_back(w.text);
+  EXPECT_EQ(second_save, first_save);
+  EXPECT_TRUE(questions().size() == 1u);
+  EXPECT_FALSE(fs::exists(quorel::recovery_file()));
+  EXPECT_FALSE(fs::exists(quorel::recovery_base_file()));
+}
+
+// The editor's document made from the Modify tab's files has no file of its own: the copy
+// keeps the list it was made from, and the document is made again from it.
+TEST_F(RecoveryTest, ObjectsOnADocumentFromTheModifyTabComeBack) {
+  auto first_words = [](const pdf::Document& doc) {
+    std::vector<std::string> out;
+    for (int p = 0; p < doc.page_count(); ++p) {
+      const auto words = quorel::get_page_words(doc, p);
+      out.push_back(words.empty() ? "" : words.front().text);
+    }
+    return out;
+  };
+  write_prefs(R"({"default_tab": "merge"})");
+  std::vector<std::string> pages;
+  {
+    PDFEditorV10& a = start();
+    a.merge_tab->_add_paths({pdf_file("a.pdf", "A", 3), pdf_file("b.pdf", "B", 2)});
+    a.merge_tab->_remove_page(0, 1);
+    click_button(a.tabview.button_path(a.tab_names.edit));
+    pump();
+    ASSERT_TRUE(a.state.doc);
+    pages = first_words(*a.state.doc);
+    ASSERT_EQ(pages, (std::vector<std::string>{"A1", "A3", "B1", "B2"}));
+    a.add_text_object();
+    a.add_shape_object("circle");
+    ASSERT_TRUE(run_until(*interp, [] {
+      const auto copy = quorel::read_recovery();
+      return copy && copy->from_modify && copy->from_modify->records.size() == 2;
+    }));
+  }
+  const quorel::AnnotationList records = app->annotations().list();
+  app.reset();
+
+  PDFEditorV10& b = start();
+  dialogs.question_answers.push_back(platform::Answer::yes);
+  b.offer_recovery();
+  settle(*interp, b);
+  ASSERT_EQ(questions().size(), 1u);
+  EXPECT_NE(questions()[0].message.find("a.pdf, b.pdf (2 objets)"), std::string::npos)
+      << questions()[0].message;
+  ASSERT_TRUE(b.state.doc);
+  EXPECT_FALSE(b.state.current_file_path);
+  EXPECT_EQ(first_words(*b.state.doc), pages);
+  EXPECT_EQ(b.annotations().list(), records);
+  EXPECT_TRUE(b._document_modified());
+  EXPECT_EQ(b.tabview.get(), b.tab_names.edit);
+  ASSERT_EQ(b.merge_tab->sources.size(), 2u);
+  EXPECT_EQ(b.merge_tab->sources[0].pages_to_keep, (std::set<int>{0, 2}));
 }
 
 TEST_F(RecoveryTest, ACopyIsNotOfferedWhenItsFileChanged) {
