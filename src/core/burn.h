@@ -2,13 +2,14 @@
 // Saving into the PDF: the annotation records burned into a fresh copy of the pristine PDF.
 //
 // For each page, in page order: the censure boxes are applied as true redactions (the glyphs
-// whose ink a box covers by more than a hair, the image pixels and the link annotations under it
-// are removed, and the page is checked for any such glyph left, pdf/redact_check.h); then the
-// black boxes, each grown to the ink of the glyphs it took, and every other record of the page
-// are drawn in list order over the page's content. The words the boxes
-// took away (and `BurnOptions::words`) are then taken out of the document level as well (see
-// pdf/words_beyond_pages.h). The result is the
-// whole file (never an incremental update), garbage collected and deflated.
+// whose ink a box covers by more than a hair, the image pixels and the annotations under it
+// are removed, a link crossing it keeping its parts outside unless its target names a censored
+// word (pdf/redact_links.h), and the page is checked for any such glyph left, pdf/redact_check.h);
+// then the black boxes, each grown to the ink of the glyphs it took, and every other record of the
+// page are drawn in list order over the page's content. The phrases the boxes took away (and
+// `BurnOptions::words`) are then taken out of the document level as well, or only reported there
+// without `remove_copies_beyond_pages` (see pdf/words_beyond_pages.h). The result is the whole file
+// (never an incremental update), garbage collected and deflated.
 //
 // The document is opened anew from `pristine` at every call: no document the caller holds is
 // changed, and burning twice gives every object exactly once.

@@ -11,6 +11,7 @@
 #include "pdf/redact_annots.h"
 #include "pdf/redact_check.h"
 #include "pdf/redact_image.h"
+#include "pdf/redact_links.h"
 #include "pdf/redact_pattern.h"
 
 namespace pdf {
@@ -268,7 +269,7 @@ std::vector<std::string> redact_page(Document& doc, int page, const std::vector<
     pdf_obj* page_obj = pdf_lookup_page_obj(c, d, page);
     fz_rect mediabox;
     pdf_page_obj_transform(c, page_obj, &mediabox, &stp->page_ctm);
-    remove_annotations_under(c, page_obj, stp->boxes, stp->count, stp->page_ctm);
+    remove_annotations_under(c, page_obj, stp->boxes, stp->count, stp->page_ctm, 1);
   });
   std::vector<PageChar> before = page_chars(doc, page);
   const GlyphVerdicts verdicts(before, exact);
@@ -330,7 +331,9 @@ std::vector<std::string> redact_page(Document& doc, int page, const std::vector<
   // text extraction gives.
   check_kept_in_place(before, after, BoxSet(areas, 0.5));
   if (black) grow_to_ink(*black, before);
-  return removed_words(before, exact);
+  std::vector<std::string> words = removed_words(before, exact);
+  trim_links(doc, page, areas, words);
+  return words;
 }
 
 }  // namespace pdf

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "pdf/image_file.h"
 
@@ -94,9 +93,11 @@ constexpr int kColourTable[64] = {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66
 
 }  // namespace
 
-int jpeg_quality(const unsigned char* data, size_t size) {
+int jpeg_quality(const unsigned char* data, size_t size) noexcept {
   // The tables of the DQT segments before the first scan, by their number (0 light, 1 colour).
-  std::vector<int> tables[2];
+  // Fixed arrays: this runs inside MuPDF's callbacks, where nothing may throw.
+  int tables[2][64];
+  bool found[2] = {false, false};
   size_t i = 2;
   if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return kJpegQuality;
   while (i + 4 <= size && data[i] == 0xFF) {
@@ -114,17 +115,20 @@ int jpeg_quality(const unsigned char* data, size_t size) {
         const int precision = data[j] >> 4, id = data[j] & 15;
         const size_t bytes = precision ? 128 : 64;
         if (j + 1 + bytes > end) break;
-        std::vector<int> t(64);
-        for (size_t k = 0; k < 64; ++k)
-          t[k] = precision ? (data[j + 1 + 2 * k] << 8) | data[j + 2 + 2 * k] : data[j + 1 + k];
-        if (id < 2) tables[id] = std::move(t);
+        if (id < 2) {
+          for (size_t k = 0; k < 64; ++k)
+            tables[id][k] =
+                precision ? (data[j + 1 + 2 * k] << 8) | data[j + 2 + 2 * k] : data[j + 1 + k];
+          found[id] = true;
+        }
         j += 1 + bytes;
       }
     }
     i += 2 + length;
   }
-  if (tables[0].empty()) return kJpegQuality;
-  for (std::vector<int>& t : tables) std::sort(t.begin(), t.end());
+  if (!found[0]) return kJpegQuality;
+  for (int id = 0; id < 2; ++id)
+    if (found[id]) std::sort(tables[id], tables[id] + 64);
   // The quality whose scaled tables come nearest, value for value (the higher one on a tie).
   int best = kJpegQuality;
   long best_error = -1;
@@ -132,12 +136,12 @@ int jpeg_quality(const unsigned char* data, size_t size) {
     const long scale = q < 50 ? 5000 / q : 200 - 2 * q;
     long error = 0;
     for (int id = 0; id < 2; ++id) {
-      if (tables[id].empty()) continue;
-      std::vector<int> want(64);
+      if (!found[id]) continue;
+      int want[64];
       for (int k = 0; k < 64; ++k)
         want[k] = static_cast<int>(
             std::clamp(((id ? kColourTable : kLightTable)[k] * scale + 50) / 100, 1L, 32767L));
-      std::sort(want.begin(), want.end());
+      std::sort(want, want + 64);
       for (int k = 0; k < 64; ++k) error += std::labs(long{want[k]} - tables[id][k]);
     }
     if (best_error < 0 || error < best_error) {
@@ -187,10 +191,22 @@ fz_image* jpeg_like(fz_context* c, fz_pixmap* pix, fz_image* original, fz_image*
   fz_try(c) {
     const fz_buffer* own = fz_compressed_image_buffer(c, original)->buffer;
     const int quality = own ? jpeg_quality(own->data, own->len) : kJpegQuality;
-    data = fz_new_buffer(c, 64 * 1024);
-    out = fz_new_output_with_buffer(c, data);
-    fz_write_pixmap_as_jpeg(c, out, pix, quality, 0);
-    fz_close_output(c, out);
+    const size_t own_size = own ? own->len : 0;
+    // MuPDF writes the colours at full resolution, where most photos keep them at half: when
+    // that makes the copy more than a tenth larger than the photo, a quality a little lower (by
+    // 8 at most) keeps it about its size.
+    for (int q = quality;; q -= 2) {
+      fz_drop_output(c, out);
+      out = nullptr;
+      fz_drop_buffer(c, data);
+      data = nullptr;
+      data = fz_new_buffer(c, 64 * 1024);
+      out = fz_new_output_with_buffer(c, data);
+      fz_write_pixmap_as_jpeg(c, out, pix, q, 0);
+      fz_close_output(c, out);
+      if (own_size == 0 || data->len <= own_size + own_size / 10 || q <= quality - 8 || q <= 50)
+        break;
+    }
     cbuf = fz_new_compressed_buffer(c);
     cbuf->buffer = fz_keep_buffer(c, data);
     cbuf->params.type = FZ_IMAGE_JPEG;

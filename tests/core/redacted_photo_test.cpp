@@ -206,6 +206,7 @@ TEST(RedactedPhoto, ADeviceRgbJpegTurnsBlackExactlyUnderTheBoxAndKeepsItsSpaceAn
   unsigned char* bytes = nullptr;
   const size_t size = fz_buffer_storage(c, raw, &bytes);
   EXPECT_NEAR(pdf::jpeg_quality(bytes, size), 80, 2);
+  EXPECT_LT(size, jpeg.size() * 12 / 10) << "was " << jpeg.size();
   fz_drop_buffer(c, raw);
   pdf_drop_obj(c, image);
 
