@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/text_match.h"
+#include "core/text_match.h"
 #include "pdf/content_limit.h"
 #include "pdf/handles.h"
 #include "pdf/redact_annots.h"
@@ -109,8 +111,10 @@ bool is_separator(int c) {
          c == 0x3000;
 }
 
+// Punctuation and symbols, by Unicode's classes (the matcher's), whatever the locale.
 bool is_edge_punct(int c) {
-  return c < 0x80 && c > 0x20 && !std::isalnum(c);
+  return c > 0x20 && c != 0xFFFD &&
+         quorel::char_kind(static_cast<char32_t>(c)) == quorel::CharKind::other;
 }
 
 // Runs of the characters under the boxes, in content order: the phrases the boxes took. A run

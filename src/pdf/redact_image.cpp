@@ -156,12 +156,17 @@ namespace {
 
 // The colour space a replacement is written in. MuPDF's device spaces carry ICC profiles, and an
 // image made in one is written with the profile (ICCBased): a picture stored in a device space
-// gets a space of the same kind without a profile, which is written as the device space it was.
-// A new reference. C calls only.
+// gets the device space as MuPDF makes it without profiles, which is written as the device space
+// it was (and converted through the default profiles should anything draw it). A new reference.
+// C calls only.
 fz_colorspace* as_stored(fz_context* c, fz_colorspace* cs) {
-  if (cs == fz_device_gray(c)) return fz_new_colorspace(c, FZ_COLORSPACE_GRAY, 0, 1, "DeviceGray");
-  if (cs == fz_device_rgb(c)) return fz_new_colorspace(c, FZ_COLORSPACE_RGB, 0, 3, "DeviceRGB");
-  if (cs == fz_device_cmyk(c)) return fz_new_colorspace(c, FZ_COLORSPACE_CMYK, 0, 4, "DeviceCMYK");
+  const int device = FZ_COLORSPACE_IS_DEVICE;
+  if (cs == fz_device_gray(c))
+    return fz_new_colorspace(c, FZ_COLORSPACE_GRAY, device, 1, "DeviceGray");
+  if (cs == fz_device_rgb(c))
+    return fz_new_colorspace(c, FZ_COLORSPACE_RGB, device, 3, "DeviceRGB");
+  if (cs == fz_device_cmyk(c))
+    return fz_new_colorspace(c, FZ_COLORSPACE_CMYK, device, 4, "DeviceCMYK");
   return fz_keep_colorspace(c, cs);
 }
 
