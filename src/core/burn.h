@@ -12,7 +12,12 @@
 // (never an incremental update), garbage collected and deflated.
 //
 // The document is opened anew from `pristine` at every call: no document the caller holds is
-// changed, and burning twice gives every object exactly once.
+// changed, and burning twice gives every object exactly once. A document without a page is
+// refused. When MuPDF repairs the document in the middle of the burn (which drops the changes
+// made before), the burn starts again on a document repaired first. The written bytes are then
+// read back as a new document in a MuPDF context of their own and checked (pdf/proof.h): no
+// character a box covers, the boxes black, the same page count, and the pages without records as
+// they were; a failure fails the burn, naming the page.
 //
 // Throws BurnError whose message is the reason, beginning with "page N: " (N from 1) when it
 // concerns a page. A picture that draws nothing (an empty box, a missing file) is left out and
@@ -20,6 +25,7 @@
 // (the editor's policy: a picture the user sees must not vanish from the saved page; the
 // command line leaves it out with a warning). `BurnReport` lists what was left out.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -61,6 +67,11 @@ struct BurnOptions {
   // An encrypted document keeps its protection in the result; otherwise it comes out
   // decrypted.
   bool keep_encryption = true;
+  // The page count the caller's document had when it was opened (none: -1). A document read
+  // again with another count is refused rather than saved with pages missing.
+  int pages = -1;
+  // For tests of the proof: changes the written bytes before they are read back.
+  std::function<void(pdf::Bytes&)> written_hook{};
 };
 
 struct BurnReport {

@@ -235,6 +235,124 @@ fz_image* jpeg_like(fz_context* c, fz_pixmap* pix, fz_image* original, fz_image*
   return result;
 }
 
+// A palette by colour: a table of twice the largest palette's size (open addressing).
+struct PaletteIndex {
+  static constexpr int slots = 512;
+  unsigned int keys[slots];
+  int index[slots];
+  int n = 0;  // bytes of a colour
+
+  unsigned int key_of(const unsigned char* p) const {
+    unsigned int k = 0;
+    for (int j = 0; j < n; ++j) k = (k << 8) | p[j];
+    return k;
+  }
+  unsigned int slot_of(unsigned int k) const {
+    unsigned int h = (k * 2654435761u) >> 23;  // 9 bits
+    while (index[h] >= 0 && keys[h] != k) h = (h + 1) % slots;
+    return h;
+  }
+  // The palette index of the colour at `p`, or -1.
+  int find(const unsigned char* p) const { return index[slot_of(key_of(p))]; }
+};
+
+// Writes to `out` (one byte a pixel) the palette index of every pixel of `pix`, `fallback` for
+// black; false when a pixel's colour is not in the palette.
+bool palette_indices(unsigned char* out, const fz_pixmap* pix, const PaletteIndex& pal,
+                     unsigned int black_key, int fallback) {
+  for (int y = 0; y < pix->h; ++y) {
+    const unsigned char* row = pix->samples + static_cast<size_t>(y) * pix->stride;
+    for (int x = 0; x < pix->w; ++x) {
+      const unsigned char* p = row + x * pal.n;
+      int i = pal.find(p);
+      if (i < 0 && pal.key_of(p) == black_key) i = fallback;
+      if (i < 0) return false;
+      *out++ = static_cast<unsigned char>(i);
+    }
+  }
+  return true;
+}
+
+// An indexed image of `pix` (the image's pixels expanded to its palette's colours, some made
+// black) in `original`'s palette, so that a palette picture stays one; black where the palette has
+// none is its darkest colour (the black box covers those pixels). Null when a pixel's colour is
+// not in the palette. C calls only.
+fz_image* indexed_like(fz_context* c, fz_pixmap* pix, fz_image* original, fz_image* mask) {
+  fz_colorspace* cs = original->colorspace;
+  fz_colorspace* base = cs->u.indexed.base;
+  const int high = cs->u.indexed.high, nb = fz_colorspace_n(c, base);
+  const unsigned char* lookup = cs->u.indexed.lookup;
+  if (!lookup || nb < 1 || nb > 4 || pix->n != nb || pix->alpha || high < 0 || high > 255)
+    return nullptr;
+  PaletteIndex pal;
+  pal.n = nb;
+  for (int& i : pal.index) i = -1;
+  const bool ink = fz_colorspace_is_subtractive(c, base);
+  int darkest = 0, darkest_sum = -1;
+  for (int i = 0; i <= high; ++i) {
+    const unsigned char* p = lookup + i * nb;
+    const unsigned int k = pal.key_of(p), h = pal.slot_of(k);
+    if (pal.index[h] < 0) {
+      pal.keys[h] = k;
+      pal.index[h] = i;
+    }
+    // Darkness: the ink laid down, or the light missing (weighted as the eye sees red, green and
+    // blue).
+    static constexpr int weight[3] = {3, 6, 1};
+    int sum = 0;
+    for (int j = 0; j < nb; ++j) sum += ink ? p[j] : (255 - p[j]) * (nb == 3 ? weight[j] : 1);
+    if (sum > darkest_sum) darkest_sum = sum, darkest = i;
+  }
+  unsigned char black[4] = {};
+  for (int j = 0; j < nb; ++j) black[j] = ink ? 255 : 0;
+  const unsigned int black_key = pal.key_of(black);
+
+  const size_t pixels = static_cast<size_t>(pix->w) * pix->h;
+  fz_buffer* data = fz_new_buffer(c, pixels);
+  if (!palette_indices(data->data, pix, pal, black_key, darkest)) {
+    fz_drop_buffer(c, data);
+    return nullptr;
+  }
+  data->len = pixels;
+  fz_compressed_buffer* cbuf = nullptr;
+  fz_colorspace* stored = nullptr;
+  fz_colorspace* indexed = nullptr;
+  unsigned char* palette = nullptr;
+  fz_image* result = nullptr;
+  fz_var(cbuf);
+  fz_var(stored);
+  fz_var(indexed);
+  fz_var(palette);
+  fz_var(result);
+  fz_try(c) {
+    const size_t bytes = static_cast<size_t>(high + 1) * nb;
+    palette = static_cast<unsigned char*>(fz_malloc(c, bytes));
+    std::memcpy(palette, lookup, bytes);
+    stored = as_stored(c, base);
+    indexed = fz_new_indexed_colorspace(c, stored, high, palette);
+    palette = nullptr;  // the colour space owns it
+    cbuf = fz_new_compressed_buffer(c);
+    cbuf->buffer = fz_keep_buffer(c, data);
+    cbuf->params.type = FZ_IMAGE_RAW;
+    fz_compressed_buffer* taken = cbuf;  // the image owns it, also when it throws
+    cbuf = nullptr;
+    result = fz_new_image_from_compressed_buffer(c, pix->w, pix->h, 8, indexed, original->xres,
+                                                 original->yres, original->interpolate, 0, nullptr,
+                                                 nullptr, taken, mask);
+  }
+  fz_always(c) {
+    fz_free(c, palette);
+    fz_drop_colorspace(c, indexed);
+    fz_drop_colorspace(c, stored);
+    fz_drop_compressed_buffer(c, cbuf);
+    fz_drop_buffer(c, data);
+  }
+  fz_catch(c) {
+    fz_rethrow(c);
+  }
+  return result;
+}
+
 // The pixels of a `w` × `h` pixmap under `u` (the box in the image's unit square, y up; pixmap
 // rows run from the top). For an image mask, every pixel the box touches (finer_copy made them
 // small). For a picture, whose pixels may be a point wide or more, only the pixels wholly under
@@ -302,6 +420,9 @@ fz_image* redacted_copy(fz_context* c, fz_image* image, fz_matrix to_page, const
       result = one_bit_mask(c, copy);
     } else if (rewritable_jpeg(c, image)) {
       result = jpeg_like(c, copy, image, mask);
+    } else if (fz_colorspace_is_indexed(c, image->colorspace) &&
+               (result = indexed_like(c, copy, image, mask)) != nullptr) {
+      // A palette picture stays one.
     } else {
       fz_colorspace* stored = as_stored(c, copy->colorspace);
       fz_drop_colorspace(c, copy->colorspace);

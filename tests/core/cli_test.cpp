@@ -529,8 +529,8 @@ TEST(CliErrors, BadInputsFailCleanlyInEveryCommand) {
 
 // The shared table of bad files in every command. A file refused fails with status 1, names the
 // file and the reason and writes nothing; a file the library repairs works as a sound one, with a
-// warning; a sound file without pages is an empty document (alone it leaves the merge nothing to
-// merge).
+// warning; a sound file without pages is an empty document: listed, merged after another, but
+// never written alone (censor, number and burn refuse it; the merge has nothing to merge).
 TEST(CliErrors, EveryBadFileInEveryCommand) {
   testpdf::TempDir dir;
   named_pages(dir / "good.pdf", "G", 1);
@@ -558,6 +558,13 @@ TEST(CliErrors, EveryBadFileInEveryCommand) {
         EXPECT_THAT(r.err, HasSubstr(c.file));
         EXPECT_THAT(r.err, HasSubstr(c.reason));
         EXPECT_EQ(r.out, "");
+        EXPECT_EQ(slurp(dir / "out.pdf"), "old");
+        continue;
+      }
+      if (c.outcome == badfile::Outcome::empty && args[0] != "merge" && args[0] != "words") {
+        // A document without a page is not written: it would replace a file by nothing.
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("the document has no page"));
         EXPECT_EQ(slurp(dir / "out.pdf"), "old");
         continue;
       }
