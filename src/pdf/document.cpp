@@ -42,7 +42,8 @@ bool object_header_at(const Bytes& bytes, int64_t at, int num) {
   };
   int64_t n = 0, gen = 0;
   space();
-  if (!number(n) || n != num || !space() || !number(gen) || !space()) return false;
+  if (!number(n) || n != num || !space() || !number(gen)) return false;
+  space();
   return end - p >= 3 && p[0] == 'o' && p[1] == 'b' && p[2] == 'j';
 }
 
