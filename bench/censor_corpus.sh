@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Censoring takes nothing but the censored words: each manual of the corpus is censored for
 # WORD with quorel-cli, and on every page the words of the output must be the words of the input
-# with the censored occurrences taken out, in the same order. A word printed over a censored
+# with the censored occurrences taken out, in the same order: an occurrence is WORD's letters as
+# a run no letter continues, so `(the` keeps its `(`. A word printed over a censored
 # one (a margin note running into the text) loses the letters under the box, as it must: words
 # whose box overlaps a censored word's box are counted apart, not compared. Prints one line per manual and
 # exits 1 when a page differs (its words before and after are shown).
@@ -58,23 +59,32 @@ def trim(s):
     while b < e and is_punct(s[b]): b += 1
     while e > b and is_punct(s[e - 1]): e -= 1
     return s[b:e]
-def censored(w):
-    return w == word or (trim(word) and trim(w) == trim(word))
+import re
+# An occurrence is WORD's letters as a run that no letter continues on either side (the
+# command line's matcher): its letters go, whatever stands around them stays.
+occurrence = re.compile(r"(?<![^\W\d_])" + re.escape(trim(word) or word) + r"(?![^\W\d_])")
+def parts(w):
+    return [p for p in occurrence.split(w) if p]
 def overlaps(w, boxes):
     return any(w["x0"] < c["x1"] and c["x0"] < w["x1"] and w["y0"] < c["y1"] and c["y0"] < w["y1"]
                for c in boxes)
 b, a = pages(before), pages(after)
 bad, overprinted = [], 0
 for p in sorted(set(b) | set(a)):
-    boxes = [w for w in b.get(p, []) if censored(w["text"])]
-    kept = [w for w in b.get(p, []) if not censored(w["text"])]
+    boxes = [w for w in b.get(p, []) if occurrence.search(w["text"])]
+    # What stays of each word, with the box of the word it comes from.
+    kept = [dict(w, text=t, cut=t != w["text"]) for w in b.get(p, []) for t in parts(w["text"])]
     got = [w["text"] for w in a.get(p, [])]
     sm = difflib.SequenceMatcher(a=[w["text"] for w in kept], b=got, autojunk=False)
     for op, i0, i1, j0, j1 in sm.get_opcodes():
         if op == "equal":
             continue
-        # Letters printed under a box go with it: a word over a censored one may lose them.
-        if i1 > i0 and all(overlaps(w, boxes) for w in kept[i0:i1]):
+        # The same characters split or joined otherwise where a word lost letters inside.
+        if "".join(w["text"] for w in kept[i0:i1]) == "".join(got[j0:j1]):
+            continue
+        # Letters printed under a box go with it: a word over a censored one may lose them (what
+        # stays of a censored word itself must stay).
+        if i1 > i0 and all(not w["cut"] and overlaps(w, boxes) for w in kept[i0:i1]):
             overprinted += i1 - i0
             continue
         bad.append((p, [w["text"] for w in kept[max(0, i0 - 2):i1 + 2]], got[max(0, j0 - 2):j1 + 2]))

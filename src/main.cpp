@@ -56,9 +56,14 @@ int main(int argc, char** argv) {
     platform::TkDialogs dialogs(interp);
     {
       PDFEditorV10 app(interp, dialogs);
-      app.offer_recovery();
-      app.open_command_line_files(files);
-      app.run();
+      try {
+        app.offer_recovery();
+        app.open_command_line_files(files);
+      } catch (const std::exception&) {
+        // The system's end request came during a question of the start: the work is kept.
+        if (!app.closed()) throw;
+      }
+      if (!app.closed()) app.run();
     }
     return 0;
   } catch (const std::exception& e) {

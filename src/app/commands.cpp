@@ -247,6 +247,6 @@ void PDFEditorV10::toggle_filled() {
   if (editing.selection().empty()) return;
   _edit([](quorel::AnnotationStore& records, Selection& selected) {
     for (quorel::Annotation& a : records)
-      if (a.type == "shape" && contains(selected, a.id)) a.filled = !a.filled;
+      if (quorel::takes_fill(a) && contains(selected, a.id)) a.filled = !a.filled;
   });
 }

@@ -434,10 +434,13 @@ void EditSidebar::hide_floating_toolbar() {
 }
 
 void EditSidebar::show_floating_toolbar(const quorel::Annotation& record, const quorel::Rect& box,
-                                        quorel::Point scroll, int canvas_width, int canvas_height) {
+                                        quorel::Point scroll, int canvas_width, int canvas_height,
+                                        const std::vector<quorel::Rect>& others) {
   // Filled before it is measured, so that its size is that of the controls it will show.
   const bool is_text = record.type == "text";
   const bool is_image = record.type == "image";
+  // A picture's toolbar had its colour button taken out; the groups are packed before it.
+  if (float_btn_color_.manager().empty()) float_btn_color_.pack({"-side", "left", "-padx", 3});
   if (!quorel::takes_color(record)) {
     float_btn_color_.set_state(State::disabled);
     float_btn_color_.set_fg_color("transparent");
@@ -458,12 +461,26 @@ void EditSidebar::show_floating_toolbar(const quorel::Annotation& record, const 
     float_shape_frame_.pack(
         {"-side", "left", "-padx", 3, "-before", float_btn_color_.geometry_path()});
     enable({&float_btn_thick_minus_, &float_btn_thick_plus_}, !is_image);
+    // A picture has no thickness, fill or colour: only its sign shows.
+    if (is_image) {
+      for (ui::Widget* w : {static_cast<ui::Widget*>(&float_btn_thick_minus_),
+                            static_cast<ui::Widget*>(&float_btn_thick_plus_),
+                            static_cast<ui::Widget*>(&float_chk_filled_),
+                            static_cast<ui::Widget*>(&float_btn_color_)})
+        w->pack_forget();
+    } else if (float_chk_filled_.manager().empty()) {
+      const std::string label = float_lbl_thick_.geometry_path();
+      float_btn_thick_minus_.pack({"-side", "left", "-padx", 1, "-before", label});
+      float_btn_thick_plus_.pack({"-side", "left", "-padx", 1, "-after", label});
+      float_chk_filled_.pack(
+          {"-side", "left", "-padx", 2, "-after", float_thick_row_.geometry_path()});
+    }
     if (is_image) {
       float_lbl_thick_.set_text("🖼");
       float_chk_filled_.set_state(State::disabled);  // its tick stays as it was
     } else {
       float_lbl_thick_.set_text(number_text(record.thickness));
-      float_chk_filled_.set_state(State::normal);
+      float_chk_filled_.set_state(quorel::takes_fill(record) ? State::normal : State::disabled);
       if (record.filled) {
         float_chk_filled_.select();
       } else {
@@ -474,9 +491,22 @@ void EditSidebar::show_floating_toolbar(const quorel::Annotation& record, const 
 
   editor_.interp.update_idletasks();
   // Shapes show the rotation handle just above their box; the toolbar goes above it.
-  const quorel::Point p = quorel::floating_toolbar_position(
-      box, scroll.x, scroll.y, floating_toolbar_.req_width(), floating_toolbar_.req_height(),
-      canvas_width, canvas_height, quorel::takes_rotation(record));
+  const double w = floating_toolbar_.req_width(), h = floating_toolbar_.req_height();
+  quorel::Point p =
+      quorel::floating_toolbar_position(box, scroll.x, scroll.y, w, h, canvas_width, canvas_height,
+                                        quorel::takes_rotation(record), others);
+  if (toolbar_spot_ && toolbar_spot_->id == record.id &&
+      std::abs(toolbar_spot_->corner.x - box.x0) < 2 &&
+      std::abs(toolbar_spot_->corner.y - box.y0) < 2) {
+    const quorel::Point kept{toolbar_spot_->at.x - scroll.x, toolbar_spot_->at.y - scroll.y};
+    const quorel::Rect spot{toolbar_spot_->at.x, toolbar_spot_->at.y, toolbar_spot_->at.x + w,
+                            toolbar_spot_->at.y + h};
+    const bool in_view = kept.x >= quorel::TOOLBAR_INSET && kept.y >= quorel::TOOLBAR_INSET &&
+                         kept.x + w <= canvas_width - quorel::TOOLBAR_INSET &&
+                         kept.y + h <= canvas_height - quorel::TOOLBAR_INSET;
+    if (in_view && !spot.touches(box)) p = kept;
+  }
+  toolbar_spot_ = ToolbarSpot{record.id, {box.x0, box.y0}, {p.x + scroll.x, p.y + scroll.y}};
   floating_toolbar_.place({"-x", static_cast<int>(p.x), "-y", static_cast<int>(p.y)});
   floating_toolbar_.lift();
 }
@@ -602,7 +632,8 @@ void EditSidebar::update_state(bool document_open, size_t selected,
     show_text_group(false);
     show_shape_group(true);
     enable({&btn_thickness_minus_, &btn_thickness_plus_}, true);
-    chk_filled_.set_state(State::normal);
+    // A censure box stays filled: its tick shows that, and cannot be taken away.
+    chk_filled_.set_state(quorel::takes_fill(*record) ? State::normal : State::disabled);
     lbl_thickness_.set_text(number_text(record->thickness));
     if (record->filled) {
       chk_filled_.select();

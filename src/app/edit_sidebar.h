@@ -10,6 +10,7 @@
 //
 // Contract: owned by the editor, on the UI thread; built once, in `build`.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,9 +74,13 @@ class EditSidebar {
   void build_floating_toolbar(ui::Frame& pane, LabelTable& labels);
   void hide_floating_toolbar();
   // Fills the toolbar for `record`, whose box on the canvas is `box`, and places it above the
-  // box inside the visible canvas (scrolled by `scroll`, `canvas_width` × `canvas_height`).
+  // box inside the visible canvas (scrolled by `scroll`, `canvas_width` × `canvas_height`), or
+  // below it when above has no room or covers one of `others` (the other objects' boxes). While
+  // the same object stays selected with its corner where it was (a change of size, of font),
+  // the toolbar stays where it stood, so that repeated clicks on its buttons hit.
   void show_floating_toolbar(const quorel::Annotation& record, const quorel::Rect& box,
-                             quorel::Point scroll, int canvas_width, int canvas_height);
+                             quorel::Point scroll, int canvas_width, int canvas_height,
+                             const std::vector<quorel::Rect>& others = {});
   std::string float_font_text() const { return float_combo_font_.get(); }
 
   // The widgets, by their names.
@@ -220,6 +225,14 @@ class EditSidebar {
   ui::Label float_lbl_size_;
   ui::Label float_lbl_thick_;
   ui::CheckBox float_chk_filled_;
+  // Where the toolbar last stood (canvas pixels), for which object, whose box then had this
+  // top-left corner.
+  struct ToolbarSpot {
+    std::string id;
+    quorel::Point corner;
+    quorel::Point at;
+  };
+  std::optional<ToolbarSpot> toolbar_spot_;
   bool add_section_expanded_ = true;
   bool shapes_section_expanded_ = false;
   bool prop_section_expanded_ = false;

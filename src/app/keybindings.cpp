@@ -1,5 +1,7 @@
 #include "app/keybindings.h"
 
+#include <algorithm>
+
 #include "app/editor.h"
 #include "core/constants.h"
 
@@ -23,6 +25,20 @@ tk::EventFn on_editor_tab(PDFEditorV10& editor, std::function<tk::Flow(const tk:
     if (editor.tabview.get() != editor.tab_names.edit) return tk::Flow::proceed;
     if (arrow_keys_widget_has_focus(editor.interp)) return tk::Flow::proceed;
     return fn(event);
+  };
+}
+
+// The tab `step` places after the one shown, as a click on it would pick it (the hand-over
+// included).
+tk::EventFn next_tab(PDFEditorV10& editor, int step) {
+  return [&editor, step](const tk::Event&) {
+    const std::vector<std::string> names = editor.tabview.names();
+    const auto at = std::find(names.begin(), names.end(), editor.tabview.get());
+    if (names.empty() || at == names.end()) return tk::Flow::proceed;
+    const int n = static_cast<int>(names.size());
+    const int i = static_cast<int>(at - names.begin());
+    editor.tabview.pick(names[static_cast<size_t>(((i + step) % n + n) % n)]);
+    return tk::Flow::stop;
   };
 }
 
@@ -84,9 +100,20 @@ std::vector<KeyBinding> get_keybindings(PDFEditorV10& editor) {
   };
 }
 
+std::vector<KeyBinding> get_tab_keys(PDFEditorV10& editor) {
+  return {
+      {"<Control-Tab>", next_tab(editor, 1), "shortcut_next_tab", false},
+      {"<Control-Next>", next_tab(editor, 1), "shortcut_next_tab", false},
+      {"<Control-Prior>", next_tab(editor, -1), "shortcut_previous_tab", false},
+      // Ctrl+Shift+Tab, as X11 reports it.
+      {"<Control-ISO_Left_Tab>", next_tab(editor, -1), "shortcut_previous_tab", false},
+  };
+}
+
 void apply_keybindings(PDFEditorV10& editor) {
   std::vector<KeyBinding> all = get_keybindings(editor);
   for (KeyBinding& k : get_object_keys(editor)) all.push_back(std::move(k));
+  for (KeyBinding& k : get_tab_keys(editor)) all.push_back(std::move(k));
   for (KeyBinding& k : all) {
     if (k.application_wide) {
       editor._app_bindings[k.sequence] =

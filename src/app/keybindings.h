@@ -42,6 +42,10 @@ std::vector<KeyBinding> get_keybindings(PDFEditorV10& editor);
 // ARROW_SCROLL_STEP pixels (ARROW_SCROLL_STEP_SHIFT with Shift) and Escape goes on.
 std::vector<KeyBinding> get_object_keys(PDFEditorV10& editor);
 
+// Ctrl+Tab and Ctrl+Page Down show the next tab, Ctrl+Shift+Tab and Ctrl+Page Up the previous
+// one, as a click on it does (the hand-over included).
+std::vector<KeyBinding> get_tab_keys(PDFEditorV10& editor);
+
 // Installs every entry of the table and the object keys on the main window, replacing earlier
 // bindings of the same sequences.
 void apply_keybindings(PDFEditorV10& editor);

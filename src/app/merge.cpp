@@ -194,14 +194,22 @@ void ModifyTab::_add_paths(const std::vector<std::string>& paths) {
                                    [&](const Source& s) { return s.path && *s.path == path; });
     if (known) continue;
     try {
-      const pdf::Document doc = app::open_asking_password(
+      const std::optional<pdf::Document> opened = app::open_asking_password(
           dialogs, get_t(),
           std::make_shared<const pdf::Bytes>(pdf::read_file(platform::path_from_utf8(path))),
           file_name(path));
+      if (!opened) continue;  // the password prompt cancelled: nothing to report
+      const pdf::Document& doc = *opened;
       const int pages = doc.page_count();
       // A file without pages could bring nothing to a merge, and its entry would show no
       // thumbnail at all: it is refused like a file that cannot be opened.
-      if (pages == 0) throw pdf::Error("the document has no pages");
+      if (pages == 0) {
+        const quorel::TextTable t = get_t();
+        dialogs.show_error(quorel::tr(t, "error", "Erreur"),
+                           quorel::tr(t, "err_pdf_open", "Impossible d'ouvrir le PDF.") +
+                               "\nthe document has no pages");
+        continue;
+      }
       Source source;
       source.path = path;
       source.password = doc.password();
@@ -211,9 +219,7 @@ void ModifyTab::_add_paths(const std::vector<std::string>& paths) {
       quorel::save_preferences({{"last_directory", folder_of(path)}});
     } catch (const std::exception& e) {
       const quorel::TextTable t = get_t();
-      dialogs.show_error(
-          quorel::tr(t, "error", "Erreur"),
-          quorel::tr(t, "err_pdf_open", "Impossible d'ouvrir le PDF.") + "\n" + e.what());
+      dialogs.show_error(quorel::tr(t, "error", "Erreur"), app::open_failure_message(t, e));
     }
   }
   _refresh_display();

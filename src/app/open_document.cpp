@@ -33,14 +33,18 @@ void PDFEditorV10::open_pdf_path(const std::string& path) {
   const std::optional<platform::FileStamp> stamp =
       platform::file_stamp(platform::path_from_utf8(path));
   try {
-    opened.emplace(app::open_asking_password(
+    opened = app::open_asking_password(
         dialogs, get_t(),
         std::make_shared<const pdf::Bytes>(pdf::read_file(platform::path_from_utf8(path))),
-        platform::utf8_of(platform::path_from_utf8(path).filename())));
+        platform::utf8_of(platform::path_from_utf8(path).filename()));
   } catch (const std::exception& e) {
-    _show_error("err_pdf_open", "Impossible d'ouvrir le PDF.", e.what());
+    dialogs.show_error(text("error", "Erreur"), app::open_failure_message(get_t(), e));
     return;
   }
+  // The password prompt cancelled: the user's own choice, nothing to report.
+  if (!opened) return;
+  // Said once, before the pages show: the user should check what the repair gave.
+  const std::string repaired = app::repair_notice(get_t(), *opened);
   try {
     _set_document(std::move(*opened));
     state.current_file_path = path;
@@ -50,7 +54,9 @@ void PDFEditorV10::open_pdf_path(const std::string& path) {
         {{"last_directory", platform::utf8_of(platform::path_from_utf8(path).parent_path())}});
   } catch (const std::exception& e) {
     _show_error("err_pdf_open", "Impossible d'ouvrir le PDF.", e.what());
+    return;
   }
+  if (!repaired.empty()) dialogs.show_warning(text("warning", "Attention"), repaired);
 }
 
 void PDFEditorV10::open_command_line_files(const std::vector<std::string>& paths) {

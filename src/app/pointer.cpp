@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <tuple>
 #include <utility>
 
 #include "app/editor.h"
@@ -95,13 +96,28 @@ bool PointerGestures::press_on_handles(const quorel::Point& p) {
     return true;
   }
 
+  // On a small box the corner handles overlap the side ones: of the handles under the pointer
+  // a corner wins, so that dragging a corner resizes both ways; else the nearest handle.
+  std::optional<std::string> handle;
+  std::tuple<bool, bool, double> best{};
   for (int item : items_in(c, quorel::hit_square(p.x, p.y, quorel::RESIZE_HIT_HALF_SIZE))) {
     std::vector<std::string> tags = c.gettags(tk::Canvas::id(item));
     if (!has_tag(tags, "resize_handle")) continue;
-    std::optional<std::string> handle = quorel::tag_suffix(tags, "handle_");
-    if (!handle || selected.size() != 1) break;
+    std::optional<std::string> name = quorel::tag_suffix(tags, "handle_");
+    const std::vector<double> sq = c.coords(tk::Canvas::id(item));
+    if (!name || sq.size() < 4) continue;
+    const bool under = p.x >= sq[0] && p.x <= sq[2] && p.y >= sq[1] && p.y <= sq[3];
+    const double dx = (sq[0] + sq[2]) / 2 - p.x, dy = (sq[1] + sq[3]) / 2 - p.y;
+    const std::tuple<bool, bool, double> rank{!under, name->size() != 2, dx * dx + dy * dy};
+    if (!handle || rank < best) {
+      handle = std::move(name);
+      best = rank;
+    }
+  }
+  {
+    if (!handle || selected.size() != 1) return false;
     const quorel::Annotation* rec = editor_._find_annotation(selected[0]);
-    if (!rec) break;
+    if (!rec) return false;
     const quorel::ResizeOrigin o = quorel::resize_origin(*rec);
     editor_.editing.begin_gesture();
     resize_ = {.active = true,
@@ -115,7 +131,6 @@ bool PointerGestures::press_on_handles(const quorel::Point& p) {
                .orig_h = o.h};
     return true;
   }
-  return false;
 }
 
 void PointerGestures::press_on_object(const quorel::Point& p, unsigned modifiers) {

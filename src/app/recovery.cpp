@@ -296,11 +296,12 @@ void PDFEditorV10::_reopen_over_base(const std::string& path) {
     const std::filesystem::path file = platform::path_from_utf8(path);
     const std::optional<platform::FileStamp> stamp = platform::file_stamp(file);
     auto saved = std::make_shared<const pdf::Bytes>(pdf::read_file(file));
-    pdf::Document doc = app::open_asking_password(
+    std::optional<pdf::Document> doc = app::open_asking_password(
         dialogs, get_t(),
         std::make_shared<const pdf::Bytes>(pdf::read_file(quorel::recovery_base_file())),
         file_name(path));
-    _set_document(std::move(doc));
+    if (!doc) return;  // the password prompt cancelled: nothing to report
+    _set_document(std::move(*doc));
     state.current_file_path = path;
     state._file_stamp = stamp;
     _start_without_records();

@@ -150,7 +150,10 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
                              .fail_on_unreadable_picture = true,
                              .remove_copies_beyond_pages = false,
                              .password = state.doc->password(),
-                             .keep_encryption = state._keep_protection};
+                             .keep_encryption = state._keep_protection,
+                             // Fewer pages than the document showed would replace the file
+                             // by less.
+                             .pages = state.total_pages};
     pdf::Bytes bytes =
         quorel::burn_document(state.doc->bytes(), editing.annotations(), burn, &report);
     // The censored text may stand in bookmarks, metadata and other document-level places the

@@ -78,8 +78,13 @@ void PDFEditorV10::update_floating_toolbar() {
   std::optional<tk::BBox> found = _object_box(record->id);
   if (!found) return;
   tk::Canvas c = canvas.ops();
+  // The toolbar keeps off the other objects of the page where it can.
+  std::vector<quorel::Rect> others;
+  for (const quorel::Annotation& a : editing.annotations())
+    if (a.page == record->page && a.id != record->id)
+      if (std::optional<tk::BBox> b = _object_box(a.id)) others.push_back(*b);
   edit_sidebar->show_floating_toolbar(*record, *found, {c.canvasx(0), c.canvasy(0)}, canvas.width(),
-                                      canvas.height());
+                                      canvas.height(), others);
 }
 
 // ---- Sidebar states

@@ -14,7 +14,9 @@ Burns the annotation records of OBJECTS.json into the pages of IN, exactly as th
 editor's save does, and writes the result to OUT. On each page the censure boxes come
 first, as true redactions (the content under them is removed, the page is checked for
 any character left under a box, and the box is painted black); then every other record
-is drawn over the page in the order of the file.
+is drawn over the page in the order of the file. The written file is then read back on
+its own, as a new document, and checked: no character under a box, every box black,
+every page there, the pages without a record as they were.
 
 OBJECTS.json holds a JSON array of records whose keys are the records' field names, all
 in points from the page's top-left corner, y downwards, with "page" counted from 0:
@@ -42,11 +44,14 @@ Options:
   --remove-copies         also replace by spaces the copies of the covered text in the
                           document-level places
   --no-compress-images    leave pictures stored uncompressed as they are
+  --accept-damaged        go on with a damaged file whose repair lost parts of pages
   -h, --help              show this help
 )TEXT";
 
-constexpr OptionSpec OPTIONS[] = {
-    {"output", 'o', true}, {"remove-copies", 0, false}, {"no-compress-images", 0, false}};
+constexpr OptionSpec OPTIONS[] = {{"output", 'o', true},
+                                  {"remove-copies", 0, false},
+                                  {"no-compress-images", 0, false},
+                                  {kAcceptDamaged, 0, false}};
 
 quorel::AnnotationList read_records(const std::string& path) {
   pdf::Bytes text;
@@ -76,6 +81,7 @@ int run_burn(std::span<const std::string> args) {
 
   const quorel::AnnotationList records = read_records(pos[1]);
   InputPdf input = open_input(pos[0]);
+  refuse_lost_parts(input, parsed->has(kAcceptDamaged));
   // The editor never holds a record of a page its document lacks; from a file such a record
   // would silently vanish (a censure box among them would leave its text readable).
   const int pages = input.doc.page_count();

@@ -26,10 +26,12 @@ Each occurrence becomes a black censure box over just its characters, applied as
 editor's save applies it: the text under the box is removed from the file, not only
 covered, with the line art under it and the annotations touching it, and every page is
 checked for a character left under a box (the job fails, and OUT is not written, when
-one is). Copies of the WORDs in hidden layers are taken out glyph by glyph, without a
-box; those in bookmarks, metadata, form fields, annotation texts, attachment names,
-named destinations and the structure tree are replaced by spaces; the standard error
-says where. Prints the number of boxes of each page that has any, then the total.
+one is). The written file is then read back on its own, as a new document, and checked
+again: no character under a box, every box black, every page there, the pages without a
+box as they were. Copies of the WORDs in hidden layers are taken out glyph by glyph,
+without a box; those in bookmarks, metadata, form fields, annotation texts, attachment
+names, named destinations and the structure tree are replaced by spaces; the standard
+error says where. Prints the number of boxes of each page that has any, then the total.
 
 Options:
   -o, --output OUT        the file to write; it may be IN itself
@@ -37,6 +39,7 @@ Options:
   --inside-words          match anywhere, inside longer words too ("cret" censors
                           part of "secretary"), on the pages and beyond them
   --no-compress-images    leave pictures stored uncompressed as they are
+  --accept-damaged        go on with a damaged file whose repair lost parts of pages
   -h, --help              show this help
 
 A WORD that begins with '-' is given after '--':  quorel-cli censor -o out.pdf in.pdf -- -x
@@ -45,7 +48,8 @@ A WORD that begins with '-' is given after '--':  quorel-cli censor -o out.pdf i
 constexpr OptionSpec OPTIONS[] = {{"output", 'o', true},
                                   {"ignore-case", 'i', false},
                                   {"inside-words", 0, false},
-                                  {"no-compress-images", 0, false}};
+                                  {"no-compress-images", 0, false},
+                                  {kAcceptDamaged, 0, false}};
 
 std::string boxes(size_t n) {
   return std::to_string(n) + (n == 1 ? " box" : " boxes");
@@ -80,6 +84,7 @@ int run_censor(std::span<const std::string> args) {
   // Words drawn only in hidden layers have no box (none is drawn where the page shows nothing):
   // the burn takes their glyphs out of the layers, with the other copies beyond the boxes.
   InputPdf input = open_input(pos[0]);
+  refuse_lost_parts(input, parsed->has(kAcceptDamaged));
   const int pages = input.doc.page_count();
   quorel::AnnotationList records;
   std::vector<size_t> per_page(static_cast<size_t>(pages), 0);

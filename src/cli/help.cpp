@@ -26,9 +26,10 @@ Options:
 Every output file is written whole or not at all: on any failure an existing file of that
 name stays as it was, and the output may be one of the input files.
 
-Exit status: 0 success; 1 the job failed (an input that cannot be read, a damaged or
-password-protected PDF, bad records, a page the document does not have, a file that cannot
-be written); 2 wrong use of the command line.
+Exit status: 0 success; 1 the job failed (an input that cannot be read, a PDF damaged
+beyond repair or whose repair lost parts of pages (see --accept-damaged), a
+password-protected PDF, bad records, a page the document does not have, a written file
+that fails its check, a file that cannot be written); 2 wrong use of the command line.
 )TEXT";
 
 std::optional<ParsedArgs> parse_or_help(std::span<const std::string> args,

@@ -30,10 +30,25 @@ InputPdf open_input(const std::string& path) {
     pdf::Document doc = pdf::Document::open_bytes(bytes);
     if (doc.was_repaired())
       warn(path + " is damaged and was repaired to be read: check the result");
-    return InputPdf{path, std::move(bytes), std::move(doc)};
+    std::vector<pdf::Document::LostPage> lost = doc.lost_parts();
+    for (size_t i = 0; i < lost.size() && i < 10; ++i)
+      warn(path + ": page " + std::to_string(lost[i].page + 1) + ": " + lost[i].parts +
+           " could not be recovered");
+    if (lost.size() > 10)
+      warn(path + ": and " + std::to_string(lost.size() - 10) + " more pages lost parts");
+    return InputPdf{path, std::move(bytes), std::move(doc), std::move(lost)};
   } catch (const pdf::Error& e) {
     throw JobError("cannot open " + path + ": " + e.what());
   }
+}
+
+void refuse_lost_parts(const InputPdf& input, bool accepted) {
+  if (input.lost.empty() || accepted) return;
+  const size_t n = input.lost.size();
+  throw JobError(input.path + ": the repair lost parts of " + std::to_string(n) +
+                 (n == 1 ? " page" : " pages") +
+                 " (their text or pictures would be missing from the result); give --" +
+                 kAcceptDamaged + " to go on");
 }
 
 void write_output(const std::string& path, const pdf::Bytes& bytes) {
@@ -48,8 +63,10 @@ void burn_to_file(const InputPdf& input, const quorel::AnnotationList& records,
                   const std::string& output, const quorel::BurnOptions& options) {
   quorel::BurnReport report;
   pdf::Bytes bytes;
+  quorel::BurnOptions checked = options;
+  if (checked.pages < 0) checked.pages = input.doc.page_count();
   try {
-    bytes = quorel::burn_document(input.bytes, records, options, &report);
+    bytes = quorel::burn_document(input.bytes, records, checked, &report);
   } catch (const quorel::BurnError& e) {
     throw JobError(input.path + ": " + e.what());
   }

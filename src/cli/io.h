@@ -18,10 +18,20 @@ struct InputPdf {
   std::string path;
   std::shared_ptr<const pdf::Bytes> bytes;
   pdf::Document doc;
+  std::vector<pdf::Document::LostPage> lost;  // pdf::Document::lost_parts()
 };
 
-// Throws JobError for a file that cannot be read, is damaged, or needs a password.
+// Throws JobError for a file that cannot be read, is damaged beyond repair, or needs a password.
+// A repaired file is opened with a warning, and each page whose contents, fonts or pictures the
+// repair lost is named on the standard error.
 InputPdf open_input(const std::string& path);
+
+// The option of the commands that write a file: go on with a file whose repair lost parts of
+// pages.
+inline constexpr const char* kAcceptDamaged = "accept-damaged";
+// Throws JobError when the repair of `input` lost parts of pages and `accepted` is false: a
+// censor, burn or numbering would then write a file that silently shows less.
+void refuse_lost_parts(const InputPdf& input, bool accepted);
 
 // Replaces `path` with `bytes` all at once (the old file stays whole on any failure).
 void write_output(const std::string& path, const pdf::Bytes& bytes);

@@ -1,6 +1,5 @@
 // quorel-cli: merging, censoring, numbering and burning objects from the command line, with the
 // editor's own core (no windows).
-#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -36,10 +35,8 @@ int job_error(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Character classes for case-insensitive matching of any alphabet; numbers stay in the
-  // C locale's format.
-  std::setlocale(LC_CTYPE, "C.UTF-8");
-
+  // No locale is set: words are matched with Unicode's own tables (core/text_match.h), and
+  // numbers keep the C locale's format.
   std::vector<std::string> args = platform::program_arguments(argc, argv);
   if (!args.empty()) args.erase(args.begin());
   if (args.empty()) return usage_error("no command given", "quorel-cli");

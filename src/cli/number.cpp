@@ -19,11 +19,14 @@ Options:
   -p, --position POSITION bottom-left (the editor's default), bottom-right, top-left or
                           top-right
   --no-compress-images    leave pictures stored uncompressed as they are
+  --accept-damaged        go on with a damaged file whose repair lost parts of pages
   -h, --help              show this help
 )TEXT";
 
-constexpr OptionSpec OPTIONS[] = {
-    {"output", 'o', true}, {"position", 'p', true}, {"no-compress-images", 0, false}};
+constexpr OptionSpec OPTIONS[] = {{"output", 'o', true},
+                                  {"position", 'p', true},
+                                  {"no-compress-images", 0, false},
+                                  {kAcceptDamaged, 0, false}};
 
 quorel::NumberPosition position_named(const std::string& name) {
   using quorel::NumberPosition;
@@ -56,6 +59,7 @@ int run_number(std::span<const std::string> args) {
   if (pos.size() > 1) throw UsageError("unexpected argument '" + pos[1] + "'");
 
   InputPdf input = open_input(pos[0]);
+  refuse_lost_parts(input, parsed->has(kAcceptDamaged));
   std::vector<quorel::PageSize> sizes;
   for (const pdf::PageSize& s : input.doc.page_sizes()) sizes.push_back({s.width, s.height});
   burn_to_file(input, quorel::page_number_annotations(sizes, position), out,

@@ -18,7 +18,8 @@ the order the text is read:
   {"page":0,"x0":72.0,"y0":62.1,"x1":101.3,"y1":76.3,"text":"Hello"}
 "page" counts from 0, as in annotation records; the box is in points from the page's
 top-left corner, y downwards, rounded to 1/1000 point. A word is a run of characters
-between spaces on a text line, as the censor command matches them.
+between spaces on a text line, as the editor's censor mode sweeps them; a letter of a
+script written without spaces (Chinese, Japanese, Thai) is a word of its own.
 
 Options:
   --page N     only page N, counted from 1 like every page number typed

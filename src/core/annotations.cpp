@@ -35,6 +35,9 @@ bool takes_color(const Annotation& a) {
 bool takes_rotation(const Annotation& a) {
   return a.type == "shape" && !a.is_redaction;
 }
+bool takes_fill(const Annotation& a) {
+  return a.type == "shape" && !a.is_redaction;
+}
 
 std::string new_uuid() {
 #ifdef _WIN32

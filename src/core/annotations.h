@@ -60,6 +60,8 @@ double box_height(const Annotation& a);
 // and offers neither a colour nor a rotation.
 bool takes_color(const Annotation& a);     // texts and shapes other than censure boxes
 bool takes_rotation(const Annotation& a);  // shapes other than censure boxes
+// Shapes other than censure boxes: a censure box is always filled black, in the file too.
+bool takes_fill(const Annotation& a);
 
 // A fresh random version 4 UUID as text.
 std::string new_uuid();

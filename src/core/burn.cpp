@@ -1,5 +1,6 @@
 #include "core/burn.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -8,6 +9,7 @@
 #include "core/utils.h"
 #include "pdf/hiding_places.h"
 #include "pdf/page_drawing.h"
+#include "pdf/proof.h"
 #include "pdf/redact.h"
 #include "pdf/unused_glyphs.h"
 #include "pdf/write.h"
@@ -88,61 +90,135 @@ void burn_page(pdf::Document& doc, pdf::FontSet& fonts, int page,
   drawing.finish();
 }
 
+// What the proof of the written file needs to know of a page's records: the censure boxes, and
+// where the other records were drawn over them.
+pdf::BurnedPage burned_page(int page, const std::vector<const Annotation*>& records) {
+  pdf::BurnedPage p;
+  p.page = page;
+  for (const Annotation* a : records) {
+    if (a->is_redaction) {
+      const pdf::Rect r = censure_rect(*a);
+      if (!r.empty()) p.boxes.push_back(r);
+    } else if (a->type == "text") {
+      int runes = 0;
+      for (unsigned char ch : a->text) runes += (ch & 0xC0) != 0x80;
+      // No glyph of a standard font is wider than its size, nor reaches further than a fifth
+      // of it below the baseline.
+      p.drawn_over.push_back({a->x, a->y, a->x + a->fontsize * runes, a->y + a->fontsize * 1.25});
+      p.texts.push_back({a->x, a->y + a->fontsize * TEXT_BASELINE_FACTOR, a->fontsize, a->text});
+    } else if (a->type == "image") {
+      p.drawn_over.push_back({a->x, a->y, a->x + image_width(*a), a->y + image_height(*a)});
+    } else if (a->type == "shape") {
+      const ShapeOutline o = shape_outline(*a);
+      if (o.points.empty()) continue;
+      pdf::Rect r{o.points[0].x, o.points[0].y, o.points[0].x, o.points[0].y};
+      for (const Point& q : o.points) {
+        r.x0 = std::min(r.x0, q.x);
+        r.y0 = std::min(r.y0, q.y);
+        r.x1 = std::max(r.x1, q.x);
+        r.y1 = std::max(r.y1, q.y);
+      }
+      // Half the stroke on each side, and its mitred corners.
+      const double m = std::max(a->thickness, 0.0) * 2 + 1;
+      p.drawn_over.push_back(pdf::Rect{r.x0 - m, r.y0 - m, r.x1 + m, r.y1 + m});
+    }
+  }
+  return p;
+}
+
+}  // namespace
+
+namespace {
+
+using RecordsByPage = std::map<int, std::vector<const Annotation*>>;
+
+// The burn itself, into a document opened for it, written out.
+pdf::Written burn_into(pdf::Document& doc, const RecordsByPage& by_page, const BurnOptions& options,
+                       BurnReport& rep) {
+  pdf::FontSet fonts(doc);
+  std::vector<std::string> removed;
+  for (const auto& [page, list] : by_page) {
+    try {
+      burn_page(doc, fonts, page, list, options, rep, removed);
+    } catch (const std::exception& e) {
+      throw BurnError("page " + std::to_string(page + 1) + ": " + e.what());
+    }
+  }
+  fonts.finish();
+  // Pages' own entries and data streams first: an attachment removed for its contents is not
+  // counted again for its name.
+  std::vector<int> censored;
+  for (const auto& [page, list] : by_page)
+    for (const Annotation* a : list)
+      if (a->is_redaction) {
+        censored.push_back(page);
+        break;
+      }
+  std::vector<std::string> all_words = options.words;
+  all_words.insert(all_words.end(), removed.begin(), removed.end());
+  std::vector<pdf::BeyondPages> hidden =
+      pdf::remove_words_from_hiding_places(doc, all_words, options.ignore_case, censored);
+  for (pdf::BeyondPages& b : pdf::remove_words_beyond_pages(
+           doc,
+           {{options.words,
+             {.ignore_case = options.ignore_case, .inside_words = options.inside_words}},
+            {removed, {.ignore_case = options.ignore_case}}},
+           options.remove_copies_beyond_pages)) {
+    const bool removed_there = options.remove_copies_beyond_pages || b.place == "hidden layers";
+    (removed_there ? rep.beyond_pages : rep.kept_beyond_pages).push_back(std::move(b));
+  }
+  rep.beyond_pages.insert(rep.beyond_pages.end(), hidden.begin(), hidden.end());
+  // Last: the glyphs the scrub took from hidden layers and appearances are no longer shown.
+  for (pdf::BeyondPages& b :
+       pdf::remove_unused_glyphs_of_words(doc, all_words, options.ignore_case))
+    rep.beyond_pages.push_back(std::move(b));
+  pdf::Written written = pdf::write_document(doc, {.compress_images = options.compress_images,
+                                                   .keep_encryption = options.keep_encryption});
+  rep.garbage_level = written.garbage_level;
+  return written;
+}
+
 }  // namespace
 
 pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const AnnotationList& records,
                          const BurnOptions& options, BurnReport* report) {
   BurnReport local;
   BurnReport& rep = report ? *report : local;
-  rep = {};
   try {
-    pdf::Document doc = pdf::Document::open_bytes(std::move(pristine), options.password);
-    int pages = doc.page_count();
-    std::map<int, std::vector<const Annotation*>> by_page;
-    for (const Annotation& a : records)
-      if (a.page >= 0 && a.page < pages) by_page[a.page].push_back(&a);
+    // A repair met during the burn would have rebuilt the document from the file and dropped
+    // the changes made before it: the burn starts again on a document repaired first.
+    for (bool repair_first : {false, true}) {
+      rep = {};
+      pdf::Document doc = pdf::Document::open_bytes(pristine, options.password);
+      if (repair_first) doc.repair();
+      const int pages = doc.page_count();
+      if (pages == 0) throw BurnError("the document has no page: there is nothing to save");
+      if (options.pages >= 0 && pages != options.pages)
+        throw BurnError("the document read again has " + std::to_string(pages) + " pages, not " +
+                        std::to_string(options.pages) + " as when it was opened");
+      RecordsByPage by_page;
+      for (const Annotation& a : records)
+        if (a.page >= 0 && a.page < pages) by_page[a.page].push_back(&a);
 
-    pdf::FontSet fonts(doc);
-    std::vector<std::string> removed;
-    for (const auto& [page, list] : by_page) {
-      try {
-        burn_page(doc, fonts, page, list, options, rep, removed);
-      } catch (const std::exception& e) {
-        throw BurnError("page " + std::to_string(page + 1) + ": " + e.what());
+      pdf::Written written = burn_into(doc, by_page, options, rep);
+      if (doc.repaired_since_open()) {
+        if (!repair_first) continue;
+        throw BurnError("the file is damaged: it was repaired while it was being saved");
       }
+      if (options.written_hook) options.written_hook(written.bytes);
+      std::vector<pdf::BurnedPage> burned;
+      for (const auto& [page, list] : by_page) burned.push_back(burned_page(page, list));
+      try {
+        // The bytes are read back while they live here.
+        pdf::prove_written(
+            pristine, std::shared_ptr<const pdf::Bytes>(&written.bytes, [](const pdf::Bytes*) {}),
+            options.password, pages, burned);
+      } catch (const pdf::ProofError& e) {
+        throw BurnError(std::string("the check of the written file failed: ") + e.what());
+      }
+      return std::move(written.bytes);
     }
-    fonts.finish();
-    // Pages' own entries and data streams first: an attachment removed for its contents is not
-    // counted again for its name.
-    std::vector<int> censored;
-    for (const auto& [page, list] : by_page)
-      for (const Annotation* a : list)
-        if (a->is_redaction) {
-          censored.push_back(page);
-          break;
-        }
-    std::vector<std::string> all_words = options.words;
-    all_words.insert(all_words.end(), removed.begin(), removed.end());
-    std::vector<pdf::BeyondPages> hidden =
-        pdf::remove_words_from_hiding_places(doc, all_words, options.ignore_case, censored);
-    for (pdf::BeyondPages& b : pdf::remove_words_beyond_pages(
-             doc,
-             {{options.words,
-               {.ignore_case = options.ignore_case, .inside_words = options.inside_words}},
-              {removed, {.ignore_case = options.ignore_case}}},
-             options.remove_copies_beyond_pages)) {
-      const bool removed_there = options.remove_copies_beyond_pages || b.place == "hidden layers";
-      (removed_there ? rep.beyond_pages : rep.kept_beyond_pages).push_back(std::move(b));
-    }
-    rep.beyond_pages.insert(rep.beyond_pages.end(), hidden.begin(), hidden.end());
-    // Last: the glyphs the scrub took from hidden layers and appearances are no longer shown.
-    for (pdf::BeyondPages& b :
-         pdf::remove_unused_glyphs_of_words(doc, all_words, options.ignore_case))
-      rep.beyond_pages.push_back(std::move(b));
-    pdf::Written written = pdf::write_document(doc, {.compress_images = options.compress_images,
-                                                     .keep_encryption = options.keep_encryption});
-    rep.garbage_level = written.garbage_level;
-    return std::move(written.bytes);
+    throw BurnError("the file is damaged: it was repaired while it was being saved");
   } catch (const BurnError&) {
     throw;
   } catch (const std::exception& e) {

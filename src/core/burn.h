@@ -2,16 +2,22 @@
 // Saving into the PDF: the annotation records burned into a fresh copy of the pristine PDF.
 //
 // For each page, in page order: the censure boxes are applied as true redactions (the glyphs
-// whose ink a box covers by more than a hair, the image pixels and the link annotations under it
-// are removed, and the page is checked for any such glyph left, pdf/redact_check.h); then the
-// black boxes, each grown to the ink of the glyphs it took, and every other record of the page
-// are drawn in list order over the page's content. The words the boxes
-// took away (and `BurnOptions::words`) are then taken out of the document level as well (see
-// pdf/words_beyond_pages.h). The result is the
-// whole file (never an incremental update), garbage collected and deflated.
+// whose ink a box covers by more than a hair, the image pixels and the annotations under it
+// are removed, a link crossing it keeping its parts outside unless its target names a censored
+// word (pdf/redact_links.h), and the page is checked for any such glyph left, pdf/redact_check.h);
+// then the black boxes, each grown to the ink of the glyphs it took, and every other record of the
+// page are drawn in list order over the page's content. The phrases the boxes took away (and
+// `BurnOptions::words`) are then taken out of the document level as well, or only reported there
+// without `remove_copies_beyond_pages` (see pdf/words_beyond_pages.h). The result is the whole file
+// (never an incremental update), garbage collected and deflated.
 //
 // The document is opened anew from `pristine` at every call: no document the caller holds is
-// changed, and burning twice gives every object exactly once.
+// changed, and burning twice gives every object exactly once. A document without a page is
+// refused. When MuPDF repairs the document in the middle of the burn (which drops the changes
+// made before), the burn starts again on a document repaired first. The written bytes are then
+// read back as a new document in a MuPDF context of their own and checked (pdf/proof.h): no
+// character a box covers, the boxes black, the same page count, and the pages without records as
+// they were; a failure fails the burn, naming the page.
 //
 // Throws BurnError whose message is the reason, beginning with "page N: " (N from 1) when it
 // concerns a page. A picture that draws nothing (an empty box, a missing file) is left out and
@@ -19,6 +25,7 @@
 // (the editor's policy: a picture the user sees must not vanish from the saved page; the
 // command line leaves it out with a warning). `BurnReport` lists what was left out.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -60,6 +67,11 @@ struct BurnOptions {
   // An encrypted document keeps its protection in the result; otherwise it comes out
   // decrypted.
   bool keep_encryption = true;
+  // The page count the caller's document had when it was opened (none: -1). A document read
+  // again with another count is refused rather than saved with pages missing.
+  int pages = -1;
+  // For tests of the proof: changes the written bytes before they are read back.
+  std::function<void(pdf::Bytes&)> written_hook{};
 };
 
 struct BurnReport {

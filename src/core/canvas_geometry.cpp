@@ -73,14 +73,25 @@ Rect rotation_handle_oval(const Rect& b) {
 
 Point floating_toolbar_position(const Rect& box, double scroll_x, double scroll_y,
                                 double toolbar_width, double toolbar_height, double canvas_width,
-                                double canvas_height, bool above_rotation_handle) {
+                                double canvas_height, bool above_rotation_handle,
+                                const std::vector<Rect>& others) {
   const double ax = (box.x0 + box.x1) / 2 - scroll_x;
   // The handle's centre is only ROTATION_HANDLE_OFFSET above the box: a toolbar over the box
   // itself would cover it.
   const double top = above_rotation_handle ? rotation_handle_oval(box).y0 : box.y0;
-  const double ay = top - scroll_y;
   const double px = ax - toolbar_width / 2;
-  const double py = ay - toolbar_height - TOOLBAR_MARGIN;
+  const double above = top - scroll_y - toolbar_height - TOOLBAR_MARGIN;
+  const double below = box.y1 - scroll_y + TOOLBAR_MARGIN;
+  auto fits = [&](double y) {
+    return y >= TOOLBAR_INSET && y + toolbar_height <= canvas_height - TOOLBAR_INSET;
+  };
+  auto covers_others = [&](double y) {
+    const Rect at{px + scroll_x, y + scroll_y, px + scroll_x + toolbar_width,
+                  y + scroll_y + toolbar_height};
+    return std::any_of(others.begin(), others.end(), [&](const Rect& o) { return at.touches(o); });
+  };
+  double py = above;
+  if (fits(below) && !covers_others(below) && (!fits(above) || covers_others(above))) py = below;
   // max(lower, min(p, upper)) rather than std::clamp: the upper bound may be below the lower.
   return {std::max(TOOLBAR_INSET, std::min(px, canvas_width - toolbar_width - TOOLBAR_INSET)),
           std::max(TOOLBAR_INSET, std::min(py, canvas_height - toolbar_height - TOOLBAR_INSET))};

@@ -62,14 +62,17 @@ Point rotation_handle_centre(const Rect& box);
 Rect rotation_handle_oval(const Rect& box);
 
 // Where the floating toolbar goes in the canvas pane (window pixels from the canvas's top-left
-// corner): centred over the object's box and TOOLBAR_MARGIN above it, then clamped to at least
-// TOOLBAR_INSET and at most (canvas size − toolbar size − TOOLBAR_INSET) on each axis; when the
-// canvas is too small, the lower bound wins. (scroll_x, scroll_y) is the canvas coordinate of
-// the visible area's top-left corner. With `above_rotation_handle` (a shape, which shows the
-// rotation handle) the toolbar stands TOOLBAR_MARGIN above the handle's circle instead, so
-// that it leaves the handle free.
+// corner): centred over the object's box and TOOLBAR_MARGIN above it, or TOOLBAR_MARGIN below it
+// when above has no room in the view or covers one of `others` (the boxes of the other objects
+// nearby, canvas pixels) and below does neither; then clamped to at least TOOLBAR_INSET and at
+// most (canvas size − toolbar size − TOOLBAR_INSET) on each axis; when the canvas is too small,
+// the lower bound wins. (scroll_x, scroll_y) is the canvas coordinate of the visible area's
+// top-left corner. With `above_rotation_handle` (a shape, which shows the rotation handle) the
+// toolbar stands TOOLBAR_MARGIN above the handle's circle instead, so that it leaves the handle
+// free.
 Point floating_toolbar_position(const Rect& box, double scroll_x, double scroll_y,
                                 double toolbar_width, double toolbar_height, double canvas_width,
-                                double canvas_height, bool above_rotation_handle = false);
+                                double canvas_height, bool above_rotation_handle = false,
+                                const std::vector<Rect>& others = {});
 
 }  // namespace quorel

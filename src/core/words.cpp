@@ -167,7 +167,15 @@ std::vector<WordHit> find_words(const std::vector<Word>& words, const TextMatche
         any = true;
       }
       if (any) {
-        // Cut halfway where a neighbour on the line that stays reaches into the box.
+        // Cut halfway where a neighbour on the line that stays reaches into the box, but never
+        // past the middle of the occurrence's own end characters: a neighbour whose box runs
+        // over them (a ligature's, a glyph set over another) must not uncover them.
+        auto box_of = [&](size_t k) {
+          const Word& w = words[chars[k].word];
+          return chars[k].index < w.char_boxes.size() ? w.char_boxes[chars[k].index] : box;
+        };
+        const double first_mid = box_of(taken[i]).centre().x;
+        const double last_mid = box_of(taken[j - 1]).centre().x;
         for (const size_t k : {taken[i] - 1, taken[j - 1] + 1}) {
           if (taken[i] == 0 && k == taken[i] - 1) continue;
           if (k >= chars.size() || in.count(k)) continue;
@@ -176,8 +184,10 @@ std::vector<WordHit> find_words(const std::vector<Word>& words, const TextMatche
             continue;
           const pdf::Rect& n = w.char_boxes[chars[k].index];
           if (n.y1 <= box.y0 || n.y0 >= box.y1) continue;
-          if (k < taken[i] && n.x1 > box.x0 && n.x0 < box.x0) box.x0 = (n.x1 + box.x0) / 2;
-          if (k > taken[j - 1] && n.x0 < box.x1 && n.x1 > box.x1) box.x1 = (n.x0 + box.x1) / 2;
+          if (k < taken[i] && n.x1 > box.x0 && n.x0 < box.x0)
+            box.x0 = std::min((n.x1 + box.x0) / 2, first_mid);
+          if (k > taken[j - 1] && n.x0 < box.x1 && n.x1 > box.x1)
+            box.x1 = std::max((n.x0 + box.x1) / 2, last_mid);
         }
         hit.boxes.push_back(box);
       }

@@ -48,19 +48,43 @@ long fail_allocations_after(long count) {
   return std::exchange(allocations_made, 0);
 }
 
+namespace {
+
+fz_context* new_context() {
+  fz_context* c = fz_new_context(&allocator, nullptr, FZ_STORE_DEFAULT);
+  if (!c) return nullptr;
+  fz_set_error_callback(c, quiet, nullptr);
+  fz_set_warning_callback(c, quiet, nullptr);
+  fz_register_document_handlers(c);
+  return c;
+}
+
+// The context of an OwnContext in scope, if any (the UI thread is the only one).
+fz_context* current = nullptr;
+
+}  // namespace
+
 fz_context* ctx() {
+  if (current) return current;
   static fz_context* context = [] {
-    fz_context* c = fz_new_context(&allocator, nullptr, FZ_STORE_DEFAULT);
+    fz_context* c = new_context();
     if (!c) {
       std::fputs("quorel: cannot create the MuPDF context\n", stderr);
       std::abort();
     }
-    fz_set_error_callback(c, quiet, nullptr);
-    fz_set_warning_callback(c, quiet, nullptr);
-    fz_register_document_handlers(c);
     return c;
   }();
   return context;
+}
+
+OwnContext::OwnContext() : own_(new_context()), previous_(current) {
+  if (!own_) throw Error("cannot create a MuPDF context: out of memory", true);
+  current = own_;
+}
+
+OwnContext::~OwnContext() {
+  current = previous_;
+  fz_drop_context(own_);
 }
 
 }  // namespace pdf

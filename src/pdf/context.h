@@ -26,7 +26,25 @@ class Error : public std::runtime_error {
   bool transient_ = false;
 };
 
+// The context every MuPDF call runs in: the process's one, or the one an `OwnContext` in scope
+// made.
 fz_context* ctx();
+
+// While alive, every MuPDF call of this thread runs in a context of its own, with its own store
+// of fonts, images and glyphs, that shares nothing with the process's: the check of a written
+// file reads the file as a reader would, not through what the writer left in memory. Everything
+// made under it must be dropped before it ends. Throws Error when MuPDF cannot make the context.
+class OwnContext {
+ public:
+  OwnContext();
+  ~OwnContext();
+  OwnContext(const OwnContext&) = delete;
+  OwnContext& operator=(const OwnContext&) = delete;
+
+ private:
+  fz_context* own_ = nullptr;
+  fz_context* previous_ = nullptr;
+};
 
 // For tests of the failure paths: MuPDF's allocations fail once `count` more have succeeded (as
 // when memory runs out); a negative count turns that off. Returns how many allocations were

@@ -22,10 +22,37 @@ using Bytes = std::vector<unsigned char>;
 
 using PageSize = quorel::PageSize;  // points, as displayed (crop box, rotation applied)
 
-// Thrown when a document needs a password to open: none was given, or the one given is wrong.
-class PasswordError : public Error {
+// Why a file could not be opened, for a message in the user's language.
+enum class OpenFailure {
+  damaged,        // damaged beyond repair
+  protected_pdf,  // needs a password
+  not_pdf,        // not a PDF at all
+  too_large,      // beyond a limit of the engine
+  out_of_memory,
+  unreadable,  // the file itself cannot be read (missing, a folder, no permission)
+};
+
+// A failure to read or open a file, with its kind. Its message is the library's or the
+// system's own description.
+class OpenError : public Error {
  public:
-  PasswordError(const std::string& message, bool wrong) : Error(message), wrong_(wrong) {}
+  OpenError(OpenFailure kind, const std::string& message, bool transient = false)
+      : Error(message, transient), kind_(kind) {}
+  OpenFailure kind() const noexcept { return kind_; }
+
+ private:
+  OpenFailure kind_;
+};
+
+// The kind of any failure of opening: an OpenError's own, memory for std::bad_alloc and
+// transient errors, else damaged.
+OpenFailure open_failure(const std::exception& e) noexcept;
+
+// Thrown when a document needs a password to open: none was given, or the one given is wrong.
+class PasswordError : public OpenError {
+ public:
+  PasswordError(const std::string& message, bool wrong)
+      : OpenError(OpenFailure::protected_pdf, message), wrong_(wrong) {}
   // True when a password was given and refused.
   bool wrong() const { return wrong_; }
 
@@ -35,7 +62,7 @@ class PasswordError : public Error {
 
 class Document {
  public:
-  // Opens a PDF from bytes. Throws Error for damaged input and PasswordError for a file that
+  // Opens a PDF from bytes. Throws OpenError for damaged input and PasswordError for a file that
   // needs a password when `password` is empty or wrong (the user or the owner password). A file
   // that could only be opened by repair and has no page counts as damaged. A sound file with no
   // page opens (page_count() is 0: the editor shows an empty document). A file that was repaired
@@ -66,7 +93,23 @@ class Document {
   // parts turns this on until it has read every page once.
   void look_up_pages_by_walking(bool on) const;
   // True when the file was damaged and MuPDF rebuilt its cross-reference table to open it.
+  // Opening meets every object, so that a repair happens then, before any change: MuPDF repairs
+  // when it first meets a broken object, and a repair drops every change made before it.
   bool was_repaired() const { return repaired_; }
+  // True when MuPDF has repaired the document since it was opened (changes made before that
+  // are lost).
+  bool repaired_since_open() const;
+  // For a document that was repaired to open: each page whose contents, fonts or pictures lead
+  // to objects the file no longer holds, with what it lost.
+  // Empty for a document that opened soundly.
+  struct LostPage {
+    int page = 0;       // from 0
+    std::string parts;  // what it lost, by kind and resource name: "font F1, picture Im3"
+  };
+  std::vector<LostPage> lost_parts() const;
+  // Rebuilds the cross-reference table from the file's objects now, as a repair does (call it
+  // before any change). Does nothing to a document already repaired.
+  void repair();
   // The bytes the document was opened from.
   const std::shared_ptr<const Bytes>& bytes() const { return bytes_; }
   // The password it was opened with: empty when none was needed. Opening `bytes()` again (a
@@ -83,6 +126,8 @@ class Document {
 
  private:
   Document(pdf_document* doc, std::shared_ptr<const Bytes> bytes, std::string password);
+  static Document open_bytes_unchecked(std::shared_ptr<const Bytes> bytes,
+                                       const std::string& password);
   pdf_document* doc_ = nullptr;
   std::shared_ptr<const Bytes> bytes_;
   std::string password_;

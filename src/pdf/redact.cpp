@@ -6,11 +6,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/text_match.h"
+#include "core/text_match.h"
 #include "pdf/content_limit.h"
 #include "pdf/handles.h"
 #include "pdf/redact_annots.h"
 #include "pdf/redact_check.h"
 #include "pdf/redact_image.h"
+#include "pdf/redact_links.h"
 
 namespace pdf {
 
@@ -107,8 +110,10 @@ bool is_separator(int c) {
          c == 0x3000;
 }
 
+// Punctuation and symbols, by Unicode's classes (the matcher's), whatever the locale.
 bool is_edge_punct(int c) {
-  return c < 0x80 && c > 0x20 && !std::isalnum(c);
+  return c > 0x20 && c != 0xFFFD &&
+         quorel::char_kind(static_cast<char32_t>(c)) == quorel::CharKind::other;
 }
 
 // Runs of the characters under the boxes, in content order: the phrases the boxes took. A run
@@ -267,7 +272,7 @@ std::vector<std::string> redact_page(Document& doc, int page, const std::vector<
     pdf_obj* page_obj = pdf_lookup_page_obj(c, d, page);
     fz_rect mediabox;
     pdf_page_obj_transform(c, page_obj, &mediabox, &stp->page_ctm);
-    remove_annotations_under(c, page_obj, stp->boxes, stp->count, stp->page_ctm);
+    remove_annotations_under(c, page_obj, stp->boxes, stp->count, stp->page_ctm, 1);
   });
   std::vector<PageChar> before = page_chars(doc, page);
   const GlyphVerdicts verdicts(before, exact);
@@ -327,7 +332,9 @@ std::vector<std::string> redact_page(Document& doc, int page, const std::vector<
   // text extraction gives.
   check_kept_in_place(before, after, BoxSet(areas, 0.5));
   if (black) grow_to_ink(*black, before);
-  return removed_words(before, exact);
+  std::vector<std::string> words = removed_words(before, exact);
+  trim_links(doc, page, areas, words);
+  return words;
 }
 
 }  // namespace pdf

@@ -25,6 +25,8 @@ bool leads_to_marked(fz_context* c, pdf_obj* annots, const char* marked, int n, 
   return false;
 }
 
+}  // namespace
+
 // Keeps only what says there was an annotation here, hidden.
 void empty_annotation(fz_context* c, pdf_obj* a) {
   for (int k = pdf_dict_len(c, a) - 1; k >= 0; --k) {
@@ -36,10 +38,14 @@ void empty_annotation(fz_context* c, pdf_obj* a) {
   pdf_dict_put_int(c, a, PDF_NAME(F), PDF_ANNOT_IS_HIDDEN);
 }
 
-}  // namespace
+int is_trimmable_link(fz_context* c, pdf_obj* annot) {
+  return pdf_is_dict(c, annot) &&
+         pdf_name_eq(c, pdf_dict_get(c, annot, PDF_NAME(Subtype)), PDF_NAME(Link)) &&
+         !pdf_dict_get(c, annot, PDF_NAME(AP)) && !pdf_dict_get(c, annot, PDF_NAME(Popup));
+}
 
 int remove_annotations_under(fz_context* c, pdf_obj* page_obj, const Rect* boxes, size_t count,
-                             fz_matrix page_ctm) {
+                             fz_matrix page_ctm, int keep_links) {
   pdf_obj* annots = pdf_dict_get(c, page_obj, PDF_NAME(Annots));
   if (!pdf_is_array(c, annots)) return 0;
   const int n = pdf_array_len(c, annots);
@@ -50,7 +56,8 @@ int remove_annotations_under(fz_context* c, pdf_obj* page_obj, const Rect* boxes
     for (int i = 0; i < n; ++i) {
       pdf_obj* a = annot_at(c, annots, i);
       fz_rect r = fz_transform_rect(pdf_dict_get_rect(c, a, PDF_NAME(Rect)), page_ctm);
-      marked[i] = pdf_is_dict(c, a) && touches(boxes, count, r);
+      marked[i] =
+          pdf_is_dict(c, a) && touches(boxes, count, r) && !(keep_links && is_trimmable_link(c, a));
     }
     // What belongs to a removed annotation goes with it: its popup (named either way) and its
     // replies, to any depth.

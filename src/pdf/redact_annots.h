@@ -16,7 +16,15 @@ namespace pdf {
 // Removes from `page_obj`'s /Annots what `boxes[0..count)` (page points) reach; `page_ctm` maps
 // PDF user space to page points. Returns the number of annotations removed. Meant to run inside
 // fz_try: throws through fz_throw. C calls only.
+// Links without an appearance stream are left to trim_links (redact_links.h) when
+// `keep_links`.
 int remove_annotations_under(fz_context* c, pdf_obj* page_obj, const Rect* boxes, size_t count,
-                             fz_matrix page_ctm);
+                             fz_matrix page_ctm, int keep_links = 0);
+
+// A link without an appearance stream: what it shows is the page's, so its area can be cut.
+int is_trimmable_link(fz_context* c, pdf_obj* annot);
+
+// Empties a removed annotation down to a hidden shell (see above).
+void empty_annotation(fz_context* c, pdf_obj* a);
 
 }  // namespace pdf

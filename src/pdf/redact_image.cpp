@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "pdf/image_file.h"
 
@@ -94,9 +94,11 @@ constexpr int kColourTable[64] = {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66
 
 }  // namespace
 
-int jpeg_quality(const unsigned char* data, size_t size) {
+int jpeg_quality(const unsigned char* data, size_t size) noexcept {
   // The tables of the DQT segments before the first scan, by their number (0 light, 1 colour).
-  std::vector<int> tables[2];
+  // Fixed arrays: this runs inside MuPDF's callbacks, where nothing may throw.
+  int tables[2][64];
+  bool found[2] = {false, false};
   size_t i = 2;
   if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return kJpegQuality;
   while (i + 4 <= size && data[i] == 0xFF) {
@@ -114,17 +116,20 @@ int jpeg_quality(const unsigned char* data, size_t size) {
         const int precision = data[j] >> 4, id = data[j] & 15;
         const size_t bytes = precision ? 128 : 64;
         if (j + 1 + bytes > end) break;
-        std::vector<int> t(64);
-        for (size_t k = 0; k < 64; ++k)
-          t[k] = precision ? (data[j + 1 + 2 * k] << 8) | data[j + 2 + 2 * k] : data[j + 1 + k];
-        if (id < 2) tables[id] = std::move(t);
+        if (id < 2) {
+          for (size_t k = 0; k < 64; ++k)
+            tables[id][k] =
+                precision ? (data[j + 1 + 2 * k] << 8) | data[j + 2 + 2 * k] : data[j + 1 + k];
+          found[id] = true;
+        }
         j += 1 + bytes;
       }
     }
     i += 2 + length;
   }
-  if (tables[0].empty()) return kJpegQuality;
-  for (std::vector<int>& t : tables) std::sort(t.begin(), t.end());
+  if (!found[0]) return kJpegQuality;
+  for (int id = 0; id < 2; ++id)
+    if (found[id]) std::sort(tables[id], tables[id] + 64);
   // The quality whose scaled tables come nearest, value for value (the higher one on a tie).
   int best = kJpegQuality;
   long best_error = -1;
@@ -132,12 +137,12 @@ int jpeg_quality(const unsigned char* data, size_t size) {
     const long scale = q < 50 ? 5000 / q : 200 - 2 * q;
     long error = 0;
     for (int id = 0; id < 2; ++id) {
-      if (tables[id].empty()) continue;
-      std::vector<int> want(64);
+      if (!found[id]) continue;
+      int want[64];
       for (int k = 0; k < 64; ++k)
         want[k] = static_cast<int>(
             std::clamp(((id ? kColourTable : kLightTable)[k] * scale + 50) / 100, 1L, 32767L));
-      std::sort(want.begin(), want.end());
+      std::sort(want, want + 64);
       for (int k = 0; k < 64; ++k) error += std::labs(long{want[k]} - tables[id][k]);
     }
     if (best_error < 0 || error < best_error) {
@@ -152,12 +157,17 @@ namespace {
 
 // The colour space a replacement is written in. MuPDF's device spaces carry ICC profiles, and an
 // image made in one is written with the profile (ICCBased): a picture stored in a device space
-// gets a space of the same kind without a profile, which is written as the device space it was.
-// A new reference. C calls only.
+// gets the device space as MuPDF makes it without profiles, which is written as the device space
+// it was (and converted through the default profiles should anything draw it). A new reference.
+// C calls only.
 fz_colorspace* as_stored(fz_context* c, fz_colorspace* cs) {
-  if (cs == fz_device_gray(c)) return fz_new_colorspace(c, FZ_COLORSPACE_GRAY, 0, 1, "DeviceGray");
-  if (cs == fz_device_rgb(c)) return fz_new_colorspace(c, FZ_COLORSPACE_RGB, 0, 3, "DeviceRGB");
-  if (cs == fz_device_cmyk(c)) return fz_new_colorspace(c, FZ_COLORSPACE_CMYK, 0, 4, "DeviceCMYK");
+  const int device = FZ_COLORSPACE_IS_DEVICE;
+  if (cs == fz_device_gray(c))
+    return fz_new_colorspace(c, FZ_COLORSPACE_GRAY, device, 1, "DeviceGray");
+  if (cs == fz_device_rgb(c))
+    return fz_new_colorspace(c, FZ_COLORSPACE_RGB, device, 3, "DeviceRGB");
+  if (cs == fz_device_cmyk(c))
+    return fz_new_colorspace(c, FZ_COLORSPACE_CMYK, device, 4, "DeviceCMYK");
   return fz_keep_colorspace(c, cs);
 }
 
@@ -187,10 +197,22 @@ fz_image* jpeg_like(fz_context* c, fz_pixmap* pix, fz_image* original, fz_image*
   fz_try(c) {
     const fz_buffer* own = fz_compressed_image_buffer(c, original)->buffer;
     const int quality = own ? jpeg_quality(own->data, own->len) : kJpegQuality;
-    data = fz_new_buffer(c, 64 * 1024);
-    out = fz_new_output_with_buffer(c, data);
-    fz_write_pixmap_as_jpeg(c, out, pix, quality, 0);
-    fz_close_output(c, out);
+    const size_t own_size = own ? own->len : 0;
+    // MuPDF writes the colours at full resolution, where most photos keep them at half: when
+    // that makes the copy more than a tenth larger than the photo, a quality a little lower (by
+    // 8 at most) keeps it about its size.
+    for (int q = quality;; q -= 2) {
+      fz_drop_output(c, out);
+      out = nullptr;
+      fz_drop_buffer(c, data);
+      data = nullptr;
+      data = fz_new_buffer(c, 64 * 1024);
+      out = fz_new_output_with_buffer(c, data);
+      fz_write_pixmap_as_jpeg(c, out, pix, q, 0);
+      fz_close_output(c, out);
+      if (own_size == 0 || data->len <= own_size + own_size / 10 || q <= quality - 8 || q <= 50)
+        break;
+    }
     cbuf = fz_new_compressed_buffer(c);
     cbuf->buffer = fz_keep_buffer(c, data);
     cbuf->params.type = FZ_IMAGE_JPEG;
@@ -207,6 +229,124 @@ fz_image* jpeg_like(fz_context* c, fz_pixmap* pix, fz_image* original, fz_image*
     fz_drop_output(c, out);
     fz_drop_buffer(c, data);
     fz_drop_compressed_buffer(c, cbuf);
+  }
+  fz_catch(c) {
+    fz_rethrow(c);
+  }
+  return result;
+}
+
+// A palette by colour: a table of twice the largest palette's size (open addressing).
+struct PaletteIndex {
+  static constexpr int slots = 512;
+  unsigned int keys[slots];
+  int index[slots];
+  int n = 0;  // bytes of a colour
+
+  unsigned int key_of(const unsigned char* p) const {
+    unsigned int k = 0;
+    for (int j = 0; j < n; ++j) k = (k << 8) | p[j];
+    return k;
+  }
+  unsigned int slot_of(unsigned int k) const {
+    unsigned int h = (k * 2654435761u) >> 23;  // 9 bits
+    while (index[h] >= 0 && keys[h] != k) h = (h + 1) % slots;
+    return h;
+  }
+  // The palette index of the colour at `p`, or -1.
+  int find(const unsigned char* p) const { return index[slot_of(key_of(p))]; }
+};
+
+// Writes to `out` (one byte a pixel) the palette index of every pixel of `pix`, `fallback` for
+// black; false when a pixel's colour is not in the palette.
+bool palette_indices(unsigned char* out, const fz_pixmap* pix, const PaletteIndex& pal,
+                     unsigned int black_key, int fallback) {
+  for (int y = 0; y < pix->h; ++y) {
+    const unsigned char* row = pix->samples + static_cast<size_t>(y) * pix->stride;
+    for (int x = 0; x < pix->w; ++x) {
+      const unsigned char* p = row + x * pal.n;
+      int i = pal.find(p);
+      if (i < 0 && pal.key_of(p) == black_key) i = fallback;
+      if (i < 0) return false;
+      *out++ = static_cast<unsigned char>(i);
+    }
+  }
+  return true;
+}
+
+// An indexed image of `pix` (the image's pixels expanded to its palette's colours, some made
+// black) in `original`'s palette, so that a palette picture stays one; black where the palette has
+// none is its darkest colour (the black box covers those pixels). Null when a pixel's colour is
+// not in the palette. C calls only.
+fz_image* indexed_like(fz_context* c, fz_pixmap* pix, fz_image* original, fz_image* mask) {
+  fz_colorspace* cs = original->colorspace;
+  fz_colorspace* base = cs->u.indexed.base;
+  const int high = cs->u.indexed.high, nb = fz_colorspace_n(c, base);
+  const unsigned char* lookup = cs->u.indexed.lookup;
+  if (!lookup || nb < 1 || nb > 4 || pix->n != nb || pix->alpha || high < 0 || high > 255)
+    return nullptr;
+  PaletteIndex pal;
+  pal.n = nb;
+  for (int& i : pal.index) i = -1;
+  const bool ink = fz_colorspace_is_subtractive(c, base);
+  int darkest = 0, darkest_sum = -1;
+  for (int i = 0; i <= high; ++i) {
+    const unsigned char* p = lookup + i * nb;
+    const unsigned int k = pal.key_of(p), h = pal.slot_of(k);
+    if (pal.index[h] < 0) {
+      pal.keys[h] = k;
+      pal.index[h] = i;
+    }
+    // Darkness: the ink laid down, or the light missing (weighted as the eye sees red, green and
+    // blue).
+    static constexpr int weight[3] = {3, 6, 1};
+    int sum = 0;
+    for (int j = 0; j < nb; ++j) sum += ink ? p[j] : (255 - p[j]) * (nb == 3 ? weight[j] : 1);
+    if (sum > darkest_sum) darkest_sum = sum, darkest = i;
+  }
+  unsigned char black[4] = {};
+  for (int j = 0; j < nb; ++j) black[j] = ink ? 255 : 0;
+  const unsigned int black_key = pal.key_of(black);
+
+  const size_t pixels = static_cast<size_t>(pix->w) * pix->h;
+  fz_buffer* data = fz_new_buffer(c, pixels);
+  if (!palette_indices(data->data, pix, pal, black_key, darkest)) {
+    fz_drop_buffer(c, data);
+    return nullptr;
+  }
+  data->len = pixels;
+  fz_compressed_buffer* cbuf = nullptr;
+  fz_colorspace* stored = nullptr;
+  fz_colorspace* indexed = nullptr;
+  unsigned char* palette = nullptr;
+  fz_image* result = nullptr;
+  fz_var(cbuf);
+  fz_var(stored);
+  fz_var(indexed);
+  fz_var(palette);
+  fz_var(result);
+  fz_try(c) {
+    const size_t bytes = static_cast<size_t>(high + 1) * nb;
+    palette = static_cast<unsigned char*>(fz_malloc(c, bytes));
+    std::memcpy(palette, lookup, bytes);
+    stored = as_stored(c, base);
+    indexed = fz_new_indexed_colorspace(c, stored, high, palette);
+    palette = nullptr;  // the colour space owns it
+    cbuf = fz_new_compressed_buffer(c);
+    cbuf->buffer = fz_keep_buffer(c, data);
+    cbuf->params.type = FZ_IMAGE_RAW;
+    fz_compressed_buffer* taken = cbuf;  // the image owns it, also when it throws
+    cbuf = nullptr;
+    result = fz_new_image_from_compressed_buffer(c, pix->w, pix->h, 8, indexed, original->xres,
+                                                 original->yres, original->interpolate, 0, nullptr,
+                                                 nullptr, taken, mask);
+  }
+  fz_always(c) {
+    fz_free(c, palette);
+    fz_drop_colorspace(c, indexed);
+    fz_drop_colorspace(c, stored);
+    fz_drop_compressed_buffer(c, cbuf);
+    fz_drop_buffer(c, data);
   }
   fz_catch(c) {
     fz_rethrow(c);
@@ -281,6 +421,9 @@ fz_image* redacted_copy(fz_context* c, fz_image* image, fz_matrix to_page, const
       result = one_bit_mask(c, copy);
     } else if (rewritable_jpeg(c, image)) {
       result = jpeg_like(c, copy, image, mask);
+    } else if (fz_colorspace_is_indexed(c, image->colorspace) &&
+               (result = indexed_like(c, copy, image, mask)) != nullptr) {
+      // A palette picture stays one.
     } else {
       fz_colorspace* stored = as_stored(c, copy->colorspace);
       fz_drop_colorspace(c, copy->colorspace);

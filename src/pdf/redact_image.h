@@ -6,7 +6,7 @@
 // (its soft mask's cleared likewise), so that the blanked area never shows beside the black box;
 // an image mask is made fine enough first that what lies outside the boxes keeps its pixels and
 // loses every pixel the box touches. The copy keeps the image's colour space (a device space stays
-// one), and a JPEG photo stays a JPEG at about its own quality.
+// one), and a JPEG photo stays a JPEG at about its own quality and size.
 
 #include <mupdf/pdf.h>
 
@@ -29,7 +29,7 @@ bool touches_any(const PageBoxes& boxes, const fz_rect& r);
 
 // The quality (1–100) on libjpeg's scale whose quantisation tables come nearest the tables of the
 // JPEG file `data`; 92 when it holds none that can be read.
-int jpeg_quality(const unsigned char* data, size_t size);
+int jpeg_quality(const unsigned char* data, size_t size) noexcept;
 
 // The content filter's image callback, for every image drawn (XObject or inline) with `ctm`
 // mapping its unit square to PDF user space: returns the image to keep or null to remove it.

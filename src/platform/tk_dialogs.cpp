@@ -51,8 +51,28 @@ tk::Args file_args(const char* command, const FileDialogOptions& o, const std::s
 TkDialogs::TkDialogs(tk::Interp& interp, std::string parent)
     : interp_(interp), parent_(std::move(parent)) {}
 
+std::string TkDialogs::run(const tk::Args& words, bool path) {
+  if (!interp_.main_window_exists()) return "";
+  try {
+    return path ? interp_.call_path(words) : interp_.call(words);
+  } catch (const tk::Error&) {
+    if (!interp_.main_window_exists()) return "";
+    throw;
+  }
+}
+
+std::vector<std::string> TkDialogs::run_path_list(const tk::Args& words) {
+  if (!interp_.main_window_exists()) return {};
+  try {
+    return interp_.call_path_list(words);
+  } catch (const tk::Error&) {
+    if (!interp_.main_window_exists()) return {};
+    throw;
+  }
+}
+
 std::optional<std::string> TkDialogs::open_file(const FileDialogOptions& o) {
-  std::string path = interp_.call_path(file_args("tk_getOpenFile", o, parent_));
+  std::string path = run(file_args("tk_getOpenFile", o, parent_), true);
   if (path.empty()) return std::nullopt;
   return path;
 }
@@ -62,11 +82,11 @@ std::vector<std::string> TkDialogs::open_files(const FileDialogOptions& o) {
   w.emplace_back("-multiple");
   w.emplace_back("1");
   // With -multiple the answer is a Tcl list of paths.
-  return interp_.call_path_list(w);
+  return run_path_list(w);
 }
 
 std::optional<std::string> TkDialogs::save_file(const FileDialogOptions& o) {
-  std::string path = interp_.call_path(file_args("tk_getSaveFile", o, parent_));
+  std::string path = run(file_args("tk_getSaveFile", o, parent_), true);
   if (path.empty()) return std::nullopt;
   return path;
 }
@@ -75,8 +95,9 @@ std::optional<SaveAnswer> TkDialogs::save_file_with_choice(const FileDialogOptio
                                                            const std::string& choice) {
   std::optional<std::string> path = save_file(o);
   if (!path) return std::nullopt;
-  const std::string a = interp_.call({"tk_messageBox", "-parent", parent_, "-icon", "question",
-                                      "-type", "yesno", "-title", o.title, "-message", choice});
+  const std::string a = run({"tk_messageBox", "-parent", parent_, "-icon", "question", "-type",
+                             "yesno", "-title", o.title, "-message", choice});
+  if (a.empty()) return std::nullopt;
   return SaveAnswer{*path, a != "no"};
 }
 
@@ -165,8 +186,8 @@ std::optional<std::string> TkDialogs::choose_color(const std::string& initial,
 }
 
 void TkDialogs::message(const char* icon, const std::string& title, const std::string& text) {
-  interp_.call({"tk_messageBox", "-parent", parent_, "-icon", icon, "-type", "ok", "-title", title,
-                "-message", text});
+  run({"tk_messageBox", "-parent", parent_, "-icon", icon, "-type", "ok", "-title", title,
+       "-message", text});
 }
 
 void TkDialogs::show_error(const std::string& title, const std::string& text) {
@@ -187,8 +208,8 @@ void TkDialogs::set_language(const std::string& code) {
 }
 
 Answer TkDialogs::ask_yes_no_cancel(const std::string& title, const std::string& text) {
-  std::string a = interp_.call({"tk_messageBox", "-parent", parent_, "-icon", "question", "-type",
-                                "yesnocancel", "-title", title, "-message", text});
+  std::string a = run({"tk_messageBox", "-parent", parent_, "-icon", "question", "-type",
+                       "yesnocancel", "-title", title, "-message", text});
   if (a == "yes") return Answer::yes;
   if (a == "no") return Answer::no;
   return Answer::cancel;

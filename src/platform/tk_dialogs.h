@@ -3,12 +3,10 @@
 // modal over the given parent window. Failures of Tk itself throw tk::Error.
 
 #include <string>
+#include <vector>
 
 #include "platform/dialogs.h"
-
-namespace tk {
-class Interp;
-}
+#include "tk/interp.h"
 
 namespace platform {
 
@@ -38,6 +36,11 @@ class TkDialogs : public Dialogs {
 
  private:
   void message(const char* icon, const std::string& title, const std::string& text);
+  // Runs a Tk dialog; gives "" (a cancel) when the main window is gone before or during it (the
+  // program ended by the system's request while the dialog was up).
+  // A file dialog's answer (`path`) is converted from the system's encoding.
+  std::string run(const tk::Args& words, bool path = false);
+  std::vector<std::string> run_path_list(const tk::Args& words);
   tk::Interp& interp_;
   std::string parent_;
 };

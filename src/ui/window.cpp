@@ -57,6 +57,15 @@ Toplevel::Toplevel(const Widget& parent, const ToplevelOptions& o)
   set_title(o.title);
   set_geometry(o.width, o.height);
   if (o.transient_for) interp().call({"wm", "transient", path(), o.transient_for->path()});
+  // Escape closes a secondary window as its close button in the title bar does.
+  bind("<Escape>", [&i = interp(), p = path()](const tk::Event&) {
+    const std::string close = i.call({"wm", "protocol", p, "WM_DELETE_WINDOW"});
+    if (close.empty())
+      i.call({"destroy", p});
+    else
+      i.call({close});
+    return tk::Flow::stop;
+  });
 }
 
 }  // namespace ui

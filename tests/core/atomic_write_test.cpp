@@ -328,6 +328,35 @@ TEST(AtomicWrite, InterruptingSignalsRemoveTheTemporaryFile) {
   }
 }
 
+// A program that handles SIGTERM itself (the editor ends on its event loop): the signal goes to
+// its handler, the process goes on, and so does the save, which keeps its temporary file and
+// completes.
+TEST(AtomicWrite, ASignalTheProgramHandlesLetsTheSaveGoOn) {
+  testpdf::TempDir dir;
+  quorel::atomic_write(dir / "doc.pdf", bytes_of("old"));
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    static volatile sig_atomic_t heard = 0;
+    struct sigaction action {};
+    action.sa_handler = [](int) { heard = 1; };
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGTERM, &action, nullptr);
+    platform::FileReplacement replacement(dir / "doc.pdf");
+    replacement.write_temporary(bytes_of("new"));
+    ::kill(::getpid(), SIGTERM);
+    if (!heard) ::_exit(3);
+    if (names_in(dir.path()).size() != 2) ::_exit(4);  // the temporary file was taken away
+    replacement.put_in_place();
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_THAT(names_in(dir.path()), ElementsAre("doc.pdf"));
+  EXPECT_EQ(read(dir / "doc.pdf"), bytes_of("new"));
+}
+
 // A real full disk: a 64 KiB memory file system (needs root, and a system that allows it).
 TEST(AtomicWrite, FullDiskKeepsTheOldFileByteForByte) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";

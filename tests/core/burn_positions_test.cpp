@@ -1,13 +1,17 @@
 // Censure boxes take out what lies under them and move nothing else.
 #include <gtest/gtest.h>
+#include <mupdf/pdf.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "core/annotations.h"
 #include "core/burn.h"
+#include "core/words.h"
 #include "pdf/redact_check.h"
 #include "support/burn_fixtures.h"
+#include "support/tools.h"
 
 using namespace burn_test;
 
@@ -216,4 +220,96 @@ TEST(BurnPositions, CheckComparesEveryCharacterThatNoBoxReaches) {
       EXPECT_STREQ(e.what(), c.error);
     }
   }
+}
+
+// A page turned by /Rotate, whose media box does not start at 0,0, with or without a crop box
+// smaller than it: the box drawn where a word shows (the word layer's box, and the box the
+// censor mode makes from it on the canvas at zoom 1.5, on whole pixels) takes that word from the
+// file and paints it black where a reader shows it, and the word beside it stays.
+TEST(BurnPositions, ABoxWhereTheWordShowsTakesItOnTurnedAndShiftedPages) {
+  struct Origin {
+    double x, y;
+  };
+  for (int rotate : {0, 90, 180, 270, -90})
+    for (Origin o : {Origin{0, 0}, Origin{100, 200}, Origin{-50, -30}})
+      for (bool cropped : {false, true})
+        for (bool inherited : {false, true}) {
+          const std::string name = "/Rotate " + std::to_string(rotate) + ", media box at " +
+                                   std::to_string(int(o.x)) + "," + std::to_string(int(o.y)) +
+                                   (cropped ? ", cropped" : "") +
+                                   (inherited ? ", from the page tree" : "");
+          SCOPED_TRACE(name);
+          auto at = [&](double x, double y) {
+            return std::to_string(o.x + x) + " " + std::to_string(o.y + y);
+          };
+          FixturePage p;
+          p.media_box = at(0, 0) + " " + at(612, 792);
+          if (cropped) p.crop_box = at(60, 110) + " " + at(460, 610);
+          p.rotate = rotate;
+          p.content = "BT /F2 14 Tf " + at(150, 300) + " Td (Hidden) Tj ET BT /F2 14 Tf " +
+                      at(150, 340) + " Td (Kept) Tj ET";
+          // A note over the word, which goes with it, and one far from it, which stays.
+          const std::string over = "<< /Type /Annot /Subtype /Square /Rect [" + at(160, 302) + " " +
+                                   at(190, 310) + "] /C [1 0 0] >>";
+          const std::string far = "<< /Type /Annot /Subtype /Square /Rect [" + at(300, 400) + " " +
+                                  at(340, 420) + "] /C [0 0 1] >>";
+          p.annots = {over, far};
+          // The page's boxes and turn given by the page tree's node instead of the page.
+          const pdf::Bytes pristine =
+              !inherited ? make_pdf({p})
+                         : pdf_of_objects(
+                               {"<< /Type /Catalog /Pages 2 0 R >>",
+                                "<< /Type /Pages /Kids [3 0 R] /Count 1 /MediaBox [" + p.media_box +
+                                    "]" + (cropped ? " /CropBox [" + p.crop_box + "]" : "") +
+                                    " /Rotate " + std::to_string(rotate) + " >>",
+                                "<< /Type /Page /Parent 2 0 R /Contents 4 0 R "
+                                "/Resources << /Font << /F2 5 0 R >> >> /Annots [6 0 R 7 0 R] >>",
+                                stream("", p.content),
+                                "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+                                "/Encoding /WinAnsiEncoding >>",
+                                over, far},
+                               1);
+          auto doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(pristine));
+          std::vector<quorel::Word> words = quorel::get_page_words(doc, 0);
+          quorel::trim_adjacent_lines(words);
+          const quorel::Word* hidden = nullptr;
+          for (const quorel::Word& w : words)
+            if (w.text == "Hidden") hidden = &w;
+          ASSERT_NE(hidden, nullptr);
+          const pdf::Rect shown{hidden->x0, hidden->y0, hidden->x1, hidden->y1};
+
+          const double zoom = 1.5;
+          const quorel::PagePos slot{20, 30, 0, 0};
+          const quorel::Annotation from_canvas = quorel::create_redaction_from_bbox(
+              0, std::floor(slot.x + shown.x0 * zoom), std::floor(slot.y + shown.y0 * zoom),
+              std::ceil(slot.x + shown.x1 * zoom), std::ceil(slot.y + shown.y1 * zoom), slot, zoom);
+          for (const quorel::Annotation& box : {censure_record(0, shown), from_canvas}) {
+            const pdf::Bytes out = quorel::burn_document(pristine, {box});
+            std::string text = page_text(out, 0);  // a line per character on a turned page
+            std::erase(text, '\n');
+            EXPECT_EQ(text.find("Hidden"), std::string::npos) << text;
+            EXPECT_NE(text.find("Kept"), std::string::npos) << text;
+#ifndef _WIN32  // poppler is a Linux program; MuPDF's extraction above is the check there
+            const std::string poppler = testsupport::tool_output(
+                {"pdftotext", "-cropbox", write_temp(out, "turned.pdf").string(), "-"});
+            EXPECT_EQ(poppler.find("Hidden"), std::string::npos) << poppler;
+            EXPECT_NE(poppler.find("Kept"), std::string::npos) << poppler;
+#endif
+            {
+              auto result = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(out));
+              fz_context* c = pdf::ctx();
+              pdf_obj* annots =
+                  pdf_dict_get(c, pdf_lookup_page_obj(c, result.raw(), 0), PDF_NAME(Annots));
+              ASSERT_EQ(pdf_array_len(c, annots), 1)
+                  << "the note over the word goes, not the other";
+              pdf_obj* kept = pdf_array_get(c, annots, 0);
+              EXPECT_EQ(pdf_to_real(c, pdf_array_get(c, pdf_dict_get(c, kept, PDF_NAME(C)), 2)), 1);
+            }
+            // A reader shows the crop box turned: the black lies where the word showed.
+            const Rendering r = render(out, 0);
+            const pdf::Point mid = shown.centre();
+            const auto px = r.at(static_cast<int>(mid.x), static_cast<int>(mid.y));
+            EXPECT_LT(px[0] + px[1] + px[2], 60) << "no black where the word showed";
+          }
+        }
 }

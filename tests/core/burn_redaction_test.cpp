@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -16,13 +17,11 @@
 #include "support/pdf_builder.h"
 #include "support/tools.h"
 
-#ifdef _WIN32
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
 #include "pdf/context.h"
 #include "pdf/document.h"
-#endif
 
 using namespace burn_test;
 using quorel::Annotation;
@@ -321,21 +320,51 @@ TEST(BurnRedaction, RulesDrawnAsTinyImageMasksLoseOnlyThePartUnderTheBox) {
   EXPECT_EQ(page_text(out, 0).find("Word"), std::string::npos);
 }
 
-TEST(BurnRedaction, LinksTouchingTheBoxGoWithTheirTargetsOthersStay) {
+// A link the box crosses keeps its parts outside the box, with its target (a table of contents
+// line keeps working for the words left), unless its target names the censored word; a link away
+// from the box stays as it was.
+TEST(BurnRedaction, LinksCrossingTheBoxKeepTheirPartsOutsideUnlessTheTargetNamesTheWord) {
   FixturePage p;
-  p.content = times_lines({"Click here"}, 700, 11);
+  p.content = times_lines({"Click here now", "Second line"}, 700, 20);
   p.annots = {
-      "<< /Type /Annot /Subtype /Link /Rect [70 690 150 705] /A << /S /URI /URI "
-      "(https://secret.invalid/) >> >>",
+      "<< /Type /Annot /Subtype /Link /Rect [70 698 160 709] /A << /S /URI /URI "
+      "(https://kept.invalid/) >> >>",
+      "<< /Type /Annot /Subtype /Link /QuadPoints [70 685 160 685 70 672 160 672] /Rect [70 672 "
+      "160 705] /A << /S /URI /URI (https://quads.invalid/) >> >>",
+      "<< /Type /Annot /Subtype /Link /Rect [70 698 160 709] /A << /S /URI /URI "
+      "(https://example.invalid/here) >> >>",
       "<< /Type /Annot /Subtype /Link /Rect [300 300 350 320] /A << /S /URI /URI "
-      "(https://kept.invalid/) >> >>"};
-  pdf::Bytes pristine = make_pdf({p});
-  pdf::Bytes out = quorel::burn_document(pristine, {censure(0, word_box(pristine, 0, "here"))});
-  std::string file(out.begin(), out.end());
-  std::string streams = decoded_streams(out);
-  std::string all = file + streams;
-  EXPECT_EQ(all.find("secret.invalid"), std::string::npos);
-  EXPECT_NE(all.find("kept.invalid"), std::string::npos);
+      "(https://far.invalid/) >> >>"};
+  const pdf::Bytes pristine = make_pdf({p});
+  const pdf::Rect here = word_box(pristine, 0, "here");
+  const pdf::Rect second = word_box(pristine, 0, "Second");
+  const pdf::Bytes out = quorel::burn_document(pristine, {censure(0, here)});
+  const std::string all = std::string(out.begin(), out.end()) + decoded_streams(out);
+  EXPECT_EQ(all.find("example.invalid"), std::string::npos) << "its target names the word";
+
+  // The links of the saved page by target, with their areas in page points.
+  pdf::Document doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(out));
+  fz_context* c = pdf::ctx();
+  std::map<std::string, std::vector<fz_rect>> links;
+  fz_page* page = fz_load_page(c, &doc.raw()->super, 0);
+  fz_link* first = fz_load_links(c, page);
+  for (fz_link* l = first; l; l = l->next) links[l->uri].push_back(l->rect);
+  fz_drop_link(c, first);
+  fz_drop_page(c, page);
+  ASSERT_EQ(links.count("https://kept.invalid/"), 1u);
+  ASSERT_EQ(links.count("https://far.invalid/"), 1u);
+  EXPECT_EQ(links["https://far.invalid/"].size(), 1u);
+  const auto& kept = links["https://kept.invalid/"];
+  ASSERT_EQ(kept.size(), 2u) << "before and after the box";
+  for (const fz_rect& r : kept) {
+    const pdf::Rect part{r.x0, r.y0, r.x1, r.y1};
+    EXPECT_FALSE(part.touches(here)) << r.x0 << " " << r.x1;
+    EXPECT_GT(part.width(), 5);
+  }
+  // The link given by its quadrilateral, over the second line only, is not reached: whole.
+  ASSERT_EQ(links.count("https://quads.invalid/"), 1u);
+  EXPECT_EQ(links["https://quads.invalid/"].size(), 1u);
+  EXPECT_LT(links["https://quads.invalid/"][0].y0, second.y1);
 }
 
 TEST(BurnRedaction, ABoxOverNothingLeavesThePageContentAsItWas) {

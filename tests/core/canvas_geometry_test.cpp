@@ -116,26 +116,41 @@ TEST(CanvasGeometry, SelectionHandles) {
   EXPECT_EQ(rotation_handle_oval(box), (Rect{192, 170, 208, 186}));
 }
 
-TEST(CanvasGeometry, FloatingToolbarIsCentredAboveAndClamped) {
+TEST(CanvasGeometry, FloatingToolbarIsCentredAboveOrBelowAndClamped) {
   struct Case {
     const char* name;
     Rect box;
     double sx, sy;
     double cw, ch;
     Point at;
+    std::vector<Rect> others = {};
   };
   // A toolbar of 200 × 40 pixels.
   const Case cases[] = {
       {"above the box", {300, 400, 500, 450}, 0, 0, 1000, 800, {300, 352}},
       {"scrolled", {300, 400, 500, 450}, 100, 300, 1000, 800, {200, 52}},
-      {"top of the view", {300, 30, 500, 80}, 0, 0, 1000, 800, {300, 5}},
+      // No room above: below the box rather than over it.
+      {"top of the view", {300, 30, 500, 80}, 0, 0, 1000, 800, {300, 88}},
+      {"scrolled to the top of the view", {300, 330, 500, 380}, 0, 300, 1000, 800, {300, 88}},
+      // Another object where it would go: below, when that is free.
+      {"object above", {300, 400, 500, 450}, 0, 0, 1000, 800, {300, 458}, {{350, 360, 380, 370}}},
+      {"objects above and below",
+       {300, 400, 500, 450},
+       0,
+       0,
+       1000,
+       800,
+       {300, 352},
+       {{350, 360, 380, 370}, {350, 470, 380, 480}}},
+      {"object aside", {300, 400, 500, 450}, 0, 0, 1000, 800, {300, 352}, {{600, 360, 700, 370}}},
       {"left edge", {0, 400, 40, 450}, 0, 0, 1000, 800, {5, 352}},
       {"right edge", {950, 400, 1000, 450}, 0, 0, 1000, 800, {795, 352}},
       {"scrolled out below", {300, 2000, 500, 2050}, 0, 0, 1000, 800, {300, 755}},
       {"canvas too small", {300, 400, 500, 450}, 0, 0, 150, 30, {5, 5}},
   };
   for (const Case& c : cases) {
-    const Point p = floating_toolbar_position(c.box, c.sx, c.sy, 200, 40, c.cw, c.ch);
+    const Point p =
+        floating_toolbar_position(c.box, c.sx, c.sy, 200, 40, c.cw, c.ch, false, c.others);
     EXPECT_EQ(p.x, c.at.x) << c.name;
     EXPECT_EQ(p.y, c.at.y) << c.name;
   }
@@ -144,5 +159,5 @@ TEST(CanvasGeometry, FloatingToolbarIsCentredAboveAndClamped) {
   const Rect shape{300, 400, 500, 450};
   EXPECT_EQ(floating_toolbar_position(shape, 0, 0, 200, 40, 1000, 800, true).y, 322);
   EXPECT_EQ(floating_toolbar_position(shape, 0, 0, 200, 40, 1000, 800, true).x, 300);
-  EXPECT_EQ(floating_toolbar_position({300, 30, 500, 80}, 0, 0, 200, 40, 1000, 800, true).y, 5);
+  EXPECT_EQ(floating_toolbar_position({300, 30, 500, 80}, 0, 0, 200, 40, 1000, 800, true).y, 88);
 }

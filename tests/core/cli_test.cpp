@@ -1,6 +1,8 @@
 // quorel-cli run as users run it: a separate process, its exit status, its output and its files.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include "core/burn.h"
 #include "core/command_line.h"
 #include "core/words.h"
+#include "pdf/context.h"
 #include "platform/utf8_path.h"
 #include "posix_shim.h"
 #include "support/bad_files.h"
@@ -26,7 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ElementsAre;
 using testing::HasSubstr;
-using testing::Not;
 
 using Result = testsupport::ProcessResult;
 
@@ -390,10 +392,16 @@ TEST(CliBurn, ReportsTheCoveredPhrasesCopiesAndRemovesThemOnlyWhenAsked) {
                      {"height", r.y1 - r.y0}});
   const std::string json = boxes.dump();
   testpdf::write_file(dir / "boxes.json", pdf::Bytes(json.begin(), json.end()));
+  // The document information's texts, "Title|Subject|Keywords".
   auto info = [&](const std::string& file) {
-    Result r = run_program("pdfinfo", {(dir / file).string()});
-    EXPECT_EQ(r.status, 0) << r.err;
-    return r.out;
+    const pdf::Document doc = pdf::Document::open_file(dir / file);
+    fz_context* c = pdf::ctx();
+    pdf_obj* dict = pdf_dict_get(c, pdf_trailer(c, doc.raw()), PDF_NAME(Info));
+    std::string out;
+    for (const char* key : {"Title", "Subject", "Keywords"})
+      out +=
+          std::string(out.empty() ? "" : "|") + pdf_to_text_string(c, pdf_dict_gets(c, dict, key));
+    return out;
   };
 
   Result r = cli({"burn", "-o", "kept.pdf", "in.pdf", "boxes.json"}, dir.path());
@@ -401,15 +409,12 @@ TEST(CliBurn, ReportsTheCoveredPhrasesCopiesAndRemovesThemOnlyWhenAsked) {
   EXPECT_THAT(r.err, HasSubstr("kept beyond the pages"));
   EXPECT_THAT(r.err, HasSubstr("document information (1)"));
   EXPECT_THAT(r.err, HasSubstr("\"About John Smith\" -> \"About           \""));
-  EXPECT_THAT(info("kept.pdf"), HasSubstr("About John Smith"));
+  EXPECT_EQ(info("kept.pdf"), "About John Smith|Smith alone|John");
 
   r = cli({"burn", "--remove-copies", "-o", "removed.pdf", "in.pdf", "boxes.json"}, dir.path());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_THAT(r.err, HasSubstr("also removed beyond the pages: document information (1)"));
-  const std::string removed = info("removed.pdf");
-  EXPECT_THAT(removed, Not(HasSubstr("John Smith")));
-  EXPECT_THAT(removed, HasSubstr("Smith alone"));
-  EXPECT_THAT(removed, testing::ContainsRegex("Keywords: +John"));
+  EXPECT_EQ(info("removed.pdf"), "About           |Smith alone|John");
 }
 
 TEST(CliBurn, BadRecordsFailAndLeaveTheOutputAlone) {
@@ -524,8 +529,8 @@ TEST(CliErrors, BadInputsFailCleanlyInEveryCommand) {
 
 // The shared table of bad files in every command. A file refused fails with status 1, names the
 // file and the reason and writes nothing; a file the library repairs works as a sound one, with a
-// warning; a sound file without pages is an empty document (alone it leaves the merge nothing to
-// merge).
+// warning; a sound file without pages is an empty document: listed, merged after another, but
+// never written alone (censor, number and burn refuse it; the merge has nothing to merge).
 TEST(CliErrors, EveryBadFileInEveryCommand) {
   testpdf::TempDir dir;
   named_pages(dir / "good.pdf", "G", 1);
@@ -553,6 +558,13 @@ TEST(CliErrors, EveryBadFileInEveryCommand) {
         EXPECT_THAT(r.err, HasSubstr(c.file));
         EXPECT_THAT(r.err, HasSubstr(c.reason));
         EXPECT_EQ(r.out, "");
+        EXPECT_EQ(slurp(dir / "out.pdf"), "old");
+        continue;
+      }
+      if (c.outcome == badfile::Outcome::empty && args[0] != "merge" && args[0] != "words") {
+        // A document without a page is not written: it would replace a file by nothing.
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("the document has no page"));
         EXPECT_EQ(slurp(dir / "out.pdf"), "old");
         continue;
       }

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #endif
 
+#include <optional>
+
 #include "core/words.h"
 #include "support/pdf_builder.h"
 
@@ -167,5 +169,60 @@ TEST(Document, OpenFileReadsOnceAndReportsTheSystemReason) {
   }
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+// Every way opening fails has its kind, for a message in the user's language: the file itself,
+// what it holds, a password, a limit of the engine, memory.
+TEST(OpenFailures, EachFailureHasItsKind) {
+  testpdf::TempDir dir;
+  const pdf::Bytes good = testpdf::build_pdf({testpdf::text_page({"Hello"})});
+  std::string cut(good.begin(), good.end());
+  cut.resize(cut.size() / 2);
+  struct Row {
+    std::string name;
+    std::optional<pdf::Bytes> bytes;  // none: the row opens `dir` itself (a folder)
+    pdf::OpenFailure kind;
+  };
+  const std::vector<Row> rows = {
+      {"empty", pdf::Bytes{}, pdf::OpenFailure::not_pdf},
+      {"text", pdf::Bytes{'h', 'e', 'l', 'l', 'o'}, pdf::OpenFailure::not_pdf},
+      {"cut in half", pdf::Bytes(cut.begin(), cut.end()), pdf::OpenFailure::damaged},
+      {"password", testpdf::encrypt(good, "user", "owner"), pdf::OpenFailure::protected_pdf},
+      {"a folder", std::nullopt, pdf::OpenFailure::unreadable},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    try {
+      if (r.bytes) {
+        testpdf::write_file(dir.path() / "f.pdf", *r.bytes);
+        pdf::Document::open_file(dir.path() / "f.pdf");
+      } else {
+        pdf::Document::open_file(dir.path());
+      }
+      ADD_FAILURE() << "opened";
+    } catch (const std::exception& e) {
+      EXPECT_EQ(pdf::open_failure(e), r.kind) << e.what();
+      EXPECT_NE(std::string(e.what()), "");
+    }
+  }
+  // Memory running out while MuPDF opens the file.
+  const auto bytes = share(good);
+  bool failed = false;
+  for (long n = 0; n < 400 && !failed; n += 7) {
+    pdf::fail_allocations_after(n);
+    try {
+      pdf::Document::open_bytes(bytes);
+    } catch (const std::exception& e) {
+      failed = true;
+      EXPECT_EQ(pdf::open_failure(e), pdf::OpenFailure::out_of_memory) << e.what();
+    }
+    pdf::fail_allocations_after(-1);
+  }
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(pdf::open_failure(std::bad_alloc()), pdf::OpenFailure::out_of_memory);
+}
 
 }  // namespace

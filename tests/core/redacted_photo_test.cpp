@@ -206,6 +206,7 @@ TEST(RedactedPhoto, ADeviceRgbJpegTurnsBlackExactlyUnderTheBoxAndKeepsItsSpaceAn
   unsigned char* bytes = nullptr;
   const size_t size = fz_buffer_storage(c, raw, &bytes);
   EXPECT_NEAR(pdf::jpeg_quality(bytes, size), 80, 2);
+  EXPECT_LT(size, jpeg.size() * 12 / 10) << "was " << jpeg.size();
   fz_drop_buffer(c, raw);
   pdf_drop_obj(c, image);
 
@@ -228,4 +229,62 @@ TEST(RedactedPhoto, ADeviceRgbJpegTurnsBlackExactlyUnderTheBoxAndKeepsItsSpaceAn
   EXPECT_EQ(blue, 0);
   EXPECT_EQ(light_inside, 0);
   EXPECT_EQ(changed_beside, 0) << "pixels beside the box changed";
+}
+
+// A palette picture under a box stays one, with its palette: the pixels wholly under the box take
+// black, or the palette's darkest colour when it has no black.
+TEST(RedactedPhoto, APalettePictureKeepsItsPalette) {
+  struct Case {
+    const char* name;
+    std::string palette;  // four RGB colours
+    int black;            // the index the covered pixels take
+  };
+  const std::vector<Case> cases = {{"no black: the darkest", "FF0000 00FF00 0000FF FFFF00", 2},
+                                   {"a black", "FF0000 00FF00 FFFF00 000000", 3}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::string samples;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+        samples += static_cast<char>((x + y) % 4 == k.black ? 0 : (x + y) % 4);
+    const pdf::Bytes placed = pdf_of_objects(
+        {"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+         "/Resources << /XObject << /Pal 5 0 R >> >> >>",
+         stream("", "q 100 0 0 100 100 592 cm /Pal Do Q"),
+         stream("/Type /XObject /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 8 "
+                "/ColorSpace [/Indexed /DeviceRGB 3 <" +
+                    k.palette + ">]",
+                samples)},
+        1);
+    // The left half of the picture.
+    const pdf::Bytes out = quorel::burn_document(placed, {censure_record(0, {90, 90, 150, 210})});
+
+    auto doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(out));
+    fz_context* c = pdf::ctx();
+    int num = 1;
+    pdf_obj* image = nullptr;
+    for (; num < pdf_xref_len(c, doc.raw()) && !image; ++num) {
+      pdf_obj* obj = pdf_load_object(c, doc.raw(), num);
+      if (pdf_name_eq(c, pdf_dict_get(c, obj, PDF_NAME(Subtype)), PDF_NAME(Image)))
+        image = pdf_keep_obj(c, obj);
+      pdf_drop_obj(c, obj);
+    }
+    ASSERT_NE(image, nullptr);
+    pdf_obj* cs = pdf_dict_get(c, image, PDF_NAME(ColorSpace));
+    EXPECT_STREQ(pdf_to_name(c, pdf_array_get(c, cs, 0)), "Indexed");
+    EXPECT_STREQ(pdf_to_name(c, pdf_array_get(c, cs, 1)), "DeviceRGB");
+    EXPECT_EQ(pdf_array_get_int(c, cs, 2), 3);
+    fz_buffer* data = pdf_load_stream_number(c, doc.raw(), num - 1);
+    unsigned char* bytes = nullptr;
+    const size_t size = fz_buffer_storage(c, data, &bytes);
+    ASSERT_EQ(size, 64u);
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(bytes[y * 8 + x],
+                  x < 4 ? k.black : static_cast<unsigned char>(samples[y * 8 + x]))
+            << x << "," << y;
+    fz_drop_buffer(c, data);
+    pdf_drop_obj(c, image);
+  }
 }

@@ -98,7 +98,9 @@ const std::vector<Case> CASES = {
 
 TEST(TextMatch, SameMatchesInEveryLocale) {
 #ifdef _WIN32
-  const char* utf8_locale = ".UTF8";
+  // The C runtime the Windows build links has no UTF-8 locale: a code-page locale whose case
+  // rules differ from C's stands in.
+  const char* utf8_locale = "French_France.1252";
 #else
   const char* utf8_locale = "C.UTF-8";
 #endif

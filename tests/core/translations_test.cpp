@@ -110,6 +110,8 @@ const std::vector<std::string> ALL_KEYS = {"title",
                                            "shortcut_paste",
                                            "shortcut_deselect",
                                            "shortcut_nudge",
+                                           "shortcut_next_tab",
+                                           "shortcut_previous_tab",
                                            "password_title",
                                            "password_prompt",
                                            "password_wrong",
@@ -119,6 +121,15 @@ const std::vector<std::string> ALL_KEYS = {"title",
                                            "licenses",
                                            "err_license_missing",
                                            "cli_help",
+                                           "warning",
+                                           "pdf_repaired",
+                                           "pdf_repair_lost",
+                                           "err_open_damaged",
+                                           "err_open_protected",
+                                           "err_open_not_pdf",
+                                           "err_open_too_large",
+                                           "err_open_no_memory",
+                                           "err_open_unreadable",
                                            "err_pdf_open",
                                            "err_pdf_corrupt",
                                            "err_save_failed",
@@ -165,7 +176,7 @@ TextTable laid_over(TextTable base, const TextTable& members) {
 
 TEST(BuiltinTexts, BothTablesHoldTheSameKeys) {
   const std::set<std::string> expected(ALL_KEYS.begin(), ALL_KEYS.end());
-  ASSERT_EQ(expected.size(), 119u);
+  ASSERT_EQ(expected.size(), 130u);
   ASSERT_EQ(TRANSLATIONS().size(), 2u);
   for (const char* lang : {"fr", "en"}) {
     const TextTable& table = TRANSLATIONS().at(lang);

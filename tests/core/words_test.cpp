@@ -148,3 +148,22 @@ TEST(Words, LettersOfScriptsWithoutSpacesAreWordsOfTheirOwn) {
   EXPECT_NEAR(hits[0].boxes[0].x0, words[1].x0, 0.01);
   EXPECT_NEAR(hits[0].boxes[0].x1, words[2].x1, 0.01);
 }
+
+// A neighbour whose character box runs over the first letters of an occurrence (a ligature's
+// wide box, a glyph set over another) cuts the occurrence's box at most to the middle of its
+// first letter, so that the letter is still taken.
+TEST(Words, ANeighbourRunningOverAnOccurrenceNeverUncoversItsLetters) {
+  quorel::Word off{"off", 470, 608, 496, 622};
+  off.char_boxes = {{470, 611, 480, 621}, {480, 608, 485, 622}, {485, 608, 496, 622}};
+  quorel::Word the{"the", 485.2, 611, 499, 621};
+  the.char_boxes = {{485.2, 611, 489, 621}, {489, 611, 494, 621}, {494, 611, 499, 621}};
+  quorel::Word next{"bottom", 498, 611, 530, 621};
+  next.char_boxes = {{498, 611, 504, 621}, {504, 611, 510, 621}, {510, 611, 514, 621},
+                     {514, 611, 518, 621}, {518, 611, 524, 621}, {524, 611, 530, 621}};
+  const quorel::TextMatcher m({"the"}, {});
+  const std::vector<quorel::WordHit> hits = quorel::find_words({off, the, next}, m);
+  ASSERT_EQ(hits.size(), 1u);
+  ASSERT_EQ(hits[0].boxes.size(), 1u);
+  EXPECT_LE(hits[0].boxes[0].x0, (485.2 + 489) / 2) << "the t is uncovered";
+  EXPECT_GE(hits[0].boxes[0].x1, (494 + 499) / 2) << "the e is uncovered";
+}

@@ -33,6 +33,17 @@ std::string details(const std::string& message) {
   return nl == std::string::npos ? std::string() : message.substr(nl + 1);
 }
 
+// The sentence an error dialog starts with for each row the table refuses, by the kind of its
+// failure (a cancelled password prompt shows nothing).
+std::string refusal(const PdfCase& c) {
+  if (c.name == "empty file" || c.name == "random bytes") return "This file is not a PDF.";
+  if (c.name == "deleted") return "This file cannot be read.";
+  return "This PDF file is damaged beyond repair.";
+}
+
+const char* const kRepaired =
+    "This file was damaged: it was repaired when opened. Check it before saving it.";
+
 // What the library says of a file it refuses.
 std::string library_text(const std::filesystem::path& path) {
   try {
@@ -154,7 +165,13 @@ TEST_F(BadInputTest, OpeningInTheEditor) {
     switch (c.outcome) {
       case Outcome::refused: {
         expect_password_asked(c);
-        const std::string reason = one_error("Unable to open PDF.");
+        if (c.reason == "password") {
+          // Cancelling the prompt is the user's choice: nothing opens, nothing is said.
+          EXPECT_TRUE(messages().empty());
+          EXPECT_EQ(snapshot(), before);
+          break;
+        }
+        const std::string reason = one_error(refusal(c));
         EXPECT_EQ(reason, library_text(path));
         EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
         EXPECT_EQ(snapshot(), before);
@@ -162,7 +179,14 @@ TEST_F(BadInputTest, OpeningInTheEditor) {
         break;
       }
       case Outcome::opens: {
-        EXPECT_TRUE(messages().empty());
+        // A repaired file opens with one warning that says so.
+        const std::vector<Shown> said = messages();
+        ASSERT_EQ(said.size(), c.repaired ? 1u : 0u);
+        if (c.repaired) {
+          EXPECT_EQ(said[0].kind, Kind::warning);
+          EXPECT_EQ(said[0].title, "Warning");
+          EXPECT_EQ(said[0].message, kRepaired);
+        }
         EXPECT_EQ(a.state.current_file_path, platform::utf8_of(path));
         EXPECT_EQ(a.state.total_pages, c.pages);
         EXPECT_TRUE(a.annotations().empty());
@@ -245,7 +269,13 @@ TEST_F(BadInputTest, AddingToTheModifyTab) {
       continue;
     }
     expect_password_asked(c);
-    const std::string reason = one_error("Unable to open PDF.");
+    if (c.reason == "password") {
+      EXPECT_TRUE(messages().empty());  // cancelled: nothing added, nothing said
+      EXPECT_EQ(tab().listbox.items(), Strings{"a.pdf"});
+      continue;
+    }
+    const std::string reason =
+        one_error(c.outcome == Outcome::refused ? refusal(c) : "Unable to open PDF.");
     if (c.outcome == Outcome::refused) {
       EXPECT_EQ(reason, library_text(path));
       EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
@@ -405,6 +435,89 @@ TEST_F(BadInputTest, HandingOverToTheModifyTab) {
     ASSERT_EQ(tab().sources.size(), 1u);
     EXPECT_EQ(tab().sources[0].pages_to_keep.size(), static_cast<size_t>(pages));
   }
+}
+
+// The editor's save on damaged files MuPDF repairs: the file says once that it was repaired,
+// and a censure box over "B1" takes the word out of the saved file (before, a repair met in
+// the middle of the burn dropped the redaction and the save said it had succeeded). A file
+// whose pages cannot all be written is refused and left as it was.
+TEST_F(BadInputTest, SavingARepairedFileCensorsItAndAShortSaveIsRefused) {
+  PDFEditorV10& a = start("edit");
+  const pdf::Bytes good = named_pages("B", 2);
+  const std::vector<std::pair<std::string, pdf::Bytes>> variants = {
+      {"entry into a stream", badfile::with_entry_into_stream(good)},
+      {"every offset shifted", badfile::with_wrong_xref_offsets(good)},
+      {"table removed", badfile::without_xref(good)},
+      {"offsets all 0", badfile::with_zero_xref_offsets(good)}};
+  for (const auto& [name, bytes] : variants) {
+    SCOPED_TRACE(name);
+    const std::filesystem::path path = dir / "damaged.pdf";
+    testpdf::write_file(path, bytes);
+    dialogs.shown.clear();
+    if (a._document_modified()) dialogs.question_answers.push_back(platform::Answer::no);
+    open_in_editor(path);
+    ASSERT_EQ(dialogs.of_kind(Kind::warning).size(), 1u);
+    EXPECT_EQ(dialogs.of_kind(Kind::warning)[0].message, kRepaired);
+    ASSERT_EQ(a.state.total_pages, 2);
+    // "B1": 12-point Helvetica from x 72 at baseline 72.
+    a.editing.edit([&](quorel::AnnotationStore& records, auto&) {
+      records.push_back(quorel::create_censure_annotation(0, 70, 60, [](quorel::Annotation& r) {
+        r.width = 20;
+        r.height = 16;
+      }));
+    });
+    ASSERT_TRUE(a.save_pdf_edit(false));
+    EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
+    EXPECT_EQ(page_words(pdf::Document::open_file(path)), (Strings{"", "B2"}));
+  }
+
+  // The page tree claims three pages and holds two: the written file would have fewer.
+  const std::filesystem::path short_file = dir / "short.pdf";
+  testpdf::write_file(short_file, badfile::from_objects(
+                                      {"<< /Type /Catalog /Pages 2 0 R >>",
+                                       "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 3 >>",
+                                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>",
+                                       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>"}));
+  const pdf::Bytes before = pdf::read_file(short_file);
+  dialogs.question_answers.push_back(platform::Answer::no);
+  open_in_editor(short_file);
+  ASSERT_EQ(a.state.total_pages, 3);
+  a.editing.edit([&](quorel::AnnotationStore& records, auto&) {
+    records.push_back(quorel::create_text_annotation(0, 20, 20));
+  });
+  dialogs.shown.clear();
+  EXPECT_FALSE(a.save_pdf_edit(false));
+  const std::string reason = one_error("Save failed.");
+  EXPECT_NE(reason.find("pages"), std::string::npos) << reason;
+  EXPECT_TRUE(pdf::read_file(short_file) == before) << "the file is untouched";
+  EXPECT_TRUE(a._document_modified());
+
+  // A sound document without a page opens empty, and is never written over its file.
+  const std::filesystem::path none = dir / "none.pdf";
+  testpdf::write_file(none, badfile::no_pages());
+  const pdf::Bytes empty = pdf::read_file(none);
+  dialogs.question_answers.push_back(platform::Answer::no);
+  open_in_editor(none);
+  ASSERT_EQ(a.state.total_pages, 0);
+  dialogs.shown.clear();
+  EXPECT_FALSE(a.save_pdf_edit(false));
+  EXPECT_NE(one_error("Save failed.").find("no page"), std::string::npos);
+  EXPECT_TRUE(pdf::read_file(none) == empty);
+
+  // A repair that lost a page's font says which page, once, as the file opens.
+  std::string lossy(good.begin(), good.end());
+  const size_t font = lossy.find("/BaseFont");
+  const size_t start = lossy.rfind("\n", lossy.rfind(" 0 obj", font)) + 1;
+  lossy.erase(start, lossy.find("endobj", font) + 6 - start);
+  const std::filesystem::path lost = dir / "lost.pdf";
+  testpdf::write_file(lost, badfile::without_xref(pdf::Bytes(lossy.begin(), lossy.end())));
+  dialogs.shown.clear();
+  open_in_editor(lost);
+  ASSERT_EQ(dialogs.of_kind(Kind::warning).size(), 1u);
+  EXPECT_EQ(dialogs.of_kind(Kind::warning)[0].message,
+            std::string(kRepaired) +
+                "\n\nThe repair could not recover all the content (text, fonts or pictures) of "
+                "these pages: 1, 2");
 }
 
 // A picture that cannot be decoded shows "Unable to load image." with the reason and adds

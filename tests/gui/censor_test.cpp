@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <functional>
 
+#include "core/burn.h"
 #include "core/theme.h"
 #include "core/words.h"
 #include "harness.h"
 #include "pdf/write.h"
+#include "support/burn_fixtures.h"
 #include "support/tools.h"
 #include "view_helpers.h"
 
@@ -405,6 +407,40 @@ TEST_F(CensorTest, AClickLowOnAWordOfTightLinesCensorsThatWordAlone) {
   // Whole pixels around the trimmed box at zoom 1.
   EXPECT_NEAR(boxes[0].y, top, 1.0);
   EXPECT_NEAR(boxes[0].y + *boxes[0].height, bottom, 1.0);
+}
+
+}  // namespace
+}  // namespace gui_test
+
+namespace gui_test {
+namespace {
+
+// In Japanese, written without spaces, a sweep over three characters of a title censors those
+// three: each character is a word of the layer (the whole title was one before).
+TEST_F(CensorTest, ASweepOverCharactersOfAScriptWithoutSpacesTakesJustThem) {
+  const std::string title =
+      "\xe8\xa9\xa6\xe9\xa8\x93\xe3\x81\xae\xe9\x81\xb8\xe6\x8a\x9e\xe5\xbc\x8f\xe5\x95\x8f"
+      "\xe9\xa1\x8c";  // 試験の選択式問題
+  const pdf::Bytes page = quorel::burn_document(testpdf::build_pdf({testpdf::Page{}}),
+                                                {burn_test::text_record(0, 72, 100, title)});
+  write_prefs(R"({"zoom_level": 1.0})");
+  PDFEditorV10& a = start_app();
+  testpdf::write_file(dir / "doc.pdf", page);
+  dialogs.open_file_answers.push_back((dir / "doc.pdf").string());
+  a.open_pdf_edit();
+  settle(*interp, a);
+  a.toggle_text_selection();
+  ASSERT_EQ(word_items().size(), 8u);
+  sweep({"\xe9\x81\xb8", "\xe6\x8a\x9e", "\xe5\xbc\x8f"});  // 選択式
+  ASSERT_EQ(censures().size(), 3u);
+
+  dialogs.save_file_answers.push_back((dir / "saved.pdf").string());
+  ASSERT_TRUE(a.save_pdf_edit(true));
+  std::vector<std::string> got;
+  for (const auto& w : quorel::get_page_words(pdf::Document::open_file(dir / "saved.pdf"), 0))
+    got.push_back(w.text);
+  EXPECT_EQ(got, (std::vector<std::string>{"\xe8\xa9\xa6", "\xe9\xa8\x93", "\xe3\x81\xae",
+                                           "\xe5\x95\x8f", "\xe9\xa1\x8c"}));
 }
 
 }  // namespace

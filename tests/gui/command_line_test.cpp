@@ -52,7 +52,9 @@ TEST_F(CommandLineTest, ADamagedSingleFileShowsTheOpenErrorAndOpensNothing) {
   pump();
   const auto errors = dialogs.of_kind(Kind::error);
   ASSERT_EQ(errors.size(), 2u);
-  for (const auto& e : errors) EXPECT_EQ(e.message.rfind("Impossible d'ouvrir le PDF.\n", 0), 0u);
+  EXPECT_EQ(errors[0].message.rfind("Ce fichier n'est pas un PDF.\n", 0), 0u) << errors[0].message;
+  EXPECT_EQ(errors[1].message.rfind("Ce fichier ne peut pas être lu.\n", 0), 0u)
+      << errors[1].message;
   EXPECT_FALSE(a.state.doc);
 }
 

@@ -275,7 +275,7 @@ TEST_F(CommandsTest, FillColourAndFontChangeTheSelectedRecords) {
 
   a.toggle_filled();
   EXPECT_TRUE(record(shape.id).filled);
-  EXPECT_FALSE(record(censure.id).filled) << "each one flipped by itself";
+  EXPECT_TRUE(record(censure.id).filled) << "a censure box is saved filled: it stays so";
   EXPECT_EQ(app->canvas.ops().itemcget("annot_" + shape.id, "-fill"), "#0000FF");
 
   a.change_font_family("Courier Gras");

@@ -72,8 +72,9 @@ TEST_F(ModifyTest, AddingReportsEachUnreadableFileAndSkipsDuplicates) {
   auto errors = dialogs.of_kind(Kind::error);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].title, "Erreur");
-  EXPECT_EQ(errors[0].message.rfind("Impossible d'ouvrir le PDF.\n", 0), 0u) << errors[0].message;
-  EXPECT_GT(errors[0].message.size(), std::string("Impossible d'ouvrir le PDF.\n").size());
+  const std::string damaged_text = "Ce fichier PDF est endommagé et ne peut pas être réparé.\n";
+  EXPECT_EQ(errors[0].message.rfind(damaged_text, 0), 0u) << errors[0].message;
+  EXPECT_GT(errors[0].message.size(), damaged_text.size());
   EXPECT_EQ(t.listbox.items(), (Strings{"a.pdf", "b [x] $HOME.pdf"}));
   ASSERT_EQ(t.sources.size(), 2u);
   EXPECT_EQ(t.sources[1].path, b);
@@ -81,12 +82,15 @@ TEST_F(ModifyTest, AddingReportsEachUnreadableFileAndSkipsDuplicates) {
   EXPECT_EQ(headers(), (Strings{"a.pdf (2/2)", "b [x] $HOME.pdf (3/3)"}));
   EXPECT_EQ(quorel::load_preferences().last_directory(), dir.path().string());
 
-  // Paths already in the list are skipped; a password-protected file is one more error.
+  // Paths already in the list are skipped; a password-protected file whose prompt is cancelled
+  // is left out without a word; a missing file is one more error.
   add({b, locked, a, (dir / "missing.pdf").string()});
   errors = dialogs.of_kind(Kind::error);
-  ASSERT_EQ(errors.size(), 3u);
-  EXPECT_NE(errors[1].message.find("password"), std::string::npos) << errors[1].message;
-  EXPECT_NE(errors[2].message.find("missing.pdf"), std::string::npos) << errors[2].message;
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(dialogs.of_kind(Kind::password).size(), 1u);
+  EXPECT_EQ(errors[1].message.rfind("Ce fichier ne peut pas être lu.\n", 0), 0u)
+      << errors[1].message;
+  EXPECT_NE(errors[1].message.find("missing.pdf"), std::string::npos) << errors[1].message;
   EXPECT_EQ(t.listbox.items(), (Strings{"a.pdf", "b [x] $HOME.pdf"}));
   EXPECT_EQ(t.sources.size(), 2u);
 }

@@ -221,7 +221,14 @@ TEST_F(PageViewTest, UnopenableFilesKeepThePreviousDocument) {
     cut.replace(at, 8, "/Catalxg");
   testpdf::write_file(dir / "cut.pdf", pdf::Bytes(cut.begin(), cut.end()));
 
-  for (const char* name : {"locked.pdf", "noise.pdf", "empty.pdf", "cut.pdf", "missing.pdf"}) {
+  // The first line says the kind of failure; a cancelled password prompt says nothing.
+  const std::vector<std::pair<const char*, std::string>> rows = {
+      {"locked.pdf", ""},
+      {"noise.pdf", "This file is not a PDF."},
+      {"empty.pdf", "This file is not a PDF."},
+      {"cut.pdf", "This PDF file is damaged beyond repair."},
+      {"missing.pdf", "This file cannot be read."}};
+  for (const auto& [name, kind] : rows) {
     SCOPED_TRACE(name);
     std::string library_text;
     try {
@@ -234,9 +241,11 @@ TEST_F(PageViewTest, UnopenableFilesKeepThePreviousDocument) {
     dialogs.question_answers.push_back(platform::Answer::no);  // asked about the note first
     open(dir / name);
     auto errors = dialogs.of_kind(Kind::error);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].title, "Error");
-    EXPECT_EQ(errors[0].message, "Unable to open PDF.\n" + library_text);
+    ASSERT_EQ(errors.size(), kind.empty() ? 0u : 1u);
+    if (!kind.empty()) {
+      EXPECT_EQ(errors[0].title, "Error");
+      EXPECT_EQ(errors[0].message, kind + "\n" + library_text);
+    }
     EXPECT_EQ(a.state.current_file_path, good.string());
     EXPECT_EQ(a.state.total_pages, 2);
     EXPECT_EQ(a.annotations(), quorel::AnnotationList{note});

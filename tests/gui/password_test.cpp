@@ -69,16 +69,17 @@ TEST_F(PasswordTest, TheEditorAsksAgainAfterAWrongPasswordAndSavesWithTheProtect
   EXPECT_NO_THROW(pdf::Document::open_file(open_copy));
 }
 
-TEST_F(PasswordTest, CancellingLeavesTheEditorAsItWasWithTheUsualError) {
+// Cancelling is the user's own choice: nothing opens and nothing is said.
+TEST_F(PasswordTest, CancellingLeavesTheEditorAsItWasAndSaysNothing) {
   write_prefs(R"({"default_tab": "edit"})");
   PDFEditorV10& a = start_app();
   dialogs.password_answers = {"wrong", std::nullopt};
   a.open_pdf_path(locked_file());
   EXPECT_FALSE(a.state.doc);
   EXPECT_EQ(dialogs.of_kind(Kind::password).size(), 2u);
-  ASSERT_EQ(dialogs.of_kind(Kind::error).size(), 1u);
-  EXPECT_EQ(dialogs.of_kind(Kind::error)[0].message,
-            "Impossible d'ouvrir le PDF.\nthe document is protected by a password");
+  EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
+  EXPECT_TRUE(dialogs.of_kind(Kind::warning).empty());
+  EXPECT_TRUE(dialogs.of_kind(Kind::info).empty());
 }
 
 TEST_F(PasswordTest, TheModifyTabAsksWhenAddingAndUsesThePasswordForThumbnailsAndMerge) {

@@ -194,6 +194,28 @@ TEST_F(PointerTest, TheFloatingToolbarHidesDuringAMoveAndComesBackAtTheRelease) 
   EXPECT_EQ(rec(s.id).x, 210);
 }
 
+// On a box 12 points high the corner handles overlap the side ones: a drag from where a corner
+// and a side handle overlap (outside the box, whose inside moves it) resizes both ways, not
+// only sideways.
+TEST_F(PointerTest, ACornerHandleWinsWhereItOverlapsASideHandle) {
+  Annotation flat = square(100, 100);
+  flat.height = 12;
+  PDFEditorV10& app_ = start({});
+  for (const char* corner : {"ne", "se", "nw", "sw"}) {
+    SCOPED_TRACE(corner);
+    app_.editing.set_annotations({flat});
+    app_.editing.select({flat.id});
+    app_.update_view();
+    const quorel::Point h = centre(std::string("handle_") + corner);
+    const double sx = corner[1] == 'e' ? 1 : -1, sy = corner[0] == 's' ? 1 : -1;
+    const quorel::Point from{h.x + 4 * sx, h.y - 4 * sy};  // beside the box, inside its height
+    drag(from, {from.x + 30 * sx, from.y + 20 * sy});
+    const Annotation& r = rec(flat.id);
+    EXPECT_NEAR(r.width.value_or(-1), 130, 1e-9);
+    EXPECT_NEAR(r.height.value_or(-1), 32, 1e-9);
+  }
+}
+
 TEST_F(PointerTest, HandlesResizeOneObjectNeverBelowTenPoints) {
   struct Case {
     std::string handle;

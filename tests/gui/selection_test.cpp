@@ -82,7 +82,7 @@ TEST_F(SelectionTest, OneTextHasAFrameNoHandlesAndTheTextToolbar) {
 
 TEST_F(SelectionTest, ShapesAndCensureBoxesHaveHandlesAndTheRotationHandle) {
   PDFEditorV10& a = start();
-  for (bool censure : {false, true}) {
+  for (bool censure : {true, false}) {
     SCOPED_TRACE(censure ? "censure box" : "shape");
     if (censure) {
       a.add_censure_object();
@@ -110,6 +110,15 @@ TEST_F(SelectionTest, ShapesAndCensureBoxesHaveHandlesAndTheRotationHandle) {
     if (censure) {  // saved upright whatever its rotation: nothing to turn it by
       EXPECT_TRUE(r.empty());
       ASSERT_TRUE(toolbar_shown());
+      // Saved black whatever is ticked: the fill shows ticked and cannot be taken away.
+      for (ui::CheckBox* c : {&a.edit_sidebar->float_chk_filled(), &a.edit_sidebar->chk_filled()}) {
+        EXPECT_TRUE(c->get());
+        EXPECT_EQ(state_of(*c), "disabled");
+      }
+      a.toggle_filled();
+      pump();
+      EXPECT_TRUE(a.annotations().back().filled);
+      EXPECT_TRUE(a.edit_sidebar->float_chk_filled().get());
       continue;
     }
     ASSERT_EQ(r.size(), 1u);
@@ -119,24 +128,24 @@ TEST_F(SelectionTest, ShapesAndCensureBoxesHaveHandlesAndTheRotationHandle) {
     ASSERT_TRUE(toolbar_shown());
     EXPECT_FALSE(packed(a.edit_sidebar->float_text_frame()));
     EXPECT_TRUE(packed(a.edit_sidebar->float_shape_frame()));
-    EXPECT_EQ(a.edit_sidebar->float_btn_color().fg_color(), censure ? "#000000" : "#0000FF");
-    EXPECT_EQ(a.edit_sidebar->float_lbl_thick().text(), censure ? "0" : "2");
-    EXPECT_EQ(a.edit_sidebar->float_chk_filled().get(), censure);
+    EXPECT_EQ(a.edit_sidebar->float_btn_color().fg_color(), "#0000FF");
+    EXPECT_EQ(a.edit_sidebar->float_lbl_thick().text(), "2");
+    EXPECT_FALSE(a.edit_sidebar->float_chk_filled().get());
     EXPECT_TRUE(a.edit_sidebar->float_btn_thick_minus().enabled());
     EXPECT_NE(state_of(a.edit_sidebar->float_chk_filled()), "disabled");
 
-    EXPECT_EQ(a.edit_sidebar->btn_color().fg_color(), censure ? "#000000" : "#0000FF");
+    EXPECT_EQ(a.edit_sidebar->btn_color().fg_color(), "#0000FF");
     EXPECT_FALSE(packed(a.edit_sidebar->text_props_frame()));
     EXPECT_TRUE(packed(a.edit_sidebar->shape_props_frame()));
-    EXPECT_EQ(a.edit_sidebar->lbl_thickness().text(), censure ? "0" : "2");
-    EXPECT_EQ(a.edit_sidebar->chk_filled().get(), censure);
+    EXPECT_EQ(a.edit_sidebar->lbl_thickness().text(), "2");
+    EXPECT_FALSE(a.edit_sidebar->chk_filled().get());
     EXPECT_TRUE(a.edit_sidebar->btn_thickness_plus().enabled());
   }
   // The fill toggle shows on both check boxes.
   a.toggle_filled();
   pump();
-  EXPECT_FALSE(a.edit_sidebar->chk_filled().get());
-  EXPECT_FALSE(a.edit_sidebar->float_chk_filled().get());
+  EXPECT_TRUE(a.edit_sidebar->chk_filled().get());
+  EXPECT_TRUE(a.edit_sidebar->float_chk_filled().get());
 }
 
 TEST_F(SelectionTest, OneImageHasHandlesButNoColourOrRotation) {
@@ -155,6 +164,13 @@ TEST_F(SelectionTest, OneImageHasHandlesButNoColourOrRotation) {
   EXPECT_EQ(a.edit_sidebar->float_lbl_thick().text(), "🖼");
   EXPECT_FALSE(a.edit_sidebar->float_btn_thick_plus().enabled());
   EXPECT_EQ(state_of(a.edit_sidebar->float_chk_filled()), "disabled");
+  // Its toolbar shows only what applies to a picture: none of the shape's controls.
+  for (const ui::Widget* w :
+       {static_cast<const ui::Widget*>(&a.edit_sidebar->float_btn_thick_minus()),
+        static_cast<const ui::Widget*>(&a.edit_sidebar->float_btn_thick_plus()),
+        static_cast<const ui::Widget*>(&a.edit_sidebar->float_chk_filled()),
+        static_cast<const ui::Widget*>(&a.edit_sidebar->float_btn_color())})
+    EXPECT_FALSE(packed(*w));
   EXPECT_FALSE(a.edit_sidebar->btn_color().enabled());
   EXPECT_EQ(a.edit_sidebar->btn_color().fg_color(), "transparent");
   EXPECT_TRUE(packed(a.edit_sidebar->shape_props_frame()));
@@ -162,6 +178,22 @@ TEST_F(SelectionTest, OneImageHasHandlesButNoColourOrRotation) {
   EXPECT_EQ(a.edit_sidebar->lbl_thickness_title().text(), a.get_t().at("thickness"));
   EXPECT_FALSE(a.edit_sidebar->btn_thickness_minus().enabled());
   EXPECT_EQ(state_of(a.edit_sidebar->chk_filled()), "disabled");
+
+  // A shape selected next has them all again, in their order.
+  auto shape = quorel::create_shape_annotation(0, "rectangle", 300, 300);
+  quorel::AnnotationList both = a.annotations();
+  both.push_back(shape);
+  show(both, {shape.id});
+  ASSERT_TRUE(toolbar_shown());
+  EXPECT_EQ(
+      interp->call_list({"pack", "slaves", a.edit_sidebar->float_thick_row().geometry_path()}),
+      (std::vector<std::string>{a.edit_sidebar->float_btn_thick_minus().geometry_path(),
+                                a.edit_sidebar->float_lbl_thick().geometry_path(),
+                                a.edit_sidebar->float_btn_thick_plus().geometry_path()}));
+  EXPECT_TRUE(packed(a.edit_sidebar->float_chk_filled()));
+  EXPECT_TRUE(packed(a.edit_sidebar->float_btn_color()));
+  EXPECT_TRUE(a.edit_sidebar->float_btn_color().enabled());
+  show({both.front()}, {both.front().id});
 
   // Its file gone: no frame, no toolbar, but the sidebar still tells its size.
   std::filesystem::remove(file);
@@ -230,14 +262,25 @@ TEST_F(SelectionTest, ToolbarSitsAboveTheObjectAndStaysInsideTheCanvas) {
   EXPECT_EQ(toolbar_xy().second,
             static_cast<int>(tb.y0 - sy0 - a.edit_sidebar->floating_toolbar().req_height() - 8));
 
-  // At the page's top-left corner: no room above or to the left.
+  // At the page's top-left corner: no room above or to the left, so below, leaving the object
+  // free.
   auto corner = quorel::create_shape_annotation(0, "rectangle", 0, 0, [](auto& r) {
     r.width = 10;
     r.height = 10;
   });
   show({corner}, {corner.id});
   ASSERT_TRUE(toolbar_shown());
-  EXPECT_EQ(toolbar_xy(), (std::pair<int, int>{5, 5}));
+  const tk::BBox cb = box_of(corner.id);
+  EXPECT_EQ(toolbar_xy(), (std::pair<int, int>{5, static_cast<int>(cb.y1 - sy0 + 8)}));
+
+  // Another object just above the text: the toolbar goes below rather than over it.
+  auto over = quorel::create_shape_annotation(0, "rectangle", 300, 270, [](auto& r) {
+    r.width = 40;
+    r.height = 20;
+  });
+  show({over, t}, {t.id});
+  ASSERT_TRUE(toolbar_shown());
+  EXPECT_EQ(toolbar_xy().second, static_cast<int>(box_of(t.id).y1 - sy0 + 8));
 
   // Scrolled down: the toolbar follows the object.
   show({s}, {s.id});
@@ -279,6 +322,27 @@ TEST_F(SelectionTest, ToolbarSitsAboveTheObjectAndStaysInsideTheCanvas) {
   ASSERT_FALSE(a.resize_data().active);
   a.update_floating_toolbar();
   EXPECT_TRUE(toolbar_shown());
+}
+
+// While the same text stays selected, a change of its size leaves the toolbar where it stood:
+// repeated clicks on "+" hit "+". A move places it anew, above the object.
+TEST_F(SelectionTest, ToolbarStaysPutWhileTheSelectedTextGrows) {
+  PDFEditorV10& a = start();
+  auto t = quorel::create_text_annotation(0, 300, 300);
+  show({t}, {t.id});
+  ASSERT_TRUE(toolbar_shown());
+  const auto first = toolbar_xy();
+  for (int i = 0; i < 4; ++i) {
+    click_button(a.edit_sidebar->float_btn_size_plus().path());
+    pump();
+    ASSERT_TRUE(toolbar_shown());
+    EXPECT_EQ(toolbar_xy(), first) << "after " << i + 1 << " clicks";
+  }
+  EXPECT_EQ(a.annotations()[0].fontsize, t.fontsize + 8);
+  quorel::AnnotationList moved = a.annotations();
+  moved[0].x += 100;
+  show(moved, {t.id});
+  EXPECT_NE(toolbar_xy(), first);
 }
 
 TEST_F(SelectionTest, ControlsFollowTheDocument) {

@@ -117,6 +117,47 @@ TEST_F(ShortcutsTest, MainWindowShortcutsDoNotFireInOtherWindows) {
   EXPECT_EQ(dialogs.of_kind(Kind::open_file).size(), 1u);
 }
 
+// Ctrl+Tab, Ctrl+Page Down, Ctrl+Page Up and Ctrl+Shift+Tab go from tab to tab as clicks do;
+// Escape closes the secondary windows (the settings dialog, the licences).
+TEST_F(ShortcutsTest, TabKeysSwitchTabsAndEscapeClosesSecondaryWindows) {
+  PDFEditorV10& a = start_app();
+  const std::string edit = a.tab_names.edit, merge = a.tab_names.merge;
+  ASSERT_EQ(a.tabview.get(), edit);
+  const struct {
+    const char* keysym;
+    unsigned state;
+  } keys[] = {{"Tab", tk::kControl},
+              {"Next", tk::kControl},
+              {"Prior", tk::kControl},
+              {"ISO_Left_Tab", tk::kControl | tk::kShift}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.keysym);
+    const std::string before = a.tabview.get();
+    key(a.canvas.path(), k.keysym, k.state);
+    pump();
+    EXPECT_EQ(a.tabview.get(), before == edit ? merge : edit);
+  }
+
+  a.open_settings();
+  pump();
+  ASSERT_TRUE(a._settings_win());
+  // A press alone: the window is gone before any release could reach it.
+  auto escape = [&](const std::string& window) {
+    interp->call({"focus", "-force", window});
+    interp->update();
+    interp->generate(window, "<KeyPress>", {"-keysym", "Escape"});
+  };
+  escape(a._settings_win()->path());
+  pump();
+  EXPECT_FALSE(a._settings_win()) << "the dialog is gone with its window";
+  a.open_licenses();
+  pump();
+  ASSERT_TRUE(a._licenses_win.exists());
+  escape(a._licenses_win.path());
+  pump();
+  EXPECT_FALSE(a._licenses_win.exists());
+}
+
 TEST_F(ShortcutsTest, TextFieldsAreRecognisedByTheFocusGuard) {
   PDFEditorV10& a = start_app();
   ui::Entry entry(a.edit_sidebar->sidebar());

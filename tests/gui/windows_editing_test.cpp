@@ -47,7 +47,8 @@ TEST_F(WindowsEditingTest, AnAccentedFileTakesANonLatinTextAndIsSavedUnderItsNam
   click_button(a.edit_sidebar->btn_save().path());
   EXPECT_TRUE(dialogs.of_kind(Kind::save_file).empty());
   EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
-  const std::vector<std::string> want = {"Alpha", "Привет", "Κόσμε", "世界"};
+  // The word layer takes a script written without spaces character by character.
+  const std::vector<std::string> want = {"Alpha", "Привет", "Κόσμε", "世", "界"};
   EXPECT_EQ(saved_words(file), want);
 
   const fs::path copy = dir.path() / path_from_utf8("копия 副本.pdf");

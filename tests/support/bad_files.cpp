@@ -12,6 +12,7 @@ extern "C" {
 }
 #endif
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -154,6 +155,42 @@ pdf::Bytes with_wrong_xref_offsets(const pdf::Bytes& pdf) {
   return bytes_of(s);
 }
 
+pdf::Bytes with_zero_xref_offsets(const pdf::Bytes& pdf) {
+  std::string s = text_of(pdf);
+  auto [start, end] = xref_table(s);
+  for (size_t at = s.find(" n", start); at < end; at = s.find(" n", at + 2))
+    if (at >= 16) s.replace(at - 16, 10, std::string(10, '0'));
+  return bytes_of(s);
+}
+
+pdf::Bytes with_entry_into_stream(const pdf::Bytes& pdf) {
+  std::string s = text_of(pdf);
+  auto [start, end] = xref_table(s);
+  // The font: nothing needs it until a page's text is read.
+  const size_t font = s.find("/BaseFont");
+  const size_t header = font == std::string::npos ? font : s.rfind(" 0 obj", font);
+  const size_t stream = s.find("stream\n");
+  if (header == std::string::npos || stream == std::string::npos)
+    throw std::runtime_error("no font object or no stream in the PDF");
+  size_t digits = header;
+  while (digits > 0 && std::isdigit(static_cast<unsigned char>(s[digits - 1]))) --digits;
+  const long num = std::stol(s.substr(digits, header - digits));
+  // Entry `num` of a table starting at object 0: "xref\n0 N\n" then 20 bytes per entry.
+  const size_t first = s.find('\n', s.find('\n', start) + 1) + 1;
+  const size_t entry = first + 20 * static_cast<size_t>(num);
+  if (entry + 20 > end) throw std::runtime_error("the font's entry is not in the table");
+  const std::string field = std::to_string(stream + 9);
+  s.replace(entry, 10, std::string(10 - field.size(), '0') + field);
+  return bytes_of(s);
+}
+
+pdf::Bytes without_xref(const pdf::Bytes& pdf) {
+  std::string s = text_of(pdf);
+  auto [start, end] = xref_table(s);
+  s.erase(start, end - start);
+  return bytes_of(s);
+}
+
 pdf::Bytes with_garbage_xref(const pdf::Bytes& pdf) {
   std::string s = text_of(pdf);
   auto [start, end] = xref_table(s);
@@ -197,6 +234,11 @@ std::vector<PdfCase> damaged_pdfs(const pdf::Bytes& good, int pages, const std::
       {"wrong xref offsets", file("offsets"), with_wrong_xref_offsets(good), Outcome::opens, pages,
        "", true},
       {"garbage xref", file("xref"), with_garbage_xref(good), Outcome::opens, pages, "", true},
+      {"xref offsets all 0", file("zero"), with_zero_xref_offsets(good), Outcome::opens, pages, "",
+       true},
+      {"xref entry into a stream", file("into"), with_entry_into_stream(good), Outcome::opens,
+       pages, "", true},
+      {"no xref table", file("noxref"), without_xref(good), Outcome::opens, pages, "", true},
       {"garbage xref, no page", file("nopage"), garbage_xref_without_pages(), Outcome::refused, 0,
        "damaged"},
       {"password", file("locked"), testpdf::encrypt(good, "secret", "owner"), Outcome::refused, 0,

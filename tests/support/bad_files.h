@@ -39,6 +39,13 @@ pdf::Bytes random_bytes(size_t count, unsigned seed = 20240611);
 pdf::Bytes truncated(const pdf::Bytes& bytes);
 // `pdf` with every offset of its cross-reference table moved 7 bytes on (MuPDF repairs it).
 pdf::Bytes with_wrong_xref_offsets(const pdf::Bytes& pdf);
+// `pdf` with every offset of its cross-reference table 0 (the objects are all there).
+pdf::Bytes with_zero_xref_offsets(const pdf::Bytes& pdf);
+// `pdf` with its font's entry pointing into the data of its first stream (MuPDF repairs it
+// only once the font is needed).
+pdf::Bytes with_entry_into_stream(const pdf::Bytes& pdf);
+// `pdf` without its cross-reference table ("startxref" leads nowhere).
+pdf::Bytes without_xref(const pdf::Bytes& pdf);
 // `pdf` with its cross-reference table overwritten by garbage of the same length.
 pdf::Bytes with_garbage_xref(const pdf::Bytes& pdf);
 // A catalog without a page tree behind a garbage cross-reference table: the repair finds no
