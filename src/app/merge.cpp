@@ -300,6 +300,9 @@ void ModifyTab::update_language() {
   btn_merge.set_text(quorel::tr(t, "merge"));
   btn_move_up.set_text(quorel::tr(t, "move_up", "▲ Monter"));
   btn_move_down.set_text(quorel::tr(t, "move_down", "▼ Descendre"));
+  // The entries of documents from the editor are named in the language shown.
+  for (size_t i = 0; i < sources.size() && static_cast<int>(i) < listbox.size(); ++i)
+    if (!sources[i].path) listbox.set(static_cast<int>(i), quorel::tr(t, "doc_from_editor"));
   _refresh_display();
 }
 

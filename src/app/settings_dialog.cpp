@@ -43,7 +43,8 @@ SettingsDialog::SettingsDialog(const ui::Window& main_window, const quorel::Text
   lang_row_ = ui::Frame(window_, {.fg_color = "transparent"});
   lang_row_.grid({"-row", 1, "-column", 0, "-sticky", "ew", "-padx", 20, "-pady", 5});
   lang_row_.grid_columnconfigure(1, {"-weight", 1});
-  lang_label_ = ui::Label(lang_row_, {.text = quorel::tr(t, "language") + " :"});
+  // French sets a blank before the colon, English none.
+  lang_label_ = ui::Label(lang_row_, {.text = quorel::tr(t, "language") + tr("label_colon", " :")});
   lang_label_.grid({"-row", 0, "-column", 0, "-sticky", "w", "-padx", tk::list({0, 10})});
   const std::string fr = tr("language_fr", "Français");
   const std::string en = tr("language_en", "English");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "core/constants.h"
 #include "core/shape_outline.h"
@@ -189,34 +190,38 @@ pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const Annot
     // the changes made before it: the burn starts again on a document repaired first.
     for (bool repair_first : {false, true}) {
       rep = {};
-      pdf::Document doc = pdf::Document::open_bytes(pristine, options.password);
-      if (repair_first) doc.repair();
-      const int pages = doc.page_count();
-      if (pages == 0) throw BurnError("the document has no page: there is nothing to save");
-      if (options.pages >= 0 && pages != options.pages)
-        throw BurnError("the document read again has " + std::to_string(pages) + " pages, not " +
-                        std::to_string(options.pages) + " as when it was opened");
+      int pages = 0;
       RecordsByPage by_page;
-      for (const Annotation& a : records)
-        if (a.page >= 0 && a.page < pages) by_page[a.page].push_back(&a);
-
-      pdf::Written written = burn_into(doc, by_page, options, rep);
-      if (doc.repaired_since_open()) {
-        if (!repair_first) continue;
-        throw BurnError("the file is damaged: it was repaired while it was being saved");
+      std::optional<pdf::Written> written;
+      {
+        // Dropped before the written bytes are read back: the check needs memory of its own.
+        pdf::Document doc = pdf::Document::open_bytes(pristine, options.password);
+        if (repair_first) doc.repair();
+        pages = doc.page_count();
+        if (pages == 0) throw BurnError("the document has no page: there is nothing to save");
+        if (options.pages >= 0 && pages != options.pages)
+          throw BurnError("the document read again has " + std::to_string(pages) + " pages, not " +
+                          std::to_string(options.pages) + " as when it was opened");
+        for (const Annotation& a : records)
+          if (a.page >= 0 && a.page < pages) by_page[a.page].push_back(&a);
+        written = burn_into(doc, by_page, options, rep);
+        if (doc.repaired_since_open()) {
+          if (!repair_first) continue;
+          throw BurnError("the file is damaged: it was repaired while it was being saved");
+        }
       }
-      if (options.written_hook) options.written_hook(written.bytes);
+      if (options.written_hook) options.written_hook(written->bytes);
       std::vector<pdf::BurnedPage> burned;
       for (const auto& [page, list] : by_page) burned.push_back(burned_page(page, list));
       try {
         // The bytes are read back while they live here.
         pdf::prove_written(
-            pristine, std::shared_ptr<const pdf::Bytes>(&written.bytes, [](const pdf::Bytes*) {}),
+            pristine, std::shared_ptr<const pdf::Bytes>(&written->bytes, [](const pdf::Bytes*) {}),
             options.password, pages, burned);
       } catch (const pdf::ProofError& e) {
         throw BurnError(std::string("the check of the written file failed: ") + e.what());
       }
-      return std::move(written.bytes);
+      return std::move(written->bytes);
     }
     throw BurnError("the file is damaged: it was repaired while it was being saved");
   } catch (const BurnError&) {

@@ -106,6 +106,7 @@ TextTable builtin_en() {
       {"shortcut_deselect", "Deselect"},
       {"shortcut_nudge", "Move the selection (Shift: 10 pt)"},
       {"shortcut_next_tab", "Next tab"},
+      {"label_colon", ":"},
       {"shortcut_previous_tab", "Previous tab"},
       {"password_title", "Protected document"},
       {"password_prompt", "This document is protected by a password. Enter it:"},

@@ -107,6 +107,7 @@ TextTable builtin_fr() {
       {"shortcut_deselect", "Désélectionner"},
       {"shortcut_nudge", "Déplacer la sélection (Maj : 10 pt)"},
       {"shortcut_next_tab", "Onglet suivant"},
+      {"label_colon", " :"},
       {"shortcut_previous_tab", "Onglet précédent"},
       {"password_title", "Document protégé"},
       {"password_prompt", "Ce document est protégé par un mot de passe. Saisissez-le :"},

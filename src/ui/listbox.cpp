@@ -31,6 +31,13 @@ Listbox::Listbox(const Widget& parent, const ListboxOptions& o)
 void Listbox::append(const std::string& text) {
   interp().call({path(), "insert", "end", text});
 }
+void Listbox::set(int index, const std::string& text) {
+  const bool selected = interp().call({path(), "selection", "includes", index}) == "1";
+  interp().call({path(), "delete", index});
+  interp().call({path(), "insert", index, text});
+  if (selected) interp().call({path(), "selection", "set", index});
+}
+
 void Listbox::remove(int index) {
   interp().call({path(), "delete", index});
 }

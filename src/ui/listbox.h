@@ -25,6 +25,8 @@ class Listbox : public Widget {
   Listbox(const Widget& parent, const ListboxOptions& options = {});
   void append(const std::string& text);
   void remove(int index);
+  // Replaces the text of entry `index`, which keeps its place and its selection.
+  void set(int index, const std::string& text);
   void clear();
   int size() const;
   std::string get(int index) const;

@@ -111,6 +111,7 @@ const std::vector<std::string> ALL_KEYS = {"title",
                                            "shortcut_deselect",
                                            "shortcut_nudge",
                                            "shortcut_next_tab",
+                                           "label_colon",
                                            "shortcut_previous_tab",
                                            "password_title",
                                            "password_prompt",
@@ -176,7 +177,7 @@ TextTable laid_over(TextTable base, const TextTable& members) {
 
 TEST(BuiltinTexts, BothTablesHoldTheSameKeys) {
   const std::set<std::string> expected(ALL_KEYS.begin(), ALL_KEYS.end());
-  ASSERT_EQ(expected.size(), 130u);
+  ASSERT_EQ(expected.size(), 131u);
   ASSERT_EQ(TRANSLATIONS().size(), 2u);
   for (const char* lang : {"fr", "en"}) {
     const TextTable& table = TRANSLATIONS().at(lang);

@@ -331,7 +331,8 @@ TEST_F(ModifyTest, LanguageChangeRelabelsTheTabAndEditorHeaders) {
   EXPECT_EQ(t.btn_clear.text(), "Clear all");
   EXPECT_EQ(t.btn_merge.text(), "MERGE");
   EXPECT_EQ(headers(), (Strings{"Document from editor (3/3)"}));
-  EXPECT_EQ(t.listbox.items(), (Strings{"Document éditeur"}));
+  // The list names it in the language shown too, as the grid does.
+  EXPECT_EQ(t.listbox.items(), (Strings{"Document from editor"}));
 
   t._clear();
   EXPECT_EQ(t.grid->placeholder().text(),

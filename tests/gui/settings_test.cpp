@@ -133,6 +133,8 @@ TEST_F(SettingsTest, EnglishWhileTheModifyTabIsShownRelabelsEverythingAndKeepsTh
   EXPECT_EQ(a._settings_lang_combo()->get(), "English");
   EXPECT_EQ(a._settings->compress_check().text(), "Compress on save");
   EXPECT_EQ(a._settings->close_button().text(), "Close");
+  EXPECT_EQ(a._settings->language_label().text(), "Language:")
+      << "no French blank before the colon";
 
   // The file learns the language at close only.
   EXPECT_EQ(stored_language(), "fr");
