@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pdf/document.h"
+#include "support/pdf_builder.h"
 
 TEST(PdfContext, IsCreatedOnceAndReused) {
   EXPECT_NE(pdf::ctx(), nullptr);
@@ -41,4 +42,30 @@ TEST(PdfContext, ACaughtErrorLeavesMuPDFNothingToReport) {
   fz_flush_warnings(c);
   fz_set_warning_callback(c, old, old_user);
   EXPECT_EQ(warnings, std::vector<std::string>{});
+}
+
+// The check of a written file runs in a context of its own: every call made while it lives
+// goes there, a document opened under it is read and dropped there, and the process's context
+// is back afterwards, also when the work under it failed.
+TEST(PdfContext, AnOwnContextTakesEveryCallWhileItLives) {
+  fz_context* process = pdf::ctx();
+  const auto bytes = std::make_shared<const pdf::Bytes>(pdf::Bytes{'n', 'o', 't'});
+  {
+    pdf::OwnContext own;
+    fz_context* inner = pdf::ctx();
+    EXPECT_NE(inner, process);
+    EXPECT_EQ(pdf::ctx(), inner);
+    EXPECT_THROW(pdf::Document::open_bytes(bytes), pdf::Error);
+    const pdf::Document doc = pdf::Document::open_bytes(
+        std::make_shared<const pdf::Bytes>(testpdf::build_pdf({testpdf::text_page({"Own"})})));
+    EXPECT_EQ(doc.page_count(), 1);
+    {
+      pdf::OwnContext nested;
+      EXPECT_NE(pdf::ctx(), inner);
+      EXPECT_NE(pdf::ctx(), process);
+    }
+    EXPECT_EQ(pdf::ctx(), inner);
+  }
+  EXPECT_EQ(pdf::ctx(), process);
+  EXPECT_EQ(fz_caught(process), FZ_ERROR_NONE);
 }
