@@ -570,3 +570,149 @@ mupdf_fix(source/pdf/pdf-op-filter.c
   "\tfilter_flush(ctx, p, FLUSH_ALL);\n\n\tif (p->global_options->instance_forms)\n\t{\n\t\t/* Copy an instance of the form"
   "\tfilter_flush(ctx, p, FLUSH_ALL | FLUSH_TEXT_STATE);\n\n\tif (p->global_options->instance_forms)\n\t{\n\t\t/* Copy an instance of the form"
   "text state before forms (Do)")
+
+# An instanced form whose filtering fails (a form that draws itself, or forms drawing each
+# other) dropped its new buffer, resources and object uninitialised: a crash, or memory freed
+# at random. They start empty.
+mupdf_fix(source/pdf/pdf-clean.c
+  "\tpdf_obj *new_xobj;\n\tpdf_obj *new_res, *old_res;\n\tfz_buffer *new_buf;\n\tint struct_parents;\n\tfz_matrix matrix;\n"
+  "\tpdf_obj *new_xobj = NULL;\n\tpdf_obj *new_res = NULL, *old_res;\n\tfz_buffer *new_buf = NULL;\n\tint struct_parents;\n\tfz_matrix matrix;\n"
+  "instanced form starts empty")
+
+# The keep and drop functions accept a null pointer, but took the address of its reference
+# count (or of its store header, or of its base) before looking at it: undefined behaviour that
+# UBSan reports on every run, which kept it from halting on real faults. Each site now passes
+# a null address for a null pointer, which those functions never read.
+foreach(site
+    "source/fitz/archive.c fz_keep_imp arch refs"
+    "source/fitz/archive.c fz_drop_imp arch refs"
+    "source/fitz/bitmap.c fz_keep_imp bit refs"
+    "source/fitz/bitmap.c fz_drop_imp bit refs"
+    "source/fitz/buffer.c fz_keep_imp buf refs"
+    "source/fitz/buffer.c fz_drop_imp buf refs"
+    "source/fitz/colorspace.c fz_keep_imp default_cs refs"
+    "source/fitz/colorspace.c fz_drop_imp default_cs refs"
+    "source/fitz/colorspace.c fz_keep_imp key refs"
+    "source/fitz/colorspace.c fz_drop_imp key refs"
+    "source/fitz/compressed-buffer.c fz_keep_imp cbuf refs"
+    "source/fitz/compressed-buffer.c fz_drop_imp buf refs"
+    "source/fitz/device.c fz_keep_imp dev refs"
+    "source/fitz/device.c fz_drop_imp dev refs"
+    "source/fitz/document.c fz_keep_imp doc refs"
+    "source/fitz/document.c fz_drop_imp doc refs"
+    "source/fitz/document.c fz_keep_imp page refs"
+    "source/fitz/document.c fz_drop_imp page refs"
+    "source/fitz/draw-device.c fz_keep_imp key refs"
+    "source/fitz/draw-device.c fz_drop_imp key refs"
+    "source/fitz/font.c fz_keep_imp font refs"
+    "source/fitz/font.c fz_drop_imp font refs"
+    "source/fitz/halftone.c fz_keep_imp ht refs"
+    "source/fitz/halftone.c fz_drop_imp ht refs"
+    "source/fitz/image.c fz_keep_imp key refs"
+    "source/fitz/image.c fz_drop_imp key refs"
+    "source/fitz/link.c fz_keep_imp link refs"
+    "source/fitz/link.c fz_drop_imp link refs"
+    "source/fitz/memory.c fz_keep_imp str refs"
+    "source/fitz/memory.c fz_drop_imp str refs"
+    "source/fitz/outline.c fz_keep_imp outline refs"
+    "source/fitz/outline.c fz_drop_imp outline refs"
+    "source/fitz/path.c fz_drop_imp8 path refs"
+    "source/fitz/path.c fz_keep_imp stroke refs"
+    "source/fitz/path.c fz_drop_imp stroke refs"
+    "source/fitz/path.c fz_drop_imp shared refs"
+    "source/fitz/separation.c fz_keep_imp sep refs"
+    "source/fitz/separation.c fz_drop_imp sep refs"
+    "source/fitz/stext-device.c fz_keep_imp page refs"
+    "source/fitz/stext-device.c fz_drop_imp page refs"
+    "source/fitz/store.c fz_keep_imp s refs"
+    "source/fitz/stream-open.c fz_keep_imp stm refs"
+    "source/fitz/stream-open.c fz_drop_imp stm refs"
+    "source/fitz/text.c fz_keep_imp text refs"
+    "source/fitz/text.c fz_drop_imp text refs"
+    "source/fitz/xml.c fz_drop_imp xml u.doc.refs"
+    "source/fitz/xml.c fz_keep_imp dom u.doc.refs"
+    "source/pdf/pdf-annot.c fz_keep_imp annot refs"
+    "source/pdf/pdf-annot.c fz_drop_imp annot refs"
+    "source/pdf/pdf-graft.c fz_keep_imp map refs"
+    "source/pdf/pdf-graft.c fz_drop_imp map refs"
+    "source/pdf/pdf-interpret.c fz_keep_imp proc refs"
+    "source/pdf/pdf-interpret.c fz_drop_imp proc refs"
+    "source/pdf/pdf-object.c fz_keep_imp16 obj refs"
+    "source/pdf/pdf-object.c fz_drop_imp16 obj refs")
+  separate_arguments(parts UNIX_COMMAND "${site}")
+  list(GET parts 0 file)
+  list(GET parts 1 fn)
+  list(GET parts 2 p)
+  list(GET parts 3 m)
+  mupdf_fix(${file} "${fn}(ctx, ${p}, &${p}->${m})" "${fn}(ctx, ${p}, ${p} ? &${p}->${m} : NULL)"
+    "null ${p} in ${fn}")
+endforeach()
+foreach(site
+    "source/fitz/color-lcms.c fz_drop_storable link storable"
+    "source/fitz/colorspace.c fz_keep_key_storable cs key_storable"
+    "source/fitz/colorspace.c fz_drop_key_storable cs key_storable"
+    "source/fitz/device.c fz_keep_storable func storable"
+    "source/fitz/device.c fz_drop_storable func storable"
+    "source/fitz/draw-device.c fz_drop_storable tile storable"
+    "source/fitz/filter-jbig2.c fz_keep_storable globals storable"
+    "source/fitz/filter-jbig2.c fz_drop_storable globals storable"
+    "source/fitz/glyph.c fz_keep_storable glyph storable"
+    "source/fitz/glyph.c fz_drop_storable glyph storable"
+    "source/fitz/image.c fz_keep_key_storable image key_storable"
+    "source/fitz/image.c fz_drop_key_storable image key_storable"
+    "source/fitz/list-device.c fz_keep_storable list storable"
+    "source/fitz/list-device.c fz_drop_storable list storable"
+    "source/fitz/pixmap.c fz_keep_storable pix storable"
+    "source/fitz/pixmap.c fz_drop_storable pix storable"
+    "source/fitz/shade.c fz_keep_storable shade storable"
+    "source/fitz/shade.c fz_drop_storable shade storable"
+    "source/fitz/store.c fz_keep_storable sc storable"
+    "source/pdf/pdf-cmap.c fz_keep_storable cmap storable"
+    "source/pdf/pdf-cmap.c fz_drop_storable cmap storable"
+    "source/pdf/pdf-font.c fz_keep_storable fontdesc storable"
+    "source/pdf/pdf-font.c fz_drop_storable fontdesc storable"
+    "source/pdf/pdf-pattern.c fz_keep_storable pat storable"
+    "source/pdf/pdf-pattern.c fz_drop_storable pat storable")
+  separate_arguments(parts UNIX_COMMAND "${site}")
+  list(GET parts 0 file)
+  list(GET parts 1 fn)
+  list(GET parts 2 p)
+  list(GET parts 3 m)
+  mupdf_fix(${file} "${fn}(ctx, &${p}->${m})" "${fn}(ctx, ${p} ? &${p}->${m} : NULL)"
+    "null ${p} in ${fn}")
+endforeach()
+foreach(site "source/pdf/pdf-xref.c document doc" "source/pdf/pdf-page.c page page")
+  separate_arguments(parts UNIX_COMMAND "${site}")
+  list(GET parts 0 file)
+  list(GET parts 1 kind)
+  list(GET parts 2 p)
+  foreach(fn drop keep)
+    mupdf_fix(${file} "fz_${fn}_${kind}(ctx, &${p}->super);\n}"
+      "fz_${fn}_${kind}(ctx, ${p} ? &${p}->super : NULL);\n}" "null pdf ${kind} (${fn})")
+  endforeach()
+endforeach()
+# Nothing to copy or sort, from a null pointer: the C library may assume it is not null.
+mupdf_fix(source/fitz/buffer.c
+  "\t\tfz_ensure_buffer(ctx, buf, buf->len + len);\n\tmemcpy(buf->data + buf->len, data, len);\n\tbuf->len += len;\n\tbuf->unused_bits = 0;\n}\n\nvoid\nfz_append_string("
+  "\t\tfz_ensure_buffer(ctx, buf, buf->len + len);\n\tif (len)\n\t\tmemcpy(buf->data + buf->len, data, len);\n\tbuf->len += len;\n\tbuf->unused_bits = 0;\n}\n\nvoid\nfz_append_string("
+  "no copy of nothing")
+mupdf_fix(source/pdf/pdf-layer.c
+  "\t\tqsort(doc->ocg->ocgs, len, sizeof(doc->ocg->ocgs[0]), ocgcmp);"
+  "\t\tif (len)\n\t\t\tqsort(doc->ocg->ocgs, len, sizeof(doc->ocg->ocgs[0]), ocgcmp);"
+  "no sort of nothing")
+
+# The part of a large image to decode was compared with products of its width and height in
+# int: an image a billion pixels wide overflowed them. They are computed in 64 bits.
+mupdf_fix(source/fitz/image.c
+  "\tif ((subarea->x1-subarea->x0)*(subarea->y1-subarea->y0) >= (w*h/10)*9)"
+  "\tif ((int64_t)(subarea->x1-subarea->x0)*(subarea->y1-subarea->y0) >= ((int64_t)w*h/10)*9)"
+  "image subarea in 64 bits (area)")
+foreach(axis "x1 w" "y1 h")
+  separate_arguments(parts UNIX_COMMAND "${axis}")
+  list(GET parts 0 edge)
+  list(GET parts 1 size)
+  mupdf_fix(source/fitz/image.c
+    "\t\tif (subarea->${edge} >= ${size}*99/100)"
+    "\t\tif (subarea->${edge} >= (int64_t)${size}*99/100)"
+    "image subarea in 64 bits (${edge})")
+endforeach()

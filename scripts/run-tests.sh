@@ -25,6 +25,8 @@ start_display_slots "$jobs" 300 499 "$spec"
 
 # Leak reports of sanitizer builds skip the font libraries' process-long caches.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:${LSAN_OPTIONS:-}"
+# An undefined behaviour ends the test that made it, with where it happened.
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}"
 
 cd "$build_dir"
 ctest --output-on-failure -j "$jobs" --timeout 300 --resource-spec-file "$spec" "$@"

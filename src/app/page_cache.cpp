@@ -64,7 +64,7 @@ std::shared_ptr<tk::Photo> PageCache::get(tk::Interp& interp, const pdf::Documen
   entry.last_shown = ++clock_;
   ++renders_;
   try {
-    pdf::Pixmap pix = pdf::render_page(doc, page, zoom);
+    pdf::Pixmap pix = pdf::render_page(doc, page, zoom, pdf::kInteractiveRenderBound);
     entry.photo =
         std::make_shared<tk::Photo>(interp, pix.samples(), pix.width(), pix.height(), pix.stride());
     entry.pixels = std::int64_t{pix.width()} * pix.height();

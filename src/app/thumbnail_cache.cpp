@@ -118,7 +118,7 @@ std::shared_ptr<tk::Photo> ThumbnailCache::find(const KeyPtr& key, int page) {
 std::shared_ptr<tk::Photo> ThumbnailCache::render(const KeyPtr& key, int page) {
   if (auto photo = find(key, page)) return photo;
   const Opened& opened = open(key);
-  pdf::Pixmap pix = pdf::render_page(opened.doc, page, scale_);
+  pdf::Pixmap pix = pdf::render_page(opened.doc, page, scale_, pdf::kInteractiveRenderBound);
   Entry entry;
   entry.photo =
       std::make_shared<tk::Photo>(*interp_, pix.samples(), pix.width(), pix.height(), pix.stride());

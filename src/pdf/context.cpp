@@ -2,8 +2,10 @@
 
 #include <mupdf/fitz.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "pdf/handles.h"
@@ -19,9 +21,15 @@ namespace {
 // MuPDF reports recovered problems through these callbacks too; they are noise, not failures.
 void quiet(void*, const char*) {}
 
-// The allocator, with the countdown of fail_allocations_after (single thread, like the context).
+// The allocator, with the countdown of fail_allocations_after and the bytes held for
+// MemoryCeiling (single thread, like the context). Each block carries its size in front.
 long allocations_left = -1;
 long allocations_made = 0;
+std::int64_t bytes_held = 0;
+std::int64_t bytes_limit = -1;  // none
+bool limit_reached = false;
+std::int64_t ceiling_bytes = 0;  // what the innermost MemoryCeiling allows, for the message
+constexpr size_t kHeader = 16;   // keeps malloc's alignment
 
 bool may_allocate() {
   ++allocations_made;
@@ -31,17 +39,66 @@ bool may_allocate() {
   --allocations_left;
   return true;
 }
-void* alloc(void*, size_t size) {
-  return may_allocate() ? std::malloc(size) : nullptr;
+bool within_limit(size_t more) {
+  if (bytes_limit < 0 || bytes_held + static_cast<std::int64_t>(more) <= bytes_limit) return true;
+  limit_reached = true;
+  return false;
 }
-void* realloc_(void*, void* old, size_t size) {
-  return may_allocate() ? std::realloc(old, size) : nullptr;
+void* place(unsigned char* block, size_t size) {
+  std::memcpy(block, &size, sizeof size);
+  return block + kHeader;
+}
+size_t size_of(unsigned char* block) {
+  size_t size;
+  std::memcpy(&size, block, sizeof size);
+  return size;
+}
+void* alloc(void*, size_t size) {
+  if (size > SIZE_MAX - kHeader || !may_allocate() || !within_limit(size)) return nullptr;
+  auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
+  if (!block) return nullptr;
+  bytes_held += static_cast<std::int64_t>(size);
+  return place(block, size);
+}
+void* realloc_(void* opaque, void* old, size_t size) {
+  if (!old) return alloc(opaque, size);
+  unsigned char* block = static_cast<unsigned char*>(old) - kHeader;
+  const size_t was = size_of(block);
+  if (size > SIZE_MAX - kHeader || !may_allocate() || (size > was && !within_limit(size - was)))
+    return nullptr;
+  auto* moved = static_cast<unsigned char*>(std::realloc(block, size + kHeader));
+  if (!moved) return nullptr;
+  bytes_held += static_cast<std::int64_t>(size) - static_cast<std::int64_t>(was);
+  return place(moved, size);
 }
 void free_(void*, void* p) {
-  std::free(p);
+  if (!p) return;
+  unsigned char* block = static_cast<unsigned char*>(p) - kHeader;
+  bytes_held -= static_cast<std::int64_t>(size_of(block));
+  std::free(block);
 }
 fz_alloc_context allocator = {nullptr, alloc, realloc_, free_};
 }  // namespace
+
+MemoryCeiling::MemoryCeiling(std::int64_t more)
+    : outer_limit_(bytes_limit), outer_bytes_(ceiling_bytes), outer_reached_(limit_reached) {
+  const std::int64_t limit = bytes_held + more;
+  if (bytes_limit < 0 || limit < bytes_limit) {
+    bytes_limit = limit;
+    ceiling_bytes = more;
+  }
+  limit_reached = false;
+}
+
+MemoryCeiling::~MemoryCeiling() {
+  bytes_limit = outer_limit_;
+  ceiling_bytes = outer_bytes_;
+  limit_reached = outer_reached_ || limit_reached;
+}
+
+bool MemoryCeiling::reached() const {
+  return limit_reached;
+}
 
 long fail_allocations_after(long count) {
   allocations_left = count;
@@ -96,7 +153,12 @@ void throw_caught(std::string_view what) {
   // next throw and when the context is dropped.
   int code = FZ_ERROR_NONE;
   std::string message = fz_convert_error(ctx(), &code);
-  const bool transient = code == FZ_ERROR_SYSTEM;
+  bool transient = code == FZ_ERROR_SYSTEM;
+  if (bytes_limit >= 0 && limit_reached) {
+    message = "the page needs more than " + std::to_string(ceiling_bytes >> 20) +
+              " MiB of memory (" + message + ")";
+    transient = false;
+  }
   if (what.empty()) throw Error(message, transient);
   throw Error(std::string(what) + ": " + message, transient);
 }

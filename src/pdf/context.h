@@ -5,6 +5,7 @@
 // its context at all). MuPDF's own warnings and error messages are routed away from stderr;
 // failures reach callers as `pdf::Error`.
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -50,5 +51,29 @@ class OwnContext {
 // when memory runs out); a negative count turns that off. Returns how many allocations were
 // made since the previous call.
 long fail_allocations_after(long count);
+
+// What one page may take of memory beyond what MuPDF held before (drawing it, reading its words,
+// redacting it): far beyond what the bounds of content_work.h let a page ask for.
+inline constexpr std::int64_t kMaxPageMemory = std::int64_t{1} << 30;
+
+// While it lives, MuPDF may hold at most `more` bytes beyond what it held at its start (or
+// beyond an enclosing ceiling's, whichever is lower): an allocation past it fails as when memory
+// runs out, after MuPDF emptied its store, and the Error says "the page needs more than … of
+// memory" (not transient: the page would need as much the next time). Single thread, like the
+// context.
+class MemoryCeiling {
+ public:
+  explicit MemoryCeiling(std::int64_t more);
+  MemoryCeiling(const MemoryCeiling&) = delete;
+  MemoryCeiling& operator=(const MemoryCeiling&) = delete;
+  ~MemoryCeiling();
+  // Whether an allocation was refused for it.
+  bool reached() const;
+
+ private:
+  std::int64_t outer_limit_;
+  std::int64_t outer_bytes_;
+  bool outer_reached_;
+};
 
 }  // namespace pdf

@@ -9,6 +9,7 @@
 #include "core/text_match.h"
 #include "core/text_match.h"
 #include "pdf/content_limit.h"
+#include "pdf/content_work.h"
 #include "pdf/handles.h"
 #include "pdf/redact_annots.h"
 #include "pdf/redact_check.h"
@@ -209,6 +210,10 @@ bool turned(fz_point dir) {
 
 std::vector<PageChar> page_chars(Document& doc, int page) {
   pdf_document* d = doc.raw();
+  // Before anything reads the page: the redaction filter below must never meet a form that
+  // draws itself, nor a page whose forms multiply its work past the bounds.
+  check_page_work(d, page);
+  const MemoryCeiling ceiling(kMaxPageMemory);
   PageRef p = PageRef::adopt(call([&](fz_context* c) { return fz_load_page(c, &d->super, page); }));
   // fz_new_stext_page_from_page reads the page's content only; annotations show text too.
   StextRef text = StextRef::adopt(call([&](fz_context* c) {
@@ -259,6 +264,7 @@ std::vector<std::string> redact_page(Document& doc, int page, const std::vector<
 
   pdf_document* d = doc.raw();
   const PageTreeUnchanged only_this_page(d);
+  const MemoryCeiling ceiling(kMaxPageMemory);
   const BoxSet exact(areas, 0);
   FilterState st;
   st.boxes = areas.data();

@@ -1,8 +1,14 @@
 #include "pdf/render.h"
 
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
 
 #include "pdf/content_limit.h"
+#include "pdf/content_work.h"
 #include "pdf/handles.h"
 
 namespace pdf {
@@ -31,6 +37,43 @@ fz_irect pixel_box(fz_rect bounds, double s) {
       fz_transform_rect(bounds, fz_scale(static_cast<float>(s), static_cast<float>(s))));
 }
 
+// Sets the cookie's abort flag once `bound` has passed, unless dismissed first. The drawing
+// stays on the caller's thread; this one only waits, and MuPDF's interpreter reads the flag
+// between operators.
+class Watchdog {
+ public:
+  Watchdog(int* abort, std::chrono::milliseconds bound) {
+    if (bound.count() <= 0) return;
+    thread_ = std::thread([this, abort, bound] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!woken_.wait_for(lock, bound, [this] { return dismissed_; }))
+        std::atomic_ref<int>(*abort).store(1, std::memory_order_relaxed);
+    });
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+  ~Watchdog() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      dismissed_ = true;
+    }
+    woken_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  bool dismissed_ = false;
+  std::thread thread_;
+};
+
+std::string seconds(std::chrono::milliseconds t) {
+  const auto ms = t.count();
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
 std::int64_t pixel_count(fz_irect box) {
   return static_cast<std::int64_t>(box.x1 - box.x0) * static_cast<std::int64_t>(box.y1 - box.y0);
 }
@@ -42,14 +85,18 @@ int rendered_extent(double points, double zoom) {
   return box.x1 - box.x0;
 }
 
-Pixmap render_page(const Document& doc, int page, double zoom) {
+Pixmap render_page(const Document& doc, int page, double zoom,
+                   std::chrono::milliseconds time_bound) {
   if (!(zoom > 0) || !std::isfinite(zoom)) throw Error("invalid zoom for rendering");
+  const MemoryCeiling ceiling(kMaxPageMemory);
+  const auto started = std::chrono::steady_clock::now();
   PageRef p =
       PageRef::adopt(call([&](fz_context* c) { return fz_load_page(c, &doc.raw()->super, page); }));
   const fz_rect bounds = call([&](fz_context* c) {
     check_content_size(c, pdf_page_from_fz_page(c, p.get())->obj);
     return fz_bound_page(c, p.get());
   });
+  check_page_work(doc.raw(), page, time_bound);
 
   // A huge page (say 20000 × 20000 points at zoom 4: 6.4 gigapixels) must never be allocated
   // whole: shrink the scale until the pixmap fits the budget, and tell the caller.
@@ -64,10 +111,41 @@ Pixmap render_page(const Document& doc, int page, double zoom) {
   }
 
   const float s = static_cast<float>(scale);
-  fz_pixmap* pix = call([&](fz_context* c) {
-    return fz_new_pixmap_from_page(c, p.get(), fz_scale(s, s), fz_device_rgb(c), 0);
-  });
-  return Pixmap(pix, scale, reduced);
+  const fz_irect box = pixel_box(bounds, scale);
+  fz_cookie cookie = {};
+  fz_cookie* cp = &cookie;
+  fz_pixmap* pix = nullptr;
+  {
+    // What reading the page took already counts against the bound.
+    const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+    if (time_bound.count() > 0 && spent >= time_bound) cookie.abort = 1;
+    Watchdog watchdog(&cookie.abort, time_bound.count() > 0 ? std::max(time_bound - spent,
+                                                                       std::chrono::milliseconds(1))
+                                                            : time_bound);
+    pix = call([&](fz_context* c) {
+      fz_pixmap* out = fz_new_pixmap_with_bbox(c, fz_device_rgb(c), box, nullptr, 0);
+      fz_device* dev = nullptr;
+      fz_var(dev);
+      fz_try(c) {
+        fz_clear_pixmap_with_value(c, out, 0xFF);
+        dev = fz_new_draw_device(c, fz_scale(s, s), out);
+        fz_run_page(c, p.get(), dev, fz_identity, cp);
+        fz_close_device(c, dev);
+      }
+      fz_always(c) {
+        fz_drop_device(c, dev);
+      }
+      fz_catch(c) {
+        fz_drop_pixmap(c, out);
+        fz_rethrow(c);
+      }
+      return out;
+    });
+  }
+  Pixmap result(pix, scale, reduced);
+  if (cookie.abort) throw Error("the page takes longer than " + seconds(time_bound) + " to draw");
+  return result;
 }
 
 }  // namespace pdf

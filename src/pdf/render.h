@@ -6,6 +6,7 @@
 // Throws `pdf::Error` with MuPDF's description (bad page index, broken page content, no
 // memory); a zoom that is not a positive finite number is an Error too.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -18,6 +19,10 @@ namespace pdf {
 // The most pixels one rendering may hold (40 megapixels: 120 MB of RGB). A page that would be
 // larger at the asked zoom is rendered at a reduced scale that fits; see `Pixmap::scale`.
 inline constexpr std::int64_t kMaxRenderPixels = 40'000'000;
+
+// How long the window may wait for one page (the page view, the thumbnails): a page that takes
+// longer is given up and shown as failed, and the window goes on answering.
+inline constexpr std::chrono::milliseconds kInteractiveRenderBound{2000};
 
 class Pixmap {
  public:
@@ -38,7 +43,7 @@ class Pixmap {
   bool reduced() const { return reduced_; }
 
  private:
-  friend Pixmap render_page(const Document&, int, double);
+  friend Pixmap render_page(const Document&, int, double, std::chrono::milliseconds);
   struct Drop {
     void operator()(fz_pixmap* p) const noexcept;
   };
@@ -54,7 +59,12 @@ class Pixmap {
 // ceil(W·z − 0.001) on each axis (not the truncated layout size).
 int rendered_extent(double points, double zoom);
 
-// Page `page` (from 0) drawn at `zoom` pixels per point on white, annotations included.
-Pixmap render_page(const Document& doc, int page, double zoom);
+// Page `page` (from 0) drawn at `zoom` pixels per point on white, annotations included. With a
+// `time_bound`, drawing stops there (MuPDF's cookie) and the page fails with "the page takes
+// longer than N s to draw", an Error that is not transient: trying again would take as long.
+// A page whose forms draw themselves, or whose work passes the bounds of content_work.h, fails
+// before anything is drawn.
+Pixmap render_page(const Document& doc, int page, double zoom,
+                   std::chrono::milliseconds time_bound = std::chrono::milliseconds(0));
 
 }  // namespace pdf

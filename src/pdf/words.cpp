@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "pdf/content_limit.h"
+#include "pdf/content_work.h"
 #include "pdf/handles.h"
 
 namespace pdf {
@@ -50,6 +51,8 @@ Rect piece_of(const fz_quad& ink) {
 // much as the page does (fz_new_stext_page_from_page would read the content only). Options:
 // page-space coordinates, ligatures expanded, white space made spaces, and `flags`.
 StextRef page_text(const Document& doc, int page, int flags) {
+  check_page_work(doc.raw(), page);
+  const MemoryCeiling ceiling(kMaxPageMemory);
   PageRef p =
       PageRef::adopt(call([&](fz_context* c) { return fz_load_page(c, &doc.raw()->super, page); }));
   fz_stext_options opts = {};

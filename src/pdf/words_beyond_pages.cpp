@@ -7,6 +7,7 @@
 
 #include "core/text_match.h"
 #include "pdf/content_limit.h"
+#include "pdf/content_work.h"
 #include "pdf/handles.h"
 #include "pdf/redact.h"
 #include "pdf/redact_check.h"
@@ -529,6 +530,11 @@ class Remover {
   // without a text fails the job: a word written with it cannot be found, nor removed.
   void glyphs(pdf_obj* ref, const char* place) {
     if (!change_) return;
+    // The filter below must never meet a form that draws itself, nor multiplied work.
+    check_form_work(doc_, ref,
+                    where() + "an annotation's appearance (object " +
+                        std::to_string(call([&](fz_context* c) { return pdf_to_num(c, ref); })) +
+                        ")");
     GlyphPass g;
     GlyphPass* gp = &g;
     try {
@@ -586,6 +592,7 @@ class Remover {
       return may_hide(c, pdf_dict_get_inheritable(c, obj, PDF_NAME(Resources)), 0) ? obj : nullptr;
     });
     if (!page_obj) return;
+    check_page_work(doc_, page);
     call(reading, [&](fz_context* c) {
       check_content_size(c, page_obj);
       filter_page_glyphs(c, doc_, page, gp, 0);

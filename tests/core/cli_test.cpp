@@ -619,6 +619,52 @@ TEST(CliErrors, HostileInputsFailWithTheReason) {
   }
 }
 
+// Forms that draw themselves, or that multiply the work of a small file without end, and a
+// page showing one huge string: every command that reads the pages fails at once with the
+// reason and the page, the output left alone. The document-level scan meets the form field's.
+TEST(CliErrors, FormsThatCostWithoutEndFailWithTheReason) {
+  testpdf::TempDir dir;
+  const std::string box = R"([{"type":"shape","is_redaction":true}])";
+  testpdf::write_file(dir / "box.json", pdf::Bytes(box.begin(), box.end()));
+  const struct {
+    const char* file;
+    pdf::Bytes bytes;
+    std::string reason;
+    bool pages = true;  // false: only the document-level scan (censor) reads it
+  } files[] = {
+      {"self.pdf", badfile::form_ring(1), "page 1: the form 5 draws itself (5 -> 5)"},
+      {"mutual.pdf", badfile::form_ring(2), "page 1: the form 5 draws itself (5 -> 6 -> 5)"},
+      {"nested.pdf", badfile::nested_forms(),
+       "page 1: the page draws more than 10000000 operations"},
+      {"uses.pdf", badfile::nested_forms(5, 20),
+       "page 1: the page draws forms more than 100000 times"},
+      {"string.pdf", badfile::long_string(std::size_t{10} << 20),
+       "page 1: the page shows more than 1000000 characters"},
+      {"field.pdf", badfile::form_ring_in_field(2),
+       "an annotation's appearance (object 5): the form 5 draws itself (5 -> 6 -> 5)", false},
+  };
+  for (const auto& f : files) {
+    testpdf::write_file(dir / f.file, f.bytes);
+    const std::vector<std::vector<std::string>> commands = {
+        {"words", f.file},
+        {"censor", "-o", "out.pdf", f.file, "Secret"},
+        {"burn", "-o", "out.pdf", f.file, "box.json"},
+    };
+    for (const auto& args : commands) {
+      SCOPED_TRACE(args[0] + " " + f.file);
+      testpdf::write_file(dir / "out.pdf", {'o', 'l', 'd'});
+      Result r = cli(args, dir.path());
+      if (!f.pages && args[0] != "censor") {
+        EXPECT_EQ(r.status, 0) << r.err;
+        continue;
+      }
+      EXPECT_EQ(r.status, 1) << r.err;
+      EXPECT_THAT(r.err, HasSubstr(f.reason));
+      EXPECT_EQ(slurp(dir / "out.pdf"), "old");
+    }
+  }
+}
+
 // Spaces, quotes, brackets, '$', ';' and non-ASCII letters in the names of inputs, outputs and
 // their folder: every command takes them as plain file names.
 TEST(CliErrors, OddPathsAreOnlyNames) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "support/bad_files.h"
 #include "support/pdf_builder.h"
 
 namespace {
@@ -94,6 +95,52 @@ TEST(Render, RefusesBadRequests) {
     EXPECT_THROW(pdf::render_page(doc, 0, zoom), pdf::Error) << zoom;
   EXPECT_THROW(pdf::render_page(doc, 1, 1.0), pdf::Error);
   EXPECT_THROW(pdf::render_page(doc, -1, 1.0), pdf::Error);
+}
+
+pdf::Document open_bytes(pdf::Bytes bytes) {
+  return pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(std::move(bytes)));
+}
+
+std::string render_error(const pdf::Document& doc, std::chrono::milliseconds bound) {
+  try {
+    pdf::render_page(doc, 0, 1.0, bound);
+  } catch (const pdf::Error& e) {
+    EXPECT_FALSE(e.transient()) << "remembered as failed, not tried again";
+    return e.what();
+  }
+  return "drawn";
+}
+
+// Forms that draw themselves, or multiply their work without end, are refused before anything
+// is drawn; a page that merely takes long is given up at the bound.
+TEST(Render, PagesThatCostWithoutEndFailWithTheReason) {
+  using std::chrono::milliseconds;
+  const struct {
+    const char* name;
+    pdf::Bytes file;
+    milliseconds bound;
+    std::string reason;
+  } rows[] = {
+      {"self-drawing form", badfile::form_ring(1), milliseconds(0),
+       "the form 5 draws itself (5 -> 5)"},
+      {"forms drawing each other", badfile::form_ring(3), milliseconds(0),
+       "the form 5 draws itself (5 -> 6 -> 7 -> 5)"},
+      {"nested forms", badfile::nested_forms(), milliseconds(0),
+       "the page draws more than 10000000 operations (each use of a form counted)"},
+      {"many uses of small forms", badfile::nested_forms(5, 20), milliseconds(0),
+       "the page draws forms more than 100000 times (each use of a form within a form counted)"},
+      {"long string", badfile::long_string(std::size_t{2} << 20), milliseconds(0),
+       "the page shows more than 1000000 characters (each use of a form counted)"},
+      {"slow page", badfile::slow_page(), milliseconds(300),
+       "the page takes longer than 300 ms to draw"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(render_error(open_bytes(row.file), row.bound), row.reason);
+  }
+  // Within the bounds, the same shapes draw.
+  EXPECT_EQ(render_error(open_bytes(badfile::nested_forms(3, 10)), milliseconds(0)), "drawn");
+  EXPECT_EQ(render_error(open_bytes(badfile::slow_page(20)), milliseconds(2000)), "drawn");
 }
 
 }  // namespace

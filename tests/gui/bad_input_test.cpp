@@ -244,6 +244,77 @@ TEST_F(BadInputTest, AHugePageAtZoomFourIsDrawnWithinThePixelBudget) {
   EXPECT_TRUE(background_errors.empty());
 }
 
+// Pages that would cost without end: forms that draw themselves, forms multiplying their work
+// 10^10 times, a page that takes far more than the render bound. Each shows as the grey
+// stand-in with one message naming the page and the reason, no later rebuild draws it again,
+// and the window goes on answering: a timer fires, the zoom buttons work, a close request
+// closes it.
+TEST_F(BadInputTest, PagesThatCostWithoutEndShowAsFailedAndTheWindowAnswers) {
+  PDFEditorV10& a = start("edit");
+  const struct {
+    const char* file;
+    pdf::Bytes bytes;
+    std::string reason;
+  } rows[] = {
+      {"self.pdf", badfile::form_ring(1), "1/1: the form 5 draws itself (5 -> 5)"},
+      {"mutual.pdf", badfile::form_ring(2), "1/1: the form 5 draws itself (5 -> 6 -> 5)"},
+      {"nested.pdf", badfile::nested_forms(),
+       "1/1: the page draws more than 10000000 operations (each use of a form counted)"},
+      {"slow.pdf", badfile::slow_page(), "1/1: the page takes longer than 2 s to draw"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.file);
+    testpdf::write_file(dir / row.file, row.bytes);
+    dialogs.shown.clear();
+    open_in_editor(dir / row.file);
+    ASSERT_TRUE(run_until(*interp, [&] { return !messages().empty(); }, 20000));
+    settle(*interp, a);
+    EXPECT_EQ(one_error("Unable to display a page."), row.reason);
+    const std::vector<CanvasItem> shown = page_items();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].type, "rectangle");
+    EXPECT_EQ(shown[0].fill, "#9E9E9E");
+    // Remembered: a rebuild neither draws it again nor tells it again.
+    dialogs.shown.clear();
+    a.update_view();
+    settle(*interp, a);
+    EXPECT_TRUE(messages().empty());
+    bool fired = false;
+    interp->after(0, [&] { fired = true; });
+    EXPECT_TRUE(run_until(*interp, [&] { return fired; }));
+  }
+  click_button(a.edit_sidebar->btn_zoom_out().path());
+  settle(*interp, a);
+  EXPECT_EQ(page_items().size(), 1u);
+  a._on_close();
+  EXPECT_TRUE(a.closed());
+}
+
+// The same pages in the Modify tab: each card shows the darker stand-in, and the tab answers.
+TEST_F(BadInputTest, ThumbnailsOfPagesThatCostWithoutEndShowAsFailed) {
+  start("merge");
+  std::vector<std::string> paths;
+  const std::pair<const char*, pdf::Bytes> files[] = {{"self.pdf", badfile::form_ring(1)},
+                                                      {"nested.pdf", badfile::nested_forms()},
+                                                      {"slow.pdf", badfile::slow_page()}};
+  for (const auto& [name, bytes] : files) {
+    testpdf::write_file(dir / name, bytes);
+    paths.push_back(platform::utf8_of(dir / name));
+  }
+  add(paths);
+  ASSERT_TRUE(run_until(*interp, [&] { return !tab().grid->rendering(); }, 20000));
+  interp->update();
+  EXPECT_TRUE(messages().empty());
+  ASSERT_EQ(cards().size(), 3u);
+  for (const auto& card : cards()) {
+    SCOPED_TRACE(card.src_idx);
+    EXPECT_EQ(interp->call({card.image_name, "get", 0, 0}), "58 58 58") << "the failed stand-in";
+  }
+  bool fired = false;
+  interp->after(0, [&] { fired = true; });
+  EXPECT_TRUE(run_until(*interp, [&] { return fired; }));
+}
+
 // The Modify tab's Add: each file refused shows "Unable to open PDF." with the reason and the
 // list stays as it was. A file without pages is refused too: it could add nothing to a merge,
 // and an entry without thumbnails would look like a fault.

@@ -369,22 +369,25 @@ TEST_F(PageViewTest, OpeningOrZoomingDuringRenderingCancelsTheOldSchedule) {
 // read is left out; the pass goes on and the panel goes away.
 TEST_F(PageViewTest, FailingPagesDoNotStopThePass) {
   PDFEditorV10& a = start();
-  // Eight pages promised, seven present; the third draws an image too wide to decode.
+  // Eight pages promised, seven present; the third draws a form that draws itself.
   std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
   std::string kids;
   for (int i = 0; i < 7; ++i) {
     const int number = static_cast<int>(objects.size()) + 1;
     kids += std::to_string(number) + " 0 R ";
     if (i == 2) {
-      const std::string content = "q 100 0 0 100 50 50 cm /Im1 Do Q";
+      const std::string content = "/Fm1 Do";
+      const std::string form = std::to_string(number + 2) + " 0 R";
       objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Contents " +
-                        std::to_string(number + 1) + " 0 R /Resources << /XObject << /Im1 " +
-                        std::to_string(number + 2) + " 0 R >> >> >>");
+                        std::to_string(number + 1) + " 0 R /Resources << /XObject << /Fm1 " + form +
+                        " >> >> >>");
       objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                         "\nendstream");
       objects.push_back(
-          "<< /Type /XObject /Subtype /Image /Width 1000000000 /Height 1 /ColorSpace "
-          "/DeviceRGB /BitsPerComponent 8 /Length 3 >>\nstream\nabc\nendstream");
+          "<< /Type /XObject /Subtype /Form /BBox [0 0 400 300] /Resources << "
+          "/XObject << /Fm1 " +
+          form + " >> >> /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+          "\nendstream");
     } else {
       objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] >>");
     }

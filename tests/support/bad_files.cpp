@@ -218,6 +218,86 @@ pdf::Bytes huge_page(double width, double height) {
   return testpdf::build_pdf({testpdf::text_page({"Huge"}, width, height)});
 }
 
+namespace {
+
+const char* const kHelvetica =
+    "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>";
+const std::string kShown = "BT /F1 12 Tf 72 720 Td (Hello Secret world) Tj ET";
+
+std::string stream_of(const std::string& content, const std::string& entries = "") {
+  return "<< /Length " + std::to_string(content.size()) + entries + " >>\nstream\n" + content +
+         "\nendstream";
+}
+std::string deflated_stream(const std::string& content) {
+  const pdf::Bytes packed = deflate(bytes_of(content));
+  return stream_of(text_of(packed), " /Filter /FlateDecode");
+}
+// A form drawing `content` with the forms `xobjects` ("/Name n 0 R ...").
+std::string form_of(const std::string& content, const std::string& xobjects) {
+  return stream_of(content, std::string(" /Type /XObject /Subtype /Form /BBox [0 0 612 792] "
+                                        "/Resources << ") +
+                                kHelvetica + " /XObject << " + xobjects + " >> >>");
+}
+// Catalog (1), page tree (2), page (3) with `content` (4) and the forms `xobjects`; `more`
+// follow from object 5; `catalog` adds to the catalog.
+std::vector<std::string> one_page(const std::string& content, const std::string& xobjects,
+                                  const std::string& catalog = "") {
+  return {"<< /Type /Catalog /Pages 2 0 R " + catalog + ">>",
+          "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+          std::string("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+                      "/Resources << ") +
+              kHelvetica + " /XObject << " + xobjects + " >> >> >>",
+          deflated_stream(content)};
+}
+// Forms 5 … 5 + ring − 1, each drawing the next, the last the first.
+void add_ring(std::vector<std::string>& objects, int ring) {
+  for (int k = 0; k < ring; ++k) {
+    const int next = 5 + (k + 1) % ring;
+    objects.push_back(form_of("/Fm" + std::to_string(next) + " Do " + kShown,
+                              "/Fm" + std::to_string(next) + " " + std::to_string(next) + " 0 R"));
+  }
+}
+
+}  // namespace
+
+pdf::Bytes form_ring(int ring) {
+  std::vector<std::string> objects = one_page("q /Fm5 Do Q " + kShown, "/Fm5 5 0 R");
+  add_ring(objects, ring);
+  return from_objects(objects);
+}
+
+pdf::Bytes form_ring_in_field(int ring) {
+  const int field = 5 + ring;
+  std::vector<std::string> objects =
+      one_page(kShown, "", "/AcroForm << /Fields [" + std::to_string(field) + " 0 R] >> ");
+  add_ring(objects, ring);
+  objects.push_back("<< /FT /Tx /T (f) /Subtype /Widget /Rect [0 0 100 20] /AP << /N 5 0 R >> >>");
+  return from_objects(objects);
+}
+
+pdf::Bytes nested_forms(int levels, int uses) {
+  std::vector<std::string> objects = one_page(kShown + " q /Fm5 Do Q", "/Fm5 5 0 R");
+  for (int k = 0; k + 1 < levels; ++k) {
+    const std::string next = std::to_string(6 + k);
+    std::string draws;
+    for (int u = 0; u < uses; ++u) draws += "/Fm" + next + " Do ";
+    objects.push_back(form_of(draws, "/Fm" + next + " " + next + " 0 R"));
+  }
+  objects.push_back(form_of("BT /F1 1 Tf 0 0 Td (Secret) Tj ET", ""));
+  return from_objects(objects);
+}
+
+pdf::Bytes long_string(size_t bytes) {
+  return from_objects(
+      one_page("BT /F1 1 Tf 0 10 Td (" + std::string(bytes, 'a') + ") Tj ET " + kShown, ""));
+}
+
+pdf::Bytes slow_page(int fills) {
+  std::string content = "0.5 g\n";
+  for (int i = 0; i < fills; ++i) content += "0 0 612 792 re f\n";
+  return from_objects(one_page(content + kShown, ""));
+}
+
 // The system's reason for a missing file (Windows words it differently from version to version).
 #ifdef _WIN32
 constexpr const char* kNoSuchFile = "cannot open";

@@ -65,6 +65,21 @@ pdf::Bytes no_pages();
 // One page of `width` × `height` points with a line of text.
 pdf::Bytes huge_page(double width = 20000, double height = 20000);
 
+// Forms that cost without end. Each page shows "Hello Secret world" in its own content too.
+// A page that draws a ring of `ring` forms, each drawing the next and the last the first (1: a
+// form that draws itself).
+pdf::Bytes form_ring(int ring);
+// A sound page, and the same ring behind the appearance of a form field that no page shows:
+// only the document-level scan meets it.
+pdf::Bytes form_ring_in_field(int ring);
+// A page drawing `levels` nested forms, each drawing the next `uses` times, the last showing
+// "Secret": uses^levels glyphs in a few kilobytes.
+pdf::Bytes nested_forms(int levels = 10, int uses = 10);
+// A page showing one string of `bytes` bytes (deflated: a few kilobytes).
+pdf::Bytes long_string(size_t bytes);
+// A page of `fills` full-page fills: within the work bounds, but seconds to draw.
+pdf::Bytes slow_page(int fills = 200000);
+
 // The rows every PDF entry point is tried with, made from `good` (a sound PDF of `pages`
 // pages, which the repaired rows keep) and written as `stem`-<row>.pdf: empty, random
 // bytes, truncated, wrong and garbage cross-reference tables (repaired), a repair without
