@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "core/text_match.h"
-#include "core/text_match.h"
 #include "pdf/content_limit.h"
 #include "pdf/content_work.h"
 #include "pdf/handles.h"
@@ -244,8 +243,11 @@ std::vector<PageChar> page_chars(Document& doc, int page) {
     for (fz_stext_line* l = b->u.t.first_line; l; l = l->next)
       for (fz_stext_char* ch = l->first_char; ch; ch = ch->next) {
         fz_rect r = fz_rect_from_quad(ch->quad);
-        chars.push_back(
-            {ch->c, {r.x0, r.y0, r.x1, r.y1}, {ch->origin.x, ch->origin.y}, turned(l->dir)});
+        chars.push_back({ch->c,
+                         {r.x0, r.y0, r.x1, r.y1},
+                         {ch->origin.x, ch->origin.y},
+                         turned(l->dir),
+                         l->dir.x > 0.999f});
       }
   }
   return chars;

@@ -29,6 +29,9 @@ struct PageChar {
   // On a line that runs neither across nor down the page: `box` is the rectangle around the
   // turned glyph and reaches beyond its ink, so only its centre counts (redact_check.h).
   bool turned = false;
+  // On a line running left to right across the page: its baseline is `origin.y`, and the part of
+  // its ink above it is the letter's body (a p's bowl, without its descender).
+  bool across = false;
 };
 
 // Every character of a page, with the text of its annotations, in page points.
