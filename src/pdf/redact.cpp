@@ -14,6 +14,7 @@
 #include "pdf/redact_check.h"
 #include "pdf/redact_image.h"
 #include "pdf/redact_links.h"
+#include "pdf/redact_pattern.h"
 
 namespace pdf {
 
@@ -318,6 +319,8 @@ std::vector<std::string> redact_page(Document& doc, int page, const std::vector<
         put_back(c, p->obj, PDF_NAME(Contents), old_contents);
         put_back(c, p->obj, PDF_NAME(Resources), old_resources);
       }
+      // Patterns apart, each in its own space (redact_pattern.h).
+      redact_tiling_patterns(c, d, p, stp->boxes, stp->count, stp->page_ctm);
     }
     fz_always(c) {
       pdf_drop_obj(c, old_contents);

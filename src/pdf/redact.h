@@ -7,10 +7,12 @@
 // height). Line art wholly
 // under a box is removed. Image pixels touching a box are painted over in the image data itself;
 // every annotation touching a box is removed with its popup and replies (redact_annots.h). Line art
-// that only crosses a box stays (the black box drawn later covers it). Everything outside the boxes
-// stays exactly where it was: the build mends MuPDF's filter where it moved text that stays
-// (cmake/mupdf_extract.cmake), and the characters are checked after it (redact_check.h). A page
-// whose boxes take nothing away keeps its content and resources as they were.
+// that only crosses a box stays (the black box drawn later covers it). Text a tiling pattern
+// draws under a box goes from the pattern's cell, or the redaction fails (redact_pattern.h).
+// Everything outside the boxes stays exactly where it was: the build mends MuPDF's filter where
+// it moved text that stays (cmake/mupdf_extract.cmake), and the characters are checked after it
+// (redact_check.h). A page whose boxes take nothing away keeps its content and resources as
+// they were.
 //
 // All functions throw pdf::Error on failure.
 
