@@ -16,7 +16,8 @@ export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # profile (temporary files, LOCALAPPDATA, the home folder) outside ASCII, as for most French
 # users.
 export USER="Zoé" LOGNAME="Zoé"
-jobs=${JOBS:-4}
+# The GUI tests under Wine mostly wait for their windows: at least 4 side by side, at most 8.
+jobs=${JOBS:-$(n=$(nproc); [ "$n" -lt 4 ] && n=4; [ "$n" -gt 8 ] && n=8; echo "$n")}
 # The GUI tests' prefixes, one per display slot (scripts/wine-run.sh picks a test's).
 export QUOREL_WINE_SLOT_PREFIXES
 QUOREL_WINE_SLOT_PREFIXES=$(mktemp -d "${TMPDIR:-/tmp}/quorel-wine-slots.XXXXXX")
