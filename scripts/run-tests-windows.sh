@@ -12,7 +12,8 @@ command -v Xvfb >/dev/null || { echo "Xvfb is not installed: run scripts/install
 export WINEPREFIX
 WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/quorel-wine.XXXXXX")
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-jobs=${JOBS:-4}
+# The GUI tests under Wine mostly wait for their windows: at least 4 side by side, at most 8.
+jobs=${JOBS:-$(n=$(nproc); [ "$n" -lt 4 ] && n=4; [ "$n" -gt 8 ] && n=8; echo "$n")}
 # The GUI tests' prefixes, one per display slot (scripts/wine-run.sh picks a test's).
 export QUOREL_WINE_SLOT_PREFIXES
 QUOREL_WINE_SLOT_PREFIXES=$(mktemp -d "${TMPDIR:-/tmp}/quorel-wine-slots.XXXXXX")

@@ -10,6 +10,7 @@
 #include "app/panel_text.h"
 #include "core/canvas_geometry.h"
 #include "core/constants.h"
+#include "core/object_commands.h"
 #include "core/theme.h"
 #include "ui/appearance.h"
 
@@ -125,10 +126,18 @@ void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
       ui::ComboBox(target_page_row_, {.values = {"1"},
                                       .width = 80,
                                       .state = State::disabled,
-                                      .command = [this](const std::string&) {
+                                      .command = [this](const std::string& picked) {
+                                        accepted_page_ = picked;
                                         editor_._bring_page_into_view(editor_._target_page());
                                       }});
   page_combo_.grid({"-row", 0, "-column", 1, "-sticky", "ew"});
+  page_combo_.set_return_command([this](const std::string& typed) { go_to_typed_page(typed); });
+  btn_search_ = ui::Button(col, {.text = labels.add(btn_search_, "search"),
+                                 .fg_color = "transparent",
+                                 .border_width = 1,
+                                 .state = State::disabled,
+                                 .command = [this] { editor_.open_search(); }});
+  btn_search_.pack(column_entry(0, 10));
 
   // ---- Add section, with its Shapes sub-section
   add_section_frame_ = ui::Frame(col, {.fg_color = "#1a1a1a"});
@@ -575,6 +584,33 @@ void EditSidebar::set_pages(int total) {
   page_combo_.set_values(pages);
   page_combo_.set_state(ui::State::normal);
   page_combo_.set("1");
+  accepted_page_ = "1";
+}
+
+void EditSidebar::go_to_typed_page(const std::string& typed) {
+  if (page_combo_.state() == ui::State::disabled || !editor_.state.doc) return;
+  const int total = editor_.state.total_pages;
+  const std::optional<int> page = quorel::typed_page_index(typed, total);
+  if (!page) {
+    // The target stays the page chosen before, and the chooser shows it again.
+    page_combo_.set(accepted_page_);
+    editor_.dialogs.show_info(editor_.text("go_to_page", "Aller à la page"),
+                              editor_.text("page_out_of_range",
+                                           "Ce numéro de page n'existe pas : tapez un numéro "
+                                           "entre 1 et") +
+                                  " " + std::to_string(total) + ".");
+    return;
+  }
+  accepted_page_ = std::to_string(*page + 1);
+  page_combo_.set(accepted_page_);
+  editor_._bring_page_into_view(*page);
+}
+
+void EditSidebar::focus_page_chooser() {
+  if (page_combo_.state() == ui::State::disabled) return;
+  editor_.interp.call({"focus", page_combo_.path()});
+  editor_.interp.call({page_combo_.path(), "selection", "range", 0, "end"});
+  editor_.interp.call({page_combo_.path(), "icursor", "end"});
 }
 
 void EditSidebar::show_censor_mode(bool on, const quorel::TextTable& t) {
@@ -668,6 +704,7 @@ void EditSidebar::update_state(bool document_open, size_t selected,
           &btn_zoom_in_, &btn_zoom_out_, &btn_add_page_numbers_},
          open);
   page_combo_.set_state(open ? State::normal : State::disabled);
+  btn_search_.set_state(open ? State::normal : State::disabled);
   page_num_combo_.set_state(open ? State::normal : State::disabled);
   page_num_format_combo_.set_state(open ? State::readonly : State::disabled);
   for (ui::Entry* e : {&page_num_from_, &page_num_to_, &page_num_first_})

@@ -61,6 +61,13 @@ class EditSidebar {
 
   // The page chooser offers pages 1 to `total` and shows 1.
   void set_pages(int total);
+  // Enter in the page chooser: a page number of the document becomes the target page (as a
+  // choice from the list does) and is brought into view; anything else says which numbers
+  // exist and leaves the target page and the view as they were.
+  void go_to_typed_page(const std::string& typed);
+  // Ctrl+G: the keyboard goes to the page chooser, its text selected (nothing without a
+  // document).
+  void focus_page_chooser();
   // The censor button's colour and label for the mode, in table `t`.
   void show_censor_mode(bool on, const quorel::TextTable& t);
   // The position and format choosers take their entries in table `t` and show the labels of
@@ -114,6 +121,7 @@ class EditSidebar {
   ui::Frame& target_page_row() { return target_page_row_; }
   ui::Label& lbl_target_page() { return lbl_target_page_; }
   ui::ComboBox& page_combo() { return page_combo_; }
+  ui::Button& btn_search() { return btn_search_; }
   ui::Frame& add_section_frame() { return add_section_frame_; }
   ui::Frame& add_header_frame() { return add_header_frame_; }
   ui::Frame& add_content_frame() { return add_content_frame_; }
@@ -176,6 +184,7 @@ class EditSidebar {
   ui::Frame target_page_row_;
   ui::Label lbl_target_page_;
   ui::ComboBox page_combo_;
+  ui::Button btn_search_;
   ui::Frame add_section_frame_;
   ui::Frame add_header_frame_;
   ui::Frame add_content_frame_;
@@ -259,6 +268,7 @@ class EditSidebar {
   bool shapes_section_expanded_ = false;
   bool prop_section_expanded_ = false;
   std::vector<std::string> font_values_;
+  std::string accepted_page_ = "1";  // the chooser's last page chosen or confirmed
 };
 
 }  // namespace app

@@ -90,6 +90,24 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
   // ---- Floating toolbar (placed by the selection display)
   edit_sidebar->build_floating_toolbar(canvas_frame, labels);
 
+  // ---- Search bar (placed when opened), above the floating toolbar
+  search = std::make_unique<app::DocumentSearch>(
+      interp, canvas.ops(), dialogs,
+      app::DocumentSearch::Hooks{
+          .document = [this]() -> const pdf::Document* {
+            return state.doc ? &*state.doc : nullptr;
+          },
+          .layout = [this]() -> const std::vector<quorel::PagePos>& { return page_positions(); },
+          .zoom = [this] { return state.zoom_level; },
+          .placed = [this](int page) { return page_view && page_view->placed(page); },
+          .reveal = [this](int, const quorel::Rect& box) { _reveal_canvas_box(box); },
+          .censor =
+              [this](const std::vector<app::DocumentSearch::Hit>& hits) { _censor_hits(hits); },
+          .text = [this](const std::string& key,
+                         const std::string& fallback) { return text(key, fallback); },
+      });
+  search->build(canvas_frame, labels);
+
   edit_sidebar->return_focus_to(canvas.path());
 
   // ---- Canvas bindings

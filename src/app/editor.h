@@ -38,6 +38,7 @@
 #include "app/picture_cache.h"
 #include "app/pointer_gestures.h"
 #include "app/resource_keeper.h"
+#include "app/search.h"
 #include "app/settings_dialog.h"
 #include "app/word_cache.h"
 #include "core/annotation_store.h"
@@ -431,6 +432,16 @@ class PDFEditorV10 {
   void toggle_text_selection();
   void select_word_under_cursor(const tk::Event& event);
   void censor_selected_text();
+
+  // --- Searching the document (search.cpp; app::DocumentSearch) -----------------------------
+  // The search bar over the page view, with its hits; made with the canvas.
+  std::unique_ptr<app::DocumentSearch> search;
+  // Ctrl+F and the sidebar's search button: shows the bar, its field takes the keyboard.
+  void open_search();
+  // Every hit of the search becomes censure boxes (their page points as found), one undo step.
+  void _censor_hits(const std::vector<app::DocumentSearch::Hit>& hits);
+  // Scrolls so that the canvas box `box` is wholly in view, when it is not yet.
+  void _reveal_canvas_box(const quorel::Rect& box);
 
   // --- Page numbering (numbering.cpp) --------------------------------------------------------
   void add_page_numbers();

@@ -77,6 +77,37 @@ std::vector<KeyBinding> get_object_keys(PDFEditorV10& editor) {
   return keys;
 }
 
+std::vector<KeyBinding> get_navigation_keys(PDFEditorV10& editor) {
+  PDFEditorV10* e = &editor;
+  std::vector<KeyBinding> keys = {
+      {"<Control-g>",
+       [e](const tk::Event&) {
+         if (e->tabview.get() != e->tab_names.edit) return tk::Flow::proceed;
+         e->edit_sidebar->focus_page_chooser();
+         return tk::Flow::stop;
+       },
+       "shortcut_go_to_page", false},
+      {"<Control-f>",
+       [e](const tk::Event&) {
+         if (e->tabview.get() != e->tab_names.edit) return tk::Flow::proceed;
+         e->open_search();
+         return tk::Flow::stop;
+       },
+       "shortcut_find", false},
+  };
+  // F3 and Shift+F3 walk through the hits while the search bar is open.
+  for (bool back : {false, true}) {
+    keys.push_back({back ? "<Shift-F3>" : "<F3>",
+                    [e, back](const tk::Event&) {
+                      if (!e->search || !e->search->is_open()) return tk::Flow::proceed;
+                      back ? e->search->previous() : e->search->next();
+                      return tk::Flow::stop;
+                    },
+                    "shortcut_find", false});
+  }
+  return keys;
+}
+
 std::vector<KeyBinding> get_keybindings(PDFEditorV10& editor) {
   PDFEditorV10* e = &editor;
   return {
@@ -114,6 +145,7 @@ void apply_keybindings(PDFEditorV10& editor) {
   std::vector<KeyBinding> all = get_keybindings(editor);
   for (KeyBinding& k : get_object_keys(editor)) all.push_back(std::move(k));
   for (KeyBinding& k : get_tab_keys(editor)) all.push_back(std::move(k));
+  for (KeyBinding& k : get_navigation_keys(editor)) all.push_back(std::move(k));
   for (KeyBinding& k : all) {
     if (k.application_wide) {
       editor._app_bindings[k.sequence] =

@@ -41,6 +41,10 @@ std::vector<KeyBinding> get_keybindings(PDFEditorV10& editor);
 // use the arrows themselves; with nothing selected the arrows scroll the page view by
 // ARROW_SCROLL_STEP pixels (ARROW_SCROLL_STEP_SHIFT with Shift) and Escape goes on.
 std::vector<KeyBinding> get_object_keys(PDFEditorV10& editor);
+// Finding one's way on the editor tab: Ctrl+G puts the keyboard in the target page chooser
+// (Enter there goes to the page typed); Ctrl+F opens the search bar, F3 and Shift+F3 go to
+// the next and previous hit while it is open.
+std::vector<KeyBinding> get_navigation_keys(PDFEditorV10& editor);
 
 // Ctrl+Tab and Ctrl+Page Down show the next tab, Ctrl+Shift+Tab and Ctrl+Page Up the previous
 // one, as a click on it does (the hand-over included).

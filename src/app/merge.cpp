@@ -21,6 +21,20 @@ std::string file_name(const std::string& path) {
   return platform::utf8_of(platform::path_from_utf8(path).filename());
 }
 
+// The characters a list entry shows at most: the list is 22 average characters wide.
+constexpr size_t kListChars = 24;
+
+// `name` cut in the middle to `most` characters (code points) with "…", so that both its start
+// and its end (the part that tells versions apart) stay readable.
+std::string elide_middle(const std::string& name, size_t most) {
+  std::vector<size_t> starts;  // byte offset of each character
+  for (size_t i = 0; i < name.size(); ++i)
+    if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80) starts.push_back(i);
+  if (starts.size() <= most || most < 3) return name;
+  const size_t head = (most - 1) / 2, tail = most - 1 - head;
+  return name.substr(0, starts[head]) + "…" + name.substr(starts[starts.size() - tail]);
+}
+
 // The folder of a chosen file, for `last_directory`.
 std::string folder_of(const std::string& path) {
   std::error_code ec;
@@ -108,6 +122,12 @@ void ModifyTab::_build_ui() {
                                       .fg_color = quorel::color("bg_dark"),
                                       .text_color = "white",
                                       .select_mode = "multiple"});
+  // An entry cut short shows its whole path where the pointer rests.
+  listbox.show_tips([this](int i) {
+    return i >= 0 && static_cast<size_t>(i) < sources.size() && sources[static_cast<size_t>(i)].path
+               ? *sources[static_cast<size_t>(i)].path
+               : std::string();
+  });
   listbox.grid({"-row", 0, "-column", 0, "-sticky", "ns", "-padx", tk::list({0, 10}), "-pady", 10});
   content_frame = ui::Frame(right_frame, {.fg_color = "transparent"});
   content_frame.grid({"-row", 0, "-column", 1, "-sticky", "nsew", "-pady", 10});
@@ -214,7 +234,7 @@ void ModifyTab::_add_paths(const std::vector<std::string>& paths) {
       source.path = path;
       source.password = doc.password();
       for (int i = 0; i < pages; ++i) source.pages_to_keep.insert(i);
-      listbox.append(file_name(path));
+      listbox.append(elide_middle(file_name(path), kListChars));
       sources.push_back(std::move(source));
       quorel::save_preferences({{"last_directory", folder_of(path)}});
     } catch (const std::exception& e) {

@@ -84,6 +84,7 @@ void PDFEditorV10::_set_document(pdf::Document doc) {
   // A new document starts at its first page, whatever the last one showed.
   canvas.ops().xview({"moveto", 0});
   canvas.ops().yview({"moveto", 0});
+  if (search) search->document_changed();
 }
 
 const std::vector<std::optional<quorel::PageSize>>& PDFEditorV10::_document_page_sizes() {
@@ -130,6 +131,7 @@ void PDFEditorV10::_draw_page_records(int page, const quorel::PagePos& pos) {
       draw_image_annotation(a, pos.x, pos.y);
     }
   }
+  if (search) search->draw_page(page, pos);
 }
 
 void PDFEditorV10::_on_pages_changed(const std::vector<int>& placed,
@@ -138,6 +140,8 @@ void PDFEditorV10::_on_pages_changed(const std::vector<int>& placed,
     censor->drop_layer(dropped);
     censor->add_layer(placed);
   }
+  if (search)
+    for (int page : dropped) search->page_dropped(page);
   // Handles of an object whose page just came in; none for one whose page left.
   update_selection_box();
 }
@@ -256,6 +260,23 @@ tk::Flow PDFEditorV10::on_arrow_scroll(double dx, double dy) {
 void PDFEditorV10::_bring_page_into_view(int page) {
   if (!state.doc || !page_view) return;
   page_view->bring_into_view(page);
+  update_floating_toolbar();
+}
+
+void PDFEditorV10::_reveal_canvas_box(const quorel::Rect& box) {
+  tk::Canvas c = canvas.ops();
+  const std::optional<tk::BBox> region = c.scrollregion();
+  if (!region) return;
+  const double w = tk::to_double(interp.call({"winfo", "width", canvas.path()}));
+  const double h = tk::to_double(interp.call({"winfo", "height", canvas.path()}));
+  const double x0 = c.canvasx(0), y0 = c.canvasy(0);
+  const double height = region->y1 - region->y0, width = region->x1 - region->x0;
+  // Outside the view: the box comes to a third of the view's height, and into it sideways.
+  if ((box.y0 < y0 || box.y1 > y0 + h) && height > 0)
+    c.yview({"moveto", std::clamp((box.y0 - h / 3 - region->y0) / height, 0.0, 1.0)});
+  if ((box.x0 < x0 || box.x1 > x0 + w) && width > 0)
+    c.xview({"moveto", std::clamp((box.x0 - w / 4 - region->x0) / width, 0.0, 1.0)});
+  if (page_view) page_view->viewport_changed();
   update_floating_toolbar();
 }
 

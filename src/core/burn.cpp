@@ -155,23 +155,24 @@ pdf::Written burn_into(pdf::Document& doc, const RecordsByPage& by_page, const B
         censored.push_back(page);
         break;
       }
-  std::vector<std::string> all_words = options.words;
-  all_words.insert(all_words.end(), removed.begin(), removed.end());
-  std::vector<pdf::BeyondPages> hidden =
-      pdf::remove_words_from_hiding_places(doc, all_words, options.ignore_case, censored);
-  for (pdf::BeyondPages& b : pdf::remove_words_beyond_pages(
-           doc,
-           {{options.words,
-             {.ignore_case = options.ignore_case, .inside_words = options.inside_words}},
-            {removed, {.ignore_case = options.ignore_case}}},
-           options.remove_copies_beyond_pages)) {
+  const std::vector<pdf::WordsToRemove> sets = {
+      {options.words, {.ignore_case = options.ignore_case, .inside_words = options.inside_words}},
+      {removed, {.ignore_case = options.ignore_case}}};
+  std::vector<pdf::BeyondPages> hidden;
+  for (pdf::BeyondPages& b : pdf::remove_words_from_hiding_places(
+           doc, sets, censored, options.remove_copies_beyond_pages)) {
+    const bool kept =
+        !options.remove_copies_beyond_pages && pdf::is_document_level_hiding_place(b.place);
+    (kept ? rep.kept_beyond_pages : hidden).push_back(std::move(b));
+  }
+  for (pdf::BeyondPages& b :
+       pdf::remove_words_beyond_pages(doc, sets, options.remove_copies_beyond_pages)) {
     const bool removed_there = options.remove_copies_beyond_pages || b.place == "hidden layers";
     (removed_there ? rep.beyond_pages : rep.kept_beyond_pages).push_back(std::move(b));
   }
   rep.beyond_pages.insert(rep.beyond_pages.end(), hidden.begin(), hidden.end());
   // Last: the glyphs the scrub took from hidden layers and appearances are no longer shown.
-  for (pdf::BeyondPages& b :
-       pdf::remove_unused_glyphs_of_words(doc, all_words, options.ignore_case))
+  for (pdf::BeyondPages& b : pdf::remove_unused_glyphs_of_words(doc, sets))
     rep.beyond_pages.push_back(std::move(b));
   pdf::Written written = pdf::write_document(doc, {.compress_images = options.compress_images,
                                                    .keep_encryption = options.keep_encryption});

@@ -35,6 +35,21 @@ int target_page_index(std::string_view text, int total_pages) {
   return static_cast<int>(std::clamp<std::int64_t>(index, 0, last));
 }
 
+std::optional<int> typed_page_index(std::string_view text, int total_pages) {
+  size_t b = 0, e = text.size();
+  while (b < e && is_space(text[b])) ++b;
+  while (e > b && is_space(text[e - 1])) --e;
+  const std::string_view s = text.substr(b, e - b);
+  if (s.empty() || s.size() > 10) return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 1 || value > total_pages) return std::nullopt;
+  return static_cast<int>(value - 1);
+}
+
 ObjectSize image_object_size(int pixel_width, int pixel_height) {
   const std::int64_t w = std::max(pixel_width, 0), h = std::max(pixel_height, 0);
   const std::int64_t larger = std::max(w, h);

@@ -3,6 +3,7 @@
 // a new picture is, and the layer order after bringing objects to the front or the back.
 // Pure functions; nothing here throws.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,10 @@ inline constexpr int MAX_IMAGE_OBJECT_SIDE = 200;
 // around it ignored, an optional sign) minus one, clamped to [0, total_pages − 1]. Anything else
 // (empty, letters, "2.5") gives 0. Numbers too long for an int are clamped like any other.
 int target_page_index(std::string_view text, int total_pages);
+// The page index of a page number typed and confirmed (Enter in the chooser): a decimal whole
+// number from 1 to `total_pages`, white space around it ignored; none for anything else (out of
+// range, a sign, letters, empty), which then changes nothing.
+std::optional<int> typed_page_index(std::string_view text, int total_pages);
 
 struct ObjectSize {
   int width = 0;

@@ -85,13 +85,14 @@ struct Folded {
   std::vector<size_t> begin, end;
 };
 
-Folded fold(std::u32string_view text, bool ignore_case) {
+Folded fold(std::u32string_view text, bool ignore_case, bool ignore_accents) {
   Folded out;
   out.text.reserve(text.size());
   out.begin.reserve(text.size());
   out.end.reserve(text.size());
   const auto options = static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_DECOMPOSE |
-                                                      (ignore_case ? UTF8PROC_CASEFOLD : 0));
+                                                      (ignore_case ? UTF8PROC_CASEFOLD : 0) |
+                                                      (ignore_accents ? UTF8PROC_STRIPMARK : 0));
   std::vector<utf8proc_int32_t> buf;
   size_t i = 0;
   while (i < text.size()) {
@@ -222,7 +223,7 @@ TextMatcher::TextMatcher(const std::vector<std::string>& patterns, MatchOptions 
   for (const std::string& p : patterns) {
     std::u32string decoded;
     if (!decode(p, decoded)) throw PatternError("'" + p + "' is not UTF-8 text");
-    Folded f = fold(decoded, options.ignore_case);
+    Folded f = fold(decoded, options.ignore_case, options.ignore_accents);
     squeeze_spaces(f);
     std::u32string key = f.text;
     while (!key.empty() && key.front() == U' ') key.erase(key.begin());
@@ -245,7 +246,7 @@ TextMatcher::TextMatcher(const std::vector<std::string>& patterns, MatchOptions 
 std::vector<TextMatcher::Match> TextMatcher::find(std::u32string_view text) const {
   std::vector<Match> found;
   if (keys_.empty() || text.empty()) return found;
-  Folded f = fold(text, options_.ignore_case);
+  Folded f = fold(text, options_.ignore_case, options_.ignore_accents);
   squeeze_spaces(f);
   const std::u32string& t = f.text;
   size_t from = 0;  // matches do not overlap

@@ -44,6 +44,9 @@ CharKind char_kind(char32_t c);
 struct MatchOptions {
   bool ignore_case = false;
   bool inside_words = false;
+  // Letters compared without their accents and other combining marks ("resume" meets
+  // "résumé", "ø" stays "ø": only marks that decompose are dropped).
+  bool ignore_accents = false;
 };
 
 // A pattern the matcher cannot use: empty, only white space, or not UTF-8.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string_view>
 
 #include "pdf/handles.h"
 #include "pdf/word_set.h"
@@ -104,13 +105,19 @@ fz_buffer* scrub_contents(fz_context* c, pdf_document* doc, pdf_obj* res, pdf_ob
 
 class Hunter {
  public:
-  Hunter(Document& doc, const WordSet& words) : doc_(doc.raw()), words_(words) {}
+  // Without `change_document_level`, the document-level places (attachments, page labels) are
+  // only looked at: the report says what would change there.
+  Hunter(Document& doc, const WordSet& words, bool change_document_level = true)
+      : doc_(doc.raw()), words_(words), change_(change_document_level) {}
 
   std::vector<BeyondPages> report() const {
     std::vector<BeyondPages> out;
     for (const char* p : PLACES) {
       auto it = counts_.find(p);
-      if (it != counts_.end() && it->second > 0) out.push_back({p, it->second});
+      if (it == counts_.end() || it->second == 0) continue;
+      auto shown = changes_.find(p);
+      out.push_back({p, it->second,
+                     shown == changes_.end() ? std::vector<BeyondPages::Change>{} : shown->second});
     }
     return out;
   }
@@ -192,7 +199,7 @@ class Hunter {
     if (!node || depth > 32) return;
     pdf_obj* nums = get(node, PDF_NAME(Nums));
     for (int i = 1, n = len(nums); i < n; i += 2)
-      counts_["page labels"] += blank_key(at(nums, i), PDF_NAME(P));
+      counts_["page labels"] += blank_key(at(nums, i), PDF_NAME(P), change_, "page labels");
     pdf_obj* kids = get(node, PDF_NAME(Kids));
     for (int i = 0, n = len(kids); i < n; ++i) page_labels(at(kids, i), depth + 1);
   }
@@ -230,11 +237,13 @@ class Hunter {
       names.push_back(
           call([&](fz_context* c) { return pdf_to_text_string(c, at_c(c, pairs, i)); }));
       if (!remove) continue;
+      note("removed attachments", {names.back(), ""});
+      ++counts_["removed attachments"];
+      if (!change_) continue;
       call([&](fz_context* c) {
         pdf_array_delete(c, pairs, i + 1);
         pdf_array_delete(c, pairs, i);
       });
-      ++counts_["removed attachments"];
     }
     pdf_obj* kids = get(node, PDF_NAME(Kids));
     for (int i = 0, n = len(kids); i < n; ++i) attachments(at(kids, i), remove, names, depth + 1);
@@ -248,18 +257,40 @@ class Hunter {
       const bool attached = call([&](fz_context* c) {
         return pdf_name_eq(c, pdf_dict_get(c, a, PDF_NAME(Subtype)), PDF_NAME(FileAttachment));
       });
-      if (!attached || !file_holds(get(a, PDF_NAME(FS)))) continue;
-      call([&](fz_context* c) { pdf_array_delete(c, annots, i); });
+      pdf_obj* spec = get(a, PDF_NAME(FS));
+      if (!attached || !file_holds(spec)) continue;
+      note("removed attachments", {call([&](fz_context* c) {
+                                     return pdf_to_text_string(c,
+                                                               pdf_dict_get(c, spec, PDF_NAME(F)));
+                                   }),
+                                   ""});
       ++counts_["removed attachments"];
+      if (change_) call([&](fz_context* c) { pdf_array_delete(c, annots, i); });
     }
   }
 
   // Comment and application segments of a JPEG image that hold a word.
   void jpeg_metadata(pdf_obj* image) {
-    BufferRef raw =
-        BufferRef::adopt(call([&](fz_context* c) { return pdf_load_raw_stream(c, image); }));
+    // The JPEG itself, the filters before it (a deflated JPEG) undone.
+    fz_compressed_buffer* cb = nullptr;
+    try {
+      cb = call([&](fz_context* c) {
+        return pdf_load_compressed_stream(c, doc_, pdf_to_num(c, image), 0);
+      });
+    } catch (const Error&) {
+      // Data that cannot be read: no reader shows it, but its bytes must not hold a word.
+      if (data_holds(image))
+        throw Error("a JPEG image (object " + std::to_string(num(image)) +
+                    ") holds a censored word in data that cannot be read");
+      return;
+    }
+    struct Drop {
+      fz_compressed_buffer* b;
+      ~Drop() { fz_drop_compressed_buffer(ctx(), b); }
+    } drop{cb};
+    if (cb->params.type != FZ_IMAGE_JPEG || !cb->buffer) return;
     unsigned char* data = nullptr;
-    const size_t size = fz_buffer_storage(ctx(), raw.get(), &data);
+    const size_t size = fz_buffer_storage(ctx(), cb->buffer, &data);
     std::string out;
     int cut = 0;
     size_t header_end = 0;
@@ -276,10 +307,27 @@ class Hunter {
     call([&](fz_context* c) {
       fz_buffer* buf = fz_new_buffer_from_copied_data(
           c, reinterpret_cast<const unsigned char*>(out.data()), out.size());
+      pdf_obj* parms = nullptr;
+      fz_var(parms);
       fz_try(c) {
+        // Written back as a plain JPEG, with the JPEG's own parameters only.
+        pdf_obj* filter = pdf_dict_get(c, image, PDF_NAME(Filter));
+        pdf_obj* old = pdf_dict_get(c, image, PDF_NAME(DecodeParms));
+        if (pdf_is_array(c, filter)) {
+          if (pdf_is_array(c, old))
+            parms = pdf_keep_obj(c, pdf_array_get(c, old, pdf_array_len(c, old) - 1));
+        } else {
+          parms = pdf_keep_obj(c, old);
+        }
+        pdf_dict_put(c, image, PDF_NAME(Filter), PDF_NAME(DCTDecode));
+        if (pdf_is_dict(c, parms))
+          pdf_dict_put(c, image, PDF_NAME(DecodeParms), parms);
+        else
+          pdf_dict_del(c, image, PDF_NAME(DecodeParms));
         pdf_update_stream(c, doc_, image, buf, 1);
       }
       fz_always(c) {
+        pdf_drop_obj(c, parms);
         fz_drop_buffer(c, buf);
       }
       fz_catch(c) {
@@ -339,14 +387,23 @@ class Hunter {
     action(get(a, PDF_NAME(Next)), depth + 1);
   }
 
-  // Blanks the words of the string `dict`[`key`]; returns how many.
-  int blank_key(pdf_obj* dict, pdf_obj* key) {
+  // Blanks the words of the string `dict`[`key`] when `write`; returns how many. The change is
+  // shown under `place` when given.
+  int blank_key(pdf_obj* dict, pdf_obj* key, bool write = true, const char* place = nullptr) {
     pdf_obj* v = get(dict, key);
     if (!call([&](fz_context* c) { return pdf_is_string(c, v); })) return 0;
-    std::string text = call([&](fz_context* c) { return pdf_to_text_string(c, v); });
+    const std::string before = call([&](fz_context* c) { return pdf_to_text_string(c, v); });
+    std::string text = before;
     const int n = words_.blank(text);
-    if (n > 0) call([&](fz_context* c) { pdf_dict_put_text_string(c, dict, key, text.c_str()); });
+    if (n > 0 && place) note(place, {before, text});
+    if (n > 0 && write)
+      call([&](fz_context* c) { pdf_dict_put_text_string(c, dict, key, text.c_str()); });
     return n;
+  }
+
+  void note(const char* place, BeyondPages::Change change) {
+    std::vector<BeyondPages::Change>& shown = changes_[place];
+    if (shown.size() < kShownChanges) shown.push_back(std::move(change));
   }
 
   // Blanks the words written as plain bytes in a stream; returns how many.
@@ -444,7 +501,9 @@ class Hunter {
 
   pdf_document* doc_;
   const WordSet& words_;
+  bool change_;
   std::map<std::string, int> counts_;
+  std::map<std::string, std::vector<BeyondPages::Change>> changes_;
 };
 
 enum class Kind { other, form, jpeg };
@@ -455,10 +514,11 @@ Kind kind_of(pdf_document* d, pdf_obj* obj) {
     if (!pdf_is_stream(c, obj)) return Kind::other;
     pdf_obj* subtype = pdf_dict_get(c, obj, PDF_NAME(Subtype));
     if (pdf_name_eq(c, subtype, PDF_NAME(Form))) return Kind::form;
+    if (pdf_dict_get_int(c, obj, PDF_NAME(PatternType)) == 1) return Kind::form;
     if (!pdf_name_eq(c, subtype, PDF_NAME(Image))) return Kind::other;
+    // A JPEG, alone or after other filters (a deflated JPEG).
     pdf_obj* filter = pdf_dict_get(c, obj, PDF_NAME(Filter));
-    if (pdf_is_array(c, filter) && pdf_array_len(c, filter) == 1)
-      filter = pdf_array_get(c, filter, 0);
+    if (pdf_is_array(c, filter)) filter = pdf_array_get(c, filter, pdf_array_len(c, filter) - 1);
     (void)d;
     return pdf_name_eq(c, filter, PDF_NAME(DCTDecode)) ? Kind::jpeg : Kind::other;
   });
@@ -467,11 +527,11 @@ Kind kind_of(pdf_document* d, pdf_obj* obj) {
 }  // namespace
 
 std::vector<BeyondPages> remove_words_from_hiding_places(Document& doc,
-                                                         const std::vector<std::string>& words,
-                                                         bool ignore_case,
-                                                         const std::vector<int>& censored_pages) {
-  const WordSet w(words, ignore_case);
-  Hunter h(doc, w);
+                                                         const std::vector<WordsToRemove>& sets,
+                                                         const std::vector<int>& censored_pages,
+                                                         bool change_document_level) {
+  const WordSet w(sets);
+  Hunter h(doc, w, change_document_level);
   pdf_document* d = doc.raw();
   const int pages = call([&](fz_context* c) { return pdf_count_pages(c, d); });
   for (int p : censored_pages)
@@ -513,9 +573,9 @@ std::vector<BeyondPages> remove_words_from_hiding_places(Document& doc,
   return h.report();
 }
 
-std::vector<std::string> attachments_holding(Document& doc, const std::vector<std::string>& words,
-                                             bool ignore_case) {
-  const WordSet w(words, ignore_case);
+std::vector<std::string> attachments_holding(Document& doc,
+                                             const std::vector<WordsToRemove>& sets) {
+  const WordSet w(sets);
   if (w.none()) return {};
   Hunter h(doc, w);
   pdf_document* d = doc.raw();

@@ -28,16 +28,23 @@
 
 namespace pdf {
 
-// Removes `words` from the places above; `censored_pages` (from 0) are the pages whose
-// thumbnails go. Returns where, in a fixed order, places without occurrences left out.
+// Removes the words of `sets` from the places above; `censored_pages` (from 0) are the pages
+// whose thumbnails go. Without `change_document_level`, the attachments and the page labels
+// (places of the document, not of a page) are only looked at: the result says what would change
+// there. Returns where, in a fixed order, places without occurrences left out, with some of the
+// changes (an attachment: its name, before, and nothing after).
 std::vector<BeyondPages> remove_words_from_hiding_places(Document& doc,
-                                                         const std::vector<std::string>& words,
-                                                         bool ignore_case,
-                                                         const std::vector<int>& censored_pages);
+                                                         const std::vector<WordsToRemove>& sets,
+                                                         const std::vector<int>& censored_pages,
+                                                         bool change_document_level = true);
 
-// The names of the attachments whose contents hold one of `words`: the ones
+// Places of the document rather than of a page, which follow `change_document_level`.
+inline bool is_document_level_hiding_place(const std::string& place) {
+  return place == "removed attachments" || place == "page labels";
+}
+
+// The names of the attachments whose contents hold one of the words: the ones
 // `remove_words_from_hiding_places` removes. Changes nothing.
-std::vector<std::string> attachments_holding(Document& doc, const std::vector<std::string>& words,
-                                             bool ignore_case);
+std::vector<std::string> attachments_holding(Document& doc, const std::vector<WordsToRemove>& sets);
 
 }  // namespace pdf

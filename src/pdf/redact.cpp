@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "core/text_match.h"
-#include "core/text_match.h"
 #include "pdf/content_limit.h"
 #include "pdf/content_work.h"
 #include "pdf/handles.h"
@@ -15,6 +14,7 @@
 #include "pdf/redact_check.h"
 #include "pdf/redact_image.h"
 #include "pdf/redact_links.h"
+#include "pdf/redact_pattern.h"
 
 namespace pdf {
 
@@ -244,8 +244,11 @@ std::vector<PageChar> page_chars(Document& doc, int page) {
     for (fz_stext_line* l = b->u.t.first_line; l; l = l->next)
       for (fz_stext_char* ch = l->first_char; ch; ch = ch->next) {
         fz_rect r = fz_rect_from_quad(ch->quad);
-        chars.push_back(
-            {ch->c, {r.x0, r.y0, r.x1, r.y1}, {ch->origin.x, ch->origin.y}, turned(l->dir)});
+        chars.push_back({ch->c,
+                         {r.x0, r.y0, r.x1, r.y1},
+                         {ch->origin.x, ch->origin.y},
+                         turned(l->dir),
+                         l->dir.x > 0.999f});
       }
   }
   return chars;
@@ -316,6 +319,8 @@ std::vector<std::string> redact_page(Document& doc, int page, const std::vector<
         put_back(c, p->obj, PDF_NAME(Contents), old_contents);
         put_back(c, p->obj, PDF_NAME(Resources), old_resources);
       }
+      // Patterns apart, each in its own space (redact_pattern.h).
+      redact_tiling_patterns(c, d, p, stp->boxes, stp->count, stp->page_ctm);
     }
     fz_always(c) {
       pdf_drop_obj(c, old_contents);

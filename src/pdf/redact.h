@@ -7,10 +7,12 @@
 // height). Line art wholly
 // under a box is removed. Image pixels touching a box are painted over in the image data itself;
 // every annotation touching a box is removed with its popup and replies (redact_annots.h). Line art
-// that only crosses a box stays (the black box drawn later covers it). Everything outside the boxes
-// stays exactly where it was: the build mends MuPDF's filter where it moved text that stays
-// (cmake/mupdf_extract.cmake), and the characters are checked after it (redact_check.h). A page
-// whose boxes take nothing away keeps its content and resources as they were.
+// that only crosses a box stays (the black box drawn later covers it). Text a tiling pattern
+// draws under a box goes from the pattern's cell, or the redaction fails (redact_pattern.h).
+// Everything outside the boxes stays exactly where it was: the build mends MuPDF's filter where
+// it moved text that stays (cmake/mupdf_extract.cmake), and the characters are checked after it
+// (redact_check.h). A page whose boxes take nothing away keeps its content and resources as
+// they were.
 //
 // All functions throw pdf::Error on failure.
 
@@ -29,6 +31,9 @@ struct PageChar {
   // On a line that runs neither across nor down the page: `box` is the rectangle around the
   // turned glyph and reaches beyond its ink, so only its centre counts (redact_check.h).
   bool turned = false;
+  // On a line running left to right across the page: its baseline is `origin.y`, and the part of
+  // its ink above it is the letter's body (a p's bowl, without its descender).
+  bool across = false;
 };
 
 // Every character of a page, with the text of its annotations, in page points.

@@ -56,7 +56,14 @@ bool box_takes_glyph(const Rect& box, const PageChar& ch) {
   if (ch.turned || !(w > 0) || !(h > 0)) return false;
   const double across = std::min(box.x1, ink.x1) - std::max(box.x0, ink.x0);
   const double down = std::min(box.y1, ink.y1) - std::max(box.y0, ink.y0);
-  return across > kGlyphHair * w && down > kGlyphHair * h;
+  if (!(across > kGlyphHair * w)) return false;
+  if (down > kGlyphHair * h) return true;
+  // A letter with a descender is read by its body: a box over the top of a p's bowl takes it
+  // although it covers less than a fifth of the ink with the tail.
+  if (!ch.across || !(ch.origin.y > ink.y0 && ch.origin.y < ink.y1)) return false;
+  const double body = ch.origin.y - ink.y0;
+  const double on_body = std::min(box.y1, ch.origin.y) - std::max(box.y0, ink.y0);
+  return on_body > kGlyphHair * body;
 }
 
 BoxSet::BoxSet(const std::vector<Rect>& boxes, double grow) {

@@ -4,8 +4,9 @@
 // The one rule of which glyphs a censure box takes, used by the redaction, by its checks and by
 // the check of the written file: a glyph goes when the box covers more than a hair of its ink,
 // that is when the part of its ink box under the box is deeper than a fifth of the ink box's
-// width across and a fifth of its height down (or when the ink's centre lies under the box, as
-// for a tiny box in the middle of a big letter). A letter cut by the box's edge goes with it, and
+// width across and a fifth of its height down, or of the height of its body above the baseline
+// (a p's bowl; on lines across the page), or when the ink's centre lies under the box (a tiny box
+// in the middle of a big letter). A letter cut by the box's edge goes with it, and
 // a box grows to the ink of what it took (so that the black covers it), while the ends of the
 // letters of neighbouring lines that reach a word's box in tightly set text stay: word boxes of
 // adjacent lines are cut halfway where they overlap, which leaves such an end at most about a

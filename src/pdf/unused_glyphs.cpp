@@ -336,9 +336,8 @@ std::map<int, std::string> type3_names(pdf_obj* font) {
 }  // namespace
 
 std::vector<BeyondPages> remove_unused_glyphs_of_words(Document& doc,
-                                                       const std::vector<std::string>& words,
-                                                       bool ignore_case) {
-  const WordSet w(words, ignore_case);
+                                                       const std::vector<WordsToRemove>& sets) {
+  const WordSet w(sets);
   if (w.none()) return {};
   pdf_document* d = doc.raw();
 

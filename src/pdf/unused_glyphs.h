@@ -23,7 +23,6 @@ namespace pdf {
 // Returns "font maps" (entries removed) and "Type 3 glyphs" (procedures removed), those with a
 // count only.
 std::vector<BeyondPages> remove_unused_glyphs_of_words(Document& doc,
-                                                       const std::vector<std::string>& words,
-                                                       bool ignore_case);
+                                                       const std::vector<WordsToRemove>& sets);
 
 }  // namespace pdf

@@ -3,54 +3,55 @@
 // else (core/text_match.h), in text and in data bytes. Include only in src/pdf/.
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/text_match.h"
+#include "pdf/words_beyond_pages.h"
 
 namespace pdf {
 
-// The censored words, matched as everywhere else (core/text_match.h). A run of punctuation a
-// box took is no word: it is not looked for.
+// The censored words of each set, with its options. A run of punctuation a box took is no word:
+// it is not looked for.
 struct WordSet {
-  WordSet(const std::vector<std::string>& words, bool ignore_case) {
-    std::vector<std::string> wordlike;
-    for (const std::string& w : words) {
-      std::u32string text;
-      if (!quorel::decode_utf8(w, text)) continue;
-      const bool has_letter = std::any_of(text.begin(), text.end(), [](char32_t ch) {
-        const quorel::CharKind k = quorel::char_kind(ch);
-        return k == quorel::CharKind::letter || k == quorel::CharKind::digit ||
-               k == quorel::CharKind::spaceless;
-      });
-      if (has_letter && std::find(wordlike.begin(), wordlike.end(), w) == wordlike.end())
-        wordlike.push_back(w);
+  explicit WordSet(const std::vector<WordsToRemove>& sets) {
+    for (const WordsToRemove& set : sets) {
+      std::vector<std::string> wordlike;
+      for (const std::string& w : set.words) {
+        std::u32string text;
+        if (!quorel::decode_utf8(w, text)) continue;
+        const bool has_letter = std::any_of(text.begin(), text.end(), [](char32_t ch) {
+          const quorel::CharKind k = quorel::char_kind(ch);
+          return k == quorel::CharKind::letter || k == quorel::CharKind::digit ||
+                 k == quorel::CharKind::spaceless;
+        });
+        if (has_letter && std::find(wordlike.begin(), wordlike.end(), w) == wordlike.end())
+          wordlike.push_back(w);
+      }
+      if (!wordlike.empty()) matchers.emplace_back(wordlike, set.options);
     }
-    if (!wordlike.empty())
-      matcher.emplace(wordlike, quorel::MatchOptions{.ignore_case = ignore_case});
   }
 
-  bool none() const { return !matcher; }
+  bool none() const { return matchers.empty(); }
 
   // How many occurrences `text` (UTF-8) holds; `text` becomes the blanked text.
   int blank(std::string& text) const {
-    if (!matcher) return 0;
+    if (matchers.empty()) return 0;
     std::u32string chars;
     if (!quorel::decode_utf8(text, chars)) {
       // Text that is not UTF-8 is read as Latin-1, one character per byte.
       chars.assign(text.begin(), text.end());
       for (char32_t& ch : chars) ch &= 0xFF;
     }
-    const std::vector<quorel::TextMatcher::Match> found = matcher->find(chars);
-    if (found.empty()) return 0;
-    for (const quorel::TextMatcher::Match& m : found)
-      for (size_t i = m.begin; i < m.end; ++i) chars[i] = U' ';
-    text = quorel::encode_utf8(chars);
-    return static_cast<int>(found.size());
+    int count = 0;
+    for (const quorel::TextMatcher& m : matchers)
+      for (const quorel::TextMatcher::Match& found : m.find(chars)) {
+        for (size_t i = found.begin; i < found.end; ++i) chars[i] = U' ';
+        ++count;
+      }
+    if (count > 0) text = quorel::encode_utf8(chars);
+    return count;
   }
-
-  std::optional<quorel::TextMatcher> matcher;
 
   // Whether data bytes hold a word, read as Latin-1 (one character per byte) or as UTF-8.
   bool in_bytes(const unsigned char* data, size_t len) const {
@@ -73,6 +74,8 @@ struct WordSet {
       if (ch == 0) ch = ' ';
     return blank(utf8) > 0;
   }
+
+  std::vector<quorel::TextMatcher> matchers;
 };
 
 }  // namespace pdf

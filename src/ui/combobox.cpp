@@ -19,6 +19,7 @@ struct ComboBox::ComboCore : Widget::Core {
   ComboBoxOptions opts;
   std::string style;
   std::function<void(const std::string&)> command;
+  std::function<void(const std::string&)> return_command;
   std::string focus_after;  // the window that takes the keyboard after a choice
 
   // Hands the keyboard on after a choice; the window may be gone. Never throws.
@@ -109,7 +110,12 @@ ComboBox::ComboBox(const Widget& parent, ComboBoxOptions o)
   });
   for (const char* key : {"<Return>", "<KP_Enter>"}) {
     bind(key, [cp](const tk::Event&) {
-      ComboCore::pass_focus(*cp->interp, cp->focus_after);
+      // Copied, as above: the command may destroy this combo box.
+      auto command = cp->return_command;
+      tk::Interp& ip = *cp->interp;
+      const std::string focus_after = cp->focus_after;
+      if (command) command(ip.call({cp->path, "get"}));
+      ComboCore::pass_focus(ip, focus_after);
       return tk::Flow::proceed;
     });
   }
@@ -147,6 +153,10 @@ State ComboBox::state() const {
 
 void ComboBox::set_command(std::function<void(const std::string&)> command) {
   core().command = std::move(command);
+}
+
+void ComboBox::set_return_command(std::function<void(const std::string&)> command) {
+  core().return_command = std::move(command);
 }
 
 void ComboBox::set_font(const Font& f) {

@@ -42,6 +42,9 @@ class ComboBox : public Widget {
   void set_state(State s);
   State state() const;
   void set_command(std::function<void(const std::string&)> command);
+  // Runs on Return (or Enter of the keypad) in the field, with the text typed, before the
+  // keyboard goes on (`set_focus_after_choice`).
+  void set_return_command(std::function<void(const std::string&)> command);
   void set_font(const Font& f);
   // Picks `text` as a user would from the list: shows it and runs the command.
   void pick(const std::string& text);

@@ -1,7 +1,9 @@
 #pragma once
 // A list of text entries (Tk's list box), for lists the user selects from.
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ui/widget.h"
@@ -35,6 +37,11 @@ class Listbox : public Widget {
   std::vector<int> selection() const;
   void select(int index);
   void clear_selection();
+  // While the pointer rests over entry i, a small window beside it shows `tip(i)` (nothing for
+  // an empty text): the whole of what an entry shows cut short.
+  void show_tips(std::function<std::string(int)> tip);
+  // The text the tip window shows now; empty when it is hidden.
+  std::string shown_tip() const;
 
  private:
   struct ListCore;

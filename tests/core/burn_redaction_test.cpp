@@ -1,5 +1,7 @@
 // Censure boxes: what goes, what stays.
 #include <gtest/gtest.h>
+#include <mupdf/fitz.h>
+#include <mupdf/pdf.h>
 
 #include <cmath>
 #include <cstdio>
@@ -12,16 +14,12 @@
 #include "core/annotations.h"
 #include "core/burn.h"
 #include "core/words.h"
+#include "pdf/context.h"
+#include "pdf/document.h"
 #include "pdf/render.h"
 #include "support/burn_fixtures.h"
 #include "support/pdf_builder.h"
 #include "support/tools.h"
-
-#include <mupdf/fitz.h>
-#include <mupdf/pdf.h>
-
-#include "pdf/context.h"
-#include "pdf/document.h"
 
 using namespace burn_test;
 using quorel::Annotation;
@@ -213,7 +211,7 @@ TEST(BurnRedaction, LettersCutByTheBoxGoAndTheBlackCoversThem) {
     if (n >= line.size()) throw std::runtime_error("no such letter");
     return line[n];
   };
-  const pdf::Rect u = ink(100, 3), G = ink(200, 0), G_to_s = [&] {
+  const pdf::Rect u = ink(100, 3), G = ink(200, 0), p_ink = ink(200, 3), G_to_s = [&] {
     pdf::Rect r = G;
     r.x1 = ink(200, 7).x1;
     return r;
@@ -231,6 +229,9 @@ TEST(BurnRedaction, LettersCutByTheBoxGoAndTheBlackCoversThem) {
       {"the top 6 pt of Graphics",
        {G_to_s.x0 - 1, G_to_s.y0, G_to_s.x1 + 1, G_to_s.y0 + 6},
        "Volumerapcs"},
+      {"the top of Graphics down a quarter of its p's bowl (less than a fifth of its ink)",
+       {G_to_s.x0 - 1, G_to_s.y0, G_to_s.x1 + 1, p_ink.y0 + 0.25 * (200 - p_ink.y0)},
+       "Volume"},
       {"a small box in the middle of the G",
        {G.centre().x - 0.5, G.centre().y - 0.5, G.centre().x + 0.5, G.centre().y + 0.5},
        "Volumeraphics"},

@@ -45,6 +45,32 @@ TEST(PdfContext, ACaughtErrorLeavesMuPDFNothingToReport) {
   EXPECT_EQ(warnings, std::vector<std::string>{});
 }
 
+// The check of a written file runs in a context of its own: every call made while it lives
+// goes there, a document opened under it is read and dropped there, and the process's context
+// is back afterwards, also when the work under it failed.
+TEST(PdfContext, AnOwnContextTakesEveryCallWhileItLives) {
+  fz_context* process = pdf::ctx();
+  const auto bytes = std::make_shared<const pdf::Bytes>(pdf::Bytes{'n', 'o', 't'});
+  {
+    pdf::OwnContext own;
+    fz_context* inner = pdf::ctx();
+    EXPECT_NE(inner, process);
+    EXPECT_EQ(pdf::ctx(), inner);
+    EXPECT_THROW(pdf::Document::open_bytes(bytes), pdf::Error);
+    const pdf::Document doc = pdf::Document::open_bytes(
+        std::make_shared<const pdf::Bytes>(testpdf::build_pdf({testpdf::text_page({"Own"})})));
+    EXPECT_EQ(doc.page_count(), 1);
+    {
+      pdf::OwnContext nested;
+      EXPECT_NE(pdf::ctx(), inner);
+      EXPECT_NE(pdf::ctx(), process);
+    }
+    EXPECT_EQ(pdf::ctx(), inner);
+  }
+  EXPECT_EQ(pdf::ctx(), process);
+  EXPECT_EQ(fz_caught(process), FZ_ERROR_NONE);
+}
+
 // A page that needs more memory than the ceiling allows fails with that reason, not as a passing
 // shortage (it would need as much again); within a wider ceiling and after it, it is drawn.
 TEST(PdfContext, MemoryCeilingRefusesAPageThatNeedsMore) {

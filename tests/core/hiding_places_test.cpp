@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/annotation_json.h"
 #include "core/burn.h"
 #include "core/page_copy.h"
 #include "core/words.h"
@@ -446,6 +447,17 @@ std::string jpeg_with(unsigned char marker, const std::string& body) {
   return jpeg.substr(0, 2) + jpeg_segment(marker, body) + jpeg.substr(2);
 }
 
+// `data` deflated.
+std::string deflated(const std::string& data) {
+  fz_context* c = pdf::ctx();
+  size_t size = fz_deflate_bound(c, data.size());
+  std::string out(size, '\0');
+  fz_deflate(c, reinterpret_cast<unsigned char*>(out.data()), &size,
+             reinterpret_cast<const unsigned char*>(data.data()), data.size(), FZ_DEFLATE_DEFAULT);
+  out.resize(size);
+  return out;
+}
+
 // An EXIF segment's body whose image description is `text`.
 std::string exif_describing(const std::string& text) {
   const std::string value = text + '\0';
@@ -572,11 +584,33 @@ std::vector<Place> more_places() {
          d.pages[0].resources = "/XObject << /Jpg @{0} >>";
          return d;
        }},
+      {"deflated JPEG with an EXIF description",
+       [=] {
+         FixtureDoc d = one_page(LINE + "\nq 40 0 0 40 300 300 cm /Jpg Do Q");
+         d.objects = {
+             stream("/Type /XObject /Subtype /Image /Width 8 /Height 8 /ColorSpace "
+                    "/DeviceGray /BitsPerComponent 8 /Filter [/FlateDecode /DCTDecode]",
+                    deflated(jpeg_with(0xE1, exif_describing("a " + WORD))))};
+         d.pages[0].resources = "/XObject << /Jpg @{0} >>";
+         return d;
+       }},
       {"JPEG EXIF description under the box",
        [=] {
          FixtureDoc d = one_page("q 60 0 0 30 65 680 cm /Jpg Do Q\n" + LINE);
          d.objects = {jpeg_image(jpeg_with(0xE1, exif_describing("a " + WORD)))};
          d.pages[0].resources = "/XObject << /Jpg @{0} >>";
+         return d;
+       }},
+      {"text in a tiling pattern under the box",
+       [=] {
+         FixtureDoc d = one_page("/Pattern cs /P1 scn 60 680 80 30 re f\n" + kept);
+         d.objects = {
+             stream("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 "
+                    "80 30] /XStep 80 /YStep 30 /Matrix [1 0 0 1 60 680] /Resources << "
+                    "/Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+                    ">> >> >>",
+                    "BT /Helv 12 Tf 10 10 Td (" + WORD + ") Tj ET")};
+         d.pages[0].resources = "/Pattern << /P1 @{0} >>";
          return d;
        }},
       {"page label prefix",
@@ -645,6 +679,20 @@ TEST(HidingPlaces, TheWordIsGoneFromEveryPlaceItHides) {
     }
     testpdf::write_file(dir / "in.pdf", pristine);
     std::string err;
+    if (by_editor[i]) {
+      // The same boxes through the command line's burn, asked to remove the document-level
+      // copies too.
+      const std::string json = quorel::annotations_to_json(boxes).dump();
+      testpdf::write_file(dir / "boxes.json", pdf::Bytes(json.begin(), json.end()));
+      ASSERT_EQ(run_cli({"burn", "--remove-copies", "-o", (dir / "burnt.pdf").string(),
+                         (dir / "in.pdf").string(), (dir / "boxes.json").string()},
+                        &err),
+                0)
+          << err;
+      const std::vector<std::string> left =
+          found_in(pdf::read_file(dir / "burnt.pdf"), words[i], boxes, marks[i]);
+      EXPECT_TRUE(left.empty()) << "quorel-cli burn: " << testing::PrintToString(left);
+    }
     int status = run_cli(
         {"censor", "-o", (dir / "out.pdf").string(), (dir / "in.pdf").string(), words[i]}, &err);
     ASSERT_EQ(status, 0) << err;
@@ -916,7 +964,27 @@ TEST(HidingPlaces, WhatGoesIsSaidAndTheRestStays) {
   const pdf::Bytes pristine = make_pdf(d);
   {
     pdf::Document doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(pristine));
-    EXPECT_THAT(pdf::attachments_holding(doc, {WORD}, false), testing::ElementsAre("notes.txt"));
+    EXPECT_THAT(pdf::attachments_holding(doc, {{{WORD}}}), testing::ElementsAre("notes.txt"));
+  }
+  {
+    // Asked to leave the document-level copies: the attachment stays and is listed for review
+    // by its name; what belongs to the pages goes all the same.
+    quorel::BurnReport kept;
+    const pdf::Bytes out = quorel::burn_document(pristine, boxes_over(pristine, WORD),
+                                                 {.remove_copies_beyond_pages = false}, &kept);
+    const auto listed =
+        std::find_if(kept.kept_beyond_pages.begin(), kept.kept_beyond_pages.end(),
+                     [](const pdf::BeyondPages& b) { return b.place == "removed attachments"; });
+    ASSERT_NE(listed, kept.kept_beyond_pages.end());
+    EXPECT_EQ(listed->count, 1);
+    ASSERT_EQ(listed->changes.size(), 1u);
+    EXPECT_EQ(listed->changes[0].before, "notes.txt");
+    pdf::Document doc = pdf::Document::open_bytes(std::make_shared<const pdf::Bytes>(out));
+    EXPECT_THAT(pdf::attachments_holding(doc, {{{WORD}}}), testing::ElementsAre("notes.txt"));
+    std::map<std::string, int> said;
+    for (const pdf::BeyondPages& b : kept.beyond_pages) said[b.place] = b.count;
+    EXPECT_EQ(said["thumbnails"], 1);
+    EXPECT_EQ(said["image metadata"], 1);
   }
   quorel::BurnReport report;
   const pdf::Bytes out = quorel::burn_document(pristine, boxes_over(pristine, WORD), {}, &report);
@@ -932,7 +1000,7 @@ TEST(HidingPlaces, WhatGoesIsSaidAndTheRestStays) {
   pdf_obj* page1 = pdf_lookup_page_obj(c, doc.raw(), 1);
   EXPECT_FALSE(pdf_dict_get(c, page0, PDF_NAME(Thumb))) << "the censored page's thumbnail";
   EXPECT_TRUE(pdf_dict_get(c, page1, PDF_NAME(Thumb))) << "the other page's thumbnail";
-  EXPECT_THAT(pdf::attachments_holding(doc, {"other"}, false), testing::ElementsAre("other.txt"));
+  EXPECT_THAT(pdf::attachments_holding(doc, {{{"other"}}}), testing::ElementsAre("other.txt"));
   pdf_obj* image = pdf_dict_getp(c, page1, "Resources/XObject/Jpg");
   fz_buffer* raw = pdf_load_raw_stream(c, image);
   unsigned char* data = nullptr;
@@ -953,14 +1021,16 @@ TEST(HidingPlaces, AGlyphStillShownKeepsItsMapAndProcedure) {
   FixtureDoc d = one_page(
       "BT /F3 12 Tf 72 700 Td (A) Tj ET BT /F3 12 Tf 72 500 Td (AB) Tj ET\n"
       "BT /T3 12 Tf 72 600 Td (A) Tj ET BT /T3 12 Tf 72 300 Td (AB) Tj ET");
-  d.objects = {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode @{1} >>", map,
+  d.objects = {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode @{1} >>",
+               map,
                "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 "
                "0.001 0 0] /CharProcs << /word @{3} /square @{4} >> /Encoding << /Type /Encoding "
                "/Differences [65 /word /square] >> /FirstChar 65 /LastChar 66 /Widths [1000 1000] "
                "/Resources << /Font << /Helv << /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
                ">> >> >> /ToUnicode @{5} >>",
                stream("", "1000 0 0 0 1000 1000 d1 BT /Helv 200 Tf 0 300 Td (" + WORD + ") Tj ET"),
-               stream("", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f"), map};
+               stream("", "1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f"),
+               map};
   d.pages[0].fonts = " /F3 @{0} /T3 @{2}";
   const pdf::Bytes pristine = make_pdf(d);
   // Boxes over the lone glyphs; the two followed by "k" stay on the page.
@@ -982,6 +1052,62 @@ TEST(HidingPlaces, AGlyphStillShownKeepsItsMapAndProcedure) {
   EXPECT_EQ(text, WORD + "k" + WORD + "k") << "what the page still shows reads as before";
   EXPECT_NE(decoded_streams(out).find("(" + WORD + ") Tj"), std::string::npos)
       << "the procedure of a glyph still shown";
+}
+
+}  // namespace
+
+namespace {
+
+// A pattern's cell is drawn in every tile, and text extraction reads its first tile only. A word
+// under a box in one tile and shown in another cannot leave one tile alone: the save fails
+// naming the page, whichever tile the box covers, and neither keeps the word under the box nor
+// takes it from the other tiles. With every tile boxed, the cell loses the word.
+TEST(HidingPlaces, APatternTileOutsideTheBoxStopsTheSave) {
+  FixtureDoc d = one_page("/Pattern cs /P1 scn 60 680 240 30 re f");
+  d.objects = {
+      stream("/Type /Pattern /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 80 30] "
+             "/XStep 80 /YStep 30 /Matrix [1 0 0 1 60 680] /Resources << /Font << /Helv "
+             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>",
+             "BT /Helv 12 Tf 10 10 Td (" + WORD + ") Tj ET")};
+  d.pages[0].resources = "/Pattern << /P1 @{0} >>";
+  const pdf::Bytes pristine = make_pdf(d);
+  const quorel::AnnotationList first = boxes_over(pristine, WORD);
+  ASSERT_EQ(first.size(), 1u);
+  // The same word in each of the three tiles, 80 points apart.
+  quorel::AnnotationList tiles;
+  for (int k = 0; k < 3; ++k) {
+    quorel::Annotation b = first[0];
+    b.x += 80 * k;
+    tiles.push_back(b);
+  }
+  for (int k = 0; k < 3; ++k) {
+    SCOPED_TRACE("a box over tile " + std::to_string(k + 1) + " only");
+    try {
+      quorel::burn_document(pristine, {tiles[static_cast<size_t>(k)]});
+      ADD_FAILURE() << "the save went through";
+    } catch (const quorel::BurnError& e) {
+      EXPECT_THAT(e.what(), testing::StartsWith("page 1: ")) << e.what();
+      EXPECT_THAT(e.what(), testing::HasSubstr("/P1")) << e.what();
+    }
+  }
+  const pdf::Bytes out = quorel::burn_document(pristine, tiles);
+  EXPECT_TRUE(found_in(out, WORD, tiles).empty())
+      << testing::PrintToString(found_in(out, WORD, tiles));
+
+  // The same fill inside a form the page draws: its tiles are not the page's to filter.
+  FixtureDoc f = one_page("/Fm9 Do");
+  f.objects = {d.objects[0],
+               stream("/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources << /Pattern << "
+                      "/P1 @{0} >> >>",
+                      "/Pattern cs /P1 scn 60 680 240 30 re f")};
+  f.pages[0].resources = "/XObject << /Fm9 @{1} >>";
+  try {
+    quorel::burn_document(make_pdf(f), {tiles[1]});
+    ADD_FAILURE() << "the save of the form's pattern went through";
+  } catch (const quorel::BurnError& e) {
+    EXPECT_THAT(e.what(), testing::StartsWith("page 1: ")) << e.what();
+    EXPECT_THAT(e.what(), testing::HasSubstr("inside a form")) << e.what();
+  }
 }
 
 }  // namespace

@@ -120,6 +120,22 @@ TEST(TextMatch, InsideWordsOnRequest) {
             (std::vector<std::string>{"cret", "cret"}));
 }
 
+// Without accents, a letter meets its accented forms, composed or not, either way round; the
+// whole accented word is what matches, and a word that only shares the letters is still
+// bounded as a word.
+TEST(TextMatch, AccentsIgnoredOnRequest) {
+  const std::string text = "Résumé, re\u0301sume\u0301, RESUME, resumed, résumés";
+  const quorel::MatchOptions plain{}, no_accents{.ignore_accents = true},
+      both{.ignore_case = true, .ignore_accents = true};
+  EXPECT_EQ(matched({"resume"}, text, plain), std::vector<std::string>{});
+  EXPECT_EQ(matched({"resume"}, text, no_accents),
+            (std::vector<std::string>{"re\u0301sume\u0301"}));
+  EXPECT_EQ(matched({"résumé"}, text, both),
+            (std::vector<std::string>{"Résumé", "re\u0301sume\u0301", "RESUME"}));
+  EXPECT_EQ(matched({"É"}, "e é E", no_accents), (std::vector<std::string>{"E"}));
+  EXPECT_EQ(matched({"ø"}, "o ø", both), (std::vector<std::string>{"ø"}));
+}
+
 TEST(TextMatch, PatternsThatCannotMatchAreRefused) {
   for (const std::string& bad : {std::string(""), std::string(" \t "), std::string("bad\xff")})
     EXPECT_THROW(quorel::TextMatcher({bad}, {}), quorel::PatternError) << bad;

@@ -121,6 +121,22 @@ const std::vector<std::string> ALL_KEYS = {"title",
                                            "shortcut_paste",
                                            "shortcut_deselect",
                                            "shortcut_nudge",
+                                           "shortcut_go_to_page",
+                                           "shortcut_find",
+                                           "go_to_page",
+                                           "page_out_of_range",
+                                           "search",
+                                           "search_match_case",
+                                           "search_whole_words",
+                                           "search_ignore_accents",
+                                           "search_pages_of",
+                                           "search_pages",
+                                           "search_no_hit",
+                                           "search_censor_all",
+                                           "search_censor_title",
+                                           "search_censor_question",
+                                           "search_hits",
+                                           "search_on_pages",
                                            "shortcut_next_tab",
                                            "label_colon",
                                            "shortcut_previous_tab",
@@ -188,7 +204,7 @@ TextTable laid_over(TextTable base, const TextTable& members) {
 
 TEST(BuiltinTexts, BothTablesHoldTheSameKeys) {
   const std::set<std::string> expected(ALL_KEYS.begin(), ALL_KEYS.end());
-  ASSERT_EQ(expected.size(), 142u);
+  ASSERT_EQ(expected.size(), 158u);
   ASSERT_EQ(TRANSLATIONS().size(), 2u);
   for (const char* lang : {"fr", "en"}) {
     const TextTable& table = TRANSLATIONS().at(lang);

@@ -95,6 +95,24 @@ TEST_F(ModifyTest, AddingReportsEachUnreadableFileAndSkipsDuplicates) {
   EXPECT_EQ(t.sources.size(), 2u);
 }
 
+// A long name is cut in the middle, its start and its end readable; where the pointer rests,
+// the entry shows its whole path.
+TEST_F(ModifyTest, LongNamesAreCutInTheMiddleAndTheirPathShowsOnHover) {
+  ModifyTab& t = tab();
+  const std::string shortname = pdf_file("a.pdf", "A", 1);
+  const std::string longname = pdf_file("39-R-intro-aes256-userpw.pdf", "L", 1);
+  add({shortname, longname});
+  EXPECT_EQ(t.listbox.items(), (Strings{"a.pdf", "39-R-intro-…6-userpw.pdf"}));
+  interp->update();
+  const std::vector<std::string> box = interp->call_list({t.listbox.path(), "bbox", 1});
+  ASSERT_EQ(box.size(), 4u);
+  const int y = std::stoi(box[1]) + std::stoi(box[3]) / 2;
+  interp->generate(t.listbox.path(), "<Motion>", {"-x", 10, "-y", y});
+  EXPECT_EQ(t.listbox.shown_tip(), longname);
+  interp->generate(t.listbox.path(), "<Leave>", {});
+  EXPECT_EQ(t.listbox.shown_tip(), "");
+}
+
 TEST_F(ModifyTest, GridPlacesHeadersAndFiveCardsPerRow) {
   add({pdf_file("long.pdf", "L", 12), pdf_file("next.pdf", "N", 2)});
   ModifyTab& t = tab();
