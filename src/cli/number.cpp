@@ -110,7 +110,8 @@ int run_number(std::span<const std::string> args) {
   refuse_lost_parts(input, parsed->has(kAcceptDamaged));
   std::vector<quorel::PageSize> sizes;
   for (const pdf::PageSize& s : input.doc.page_sizes()) sizes.push_back({s.width, s.height});
-  if (options.from > static_cast<int>(sizes.size()))
+  // A document without pages is refused by the burn, with its own message.
+  if (!sizes.empty() && options.from > static_cast<int>(sizes.size()))
     throw UsageError("--from " + std::to_string(options.from) + ": the document has " +
                      std::to_string(sizes.size()) + " pages");
   const auto width = [](const std::string& text) {
