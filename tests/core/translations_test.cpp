@@ -126,6 +126,7 @@ const std::vector<std::string> ALL_KEYS = {"title",
                                            "search_censor_question",
                                            "search_hits",
                                            "search_on_pages",
+                                           "bookmarks",
                                            "shortcut_next_tab",
                                            "label_colon",
                                            "shortcut_previous_tab",
@@ -193,7 +194,7 @@ TextTable laid_over(TextTable base, const TextTable& members) {
 
 TEST(BuiltinTexts, BothTablesHoldTheSameKeys) {
   const std::set<std::string> expected(ALL_KEYS.begin(), ALL_KEYS.end());
-  ASSERT_EQ(expected.size(), 147u);
+  ASSERT_EQ(expected.size(), 148u);
   ASSERT_EQ(TRANSLATIONS().size(), 2u);
   for (const char* lang : {"fr", "en"}) {
     const TextTable& table = TRANSLATIONS().at(lang);
