@@ -1,7 +1,10 @@
 #include "app/edit_sidebar.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 #include "app/editor.h"
 #include "app/panel_text.h"
@@ -344,19 +347,68 @@ void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
                 {.text = labels.add(lbl_page_numbers_,
                                     app::LabelTable::keyed("page_numbers", "Numérotation", ":")),
                  .fg_color = "transparent"});
-  lbl_page_numbers_.grid({"-row", 0, "-column", 0, "-sticky", "w", "-padx", tk::list({0, 5})});
+  page_num_table_ = t;
+  // The choosers are as wide as their longest entry in either language, plus the arrow's box.
+  const auto fitting = [this](auto entries_of) {
+    int widest = 0;
+    for (const auto& [lang, table] : quorel::TRANSLATIONS())
+      for (const std::string& e : entries_of(table))
+        widest = std::max(widest, ui::text_width(page_num_row_.interp(), ui::Font{}, e));
+    return widest + 40;
+  };
+  const auto field = [this](ui::Widget& parent, int width) {
+    return ui::Entry(parent, {.text = "", .width = width, .state = State::disabled});
+  };
+  lbl_page_numbers_.grid(
+      {"-row", 0, "-column", 0, "-columnspan", 2, "-sticky", "w", "-pady", tk::list({0, 3})});
+  lbl_page_num_position_ = ui::Label(
+      page_num_row_, {.text = labels.add(lbl_page_num_position_, "page_num_position", "Position:"),
+                      .fg_color = "transparent"});
+  lbl_page_num_position_.grid({"-row", 1, "-column", 0, "-sticky", "w", "-padx", tk::list({0, 5})});
   const std::vector<std::string> positions = page_number_positions(t);
-  page_num_combo_ = ui::ComboBox(
-      page_num_row_,
-      {.values = positions, .text = positions.front(), .width = 120, .state = State::disabled});
-  page_num_combo_.grid({"-row", 0, "-column", 1, "-sticky", "ew"});
+  page_num_combo_ = ui::ComboBox(page_num_row_, {.values = positions,
+                                                 .text = positions.front(),
+                                                 .width = fitting(page_number_positions),
+                                                 .state = State::disabled});
+  page_num_combo_.grid({"-row", 1, "-column", 1, "-sticky", "w", "-pady", 2});
+  lbl_page_num_format_ =
+      ui::Label(page_num_row_, {.text = labels.add(lbl_page_num_format_, "num_format", "Format :"),
+                                .fg_color = "transparent"});
+  lbl_page_num_format_.grid({"-row", 2, "-column", 0, "-sticky", "w", "-padx", tk::list({0, 5})});
+  const std::vector<std::string> formats = quorel::number_format_labels(t);
+  page_num_format_combo_ =
+      ui::ComboBox(page_num_row_, {.values = formats,
+                                   .text = formats[1],  // "N/total", as numbers always were
+                                   .width = fitting(quorel::number_format_labels),
+                                   .state = State::disabled});
+  page_num_format_combo_.grid({"-row", 2, "-column", 1, "-sticky", "w", "-pady", 2});
+  page_num_range_row_ = ui::Frame(page_num_row_, {.fg_color = "transparent"});
+  page_num_range_row_.grid({"-row", 3, "-column", 0, "-columnspan", 2, "-sticky", "w", "-pady", 2});
+  lbl_page_num_from_ = ui::Label(
+      page_num_range_row_,
+      {.text = labels.add(lbl_page_num_from_, "num_from", "Pages de"), .fg_color = "transparent"});
+  lbl_page_num_from_.pack({"-side", "left", "-padx", tk::list({0, 5})});
+  page_num_from_ = field(page_num_range_row_, 50);
+  page_num_from_.pack({"-side", "left"});
+  lbl_page_num_to_ =
+      ui::Label(page_num_range_row_,
+                {.text = labels.add(lbl_page_num_to_, "num_to", "à"), .fg_color = "transparent"});
+  lbl_page_num_to_.pack({"-side", "left", "-padx", 5});
+  page_num_to_ = field(page_num_range_row_, 50);
+  page_num_to_.pack({"-side", "left"});
+  lbl_page_num_first_ = ui::Label(
+      page_num_row_, {.text = labels.add(lbl_page_num_first_, "num_first", "Premier numéro"),
+                      .fg_color = "transparent"});
+  lbl_page_num_first_.grid({"-row", 4, "-column", 0, "-sticky", "w", "-padx", tk::list({0, 5})});
+  page_num_first_ = field(page_num_row_, 50);
+  page_num_first_.grid({"-row", 4, "-column", 1, "-sticky", "w", "-pady", 2});
   btn_add_page_numbers_ =
       ui::Button(page_num_row_,
                  {.text = labels.add(btn_add_page_numbers_, "add_page_numbers", "Ajouter numéros"),
                   .state = State::disabled,
                   .command = [this] { editor_.add_page_numbers(); }});
   btn_add_page_numbers_.grid(
-      {"-row", 1, "-column", 0, "-columnspan", 2, "-sticky", "ew", "-pady", 5});
+      {"-row", 5, "-column", 0, "-columnspan", 2, "-sticky", "ew", "-pady", 5});
 
   // ---- Zoom row
   zoom_row_ = ui::Frame(col, {.fg_color = "transparent"});
@@ -570,9 +622,47 @@ void EditSidebar::show_censor_mode(bool on, const quorel::TextTable& t) {
 }
 
 void EditSidebar::reset_page_number_positions(const quorel::TextTable& t) {
-  const std::vector<std::string> positions = page_number_positions(t);
-  page_num_combo_.set_values(positions);
-  page_num_combo_.set(positions.front());
+  // The chosen corner and format are read through the table whose labels they show, and shown
+  // again by the new table's labels of the same corner and format.
+  const quorel::NumberPosition position =
+      quorel::number_position_from_text(page_num_table_, page_num_combo_.get());
+  const quorel::NumberFormat format =
+      quorel::number_format_from_text(page_num_table_, page_num_format_combo_.get());
+  page_num_table_ = t;
+  page_num_combo_.set_values(page_number_positions(t));
+  page_num_combo_.set(quorel::tr(t, quorel::number_position_key(position)));
+  const std::vector<std::string> formats = quorel::number_format_labels(t);
+  page_num_format_combo_.set_values(formats);
+  page_num_format_combo_.set(formats[static_cast<size_t>(format)]);
+}
+
+namespace {
+
+// A whole number from `min` typed in a field; an empty field gives `empty`.
+int field_number(const std::string& typed, int min, int empty) {
+  const size_t first = typed.find_first_not_of(" \t");
+  if (first == std::string::npos) return empty;
+  const std::string text = typed.substr(first, typed.find_last_not_of(" \t") - first + 1);
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < min)
+    throw std::invalid_argument(typed);
+  return value;
+}
+
+}  // namespace
+
+quorel::NumberingOptions EditSidebar::page_numbering_options(const quorel::TextTable& t) const {
+  quorel::NumberingOptions o;
+  o.position = quorel::number_position_from_text(t, page_num_combo_.get());
+  o.format = quorel::number_format_from_text(t, page_num_format_combo_.get());
+  o.page_word = quorel::tr(t, "num_page_word", "Page");
+  o.of_word = quorel::tr(t, "num_of_word", "sur");
+  o.from = field_number(page_num_from_.get(), 1, 1);
+  o.to = field_number(page_num_to_.get(), 1, 0);
+  o.first_number = field_number(page_num_first_.get(), 0, 1);
+  if (o.to != 0 && o.to < o.from) throw std::invalid_argument("range");
+  return o;
 }
 
 // ---- Section toggles: the content leaves the layout (its widgets and states stay) and comes
@@ -619,6 +709,9 @@ void EditSidebar::update_state(bool document_open, size_t selected,
   page_combo_.set_state(open ? State::normal : State::disabled);
   btn_search_.set_state(open ? State::normal : State::disabled);
   page_num_combo_.set_state(open ? State::normal : State::disabled);
+  page_num_format_combo_.set_state(open ? State::readonly : State::disabled);
+  for (ui::Entry* e : {&page_num_from_, &page_num_to_, &page_num_first_})
+    e->set_state(open ? State::normal : State::disabled);
 
   const quorel::Annotation* record = selected == 1 ? single : nullptr;
   const std::string kind = record ? record->type : "";

@@ -18,10 +18,12 @@
 #include "app/outline_panel.h"
 #include "core/annotations.h"
 #include "core/geometry.h"
+#include "core/numbering.h"
 #include "core/translations.h"
 #include "ui/button.h"
 #include "ui/checkbox.h"
 #include "ui/combobox.h"
+#include "ui/entry.h"
 #include "ui/frame.h"
 #include "ui/label.h"
 #include "ui/scrollable_frame.h"
@@ -69,8 +71,13 @@ class EditSidebar {
   void focus_page_chooser();
   // The censor button's colour and label for the mode, in table `t`.
   void show_censor_mode(bool on, const quorel::TextTable& t);
-  // The position chooser's entries in table `t`, bottom left shown.
+  // The position and format choosers take their entries in table `t` and show the labels of
+  // the position and format they showed before.
   void reset_page_number_positions(const quorel::TextTable& t);
+  // The numbering the row asks for, read through table `t`. Throws std::invalid_argument
+  // when the page fields or the first number are not whole numbers from 1 (0 for the first
+  // number), or the range is reversed. An empty "to" field means the last page.
+  quorel::NumberingOptions page_numbering_options(const quorel::TextTable& t) const;
   // The page-number position chooser's entries in table `t`, bottom left first.
   static std::vector<std::string> page_number_positions(const quorel::TextTable& t);
   // Enables the controls by document and selection, shows the properties of `single` (the
@@ -158,6 +165,10 @@ class EditSidebar {
   ui::Frame& page_num_row() { return page_num_row_; }
   ui::Label& lbl_page_numbers() { return lbl_page_numbers_; }
   ui::ComboBox& page_num_combo() { return page_num_combo_; }
+  ui::ComboBox& page_num_format_combo() { return page_num_format_combo_; }
+  ui::Entry& page_num_from() { return page_num_from_; }
+  ui::Entry& page_num_to() { return page_num_to_; }
+  ui::Entry& page_num_first() { return page_num_first_; }
   ui::Button& btn_add_page_numbers() { return btn_add_page_numbers_; }
   ui::Frame& zoom_row() { return zoom_row_; }
   ui::Button& btn_zoom_out() { return btn_zoom_out_; }
@@ -218,6 +229,17 @@ class EditSidebar {
   ui::Frame page_num_row_;
   ui::Label lbl_page_numbers_;
   ui::ComboBox page_num_combo_;
+  ui::Label lbl_page_num_position_;
+  ui::Label lbl_page_num_format_;
+  ui::ComboBox page_num_format_combo_;
+  ui::Frame page_num_range_row_;
+  ui::Label lbl_page_num_from_;
+  ui::Entry page_num_from_;
+  ui::Label lbl_page_num_to_;
+  ui::Entry page_num_to_;
+  ui::Label lbl_page_num_first_;
+  ui::Entry page_num_first_;
+  quorel::TextTable page_num_table_;  // the table whose labels the choosers show
   ui::Button btn_add_page_numbers_;
   ui::Frame zoom_row_;
   ui::Button btn_zoom_out_;

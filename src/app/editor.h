@@ -209,7 +209,7 @@ class PDFEditorV10 {
   // Opens the settings dialog, or gives the focus to the one already open. Not modal.
   void open_settings();
   // Relabels the title, the tabs (the tab shown stays shown, no hand-over), the Modify tab and
-  // the edit tab from the table of `lang`; the page-number position goes back to bottom left.
+  // the edit tab from the table of `lang`; the numbering choosers keep their corner and format.
   void apply_language();
   // Opens the maker's web page; tests replace it. Empty: `platform::open_url`.
   std::function<bool(const std::string&)> _open_url;

@@ -72,8 +72,8 @@ void PDFEditorV10::apply_language() {
   // Edit tab: every widget as it was registered when built.
   labels.relabel(t);
 
-  // The position chooser takes the new labels and goes back to bottom left, so that the
-  // numbering always compares its text with the current table.
+  // The numbering choosers take the new labels of the corner and format they showed, so that
+  // the numbering always compares their texts with the current table.
   edit_sidebar->reset_page_number_positions(t);
 }
 

@@ -177,7 +177,6 @@ inline constexpr double SMALL_OBJECT_SIZE = 4 * HANDLE_REACH;
 // Page numbers, in points.
 
 inline constexpr double PAGE_NUMBER_MARGIN = 30;
-inline constexpr double PAGE_NUMBER_RIGHT_ALLOWANCE = 40;  // room left for the text on the right
 inline constexpr double PAGE_NUMBER_FONTSIZE = 11;
 inline constexpr std::string_view PAGE_NUMBER_FONT = "helv";
 inline constexpr std::string_view PAGE_NUMBER_COLOR = "#666666";

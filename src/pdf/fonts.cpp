@@ -143,7 +143,16 @@ FontSet::FontSet(Document& doc) : impl_(std::make_unique<Impl>()) {
   impl_->doc = doc.raw();
 }
 
+FontSet::FontSet() : impl_(std::make_unique<Impl>()) {}
+
 FontSet::~FontSet() = default;
+
+double text_width(const std::string& utf8, const std::string& font_key, double size) {
+  FontSet measuring;
+  double width = 0;
+  for (const TextRun& run : measuring.layout(utf8, font_key, size)) width += run.advance;
+  return width;
+}
 
 namespace {
 

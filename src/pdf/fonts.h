@@ -30,6 +30,11 @@ struct TextRun {
 // The nine font keys' standard font names ("helv" → "Helvetica", …); unknown keys → Helvetica.
 const char* standard_font_name(const std::string& font_key);
 
+// Width in points of `utf8` at `size` as a burn writes it with font key `font_key`: the measure
+// of FontSet::layout, for placing a text before it is drawn. Throws Error when a font cannot be
+// loaded.
+double text_width(const std::string& utf8, const std::string& font_key, double size);
+
 class FontSet {
  public:
   explicit FontSet(Document& doc);
@@ -54,6 +59,9 @@ class FontSet {
   struct Impl;
 
  private:
+  friend double text_width(const std::string&, const std::string&, double);
+  FontSet();  // measuring only: no document to add fonts to
+
   std::unique_ptr<Impl> impl_;
 };
 

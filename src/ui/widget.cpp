@@ -14,6 +14,10 @@ tk::Arg tk_font(const Font& f) {
   return tk::list(std::move(words));
 }
 
+int text_width(tk::Interp& interp, const Font& f, const std::string& text) {
+  return std::stoi(interp.call({"font", "measure", tk_font(f), text}));
+}
+
 Widget::Core::Core(tk::Interp& i, std::string p, std::string par)
     : interp(&i), path(p), outer(std::move(p)), parent(std::move(par)) {
   detail::register_core(this);

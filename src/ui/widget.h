@@ -37,6 +37,8 @@ enum class State { normal, disabled, readonly };
 
 // Tk's font description for `f`.
 tk::Arg tk_font(const Font& f);
+// Width in pixels of `text` drawn in `f`.
+int text_width(tk::Interp& interp, const Font& f, const std::string& text);
 
 class Widget {
  public:

@@ -307,13 +307,14 @@ TEST(CliNumber, StampsEveryPageAtTheChosenCorner) {
                                                           testpdf::text_page({"two"}, 400, 500)}));
   struct Case {
     std::vector<std::string> option;
-    double x0, y0;  // top-left corner of the number on the 612 x 792 page
+    double x, y0;  // left end (or right end, for right-hand corners) and top of the number
+                   // on the 612 x 792 page
   };
   const Case cases[] = {
       {{}, 30, 762},
-      {{"--position", "bottom-right"}, 542, 762},
+      {{"--position", "bottom-right"}, 582, 762},
       {{"--position=top-left"}, 30, 39.35},
-      {{"-p", "top_right"}, 542, 39.35},
+      {{"-p", "top_right"}, 582, 39.35},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"number", "-o", "out.pdf", "in.pdf"};
@@ -327,9 +328,11 @@ TEST(CliNumber, StampsEveryPageAtTheChosenCorner) {
       const auto& n = words[1];
       EXPECT_EQ(n.text, std::to_string(page + 1) + "/2");
       // The second page (400 x 500) gets the position from its own size.
-      double x = page == 0 ? c.x0 : (c.x0 > 100 ? 400 - 70 : 30);
+      const bool right = c.x > 100;
+      double x = page == 0 ? c.x : (right ? 400 - 30 : 30);
       double y = page == 0 ? c.y0 : (c.y0 > 100 ? 500 - 30 : 39.35);
-      EXPECT_NEAR(n.x0, x, 0.5) << page;
+      // Right-hand numbers end on the margin.
+      EXPECT_NEAR(right ? n.x1 : n.x0, x, 0.5) << page;
       double baseline = y + 11 * 0.85;
       EXPECT_LT(n.y0, baseline);
       EXPECT_GT(n.y1, baseline);
@@ -339,6 +342,63 @@ TEST(CliNumber, StampsEveryPageAtTheChosenCorner) {
   Result r = cli({"number", "-o", "out2.pdf", "in.pdf", "--position", "middle"}, dir.path());
   EXPECT_EQ(r.status, 2);
   EXPECT_THAT(r.err, HasSubstr("unknown position 'middle'"));
+}
+
+TEST(CliNumber, RangeFirstNumberAndFormatReadBackFromTheSavedPages) {
+  testpdf::TempDir dir;
+  std::vector<testpdf::Page> pages;
+  for (int i = 0; i < 5; ++i) pages.push_back(testpdf::text_page({"body"}));
+  testpdf::write_file(dir / "in.pdf", testpdf::build_pdf(pages));
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> stamped;  // per page, "" for a page left without a number
+  };
+  const Case cases[] = {
+      {{"--from", "2", "--to", "4"}, {"", "1/3", "2/3", "3/3", ""}},
+      {{"--from=3", "--start", "97", "--format", "n"}, {"", "", "97", "98", "99"}},
+      {{"--to", "2", "--format", "page-n"}, {"Page 1", "Page 2", "", "", ""}},
+      {{"--start", "10", "--format", "n-sur-total", "--from", "4"},
+       {"", "", "", "10 sur 11", "11 sur 11"}},
+      {{"--format", "n-of-total", "--to", "1"}, {"1 of 1", "", "", "", ""}},
+      {{"--from", "4", "--to", "9"}, {"", "", "", "1/2", "2/2"}},  // clipped to the document
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"number", "-o", "out.pdf", "in.pdf", "-p", "bottom-right"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    SCOPED_TRACE(args[6] + " " + args[7]);
+    Result r = cli(args, dir.path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    pdf::Document doc = pdf::Document::open_file(dir / "out.pdf");
+    for (int page = 0; page < 5; ++page) {
+      auto words = quorel::get_page_words(doc, page);
+      std::string text;
+      double x1 = 0;
+      for (size_t w = 1; w < words.size(); ++w) {
+        text += (text.empty() ? "" : " ") + words[w].text;
+        x1 = words[w].x1;
+      }
+      EXPECT_EQ(text, c.stamped[static_cast<size_t>(page)]) << page;
+      // Long or short, the number ends on the right margin.
+      if (!text.empty()) EXPECT_NEAR(x1, 612 - 30, 0.5) << page;
+    }
+  }
+  struct Bad {
+    std::vector<std::string> options;
+    const char* message;
+  };
+  const Bad bad[] = {{{"--from", "0"}, "--from must be a whole number from 1"},
+                     {{"--from", "4", "--to", "2"}, "--to 2 is before --from 4"},
+                     {{"--from", "6"}, "the document has 5 pages"},
+                     {{"--start", "x"}, "--start must be a whole number"},
+                     {{"--format", "roman"}, "unknown format 'roman'"}};
+  for (const Bad& b : bad) {
+    std::vector<std::string> args{"number", "-o", "bad.pdf", "in.pdf"};
+    args.insert(args.end(), b.options.begin(), b.options.end());
+    Result r = cli(args, dir.path());
+    EXPECT_EQ(r.status, 2) << b.message;
+    EXPECT_THAT(r.err, HasSubstr(b.message));
+    EXPECT_FALSE(fs::exists(dir / "bad.pdf")) << b.message;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -547,6 +547,16 @@ std::vector<Place> more_places() {
          d.catalog = "/Names << /EmbeddedFiles << /Names [(notes.txt) @{0}] >> >>";
          return d;
        }},
+      {"file attachment annotation whose file holds the word",
+       [=] {
+         FixtureDoc d = one_page();
+         d.objects = {
+             "<< /Type /Annot /Subtype /FileAttachment /Rect [300 300 320 320] /FS "
+             "<< /Type /Filespec /F (notes.txt) /EF << /F @{1} >> >> >>",
+             stream("/Type /EmbeddedFile", "notes about the " + WORD + ".")};
+         d.pages[0].entries = " /Annots [@{0}]";
+         return d;
+       }},
       {"thumbnail of the censored page",
        [=] {
          // Its samples spell the word: what the thumbnail shows stands for the word.

@@ -73,6 +73,17 @@ const std::vector<std::string> ALL_KEYS = {"title",
                                            "pos_bottom_right",
                                            "pos_top_left",
                                            "pos_top_right",
+                                           "num_format",
+                                           "num_from",
+                                           "num_to",
+                                           "num_first",
+                                           "num_fmt_n",
+                                           "num_fmt_n_total",
+                                           "num_fmt_page_n",
+                                           "num_fmt_n_of_total",
+                                           "num_page_word",
+                                           "num_of_word",
+                                           "err_page_range",
                                            "page",
                                            "success",
                                            "page_numbers_added",
@@ -194,7 +205,7 @@ TextTable laid_over(TextTable base, const TextTable& members) {
 
 TEST(BuiltinTexts, BothTablesHoldTheSameKeys) {
   const std::set<std::string> expected(ALL_KEYS.begin(), ALL_KEYS.end());
-  ASSERT_EQ(expected.size(), 148u);
+  ASSERT_EQ(expected.size(), 159u);
   ASSERT_EQ(TRANSLATIONS().size(), 2u);
   for (const char* lang : {"fr", "en"}) {
     const TextTable& table = TRANSLATIONS().at(lang);

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "core/words.h"
 #include "harness.h"
 #include "view_helpers.h"
 
@@ -49,8 +50,9 @@ TEST_F(NumberingTest, CornersOnALetterPageWithTheFixedStyleAsOneUndoStep) {
     double x, y;
   };
   std::set<std::string> ids;
-  for (const Case& c : {Case{"bas droite", 542, 762}, Case{"bas gauche", 30, 762},
-                        Case{"haut gauche", 30, 39.35}, Case{"haut droite", 542, 39.35}}) {
+  // "1/2" in Helvetica 11 is 15.29 points wide: a right-hand number ends on the 30-point margin.
+  for (const Case& c : {Case{"bas droite", 566.71, 762}, Case{"bas gauche", 30, 762},
+                        Case{"haut gauche", 30, 39.35}, Case{"haut droite", 566.71, 39.35}}) {
     SCOPED_TRACE(c.shown);
     const quorel::AnnotationList before = a.annotations();
     const size_t snapshots = a.undo_stack().size();
@@ -60,7 +62,7 @@ TEST_F(NumberingTest, CornersOnALetterPageWithTheFixedStyleAsOneUndoStep) {
       const quorel::Annotation& r = added[static_cast<size_t>(i)];
       EXPECT_EQ(r.type, "text");
       EXPECT_EQ(r.page, i);
-      EXPECT_DOUBLE_EQ(r.x, c.x);
+      EXPECT_NEAR(r.x, c.x, 1e-6);
       EXPECT_NEAR(r.y, c.y, 1e-9);
       EXPECT_EQ(r.text, std::to_string(i + 1) + "/2");
       EXPECT_EQ(r.font, "helv");
@@ -89,13 +91,13 @@ TEST_F(NumberingTest, EachPageTakesItsOwnSizeAndAnUnknownTextMeansBottomRight) {
   PDFEditorV10& a = start_with({{612, 792}, {300, 400}});
   const quorel::AnnotationList typed = number("au milieu");
   ASSERT_EQ(typed.size(), 2u);
-  EXPECT_DOUBLE_EQ(typed[0].x, 542);
+  EXPECT_NEAR(typed[0].x, 566.71, 1e-6);
   EXPECT_DOUBLE_EQ(typed[0].y, 762);
-  EXPECT_DOUBLE_EQ(typed[1].x, 230);
+  EXPECT_NEAR(typed[1].x, 254.71, 1e-6);
   EXPECT_DOUBLE_EQ(typed[1].y, 370);
   const quorel::AnnotationList top = number("haut droite");
   ASSERT_EQ(top.size(), 2u);
-  EXPECT_DOUBLE_EQ(top[1].x, 230);
+  EXPECT_NEAR(top[1].x, 254.71, 1e-6);
   EXPECT_NEAR(top[1].y, 39.35, 1e-9);
   // Two presses, two sets, two steps: one undo removes the whole second set, the next the
   // first, from the list and from the canvas.
@@ -123,8 +125,69 @@ TEST_F(NumberingTest, AfterSwitchingToEnglishTheEnglishLabelsCount) {
   // The French label is now just another text.
   const quorel::AnnotationList french = number("haut gauche");
   ASSERT_EQ(french.size(), 1u);
-  EXPECT_DOUBLE_EQ(french[0].x, 542);
+  EXPECT_NEAR(french[0].x, 612 - 30 - 15.29, 1e-6);
   EXPECT_DOUBLE_EQ(french[0].y, 762);
+}
+
+TEST_F(NumberingTest, RangeFirstNumberAndFormatReadBackFromTheSavedFile) {
+  PDFEditorV10& a = start_with(std::vector<quorel::PageSize>(5, {612, 792}));
+  app::EditSidebar& bar = *a.edit_sidebar;
+  for (ui::Entry* e : {&bar.page_num_from(), &bar.page_num_to(), &bar.page_num_first()})
+    EXPECT_EQ(e->state(), ui::State::normal);
+  // The chooser fits its longest entry in either language ("bottom right" is the widest).
+  EXPECT_GE(bar.page_num_combo().width(), ui::text_width(*interp, ui::Font{}, "bottom right") + 30);
+  bar.page_num_from().set("2");
+  bar.page_num_to().set("4");
+  bar.page_num_first().set("1234");
+  bar.page_num_format_combo().set("N sur total");
+  const quorel::AnnotationList added = number("bas droite");
+  ASSERT_EQ(added.size(), 3u);
+  EXPECT_EQ(added[0].page, 1);
+  EXPECT_EQ(added[2].text, "1236 sur 1236");
+  bar.page_num_format_combo().set("Page N");
+  bar.page_num_from().set("");
+  bar.page_num_to().set("1");
+  bar.page_num_first().set("");
+  ASSERT_EQ(number("haut gauche").size(), 1u);
+
+  dialogs.save_file_answers.push_back((dir / "saved.pdf").string());
+  ASSERT_TRUE(a.save_pdf_edit(true));
+  pdf::Document out = pdf::Document::open_file(dir / "saved.pdf");
+  const char* const bottom[] = {"", "1234 sur 1236", "1235 sur 1236", "1236 sur 1236", ""};
+  for (int page = 0; page < 5; ++page) {
+    SCOPED_TRACE(page);
+    std::string text, top;
+    double right = 0, left = 0;
+    for (const quorel::Word& w : quorel::get_page_words(out, page)) {
+      if (w.text == "x") continue;  // the page's own text
+      if (w.y0 > 396) {
+        text += (text.empty() ? "" : " ") + w.text;
+        right = w.x1;  // a right-hand number ends on the 30-point margin, whatever its length
+      } else {
+        if (top.empty()) left = w.x0;
+        top += (top.empty() ? "" : " ") + w.text;
+      }
+    }
+    EXPECT_EQ(text, bottom[page]);
+    if (!text.empty()) EXPECT_NEAR(right, 612 - 30, 0.5);
+    EXPECT_EQ(top, page == 0 ? "Page 1" : "");
+    if (page == 0) EXPECT_NEAR(left, 30, 0.5);
+  }
+
+  // A range that is not one: an error, nothing added.
+  const size_t before = a.annotations().size();
+  bar.page_num_from().set("4");
+  bar.page_num_to().set("2");
+  click_button(bar.btn_add_page_numbers().path());
+  settle(*interp, a);
+  EXPECT_EQ(a.annotations().size(), before);
+  ASSERT_FALSE(dialogs.shown.empty());
+  EXPECT_EQ(dialogs.shown.back().kind, Kind::error);
+  bar.page_num_from().set("deux");
+  bar.page_num_to().set("");
+  click_button(bar.btn_add_page_numbers().path());
+  settle(*interp, a);
+  EXPECT_EQ(a.annotations().size(), before);
 }
 
 TEST_F(NumberingTest, NothingWithoutADocument) {

@@ -160,9 +160,10 @@ TEST_F(SettingsTest, ALanguageSwitchRelabelsEveryRegisteredWidget) {
   EXPECT_EQ(a.edit_sidebar->lbl_page_numbers().text(), "Page numbers:");
 }
 
-TEST_F(SettingsTest, RelabellingFollowsTheFlagsAndResetsThePosition) {
+TEST_F(SettingsTest, RelabellingFollowsTheFlagsAndKeepsTheNumberingChoices) {
   PDFEditorV10& a = start(R"({"language": "fr", "default_tab": "edit"})");
   a.edit_sidebar->page_num_combo().set("haut droite");
+  a.edit_sidebar->page_num_format_combo().set("N sur total");
   a.toggle_text_selection();
   ASSERT_TRUE(a.is_text_mode());
   a.toggle_shapes_section();
@@ -171,13 +172,17 @@ TEST_F(SettingsTest, RelabellingFollowsTheFlagsAndResetsThePosition) {
   EXPECT_EQ(a.tabview.get(), "🎨 EDITOR STUDIO");
   EXPECT_EQ(a.edit_sidebar->btn_select_mode().text(), "🚫 Mode Active");
   EXPECT_EQ(a.edit_sidebar->btn_toggle_shapes().text(), "▼ Shapes");
-  EXPECT_EQ(a.page_num_pos_var(), "bottom left");
+  // The chosen corner and format are shown by the new language's labels.
+  EXPECT_EQ(a.page_num_pos_var(), "top right");
   EXPECT_EQ(a.edit_sidebar->page_num_combo().values(),
             (std::vector<std::string>{"bottom left", "bottom right", "top left", "top right"}));
+  EXPECT_EQ(a.edit_sidebar->page_num_format_combo().get(), "N of total");
+  EXPECT_EQ(a.edit_sidebar->page_num_format_combo().values(),
+            (std::vector<std::string>{"N", "N/total", "Page N", "N of total"}));
 
-  // The language already active: everything set again, the position reset, the dialog rebuilt.
+  // The language already active: everything set again, the position kept, the dialog rebuilt.
   const std::string dialog = a._settings_win()->path();
-  a.edit_sidebar->page_num_combo().set("top right");
+  a.edit_sidebar->page_num_combo().set("top left");
   a.toggle_text_selection();
   ASSERT_FALSE(a.is_text_mode());
   a.edit_sidebar->btn_select_mode().set_text(
@@ -185,7 +190,7 @@ TEST_F(SettingsTest, RelabellingFollowsTheFlagsAndResetsThePosition) {
   a._settings_lang_combo()->pick("English");
   EXPECT_EQ(a.lang, "en");
   EXPECT_EQ(a.edit_sidebar->btn_select_mode().text(), "🚫 Censor by selection");
-  EXPECT_EQ(a.page_num_pos_var(), "bottom left");
+  EXPECT_EQ(a.page_num_pos_var(), "top left");
   EXPECT_NE(a._settings_win()->path(), dialog);
   EXPECT_EQ(dialogs_open(), 1);
 
@@ -195,6 +200,8 @@ TEST_F(SettingsTest, RelabellingFollowsTheFlagsAndResetsThePosition) {
   EXPECT_EQ(a.edit_sidebar->btn_open().text(), "📂 Ouvrir PDF");
   EXPECT_EQ(a.tabview.get(), "🎨 ÉDITEUR STUDIO");
   EXPECT_EQ(a._settings_lang_combo()->get(), "Français");
+  EXPECT_EQ(a.page_num_pos_var(), "haut gauche");
+  EXPECT_EQ(a.edit_sidebar->page_num_format_combo().get(), "N sur total");
 }
 
 TEST_F(SettingsTest, CompressionIsStoredAtOnceAndShownAtTheNextOpening) {
