@@ -716,3 +716,37 @@ foreach(axis "x1 w" "y1 h")
     "\t\tif (subarea->${edge} >= (int64_t)${size}*99/100)"
     "image subarea in 64 bits (${edge})")
 endforeach()
+
+# The context's own parts (store, fonts, colour spaces, archive handlers…) are dropped the same
+# way at its end, some of them never made.
+foreach(part "archive refs" "colorspace ctx_refs" "font ctx_refs" "handler refs" "hyph refs"
+    "store refs" "style refs" "tuning refs")
+  separate_arguments(parts UNIX_COMMAND "${part}")
+  list(GET parts 0 p)
+  list(GET parts 1 m)
+  set(files archive "source/fitz/archive.c" colorspace "source/fitz/colorspace.c"
+    font "source/fitz/font.c" handler "source/fitz/document.c" hyph "source/fitz/hyphen.c"
+    store "source/fitz/store.c" style "source/fitz/context.c" tuning "source/fitz/context.c")
+  list(FIND files ${p} at)
+  math(EXPR at "${at} + 1")
+  list(GET files ${at} file)
+  foreach(fn keep drop)
+    mupdf_fix(${file} "fz_${fn}_imp(ctx, ctx->${p}, &ctx->${p}->${m})"
+      "fz_${fn}_imp(ctx, ctx->${p}, ctx->${p} ? &ctx->${p}->${m} : NULL)" "null context ${p} (${fn})")
+  endforeach()
+endforeach()
+# Nothing to clear in a pixmap without samples.
+mupdf_fix(source/fitz/pixmap.c
+  "\t\twhile (h--)\n\t\t{\n\t\t\tmemset(s, value, len);"
+  "\t\twhile (s && h--)\n\t\t{\n\t\t\tmemset(s, value, len);"
+  "no clearing of no samples")
+# A clip of a huge path scaled for antialiasing overflowed int: it is scaled in 64 bits and held
+# within the rasterizer's bounds.
+mupdf_fix(source/fitz/draw-rasterize.c
+  "int fz_reset_rasterizer(fz_context *ctx, fz_rasterizer *rast, fz_irect clip)\n{"
+  "static int scaled_clip(int v, int scale)\n{\n\tint64_t s = (int64_t)v * scale;\n\treturn s < BBOX_MIN ? BBOX_MIN : s > BBOX_MAX ? BBOX_MAX : (int)s;\n}\n\nint fz_reset_rasterizer(fz_context *ctx, fz_rasterizer *rast, fz_irect clip)\n{"
+  "scaled clip (helper)")
+mupdf_fix(source/fitz/draw-rasterize.c
+  "\t\trast->clip.x0 = clip.x0 * hscale;\n\t\trast->clip.x1 = clip.x1 * hscale;\n\t\trast->clip.y0 = clip.y0 * vscale;\n\t\trast->clip.y1 = clip.y1 * vscale;"
+  "\t\trast->clip.x0 = scaled_clip(clip.x0, hscale);\n\t\trast->clip.x1 = scaled_clip(clip.x1, hscale);\n\t\trast->clip.y0 = scaled_clip(clip.y0, vscale);\n\t\trast->clip.y1 = scaled_clip(clip.y1, vscale);"
+  "scaled clip")
