@@ -440,6 +440,8 @@ class PDFEditorV10 {
   void open_search();
   // Every hit of the search becomes censure boxes (their page points as found), one undo step.
   void _censor_hits(const std::vector<app::DocumentSearch::Hit>& hits);
+  // An outline destination: its page, `y` points below the page's top, at the view's top.
+  void _scroll_to_destination(int page, double y);
   // Scrolls so that the canvas box `box` is wholly in view, when it is not yet.
   void _reveal_canvas_box(const quorel::Rect& box);
 
