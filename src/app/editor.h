@@ -241,6 +241,7 @@ class PDFEditorV10 {
     std::optional<std::string> path;
     std::set<int> pages;
     std::weak_ptr<const pdf::Bytes> data;
+    std::map<int, int> turns{};
   };
   struct TakenFromModify {
     std::weak_ptr<const pdf::Bytes> doc;  // the editor's document made from the list
