@@ -1,8 +1,9 @@
 // The search bar on the R reference manual (r-doc-pdf, 2415 pages): a common word typed into
 // the real window, timed from the query to the first hit shown and to the last page searched,
 // next to `mutool draw -F txt` extracting the text of the same pages (process start included);
-// and the window's answer meanwhile: a probe timer due every 5 ms records how late it fires,
-// the longest lateness being the longest stall of the event loop during the search.
+// the reading of its outline; and the window's answer meanwhile: a probe timer due every 5 ms
+// records how late it fires, the longest lateness being the longest stall of the event loop during
+// the search.
 //
 // Needs a display: uses DISPLAY, or starts a private Xvfb when it is unset. Skips when
 // r-doc-pdf is not installed (or QUOREL_BIG_PDF names another file).
@@ -18,6 +19,7 @@
 #include <string>
 
 #include "app/editor.h"
+#include "pdf/outline.h"
 #include "private_display.h"
 #include "support/pdf_builder.h"
 #include "support/scripted_dialogs.h"
@@ -106,6 +108,12 @@ void BM_SearchBigDocument(benchmark::State& state) {
                                 (home.path() / "all.txt").string(), path.string()});
   const double mutool_ms = ms(Clock::now() - m0);
   if (mutool.status != 0) state.SkipWithError(("mutool failed: " + mutool.err).c_str());
+
+  // The outline the "Signets" section lists, read as an open reads it.
+  const Clock::time_point o0 = Clock::now();
+  const size_t outline_entries = pdf::read_outline(*app->state.doc).size();
+  state.counters["outline_ms"] = ms(Clock::now() - o0);
+  state.counters["outline_entries"] = static_cast<double>(outline_entries);
 
   state.counters["pages"] = app->state.total_pages;
   state.counters["hits"] = static_cast<double>(hits);

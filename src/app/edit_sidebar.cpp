@@ -138,6 +138,9 @@ void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
                                  .state = State::disabled,
                                  .command = [this] { editor_.open_search(); }});
   btn_search_.pack(column_entry(0, 10));
+  outline_.build(
+      col, btn_search_.geometry_path(), labels, [this] { return editor_.get_t(); },
+      [this](int page, double y) { editor_._scroll_to_destination(page, y); });
 
   // ---- Add section, with its Shapes sub-section
   add_section_frame_ = ui::Frame(col, {.fg_color = "#1a1a1a"});

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/label_table.h"
+#include "app/outline_panel.h"
 #include "core/annotations.h"
 #include "core/geometry.h"
 #include "core/numbering.h"
@@ -122,6 +123,8 @@ class EditSidebar {
   ui::Label& lbl_target_page() { return lbl_target_page_; }
   ui::ComboBox& page_combo() { return page_combo_; }
   ui::Button& btn_search() { return btn_search_; }
+  // The "Signets" section with the open document's outline.
+  OutlinePanel& outline() { return outline_; }
   ui::Frame& add_section_frame() { return add_section_frame_; }
   ui::Frame& add_header_frame() { return add_header_frame_; }
   ui::Frame& add_content_frame() { return add_content_frame_; }
@@ -185,6 +188,7 @@ class EditSidebar {
   ui::Label lbl_target_page_;
   ui::ComboBox page_combo_;
   ui::Button btn_search_;
+  OutlinePanel outline_;
   ui::Frame add_section_frame_;
   ui::Frame add_header_frame_;
   ui::Frame add_content_frame_;

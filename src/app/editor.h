@@ -241,6 +241,7 @@ class PDFEditorV10 {
     std::optional<std::string> path;
     std::set<int> pages;
     std::weak_ptr<const pdf::Bytes> data;
+    std::map<int, int> turns{};
   };
   struct TakenFromModify {
     std::weak_ptr<const pdf::Bytes> doc;  // the editor's document made from the list
@@ -440,6 +441,8 @@ class PDFEditorV10 {
   void open_search();
   // Every hit of the search becomes censure boxes (their page points as found), one undo step.
   void _censor_hits(const std::vector<app::DocumentSearch::Hit>& hits);
+  // An outline destination: its page, `y` points below the page's top, at the view's top.
+  void _scroll_to_destination(int page, double y);
   // Scrolls so that the canvas box `box` is wholly in view, when it is not yet.
   void _reveal_canvas_box(const quorel::Rect& box);
 

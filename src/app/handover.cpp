@@ -53,7 +53,7 @@ std::vector<PDFEditorV10::SourceMark> PDFEditorV10::_modify_source_marks() const
   std::vector<SourceMark> marks;
   if (!merge_tab) return marks;
   for (const ModifyTab::Source& s : merge_tab->sources)
-    marks.push_back({s.path, s.pages_to_keep, s.data});
+    marks.push_back({s.path, s.pages_to_keep, s.data, s.turns});
   return marks;
 }
 
@@ -65,7 +65,7 @@ bool PDFEditorV10::_modify_list_replaceable() const {
   const std::vector<SourceMark>& then = _taken_from_modify->sources;
   return std::equal(now.begin(), now.end(), then.begin(), then.end(),
                     [](const SourceMark& a, const SourceMark& b) {
-                      return a.path == b.path && a.pages == b.pages &&
+                      return a.path == b.path && a.pages == b.pages && a.turns == b.turns &&
                              a.data.lock() == b.data.lock();
                     });
 }
@@ -124,8 +124,9 @@ bool PDFEditorV10::_modify_holds_handed_copy() const {
   if (sources.size() != 1) return false;
   const ModifyTab::Source& s = sources.front();
   if (!s.from_edit || !s.data || s.data != _handed_over->copy.lock()) return false;
-  // Every page still kept: the set holds only indices of the copy, so its size tells.
-  return static_cast<int>(s.pages_to_keep.size()) == _handed_over->pages;
+  // Every page still kept and none turned: the set holds only indices of the copy, so its size
+  // tells.
+  return static_cast<int>(s.pages_to_keep.size()) == _handed_over->pages && s.turns.empty();
 }
 
 std::shared_ptr<const pdf::Bytes> PDFEditorV10::_handover_source_bytes() const {

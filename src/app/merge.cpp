@@ -134,6 +134,8 @@ void ModifyTab::_build_ui() {
   grid = std::make_unique<app::ThumbnailGrid>(
       content_frame, THUMB_SCALE, THUMB_COLUMNS,
       [this](int src_idx, int page_idx) { _toggle_page(src_idx, page_idx); });
+  grid->set_turned(
+      [this](int src_idx, int page_idx, int quarters) { _turn_page(src_idx, page_idx, quarters); });
 
   // Made last, so that it lies above the rest of the tab.
   progress_panel = ui::Frame(parent, {.fg_color = quorel::color("bg_dark"), .corner_radius = 8});
@@ -187,6 +189,7 @@ void ModifyTab::_refresh_display() {
         entry.pages.push_back(p);
         if (!source.pages_to_keep.count(p)) entry.struck.insert(p);
       }
+      entry.turns = source.turns;
       entry.struck_text = text("page_struck", "Supprimée");
       entry.header = name + " (" + std::to_string(source.pages_to_keep.size()) + "/" +
                      std::to_string(total) + ")";
@@ -301,6 +304,26 @@ void ModifyTab::_restore_page(int src_idx, int page_idx) {
   _refresh_display();
 }
 
+void ModifyTab::_turn_page(int src_idx, int page_idx, int quarters) {
+  if (src_idx < 0 || src_idx >= static_cast<int>(sources.size()) || page_idx < 0) return;
+  Source& source = sources[static_cast<size_t>(src_idx)];
+  try {
+    const ThumbnailCache::KeyPtr key =
+        source.data ? grid->cache().bytes(source.data)
+                    : grid->cache().file(source.path.value_or(""), source.password);
+    if (page_idx >= grid->cache().open(key).doc.page_count()) return;
+  } catch (const std::exception&) {
+    return;  // a source gone or damaged has no page to turn
+  }
+  const int degrees = ((source.turns[page_idx] + 90 * quarters) % 360 + 360) % 360;
+  if (degrees == 0) {
+    source.turns.erase(page_idx);
+  } else {
+    source.turns[page_idx] = degrees;
+  }
+  _refresh_display();
+}
+
 void ModifyTab::_toggle_page(int src_idx, int page_idx) {
   const bool kept = src_idx >= 0 && src_idx < static_cast<int>(sources.size()) &&
                     sources[static_cast<size_t>(src_idx)].pages_to_keep.count(page_idx);
@@ -355,7 +378,7 @@ std::vector<quorel::PageSource> ModifyTab::_kept_page_sources() const {
       throw pdf::Error(name + ": " + e.what());
     }
     out.push_back({s.path ? platform::path_from_utf8(*s.path) : std::filesystem::path(),
-                   std::move(bytes), s.pages_to_keep, s.password});
+                   std::move(bytes), s.pages_to_keep, s.password, nullptr, s.turns});
   }
   return out;
 }
@@ -364,7 +387,7 @@ bool ModifyTab::unchanged_since_merge() const {
   if (!merged_) return false;
   return std::equal(sources.begin(), sources.end(), merged_->begin(), merged_->end(),
                     [](const Source& s, const MergedMark& m) {
-                      return s.path == m.path && s.pages_to_keep == m.pages &&
+                      return s.path == m.path && s.pages_to_keep == m.pages && s.turns == m.turns &&
                              s.data == m.data.lock();
                     });
 }
@@ -408,7 +431,7 @@ bool ModifyTab::_run_merge() {
     return false;
   }
   merged_.emplace();
-  for (const Source& s : sources) merged_->push_back({s.path, s.pages_to_keep, s.data});
+  for (const Source& s : sources) merged_->push_back({s.path, s.pages_to_keep, s.data, s.turns});
   if (on_change) on_change();
   dialogs.show_info(quorel::tr(t, "success", "Succès"),
                     quorel::tr(t, "merge_success", "Fusion réussie !"));

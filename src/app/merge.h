@@ -16,6 +16,7 @@
 // silently.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -51,6 +52,9 @@ class ModifyTab {
     // The password the file was opened with when it was added (empty when it needs none);
     // every later opening of the file uses it.
     std::string password{};
+    // Degrees clockwise (0, 90, 180 or 270) a page is turned by its card's buttons, struck or
+    // not; pages not named are not turned.
+    std::map<int, int> turns{};
   };
 
   // `initial_dir` gives the folder the file dialogs open in (the main window's start folder);
@@ -78,6 +82,10 @@ class ModifyTab {
   void _restore_page(int src_idx, int page_idx);
   // A card's button: strikes a kept page, restores a struck one.
   void _toggle_page(int src_idx, int page_idx);
+  // Turns page `page_idx` of source `src_idx` a quarter turn clockwise (`quarters` 1) or
+  // counter-clockwise (-1); the merge and the hand-over write it turned. No effect for a
+  // page the document does not have or a source that does not exist.
+  void _turn_page(int src_idx, int page_idx, int quarters);
   // Writes the kept pages of every source, source after source, into a new file; the panel
   // over the tab shows the pages copied so far and is gone before any dialog. True when the
   // file was written (not for a cancelled dialog, a list without pages or a failure).
@@ -138,6 +146,7 @@ class ModifyTab {
     std::optional<std::string> path;
     std::set<int> pages;
     std::weak_ptr<const pdf::Bytes> data;
+    std::map<int, int> turns;
   };
   std::optional<std::vector<MergedMark>> merged_;
   void _build_ui();

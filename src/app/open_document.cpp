@@ -10,6 +10,7 @@
 #include "app/password_prompt.h"
 #include "core/constants.h"
 #include "core/theme.h"
+#include "pdf/outline.h"
 #include "platform/utf8_path.h"
 
 // ---- Opening
@@ -85,6 +86,14 @@ void PDFEditorV10::_set_document(pdf::Document doc) {
   canvas.ops().xview({"moveto", 0});
   canvas.ops().yview({"moveto", 0});
   if (search) search->document_changed();
+  // The outline is read once per document; one that cannot be read shows no section.
+  std::vector<pdf::OutlineEntry> outline;
+  try {
+    outline = pdf::read_outline(*state.doc);
+  } catch (const pdf::Error&) {
+    outline.clear();
+  }
+  edit_sidebar->outline().set_entries(std::move(outline));
 }
 
 const std::vector<std::optional<quorel::PageSize>>& PDFEditorV10::_document_page_sizes() {

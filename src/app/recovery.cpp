@@ -110,7 +110,7 @@ quorel::RecoveryCopy PDFEditorV10::_recovery_copy() {
         whole = false;  // a document from the editor, or a file gone: it cannot be made again
         break;
       }
-      from.made_from.push_back({{*m.path, std::move(sum)}, m.pages});
+      from.made_from.push_back({{*m.path, std::move(sum)}, m.pages, m.turns});
     }
     if (whole && !from.made_from.empty()) copy.from_modify = std::move(from);
   }
@@ -120,7 +120,7 @@ quorel::RecoveryCopy PDFEditorV10::_recovery_copy() {
       if (!s.path || s.from_edit) continue;
       std::string sum = _checksum_of_file(*s.path);
       if (sum.empty()) continue;
-      copy.modify.push_back({{*s.path, std::move(sum)}, s.pages_to_keep});
+      copy.modify.push_back({{*s.path, std::move(sum)}, s.pages_to_keep, s.turns});
     }
   }
   return copy;
@@ -272,6 +272,10 @@ void PDFEditorV10::_restore_modify_list(const std::vector<quorel::RecoveryCopy::
       std::set_intersection(source.pages_to_keep.begin(), source.pages_to_keep.end(),
                             s.pages_to_keep.begin(), s.pages_to_keep.end(),
                             std::inserter(kept, kept.begin()));
+      // Turns of pages the file has (all of them are kept when it is added).
+      source.turns.clear();
+      for (const auto& [page, degrees] : s.turns)
+        if (source.pages_to_keep.count(page)) source.turns[page] = degrees;
       source.pages_to_keep = std::move(kept);
     }
   }

@@ -1,4 +1,7 @@
-// The editor's side of the search: opening the bar and censoring its hits.
+// The editor's side of finding one's way: the search bar, its hits censored, the outline's
+// destinations.
+
+#include <algorithm>
 
 #include "app/editor.h"
 
@@ -21,4 +24,18 @@ void PDFEditorV10::_censor_hits(const std::vector<app::DocumentSearch::Hit>& hit
       }
     }
   });
+}
+
+void PDFEditorV10::_scroll_to_destination(int page, double y) {
+  const LayoutData& layout = page_positions();
+  if (!state.doc || page < 0 || static_cast<size_t>(page) >= layout.size()) return;
+  tk::Canvas c = canvas.ops();
+  const std::optional<tk::BBox> region = c.scrollregion();
+  if (!region || region->y1 <= region->y0) return;
+  const quorel::PagePos& pos = layout[static_cast<size_t>(page)];
+  // A little above the point, so that the page's label or the heading's top shows.
+  const double target = pos.y + y * state.zoom_level - 30;
+  c.yview({"moveto", std::clamp((target - region->y0) / (region->y1 - region->y0), 0.0, 1.0)});
+  if (page_view) page_view->viewport_changed();
+  update_floating_toolbar();
 }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <tuple>
+#include <vector>
 
 #include "pdf/render.h"
 #include "platform/utf8_path.h"
@@ -108,21 +109,66 @@ ThumbnailCache::Opened& ThumbnailCache::open(const KeyPtr& key) {
   return docs_.emplace(key, Opened{std::move(doc), std::move(sizes)}).first->second;
 }
 
-std::shared_ptr<tk::Photo> ThumbnailCache::find(const KeyPtr& key, int page) {
+namespace {
+
+struct Turned {
+  std::vector<unsigned char> rgb;
+  int width = 0, height = 0;
+};
+
+// RGB samples turned `turn` degrees clockwise (0, 90, 180 or 270), rows packed.
+Turned turned_samples(const unsigned char* src, int w, int h, int stride, int turn) {
+  const bool swap = turn == 90 || turn == 270;
+  Turned out{std::vector<unsigned char>(static_cast<size_t>(w) * static_cast<size_t>(h) * 3),
+             swap ? h : w, swap ? w : h};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int tx = x, ty = y;
+      if (turn == 90) {
+        tx = h - 1 - y;
+        ty = x;
+      } else if (turn == 180) {
+        tx = w - 1 - x;
+        ty = h - 1 - y;
+      } else if (turn == 270) {
+        tx = y;
+        ty = w - 1 - x;
+      }
+      const unsigned char* from =
+          src + static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(x) * 3;
+      unsigned char* to = out.rgb.data() + (static_cast<size_t>(ty) * out.width + tx) * 3;
+      to[0] = from[0];
+      to[1] = from[1];
+      to[2] = from[2];
+    }
+  return out;
+}
+
+}  // namespace
+
+std::shared_ptr<tk::Photo> ThumbnailCache::find(const KeyPtr& key, int page, int turn) {
   auto it = photos_.find({key, page});
-  if (it == photos_.end()) return nullptr;
+  if (it == photos_.end() || it->second.turn != turn) return nullptr;
   it->second.last_shown = ++clock_;
   return it->second.photo;
 }
 
-std::shared_ptr<tk::Photo> ThumbnailCache::render(const KeyPtr& key, int page) {
-  if (auto photo = find(key, page)) return photo;
+std::shared_ptr<tk::Photo> ThumbnailCache::render(const KeyPtr& key, int page, int turn) {
+  if (auto photo = find(key, page, turn)) return photo;
   const Opened& opened = open(key);
   pdf::Pixmap pix = pdf::render_page(opened.doc, page, scale_, pdf::kInteractiveRenderBound);
   Entry entry;
-  entry.photo =
-      std::make_shared<tk::Photo>(*interp_, pix.samples(), pix.width(), pix.height(), pix.stride());
+  const Turned turned =
+      turned_samples(pix.samples(), pix.width(), pix.height(), pix.stride(), turn);
+  entry.photo = std::make_shared<tk::Photo>(*interp_, turned.rgb.data(), turned.width,
+                                            turned.height, turned.width * 3);
+  entry.turn = turn;
   entry.pixels = std::int64_t{pix.width()} * pix.height();
+  // The page at another turn gives way.
+  if (auto old = photos_.find({key, page}); old != photos_.end()) {
+    pixels_ -= old->second.pixels;
+    photos_.erase(old);
+  }
   entry.last_shown = ++clock_;
   ++renders_;
   pixels_ += entry.pixels;

@@ -61,10 +61,11 @@ class ThumbnailCache {
   KeyPtr bytes(std::shared_ptr<const pdf::Bytes> data);
   Opened& open(const KeyPtr& key);
 
-  // The thumbnail held for the page (null when none); marks it shown.
-  std::shared_ptr<tk::Photo> find(const KeyPtr& key, int page);
-  // Renders the page at the cache's scale and keeps it.
-  std::shared_ptr<tk::Photo> render(const KeyPtr& key, int page);
+  // The thumbnail held for the page turned `turn` degrees clockwise (0, 90, 180 or 270; null
+  // when none); marks it shown. One thumbnail per page is kept, at the turn last rendered.
+  std::shared_ptr<tk::Photo> find(const KeyPtr& key, int page, int turn = 0);
+  // Renders the page at the cache's scale, turned, and keeps it.
+  std::shared_ptr<tk::Photo> render(const KeyPtr& key, int page, int turn = 0);
 
   // Keeps only the documents of the sources in `shown` and the thumbnails of their pages in
   // the set each one maps to.
@@ -85,6 +86,7 @@ class ThumbnailCache {
     std::shared_ptr<tk::Photo> photo;
     std::int64_t pixels = 0;
     std::uint64_t last_shown = 0;
+    int turn = 0;
   };
   struct PageLess {
     bool operator()(const std::pair<KeyPtr, int>& a, const std::pair<KeyPtr, int>& b) const;

@@ -12,6 +12,12 @@ namespace {
 
 constexpr double kCardPad = 6;  // around each card
 constexpr int kStrikeSize = 28;
+constexpr int kTurnRowWidth = 2 * kStrikeSize + 4 + 10;  // "↺" and "↻" with their spacing
+
+int turn_of(const app::ThumbnailGrid::Entry& e, int page) {
+  const auto it = e.turns.find(page);
+  return it == e.turns.end() ? 0 : it->second;
+}
 constexpr double kNearScreens = 1;
 constexpr int kStepDelayMs = 1;
 constexpr const char* kWheelTag = "QuorelThumbnailGrid";
@@ -160,7 +166,8 @@ void ThumbnailGrid::measure() {
   if (extra_width_ >= 0) return;
   // One card and one header measured once: every card is its thumbnail plus the same frame.
   Card probe = take_card();
-  const int w = 60, h = 80;
+  // Wider than the card's rows of buttons, so that only the frame's own room is measured.
+  const int w = 200, h = 80;
   probe.image.set_image(blank(w, h, false));
   probe.count.set_text("1/1");
   Header header = take_header();
@@ -195,11 +202,13 @@ void ThumbnailGrid::lay_out() {
       const quorel::PageSize size = s.value_or(quorel::PageSize{612, 792});
       sizes.emplace_back(pdf::rendered_extent(size.width, scale_),
                          pdf::rendered_extent(size.height, scale_));
+      // A quarter turn shows the page on its side.
+      if (turn_of(entries_[e], p) % 180 != 0) std::swap(sizes.back().first, sizes.back().second);
       widest = std::max(widest, static_cast<double>(sizes.back().first));
     }
     sizes_.push_back(std::move(sizes));
   }
-  cell_width_ = std::max(widest, static_cast<double>(kStrikeSize)) + extra_width_ + 2 * kCardPad;
+  cell_width_ = std::max(widest, static_cast<double>(kTurnRowWidth)) + extra_width_ + 2 * kCardPad;
   double y = 0;
   for (size_t e = 0; e < entries_.size(); ++e) {
     const double pad_top = e == 0 ? 5 : 15;
@@ -249,10 +258,29 @@ ThumbnailGrid::Card ThumbnailGrid::take_card() {
                                           const auto [s, p] = *target;
                                           pressed_(s, p);
                                         }});
-  card.strike.grid({"-row", 2, "-column", 0, "-padx", 5, "-pady", 5});
+  card.strike.grid({"-row", 3, "-column", 0, "-padx", 5, "-pady", 5});
+  // The turn buttons also act on whatever page the card shows at the time of the press.
+  card.turn_row = ui::Frame(card.frame, {.fg_color = "transparent"});
+  card.turn_row.grid({"-row", 2, "-column", 0, "-padx", 5, "-pady", tk::list({2, 0})});
+  const auto turn_button = [&](const char* glyph, int quarters) {
+    return ui::Button(card.turn_row, {.text = glyph,
+                                      .width = kStrikeSize,
+                                      .height = kStrikeSize,
+                                      .command = [this, target, quarters] {
+                                        const auto [s, p] = *target;
+                                        if (turned_) turned_(s, p, quarters);
+                                      }});
+  };
+  card.turn_left = turn_button("↺", -1);
+  card.turn_left.pack({"-side", "left", "-padx", tk::list({0, 2})});
+  card.turn_right = turn_button("↻", 1);
+  card.turn_right.pack({"-side", "left", "-padx", tk::list({2, 0})});
   for (const ui::Widget* w :
        {static_cast<const ui::Widget*>(&card.frame), static_cast<const ui::Widget*>(&card.image),
-        static_cast<const ui::Widget*>(&card.count), static_cast<const ui::Widget*>(&card.strike)})
+        static_cast<const ui::Widget*>(&card.count), static_cast<const ui::Widget*>(&card.strike),
+        static_cast<const ui::Widget*>(&card.turn_row),
+        static_cast<const ui::Widget*>(&card.turn_left),
+        static_cast<const ui::Widget*>(&card.turn_right)})
     wheel_on(*w);
   return card;
 }
@@ -300,8 +328,9 @@ void ThumbnailGrid::set_card(Card& card, size_t entry, int k, double x, double y
   card.column = column;
   card.entry = entry;
   card.k = k;
+  card.turn = turn_of(e, card.page_idx);
   std::string image;
-  if (auto photo = cache_.find(e.key, card.page_idx)) {
+  if (auto photo = cache_.find(e.key, card.page_idx, card.turn)) {
     image = photo->name();
     card.pending = false;
   } else {
@@ -430,7 +459,7 @@ void ThumbnailGrid::render(Card& card) {
   const Entry& e = entries_[card.entry];
   std::string image;
   try {
-    image = cache_.render(e.key, card.page_idx)->name();
+    image = cache_.render(e.key, card.page_idx, turn_of(e, card.page_idx))->name();
   } catch (const std::exception&) {
     // Damaged content, no memory: a darker placeholder says this page cannot be drawn.
     failed_.emplace_back(e.key, card.page_idx);
@@ -514,7 +543,8 @@ std::vector<std::string> ThumbnailGrid::header_texts() const {
 std::vector<std::shared_ptr<tk::Photo>> ThumbnailGrid::images() {
   std::vector<std::shared_ptr<tk::Photo>> out;
   for (const Card& card : cards_)
-    if (auto photo = cache_.find(entries_[card.entry].key, card.page_idx)) out.push_back(photo);
+    if (auto photo = cache_.find(entries_[card.entry].key, card.page_idx, card.turn))
+      out.push_back(photo);
   return out;
 }
 

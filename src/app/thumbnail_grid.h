@@ -24,6 +24,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/thumbnail_cache.h"
@@ -46,7 +47,8 @@ class ThumbnailGrid {
     ThumbnailCache::KeyPtr key;
     std::vector<int> pages;
     std::set<int> struck;
-    std::string struck_text;  // the count label of a struck card
+    std::string struck_text;     // the count label of a struck card
+    std::map<int, int> turns{};  // degrees clockwise a page is shown turned (none: 0)
   };
   // A card on the canvas.
   struct Card {
@@ -57,7 +59,10 @@ class ThumbnailGrid {
     ui::Label image;
     ui::Label count;  // "k/n"
     ui::Button strike;
-    int row = -1, column = -1;  // its place in the grid (rows count the header rows too)
+    ui::Frame turn_row;                // under the count: "↺" and "↻"
+    ui::Button turn_left, turn_right;  // a quarter turn each way
+    int turn = 0;                      // degrees clockwise the thumbnail shows
+    int row = -1, column = -1;         // its place in the grid (rows count the header rows too)
     std::string image_name, count_text;
     int item = 0;                                 // its canvas window item
     std::shared_ptr<std::pair<int, int>> target;  // (src_idx, page_idx) for the button
@@ -77,6 +82,11 @@ class ThumbnailGrid {
   ~ThumbnailGrid();
   ThumbnailGrid(const ThumbnailGrid&) = delete;
   ThumbnailGrid& operator=(const ThumbnailGrid&) = delete;
+
+  // Told of a press on a card's "↺" (-1) or "↻" (+1).
+  void set_turned(std::function<void(int src_idx, int page_idx, int quarters)> turned) {
+    turned_ = std::move(turned);
+  }
 
   ThumbnailCache& cache() { return cache_; }
   const ThumbnailCache& cache() const { return cache_; }
@@ -134,6 +144,7 @@ class ThumbnailGrid {
   double scale_;
   int columns_;
   std::function<void(int, int)> pressed_;
+  std::function<void(int, int, int)> turned_;
   // Per entry, per card: its rank among the kept cards (-1 for a struck one).
   std::vector<std::vector<int>> ranks_;
   std::vector<int> kept_counts_;

@@ -26,8 +26,13 @@ pdf::Bytes copy_pages_to_new_document(const std::vector<PageSource>& sources,
   for (const PageSource& source : sources) {
     if (source.pages_to_keep.empty()) continue;
     pdf::Document doc = source.opened ? std::move(*source.opened) : open_source(source);
-    selections.push_back({std::move(doc), std::vector<int>(source.pages_to_keep.begin(),
-                                                           source.pages_to_keep.end())});
+    pdf::PageSelection sel{
+        std::move(doc), std::vector<int>(source.pages_to_keep.begin(), source.pages_to_keep.end())};
+    for (int page : sel.pages) {
+      const auto turn = source.turns.find(page);
+      sel.turns.push_back(turn == source.turns.end() ? 0 : turn->second);
+    }
+    selections.push_back(std::move(sel));
   }
   return pdf::copy_pages(std::move(selections), progress);
 }

@@ -9,10 +9,12 @@
 // the new file; nothing of the sources' document level is carried (see pdf/page_copy.h).
 //
 // Throws `pdf::Error` with the reason: a source that cannot be read or opened (damaged,
-// password-protected), a kept page the source does not have. The result is the new file's
+// password-protected), a kept page the source does not have. A page is written turned by its
+// entry in `turns`. The result is the new file's
 // bytes (no file is written); with no kept page at all it is a valid document without pages.
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -31,6 +33,9 @@ struct PageSource {
   // When set, the source opened already (from `data` or `path`): used instead of opening it
   // again, and consumed by the copy.
   std::shared_ptr<pdf::Document> opened{};
+  // Degrees clockwise (multiples of 90) a page is turned in the new file, on top of its own
+  // rotation; pages not named are not turned.
+  std::map<int, int> turns{};
 };
 
 // Written by the one writer (pdf/write.h), with its garbage collection policy. `progress` is

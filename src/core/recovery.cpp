@@ -35,6 +35,11 @@ ordered_json sources_to_json(const std::vector<RecoveryCopy::Source>& list) {
     o["file"] = file_to_json(s.file);
     o["pages_to_keep"] =
         ordered_json(std::vector<int>(s.pages_to_keep.begin(), s.pages_to_keep.end()));
+    if (!s.turns.empty()) {
+      ordered_json turns = ordered_json::array();
+      for (const auto& [page, degrees] : s.turns) turns.push_back({page, degrees});
+      o["turns"] = std::move(turns);
+    }
     sources.push_back(std::move(o));
   }
   return sources;
@@ -54,6 +59,19 @@ std::vector<RecoveryCopy::Source> sources_from_json(const json& list) {
           p.get<long long>() > std::numeric_limits<int>::max())
         throw std::runtime_error("recovery copy: a page that is no page index");
       s.pages_to_keep.insert(p.get<int>());
+    }
+    if (o.contains("turns")) {
+      if (!o["turns"].is_array()) throw std::runtime_error("recovery copy: turns that are no list");
+      for (const json& t : o["turns"]) {
+        const bool pair =
+            t.is_array() && t.size() == 2 && t[0].is_number_integer() && t[1].is_number_integer();
+        const long long page = pair ? t[0].get<long long>() : -1;
+        const long long degrees = pair ? t[1].get<long long>() : 0;
+        if (page < 0 || page > std::numeric_limits<int>::max() ||
+            (degrees != 90 && degrees != 180 && degrees != 270))
+          throw std::runtime_error("recovery copy: a turn that is no page and quarter turn");
+        s.turns[static_cast<int>(page)] = static_cast<int>(degrees);
+      }
     }
     out.push_back(std::move(s));
   }

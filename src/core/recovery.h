@@ -9,6 +9,7 @@
 // what is described here, counts as absent.
 
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -38,6 +39,7 @@ struct RecoveryCopy {
   struct Source {
     RecoveredFile file;
     std::set<int> pages_to_keep;
+    std::map<int, int> turns{};  // page index → degrees clockwise (90, 180 or 270)
     bool operator==(const Source&) const = default;
   };
   // The editor's document made from the Modify tab's list (it has no file): the list it was

@@ -135,6 +135,7 @@ TextTable builtin_en() {
       {"search_censor_question", "Cover every occurrence with a censure box?"},
       {"search_hits", "occurrences"},
       {"search_on_pages", "pages:"},
+      {"bookmarks", "BOOKMARKS"},
       {"password_title", "Protected document"},
       {"password_prompt", "This document is protected by a password. Enter it:"},
       {"password_wrong", "Wrong password. Try again:"},

@@ -136,6 +136,7 @@ TextTable builtin_fr() {
       {"search_censor_question", "Couvrir chaque occurrence d'une boîte de censure ?"},
       {"search_hits", "occurrences"},
       {"search_on_pages", "pages :"},
+      {"bookmarks", "SIGNETS"},
       {"password_title", "Document protégé"},
       {"password_prompt", "Ce document est protégé par un mot de passe. Saisissez-le :"},
       {"password_wrong", "Mot de passe incorrect. Réessayez :"},

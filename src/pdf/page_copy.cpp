@@ -388,6 +388,16 @@ void copy_selection(pdf_document* dst, PageSelection& sel) {
   });
 }
 
+// Turns copied page `index` of `dst` by `degrees` clockwise on top of its own /Rotate (which
+// the copy holds itself, inherited or not).
+void turn_page(pdf_document* dst, int index, int degrees) {
+  call([&](fz_context* c) {
+    pdf_obj* page = pdf_lookup_page_obj(c, dst, index);
+    const int own = pdf_to_int(c, pdf_dict_get_inheritable(c, page, PDF_NAME(Rotate)));
+    pdf_dict_put_int(c, page, PDF_NAME(Rotate), ((own + degrees) % 360 + 360) % 360);
+  });
+}
+
 }  // namespace
 
 Bytes copy_pages(std::vector<PageSelection> selections, const CopyProgress& progress) {
@@ -403,6 +413,8 @@ Bytes copy_pages(std::vector<PageSelection> selections, const CopyProgress& prog
     if (sel.pages.empty()) continue;
     if (progress) progress(done, total);
     copy_selection(dst.get(), sel);
+    for (size_t i = 0; i < sel.turns.size() && i < sel.pages.size(); ++i)
+      if (sel.turns[i] % 360 != 0) turn_page(dst.get(), done + static_cast<int>(i), sel.turns[i]);
     // The copy holds everything it took (grafting copies stream data too): the source's objects
     // are freed before the next source is read, which keeps the memory the merge touches small.
     Document copied = std::move(sel.source);

@@ -9,8 +9,8 @@
 // their appearance), metadata, document information or page labels.
 //
 // Ownership: the sources are consumed: their in-memory objects are rewritten while the
-// pages are copied (never their bytes), and each is closed once its pages are copied. Throws `pdf::Error` (a page index outside a source,
-// MuPDF's description of any failure).
+// pages are copied (never their bytes), and each is closed once its pages are copied. Throws
+// `pdf::Error` (a page index outside a source, MuPDF's description of any failure).
 
 #include <functional>
 #include <vector>
@@ -22,6 +22,9 @@ namespace pdf {
 struct PageSelection {
   Document source;
   std::vector<int> pages;  // indices from 0, in the order wanted in the new file
+  // Degrees clockwise (a multiple of 90) added to each copied page's own /Rotate, one per
+  // entry of `pages`; empty: every page as it is.
+  std::vector<int> turns{};
 };
 
 // The pages of every selection, selection after selection, written into memory by the one

@@ -110,6 +110,51 @@ TEST(PageCopy, PageBoxesAndRotationTravel) {
   EXPECT_THAT(first_words(doc), ElementsAre("Turned"));
 }
 
+// The /Rotate written for page `page` of the file in `bytes`, as another reader finds it.
+int rotate_of(const pdf::Bytes& bytes, int page) {
+  auto doc = pdf::Document::open_bytes(share(bytes));
+  fz_context* c = pdf::ctx();
+  pdf_obj* obj = pdf_lookup_page_obj(c, doc.raw(), page);
+  return pdf_to_int(c, pdf_dict_get_inheritable(c, obj, PDF_NAME(Rotate)));
+}
+
+TEST(PageCopy, TurnsAddToEachPagesOwnRotation) {
+  testpdf::Page own = testpdf::text_page({"Own"}, 300, 500);
+  own.rotate = 270;
+  auto src = share(
+      testpdf::build_pdf({testpdf::text_page({"Plain"}), own, testpdf::text_page({"Third"})}));
+  struct Case {
+    std::map<int, int> turns;
+    std::vector<int> rotate;  // read back, pages 1 to 3
+  };
+  const Case cases[] = {
+      {{}, {0, 270, 0}},
+      {{{0, 90}, {1, 90}}, {90, 0, 0}},      // 270 + 90 wraps to 0
+      {{{1, 180}, {2, 270}}, {0, 90, 270}},  // 270 + 180 = 450 → 90
+      {{{2, -90}}, {0, 270, 270}},           // a turn the other way
+  };
+  for (const Case& c : cases) {
+    quorel::PageSource source{{}, src, {0, 1, 2}};
+    source.turns = c.turns;
+    const pdf::Bytes out = quorel::copy_pages_to_new_document({source});
+    for (int page = 0; page < 3; ++page)
+      EXPECT_EQ(rotate_of(out, page), c.rotate[static_cast<size_t>(page)]) << page;
+    EXPECT_THAT(first_words(pdf::Document::open_bytes(share(out))),
+                ElementsAre("Plain", "Own", "Third"));
+  }
+  // Turns follow their pages when only some are kept, and a second source is counted on.
+  quorel::PageSource first{{}, src, {1, 2}};
+  first.turns = {{0, 90}, {2, 90}};  // page 0 is not kept
+  quorel::PageSource second{{}, src, {0}};
+  second.turns = {{0, 180}};
+  const pdf::Bytes out = quorel::copy_pages_to_new_document({first, second});
+  EXPECT_EQ(rotate_of(out, 0), 270);
+  EXPECT_EQ(rotate_of(out, 1), 90);
+  EXPECT_EQ(rotate_of(out, 2), 180);
+  auto doc = pdf::Document::open_bytes(share(out));
+  EXPECT_DOUBLE_EQ(doc.page_size(1).width, 792);  // shown on its side
+}
+
 TEST(PageCopy, AnnotationsKeptAndLinksToDroppedPagesRemoved) {
   testpdf::Page first = testpdf::text_page({"A1"});
   first.annots.push_back({"Square", 300, 300, 400, 350, "a note"});

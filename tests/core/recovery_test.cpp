@@ -18,10 +18,10 @@ TEST(Recovery, CopiesRoundTripAndMalformedOnesAreRefused) {
       .modify = {{{"/d/a.pdf", "cd34"}, {0, 2}}, {{"/d/b.pdf", "ef56"}, {}}},
   };
   EXPECT_EQ(quorel::recovery_from_json(nlohmann::json(quorel::recovery_to_json(copy))), copy);
-  const RecoveryCopy only_list{.modify = {{{"/d/a.pdf", "cd34"}, {1}}}};
+  const RecoveryCopy only_list{.modify = {{{"/d/a.pdf", "cd34"}, {1}, {{1, 90}, {4, 270}}}}};
   const RecoveryCopy from_list{
       .editor = std::nullopt,
-      .from_modify = RecoveryCopy::FromModify{{{{"/d/a.pdf", "cd34"}, {0, 1}}}, {box}},
+      .from_modify = RecoveryCopy::FromModify{{{{"/d/a.pdf", "cd34"}, {0, 1}, {{0, 180}}}}, {box}},
       .modify = {{{"/d/a.pdf", "cd34"}, {0, 1}}}};
   EXPECT_EQ(quorel::recovery_from_json(nlohmann::json(quorel::recovery_to_json(from_list))),
             from_list);
@@ -42,6 +42,12 @@ TEST(Recovery, CopiesRoundTripAndMalformedOnesAreRefused) {
                "pages_to_keep": [-1]}]})",
            R"({"version": 1, "modify": [{"file": {"path": "/a", "checksum": "x"},
                "pages_to_keep": [1.5]}]})",
+           R"({"version": 1, "modify": [{"file": {"path": "/a", "checksum": "x"},
+               "pages_to_keep": [1], "turns": [[1, 45]]}]})",
+           R"({"version": 1, "modify": [{"file": {"path": "/a", "checksum": "x"},
+               "pages_to_keep": [1], "turns": [[-1, 90]]}]})",
+           R"({"version": 1, "modify": [{"file": {"path": "/a", "checksum": "x"},
+               "pages_to_keep": [1], "turns": {"1": 90}}]})",
            R"({"version": 1, "editor": {"file": {"path": "/a", "checksum": "x"},
                "records": [{"type": "text", "page": "one"}]}})",
        }) {

@@ -137,6 +137,7 @@ const std::vector<std::string> ALL_KEYS = {"title",
                                            "search_censor_question",
                                            "search_hits",
                                            "search_on_pages",
+                                           "bookmarks",
                                            "shortcut_next_tab",
                                            "label_colon",
                                            "shortcut_previous_tab",
@@ -204,7 +205,7 @@ TextTable laid_over(TextTable base, const TextTable& members) {
 
 TEST(BuiltinTexts, BothTablesHoldTheSameKeys) {
   const std::set<std::string> expected(ALL_KEYS.begin(), ALL_KEYS.end());
-  ASSERT_EQ(expected.size(), 158u);
+  ASSERT_EQ(expected.size(), 159u);
   ASSERT_EQ(TRANSLATIONS().size(), 2u);
   for (const char* lang : {"fr", "en"}) {
     const TextTable& table = TRANSLATIONS().at(lang);

@@ -2,6 +2,7 @@
 // written file back, and merges that fail without touching the destination's old file.
 
 #include <gtest/gtest.h>
+#include <mupdf/pdf.h>
 #include <unistd.h>
 
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "core/words.h"
 #include "modify_fixture.h"
+#include "pdf/context.h"
 #include "write_faults.h"
 
 namespace gui_test {
@@ -170,6 +172,81 @@ void PrintTo(const Seen& s, std::ostream* os) {
 
 // A merge shows the panel with the pages copied so far, drawn at each step, and takes it
 // down however it ends: done, a source gone, a destination that cannot be written.
+// The /Rotate of every page of a PDF, as another reader finds it.
+std::vector<int> rotations(const pdf::Document& doc) {
+  std::vector<int> out;
+  fz_context* c = pdf::ctx();
+  for (int i = 0; i < doc.page_count(); ++i)
+    out.push_back(pdf_to_int(
+        c, pdf_dict_get_inheritable(c, pdf_lookup_page_obj(c, doc.raw(), i), PDF_NAME(Rotate))));
+  return out;
+}
+
+TEST_F(MergeTest, TurnedPagesShowTurnedAndAreMergedAndHandedOverTurned) {
+  // b.pdf's first page is turned in the file already.
+  testpdf::Page own = testpdf::text_page({"B1"});
+  own.rotate = 90;
+  testpdf::write_file(dir / "b.pdf", testpdf::build_pdf({own}));
+  add({pdf_file("a.pdf", "A", 3), (dir / "b.pdf").string()});
+  settle_grid();
+  // Presses a turn button of the card of page `page` of source `source`.
+  const auto turn = [&](int source, int page, bool clockwise) {
+    for (const auto& card : cards())
+      if (card.src_idx == source && card.page_idx == page) {
+        EXPECT_EQ((clockwise ? card.turn_right : card.turn_left).text(), clockwise ? "↻" : "↺");
+        click_button((clockwise ? card.turn_right : card.turn_left).path());
+        settle_grid();
+        return;
+      }
+    ADD_FAILURE() << "no card for page " << page;
+  };
+  // The size of the picture a card shows.
+  const auto thumb = [&](int source, int page) {
+    for (const auto& card : cards())
+      if (card.src_idx == source && card.page_idx == page)
+        return std::make_pair(std::stoi(interp->call({"image", "width", card.image_name})),
+                              std::stoi(interp->call({"image", "height", card.image_name})));
+    ADD_FAILURE() << "no card for page " << page;
+    return std::make_pair(0, 0);
+  };
+  const auto upright = thumb(0, 0);
+  ASSERT_LT(upright.first, upright.second);
+  turn(0, 0, true);
+  turn(0, 1, false);
+  turn(0, 2, true);
+  turn(0, 2, true);
+  turn(1, 0, true);
+  EXPECT_EQ(thumb(0, 0), std::make_pair(upright.second, upright.first));
+  EXPECT_EQ(thumb(0, 1), std::make_pair(upright.second, upright.first));
+  EXPECT_EQ(thumb(0, 2), upright);
+  EXPECT_EQ(tab().sources[0].turns, (std::map<int, int>{{0, 90}, {1, 270}, {2, 180}}));
+
+  // Striking and restoring keep the turn.
+  tab()._toggle_page(0, 1);
+  EXPECT_EQ(tab().sources[0].turns.at(1), 270);
+  tab()._toggle_page(0, 1);
+  settle_grid();
+  EXPECT_EQ(thumb(0, 1), std::make_pair(upright.second, upright.first));
+
+  merge_to((dir / "merged.pdf").string());
+  ASSERT_EQ(dialogs.of_kind(Kind::info).size(), 1u);
+  const pdf::Document merged = pdf::Document::open_file(dir / "merged.pdf");
+  EXPECT_EQ(page_texts(dir / "merged.pdf"), (Strings{"A1", "A2", "A3", "B1"}));
+  EXPECT_EQ(rotations(merged), (std::vector<int>{90, 270, 180, 180}));  // B1: its own 90 + 90
+  EXPECT_TRUE(tab().unchanged_since_merge());
+  turn(0, 0, false);  // back upright: the list no longer is what was merged
+  EXPECT_FALSE(tab().unchanged_since_merge());
+  EXPECT_EQ(thumb(0, 0), upright);
+  turn(0, 0, true);
+
+  // The editor gets the pages turned.
+  to_editor();
+  ASSERT_TRUE(app->state.doc);
+  EXPECT_EQ(rotations(*app->state.doc), (std::vector<int>{90, 270, 180, 180}));
+  EXPECT_DOUBLE_EQ(app->state.doc->page_size(0).width, 792);
+  EXPECT_DOUBLE_EQ(app->state.doc->page_size(2).width, 612);
+}
+
 TEST_F(MergeTest, AMergeShowsItsProgressAndNeverLeavesThePanelUp) {
   ModifyTab& t = tab();
   const std::string panel = t.progress_panel.geometry_path();

@@ -246,6 +246,7 @@ TEST_F(RecoveryTest, ObjectsOnADocumentFromTheModifyTabComeBack) {
     PDFEditorV10& a = start();
     a.merge_tab->_add_paths({pdf_file("a.pdf", "A", 3), pdf_file("b.pdf", "B", 2)});
     a.merge_tab->_remove_page(0, 1);
+    a.merge_tab->_turn_page(1, 0, 1);  // a quarter turn clockwise
     click_button(a.tabview.button_path(a.tab_names.edit));
     pump();
     ASSERT_TRUE(a.state.doc);
@@ -276,6 +277,10 @@ TEST_F(RecoveryTest, ObjectsOnADocumentFromTheModifyTabComeBack) {
   EXPECT_EQ(b.tabview.get(), b.tab_names.edit);
   ASSERT_EQ(b.merge_tab->sources.size(), 2u);
   EXPECT_EQ(b.merge_tab->sources[0].pages_to_keep, (std::set<int>{0, 2}));
+  // The turned page comes back turned, in the list and in the document made from it.
+  EXPECT_EQ(b.merge_tab->sources[1].turns, (std::map<int, int>{{0, 90}}));
+  EXPECT_DOUBLE_EQ(b.state.doc->page_size(2).width, 792);
+  EXPECT_DOUBLE_EQ(b.state.doc->page_size(3).width, 612);
 }
 
 TEST_F(RecoveryTest, ACopyIsNotOfferedWhenItsFileChanged) {

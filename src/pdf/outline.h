@@ -1,0 +1,27 @@
+#pragma once
+// The document's outline (its bookmarks), as MuPDF reads it: the entries in reading order,
+// each with its depth, so that a view can show the top level first and the rest on demand.
+//
+// Bounded: at most MAX_OUTLINE_ENTRIES entries and MAX_OUTLINE_DEPTH levels are read (a file
+// may hold any number). Throws pdf::Error when the outline cannot be read.
+
+#include <string>
+#include <vector>
+
+#include "pdf/document.h"
+
+namespace pdf {
+
+inline constexpr int MAX_OUTLINE_ENTRIES = 50000;
+inline constexpr int MAX_OUTLINE_DEPTH = 32;
+
+struct OutlineEntry {
+  std::string title;  // UTF-8
+  int depth = 0;      // 0 for the top level
+  int page = -1;      // the destination's page from 0; -1 when it names none in the document
+  double y = 0;       // the destination's height on the page, in points from the top (0: none)
+};
+
+std::vector<OutlineEntry> read_outline(const Document& doc);
+
+}  // namespace pdf
