@@ -750,3 +750,7 @@ mupdf_fix(source/fitz/draw-rasterize.c
   "\t\trast->clip.x0 = clip.x0 * hscale;\n\t\trast->clip.x1 = clip.x1 * hscale;\n\t\trast->clip.y0 = clip.y0 * vscale;\n\t\trast->clip.y1 = clip.y1 * vscale;"
   "\t\trast->clip.x0 = scaled_clip(clip.x0, hscale);\n\t\trast->clip.x1 = scaled_clip(clip.x1, hscale);\n\t\trast->clip.y0 = scaled_clip(clip.y0, vscale);\n\t\trast->clip.y1 = scaled_clip(clip.y1, vscale);"
   "scaled clip")
+mupdf_fix(source/fitz/pixmap.c
+  "\tunsigned char *s = pix->samples;\n\tif (stride == pix->stride)\n\t{\n\t\tstride *= h;\n\t\th = 1;\n\t}\n\tif (pix->alpha || fz_colorspace_is_subtractive(ctx, pix->colorspace))"
+  "\tunsigned char *s = pix->samples;\n\tif (!s)\n\t\treturn;\n\tif (stride == pix->stride)\n\t{\n\t\tstride *= h;\n\t\th = 1;\n\t}\n\tif (pix->alpha || fz_colorspace_is_subtractive(ctx, pix->colorspace))"
+  "no clearing of no samples (white or clear)")

@@ -379,7 +379,9 @@ TEST(CliNumber, RangeFirstNumberAndFormatReadBackFromTheSavedPages) {
       }
       EXPECT_EQ(text, c.stamped[static_cast<size_t>(page)]) << page;
       // Long or short, the number ends on the right margin.
-      if (!text.empty()) EXPECT_NEAR(x1, 612 - 30, 0.5) << page;
+      if (!text.empty()) {
+        EXPECT_NEAR(x1, 612 - 30, 0.5) << page;
+      }
     }
   }
   struct Bad {

@@ -169,9 +169,13 @@ TEST_F(NumberingTest, RangeFirstNumberAndFormatReadBackFromTheSavedFile) {
       }
     }
     EXPECT_EQ(text, bottom[page]);
-    if (!text.empty()) EXPECT_NEAR(right, 612 - 30, 0.5);
+    if (!text.empty()) {
+      EXPECT_NEAR(right, 612 - 30, 0.5);
+    }
     EXPECT_EQ(top, page == 0 ? "Page 1" : "");
-    if (page == 0) EXPECT_NEAR(left, 30, 0.5);
+    if (page == 0) {
+      EXPECT_NEAR(left, 30, 0.5);
+    }
   }
 
   // A range that is not one: an error, nothing added.
