@@ -78,7 +78,7 @@ start_display_slots() {
 }
 
 # use_ctest_display: exports DISPLAY=:N and sets ctest_display=N when ctest gave this process
-# display N from the spec file of start_display_slots (CTEST_RESOURCE_GROUP_0_DISPLAY=
+# display N from the resource file of start_display_slots (CTEST_RESOURCE_GROUP_0_DISPLAY=
 # "id:N,slots:1"); else leaves DISPLAY and sets ctest_display empty.
 use_ctest_display() {
   local given=${CTEST_RESOURCE_GROUP_0_DISPLAY:-} id
