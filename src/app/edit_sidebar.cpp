@@ -140,7 +140,16 @@ void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
   btn_search_.pack(column_entry(0, 10));
   outline_.build(
       col, btn_search_.geometry_path(), labels, [this] { return editor_.get_t(); },
-      [this](int page, double y) { editor_._scroll_to_destination(page, y); });
+      [this](const std::string& uri) {
+        if (!editor_.state.doc) return;
+        pdf::OutlineTarget t;
+        try {
+          t = pdf::outline_target(*editor_.state.doc, uri);
+        } catch (const pdf::Error&) {
+          return;  // a link that leads nowhere readable: the click only opens the entry
+        }
+        if (t.page >= 0) editor_._scroll_to_destination(t.page, t.y);
+      });
 
   // ---- Add section, with its Shapes sub-section
   add_section_frame_ = ui::Frame(col, {.fg_color = "#1a1a1a"});

@@ -84,7 +84,7 @@ void OutlinePanel::click_row(int row) {
     fill();
     list_.select(row);
   }
-  if (e.page >= 0 && go_) go_(e.page, e.y);
+  if (!e.uri.empty() && go_) go_(e.uri);
 }
 
 }  // namespace app

@@ -20,8 +20,8 @@ namespace app {
 
 class OutlinePanel {
  public:
-  // Shows the destination: page from 0, height in points from its top (0: the top).
-  using Go = std::function<void(int page, double y)>;
+  // Follows an entry's link (resolved then: the page it names, and the height on it).
+  using Go = std::function<void(const std::string& uri)>;
 
   // Builds the section in `column` (packed after the widget whose outer path is `after`),
   // hidden; the header's text registered with `labels`.

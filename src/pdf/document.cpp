@@ -51,16 +51,24 @@ bool object_header_at(const Bytes& bytes, int64_t at, int num) {
 // MuPDF would repair the file when it first needs that object, dropping every change made
 // before. A look at the bytes, without parsing (an object stream's entries are checked when it
 // is read; a repair then restarts a burn, see core/burn.h).
-bool needs_repair(pdf_document* doc, const Bytes& bytes) {
-  return call([&](fz_context* c) {
-           const int64_t bias = doc->bias;
-           for (int num = 1, n = pdf_xref_len(c, doc); num < n; ++num) {
-             pdf_xref_entry* x = pdf_get_xref_entry_no_change(c, doc, num);
-             if (x && x->type == 'n' && x->ofs > 0 && !object_header_at(bytes, bias + x->ofs, num))
-               return 1;
-           }
-           return 0;
-         }) != 0;
+// `unplaced` tells whether some entry gives no offset at all (a table written with zeros): the
+// objects may still all be in the file.
+bool needs_repair(pdf_document* doc, const Bytes& bytes, bool& unplaced) {
+  int none = 0;
+  const bool broken = call([&](fz_context* c) {
+                        const int64_t bias = doc->bias;
+                        for (int num = 1, n = pdf_xref_len(c, doc); num < n; ++num) {
+                          pdf_xref_entry* x = pdf_get_xref_entry_no_change(c, doc, num);
+                          if (!x || x->type != 'n') continue;
+                          if (x->ofs <= 0)
+                            none = 1;
+                          else if (!object_header_at(bytes, bias + x->ofs, num))
+                            return 1;
+                        }
+                        return 0;
+                      }) != 0;
+  unplaced = none != 0;
+  return broken;
 }
 
 void count_leaves(fz_context* c, pdf_obj* node, int depth, long& leaves, long& budget);
@@ -220,16 +228,20 @@ Document Document::open_bytes_unchecked(std::shared_ptr<const Bytes> bytes,
   // burn, it silently undoes the redactions already applied. A file that will need it is
   // repaired now, before any change.
   bool repaired = call([&](fz_context* c) { return pdf_was_repaired(c, doc.get()); });
-  if (!repaired && needs_repair(doc.get(), *bytes)) {
+  bool unplaced = false;
+  if (!repaired && needs_repair(doc.get(), *bytes, unplaced)) {
     call([&](fz_context* c) { pdf_repair_xref(c, doc.get()); });
     repaired = true;
   }
   int pages = call([&](fz_context* c) { return pdf_count_pages(c, doc.get()); });
   // A table whose entries lead nowhere (all its offsets 0, say) opens without complaint but
   // shows no page, or fewer than the page tree claims: the objects may all be in the file. The
-  // document rebuilt from them replaces it when it holds more pages.
-  if (!repaired && has_objects(*bytes)) {
-    const bool tree = has_page_tree(doc.get());
+  // document rebuilt from them replaces it when it holds more pages. Counting the tree's pages
+  // reads every page dictionary (a third of a long manual's first screen): it is done only
+  // when the table left objects unplaced or leads to no tree; a table whose every entry was
+  // found at its object's header leads to every page the file holds.
+  const bool tree = has_page_tree(doc.get());
+  if (!repaired && (unplaced || !tree) && has_objects(*bytes)) {
     const int lost = tree ? lost_pages(doc.get(), pages) : 0;
     if (!tree || lost > 0) {
       DocRef rebuilt = open();

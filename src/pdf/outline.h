@@ -1,6 +1,7 @@
 #pragma once
 // The document's outline (its bookmarks), as MuPDF reads it: the entries in reading order,
-// each with its depth, so that a view can show the top level first and the rest on demand.
+// each with its depth and link, so that a view can show the top level first and the rest on
+// demand, and resolve a destination when it is followed.
 //
 // Bounded: at most MAX_OUTLINE_ENTRIES entries and MAX_OUTLINE_DEPTH levels are read (a file
 // may hold any number). Throws pdf::Error when the outline cannot be read.
@@ -18,10 +19,17 @@ inline constexpr int MAX_OUTLINE_DEPTH = 32;
 struct OutlineEntry {
   std::string title;  // UTF-8
   int depth = 0;      // 0 for the top level
-  int page = -1;      // the destination's page from 0; -1 when it names none in the document
-  double y = 0;       // the destination's height on the page, in points from the top (0: none)
+  std::string uri;    // its link, resolved by outline_target when followed
+};
+
+// Where an entry leads: the page from 0 (-1 when its link names none in the document) and the
+// height on the page, in points from the top (0: none).
+struct OutlineTarget {
+  int page = -1;
+  double y = 0;
 };
 
 std::vector<OutlineEntry> read_outline(const Document& doc);
+OutlineTarget outline_target(const Document& doc, const std::string& uri);
 
 }  // namespace pdf
