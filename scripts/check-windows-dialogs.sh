@@ -141,8 +141,8 @@ editor=$!
 window=$(wait_window "^Quorel" 300) || fail "the editor's window did not appear"
 sleep 2
 
-# Open: Ctrl+O, the full path typed into the dialog.
-xdotool key --window "$window" ctrl+o 2>/dev/null
+# Open: the full path typed into the dialog.
+click 152 160  # "Ouvrir PDF"
 file_dialog Open "$win_folder\\Жук.pdf"
 title_ends " - Жук.pdf"
 
@@ -154,11 +154,11 @@ success
 title_ends " - copie été.pdf"
 
 # A picture from a file with a Cyrillic name, saved into the document.
-click 150 462  # "Formes"
-click 150 628  # "Image"
+click 150 500  # "Formes"
+click 150 666  # "Image"
 file_dialog Open "$win_folder\\image Жук.png"
 title_ends " *"
-xdotool key --window "$window" ctrl+s 2>/dev/null
+click 152 198  # "Enregistrer"
 success
 pdfimages -list "$folder/copie été.pdf" | grep -q ' image ' || fail "the saved file holds no picture"
 

@@ -77,7 +77,7 @@ click() {  # x y [count]: a click at a place of the window
   xdotool mousemove --window "$window" "$1" "$2" click --repeat "${3:-1}" 1 2>/dev/null
   sleep 0.7
 }
-click 152 355             # "Texte": a new text on the page
+click 152 393             # "Texte": a new text on the page
 click 451 208 2           # a double click edits it, its words selected
 # xclip serves the clipboard until it is stopped.
 printf 'Привет Κόσμε 世界' | xclip -selection clipboard -i -quiet >/dev/null 2>&1 &

@@ -31,8 +31,12 @@ shortcut="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Quorel.
 prefs="$profile/AppData/Local/Quorel/preferences.json"
 work=$(mktemp -d "$profile/quorel-installer.XXXXXX")
 editor=""
+# The prefix is shared with the other checks: its preferences are put back as they were.
+saved_prefs=""
+[ -f "$prefs" ] && saved_prefs=$(cat "$prefs")
 cleanup() {
   [ -n "$editor" ] && kill "$editor" 2>/dev/null || true
+  if [ -n "$saved_prefs" ]; then printf '%s' "$saved_prefs" >"$prefs"; else rm -f "$prefs"; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
