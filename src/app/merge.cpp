@@ -313,7 +313,8 @@ void ModifyTab::_turn_page(int src_idx, int page_idx, int quarters) {
   try {
     const ThumbnailCache::KeyPtr key =
         source.data ? grid->cache().bytes(source.data)
-                    : grid->cache().file(source.path.value_or(""), source.password);
+                    : grid->cache().file(platform::path_from_utf8(source.path.value_or("")),
+                                         source.password);
     if (page_idx >= grid->cache().open(key).doc.page_count()) return;
   } catch (const std::exception&) {
     return;  // a source gone or damaged has no page to turn
