@@ -473,7 +473,7 @@ class Hunter {
     return words_.in_bytes(data, size);
   }
 
-  // Whether the embedded files of a file specification hold a word.
+  // Whether the embedded files of a /Filespec dictionary hold a word.
   bool file_holds(pdf_obj* spec) {
     pdf_obj* ef = get(spec, PDF_NAME(EF));
     for (int i = 0, n = call([&](fz_context*c) { return pdf_dict_len(c, ef); }); i < n; ++i) {
