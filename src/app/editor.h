@@ -270,6 +270,8 @@ class PDFEditorV10 {
   // Adds `step` to the zoom when the sum stays within [0.2, 4.0], keeping the part of the
   // document in view, and rebuilds the view.
   void change_zoom(double step);
+  // Ctrl+0: the zoom back to 100 % exactly (a step would add its rounding to it).
+  void reset_zoom();
   // <Control-MouseWheel>: zooms by ±0.15 and consumes the event when a document is open.
   tk::Flow on_zoom_wheel(const tk::Event& event);
   // <Control-Button-4> / <Control-Button-5>: zoom by ±0.15, with or without a document.

@@ -1,6 +1,7 @@
 #include "app/keybindings.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "app/editor.h"
 #include "core/constants.h"
@@ -95,6 +96,23 @@ std::vector<KeyBinding> get_navigation_keys(PDFEditorV10& editor) {
        },
        "shortcut_find", false},
   };
+  // Ctrl+plus and Ctrl+minus step the zoom as the sidebar's buttons do; Ctrl+0 goes back to
+  // 100 %. Keyboards give plus as "plus", "equal" (unshifted) or the keypad's key.
+  auto zoom = [e](std::function<void()> act) {
+    return [e, act = std::move(act)](const tk::Event&) {
+      if (e->tabview.get() != e->tab_names.edit || !e->state.doc) return tk::Flow::proceed;
+      act();
+      return tk::Flow::stop;
+    };
+  };
+  for (const char* k : {"<Control-plus>", "<Control-equal>", "<Control-KP_Add>"})
+    keys.push_back(
+        {k, zoom([e] { e->change_zoom(quorel::ZOOM_STEP_BUTTON); }), "shortcut_zoom_in", false});
+  for (const char* k : {"<Control-minus>", "<Control-KP_Subtract>"})
+    keys.push_back(
+        {k, zoom([e] { e->change_zoom(-quorel::ZOOM_STEP_BUTTON); }), "shortcut_zoom_out", false});
+  for (const char* k : {"<Control-Key-0>", "<Control-KP_0>", "<Control-KP_Insert>"})
+    keys.push_back({k, zoom([e] { e->reset_zoom(); }), "shortcut_zoom_reset", false});
   // F3 and Shift+F3 walk through the hits while the search bar is open.
   for (bool back : {false, true}) {
     keys.push_back({back ? "<Shift-F3>" : "<F3>",

@@ -195,6 +195,12 @@ void PDFEditorV10::change_zoom(double step) {
   update_view();
 }
 
+void PDFEditorV10::reset_zoom() {
+  if (state.zoom_level == 1.0) return;
+  state.zoom_level = 1.0;
+  update_view();
+}
+
 tk::Flow PDFEditorV10::on_zoom_wheel(const tk::Event& event) {
   if (!state.doc) return tk::Flow::proceed;
   change_zoom(quorel::wheel_zoom_step(event.delta));

@@ -139,6 +139,9 @@ const std::vector<std::string> ALL_KEYS = {"title",
                                            "search_on_pages",
                                            "bookmarks",
                                            "shortcut_next_tab",
+                                           "shortcut_zoom_in",
+                                           "shortcut_zoom_out",
+                                           "shortcut_zoom_reset",
                                            "label_colon",
                                            "shortcut_previous_tab",
                                            "password_title",
@@ -205,7 +208,7 @@ TextTable laid_over(TextTable base, const TextTable& members) {
 
 TEST(BuiltinTexts, BothTablesHoldTheSameKeys) {
   const std::set<std::string> expected(ALL_KEYS.begin(), ALL_KEYS.end());
-  ASSERT_EQ(expected.size(), 159u);
+  ASSERT_EQ(expected.size(), 162u);
   ASSERT_EQ(TRANSLATIONS().size(), 2u);
   for (const char* lang : {"fr", "en"}) {
     const TextTable& table = TRANSLATIONS().at(lang);

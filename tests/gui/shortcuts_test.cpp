@@ -119,6 +119,28 @@ TEST_F(ShortcutsTest, MainWindowShortcutsDoNotFireInOtherWindows) {
 
 // Ctrl+Tab, Ctrl+Page Down, Ctrl+Page Up and Ctrl+Shift+Tab go from tab to tab as clicks do;
 // Escape closes the secondary windows (the settings dialog, the licences).
+// Ctrl+plus (or Ctrl+=) and Ctrl+minus step the zoom as the sidebar's buttons do; Ctrl+0 goes
+// back to 100 % exactly, whatever the steps added up to. Without a document they do nothing.
+TEST_F(ShortcutsTest, ZoomKeysStepAndResetTheZoom) {
+  PDFEditorV10& a = start_app();
+  key(a.canvas.path(), "plus", tk::kControl);
+  EXPECT_EQ(a.state.zoom_level, 1.0) << "no document: nothing to zoom";
+  dialogs.open_file_answers.push_back(write_pages(dir / "doc.pdf", 2).string());
+  a.open_pdf_edit();
+  pump();
+  key(a.canvas.path(), "plus", tk::kControl);
+  key(a.canvas.path(), "equal", tk::kControl);
+  pump();
+  EXPECT_DOUBLE_EQ(a.state.zoom_level, 1.4);
+  key(a.canvas.path(), "minus", tk::kControl);
+  pump();
+  EXPECT_DOUBLE_EQ(a.state.zoom_level, 1.2);
+  key(a.canvas.path(), "0", tk::kControl);
+  pump();
+  EXPECT_EQ(a.state.zoom_level, 1.0);
+  EXPECT_EQ(a.edit_sidebar->lbl_zoom().text(), "100%");
+}
+
 TEST_F(ShortcutsTest, TabKeysSwitchTabsAndEscapeClosesSecondaryWindows) {
   PDFEditorV10& a = start_app();
   const std::string edit = a.tab_names.edit, merge = a.tab_names.merge;
