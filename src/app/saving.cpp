@@ -2,7 +2,6 @@
 // the all-or-nothing replacement of the file.
 
 #include <filesystem>
-#include <map>
 
 #include "app/editor.h"
 #include "core/atomic_write.h"
@@ -13,51 +12,36 @@
 
 namespace {
 
-// Where copies of the censored words went beyond the pages, for the success message. The place
-// names are the program's own (they are not in the text tables a language file may change).
-const std::map<std::string, std::string>& french_places() {
-  static const std::map<std::string, std::string> FRENCH = {
-      {"hidden layers", "calques masqués"},
-      {"document information", "informations du document"},
-      {"XMP metadata", "métadonnées XMP"},
-      {"outlines", "signets"},
-      {"form fields", "champs de formulaire"},
-      {"annotations", "annotations"},
-      {"attachments", "pièces jointes"},
-      {"named destinations", "destinations nommées"},
-      {"structure tree", "arbre de structure"},
-      {"other objects", "autres objets"},
-      {"marked content", "contenu balisé"},
-      {"page labels", "libellés de page"},
-      {"page actions", "actions de page"},
-      {"thumbnails", "vignettes"},
-      {"private data", "données privées"},
-      {"removed attachments", "pièces jointes supprimées"},
-      {"image metadata", "métadonnées d'image"},
-      {"font maps", "tables de caractères des polices"},
-      {"Type 3 glyphs", "glyphes Type 3"}};
-  return FRENCH;
+// Where copies of the censored words went beyond the pages, in the text tables' words: each
+// place the PDF layer names has its key ("outlines" → "place_outlines").
+std::string place_name(const quorel::TextTable& t, const std::string& place) {
+  std::string key = "place_";
+  for (char ch : place) {
+    const bool word = (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9');
+    const bool upper = ch >= 'A' && ch <= 'Z';
+    if (word || upper)
+      key += upper ? static_cast<char>(ch - 'A' + 'a') : ch;
+    else if (key.back() != '_')
+      key += '_';
+  }
+  return quorel::tr(t, key, place);
 }
 
-std::string place_name(const std::string& place, bool english) {
-  auto fr = french_places().find(place);
-  return english || fr == french_places().end() ? place : fr->second;
-}
-
-std::string beyond_pages_note(const std::vector<pdf::BeyondPages>& beyond, bool english) {
-  std::string note = english ? "The censored words were also removed from:"
-                             : "Les mots censurés ont aussi été retirés de :";
+std::string beyond_pages_note(const quorel::TextTable& t,
+                              const std::vector<pdf::BeyondPages>& beyond) {
+  std::string note =
+      quorel::tr(t, "beyond_pages_note", "Les mots censurés ont aussi été retirés de :");
   for (size_t i = 0; i < beyond.size(); ++i)
-    note += (i ? ", " : " ") + place_name(beyond[i].place, english) + " (" +
+    note += (i ? ", " : " ") + place_name(t, beyond[i].place) + " (" +
             std::to_string(beyond[i].count) + ")";
   return note;
 }
 
 // What the save would change beyond the pages, place by place, each text before and after.
-std::string copies_list(const std::vector<pdf::BeyondPages>& kept, bool english) {
+std::string copies_list(const quorel::TextTable& t, const std::vector<pdf::BeyondPages>& kept) {
   std::string list;
   for (const pdf::BeyondPages& b : kept) {
-    list += "\n" + place_name(b.place, english) + " (" + std::to_string(b.count) + ")";
+    list += "\n" + place_name(t, b.place) + " (" + std::to_string(b.count) + ")";
     for (const pdf::BeyondPages::Change& c : b.changes)
       list += "\n    « " + c.before + " » → « " + c.after + " »";
     if (static_cast<size_t>(b.count) > b.changes.size()) list += "\n    …";
@@ -164,7 +148,7 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
           text("copies_review_intro",
                "Le texte censuré figure aussi ailleurs dans le document. L'enregistrement "
                "changerait :") +
-              copies_list(report.kept_beyond_pages, lang == "en") + "\n\n" +
+              copies_list(get_t(), report.kept_beyond_pages) + "\n\n" +
               text("copies_review_question",
                    "Oui : retirer ces copies. Non : les garder. Annuler : ne pas enregistrer."));
       if (answer == platform::Answer::cancel) {
@@ -198,7 +182,7 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
   quorel::save_preferences(
       {{"last_directory", platform::utf8_of(platform::path_from_utf8(destination).parent_path())}});
   std::string message = text("save_success", "Fichier sauvegardé !");
-  if (!beyond.empty()) message += "\n" + beyond_pages_note(beyond, lang == "en");
+  if (!beyond.empty()) message += "\n" + beyond_pages_note(get_t(), beyond);
   dialogs.show_info(text("success", "Succès"), message);
   return true;
 }

@@ -139,6 +139,26 @@ const std::vector<std::string> ALL_KEYS = {"title",
                                            "search_on_pages",
                                            "bookmarks",
                                            "shortcut_next_tab",
+                                           "beyond_pages_note",
+                                           "place_hidden_layers",
+                                           "place_document_information",
+                                           "place_xmp_metadata",
+                                           "place_outlines",
+                                           "place_form_fields",
+                                           "place_annotations",
+                                           "place_attachments",
+                                           "place_named_destinations",
+                                           "place_structure_tree",
+                                           "place_other_objects",
+                                           "place_marked_content",
+                                           "place_page_labels",
+                                           "place_page_actions",
+                                           "place_thumbnails",
+                                           "place_private_data",
+                                           "place_removed_attachments",
+                                           "place_image_metadata",
+                                           "place_font_maps",
+                                           "place_type_3_glyphs",
                                            "shortcut_zoom_in",
                                            "shortcut_zoom_out",
                                            "shortcut_zoom_reset",
@@ -208,7 +228,7 @@ TextTable laid_over(TextTable base, const TextTable& members) {
 
 TEST(BuiltinTexts, BothTablesHoldTheSameKeys) {
   const std::set<std::string> expected(ALL_KEYS.begin(), ALL_KEYS.end());
-  ASSERT_EQ(expected.size(), 162u);
+  ASSERT_EQ(expected.size(), 182u);
   ASSERT_EQ(TRANSLATIONS().size(), 2u);
   for (const char* lang : {"fr", "en"}) {
     const TextTable& table = TRANSLATIONS().at(lang);
