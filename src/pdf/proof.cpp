@@ -71,43 +71,6 @@ bool same_contents(const Document& a, const Document& b, int page) {
   return x->len == y->len && (x->len == 0 || std::memcmp(x->data, y->data, x->len) == 0);
 }
 
-// The characters of the page's own content (annotations aside: the scrub beyond the pages may
-// rightly change their appearances), as the redaction reads them.
-std::vector<PageChar> content_chars(const Document& doc, int page) {
-  PageRef p =
-      PageRef::adopt(call([&](fz_context* c) { return fz_load_page(c, &doc.raw()->super, page); }));
-  StextRef text = StextRef::adopt(call([&](fz_context* c) {
-    fz_stext_page* t = fz_new_stext_page(c, fz_bound_page(c, p.get()));
-    fz_stext_options opts = {};
-    opts.flags = FZ_STEXT_ACCURATE_BBOXES | FZ_STEXT_IGNORE_ACTUALTEXT;
-    fz_device* dev = nullptr;
-    fz_var(dev);
-    fz_try(c) {
-      dev = fz_new_stext_device(c, t, &opts);
-      fz_run_page_contents(c, p.get(), dev, fz_identity, nullptr);
-      fz_close_device(c, dev);
-    }
-    fz_always(c) {
-      fz_drop_device(c, dev);
-    }
-    fz_catch(c) {
-      fz_drop_stext_page(c, t);
-      fz_rethrow(c);
-    }
-    return t;
-  }));
-  std::vector<PageChar> chars;
-  for (fz_stext_block* b = text->first_block; b; b = b->next) {
-    if (b->type != FZ_STEXT_BLOCK_TEXT) continue;
-    for (fz_stext_line* l = b->u.t.first_line; l; l = l->next)
-      for (fz_stext_char* ch = l->first_char; ch; ch = ch->next) {
-        fz_rect r = fz_rect_from_quad(ch->quad);
-        chars.push_back({ch->c, {r.x0, r.y0, r.x1, r.y1}, {ch->origin.x, ch->origin.y}});
-      }
-  }
-  return chars;
-}
-
 // Whether `ch` is a glyph of one of the texts the burn drew: on its baseline, along its run, and
 // one of its characters.
 bool drawn_by_burn(const PageChar& ch, const std::vector<DrawnText>& texts) {
@@ -237,7 +200,8 @@ void prove_written(std::shared_ptr<const Bytes> original, std::shared_ptr<const 
     if (!before) before.emplace(Document::open_bytes(original, password));
     try {
       if (same_contents(*before, *out, page)) continue;
-      check_kept_in_place(content_chars(*before, page), content_chars(*out, page), BoxSet({}, 0));
+      check_kept_in_place(page_content_chars(*before, page), page_content_chars(*out, page),
+                          BoxSet({}, 0));
     } catch (const Error& e) {
       throw ProofError(on_page(page, std::string("a page without objects changed in the written "
                                                  "file: ") +

@@ -208,17 +208,13 @@ bool turned(fz_point dir) {
 
 }  // namespace
 
-std::vector<PageChar> page_chars(Document& doc, int page) {
-  pdf_document* d = doc.raw();
-  // Before anything reads the page: the redaction filter below must never meet a form that
-  // draws itself, nor a page whose forms multiply its work past the bounds.
-  check_page_work(d, page);
-  const MemoryCeiling ceiling(kMaxPageMemory);
-  PageRef p = PageRef::adopt(call([&](fz_context* c) { return fz_load_page(c, &d->super, page); }));
-  // fz_new_stext_page_from_page reads the page's content only; annotations show text too.
+namespace {
+
+// The characters the page shows, read from its content and, with `annotations`, from its
+// annotations' appearances too. C++ outside, MuPDF calls inside `call`.
+std::vector<PageChar> stext_chars(fz_page* page, bool annotations) {
   StextRef text = StextRef::adopt(call([&](fz_context* c) {
-    check_content_size(c, pdf_page_from_fz_page(c, p.get())->obj);
-    fz_stext_page* t = fz_new_stext_page(c, fz_bound_page(c, p.get()));
+    fz_stext_page* t = fz_new_stext_page(c, fz_bound_page(c, page));
     // Boxes of the glyphs' own ink, not of the font's ascender and descender.
     fz_stext_options opts = {};
     opts.flags = FZ_STEXT_ACCURATE_BBOXES | FZ_STEXT_IGNORE_ACTUALTEXT;
@@ -226,7 +222,10 @@ std::vector<PageChar> page_chars(Document& doc, int page) {
     fz_var(dev);
     fz_try(c) {
       dev = fz_new_stext_device(c, t, &opts);
-      fz_run_page(c, p.get(), dev, fz_identity, nullptr);
+      if (annotations)
+        fz_run_page(c, page, dev, fz_identity, nullptr);
+      else
+        fz_run_page_contents(c, page, dev, fz_identity, nullptr);
       fz_close_device(c, dev);
     }
     fz_always(c) {
@@ -252,6 +251,26 @@ std::vector<PageChar> page_chars(Document& doc, int page) {
       }
   }
   return chars;
+}
+
+}  // namespace
+
+std::vector<PageChar> page_chars(Document& doc, int page) {
+  pdf_document* d = doc.raw();
+  // Before anything reads the page: the redaction filter below must never meet a form that
+  // draws itself, nor a page whose forms multiply its work past the bounds.
+  check_page_work(d, page);
+  const MemoryCeiling ceiling(kMaxPageMemory);
+  PageRef p = PageRef::adopt(call([&](fz_context* c) { return fz_load_page(c, &d->super, page); }));
+  call([&](fz_context* c) { check_content_size(c, pdf_page_from_fz_page(c, p.get())->obj); });
+  // fz_new_stext_page_from_page reads the page's content only; annotations show text too.
+  return stext_chars(p.get(), true);
+}
+
+std::vector<PageChar> page_content_chars(const Document& doc, int page) {
+  PageRef p =
+      PageRef::adopt(call([&](fz_context* c) { return fz_load_page(c, &doc.raw()->super, page); }));
+  return stext_chars(p.get(), false);
 }
 
 std::vector<std::string> redact_page(Document& doc, int page, const std::vector<Rect>& boxes,

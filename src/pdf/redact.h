@@ -38,6 +38,9 @@ struct PageChar {
 
 // Every character of a page, with the text of its annotations, in page points.
 std::vector<PageChar> page_chars(Document& doc, int page);
+// The characters of the page's own content only, its annotations aside (the scrub beyond the
+// pages may rightly change their appearances); read as page_chars reads them, without its bounds.
+std::vector<PageChar> page_content_chars(const Document& doc, int page);
 
 // Removes the content under `boxes` (page points) from page `page`, then reads the page's text
 // again and throws Error, with a description, when a character a box takes is still there, or
