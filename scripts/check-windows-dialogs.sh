@@ -46,23 +46,11 @@ mkdir -p "$folder" "$(dirname "$program")"
 cp -r "$dist" "$program"
 
 # Two one-page files with a word each, and a small picture.
-python3 - "$folder" <<'EOF'
+python3 - "$folder" "$(dirname "$0")" <<'EOF'
 import struct, sys, zlib
 folder = sys.argv[1]
-def pdf(path, word):
-    content = b"BT /F1 24 Tf 72 700 Td (" + word + b") Tj ET"
-    objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-               b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
-               b"/Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
-               b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-               b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream"]
-    out, xref = b"%PDF-1.7\n", b"xref\n0 6\n0000000000 65535 f \n"
-    for num, obj in enumerate(objects, 1):
-        xref += b"%010d 00000 n \n" % len(out)
-        out += b"%d 0 obj\n" % num + obj + b"\nendobj\n"
-    start = len(out)
-    out += xref + b"trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % start
-    open(path, "wb").write(out)
+sys.path.insert(0, sys.argv[2])
+from one_page_pdf import write as pdf
 pdf(folder + "/Жук.pdf", b"Bonjour")
 pdf(folder + "/été.pdf", b"Salut")
 def chunk(kind, data):

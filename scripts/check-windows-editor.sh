@@ -32,22 +32,7 @@ cleanup() {
 trap cleanup EXIT
 
 # One page with "Bonjour" in Helvetica, written object by object with its cross-reference table.
-python3 - "$file" <<'EOF'
-import sys
-content = b"BT /F1 24 Tf 72 700 Td (Bonjour) Tj ET"
-objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-           b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
-           b"/Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
-           b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-           b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream"]
-out, xref = b"%PDF-1.7\n", b"xref\n0 6\n0000000000 65535 f \n"
-for num, obj in enumerate(objects, 1):
-    xref += b"%010d 00000 n \n" % len(out)
-    out += b"%d 0 obj\n" % num + obj + b"\nendobj\n"
-start = len(out)
-out += xref + b"trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % start
-open(sys.argv[1], "wb").write(out)
-EOF
+python3 "$(dirname "$0")/one_page_pdf.py" "$file"
 
 # Wine names the profile's folder after USER; cmd would print it in the console's code page,
 # which cannot hold every name.

@@ -91,22 +91,7 @@ version=$(wine cmd /c "set PATH=$(user_path);%PATH% & quorel-cli --version" 2>/d
 case "$version" in "quorel-cli "*) ;; *) fail "quorel-cli from the PATH answers '$version'" ;; esac
 
 # "Open with": the ProgID's command on a file.
-python3 - "$work/Жук été.pdf" <<'EOF'
-import sys
-content = b"BT /F1 24 Tf 72 700 Td (Bonjour) Tj ET"
-objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-           b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
-           b"/Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",
-           b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
-           b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream"]
-out, xref = b"%PDF-1.7\n", b"xref\n0 6\n0000000000 65535 f \n"
-for num, obj in enumerate(objects, 1):
-    xref += b"%010d 00000 n \n" % len(out)
-    out += b"%d 0 obj\n" % num + obj + b"\nendobj\n"
-start = len(out)
-out += xref + b"trailer\n<< /Size 6 /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % start
-open(sys.argv[1], "wb").write(out)
-EOF
+python3 "$(dirname "$0")/one_page_pdf.py" "$work/Жук été.pdf"
 # Wine's shell reads only the machine's classes, not the user's: the registered command is
 # run as the shell runs it, its %1 replaced by the file's name.
 wine "$installed/quorel.exe" "$(winepath -w "$work/Жук été.pdf")" >/dev/null 2>&1 &
