@@ -149,6 +149,11 @@ bool PageView::read_sizes(int end) {
 void PageView::read_sizes_step() {
   sizes_job_.reset();
   if (!doc_) return;
+  // The pages the user waits for come first: no step while one is still to be drawn.
+  if (step_job_ || pass_) {
+    sizes_job_ = interp_.after(kSizesDelayMs, [this] { read_sizes_step(); });
+    return;
+  }
   const int count = static_cast<int>(sizes_.size());
   layout_stale_ = read_sizes(std::min(count, sizes_read_ + kSizesPerStep)) || layout_stale_;
   if (sizes_read_ < count) {
@@ -220,6 +225,10 @@ void PageView::rebuild(double zoom) {
     // The part of the document in view stays in view at the new zoom.
     std::optional<std::pair<double, double>> keep;
     if (laid_out_ && !scroll_to_top_) keep = {canvas_.xview().first, canvas_.yview().first};
+    // Sizes read since the last layout: the page under the view's top keeps its place on
+    // the screen, whatever the pages above it turned out to be.
+    std::optional<Anchor> anchor;
+    if (laid_out_ && !scroll_to_top_ && !new_zoom) anchor = anchor_of(viewport());
     if (laid_out_ && new_zoom) failure_reported_ = false;  // a new zoom tries failed pages again
     zoom_ = zoom;
     layout_stale_ = false;
@@ -241,6 +250,8 @@ void PageView::rebuild(double zoom) {
     if (scroll_to_top_) {
       canvas_.xview({"moveto", 0});
       canvas_.yview({"moveto", 0});
+    } else if (anchor) {
+      keep_anchor(*anchor);
     } else if (keep) {
       canvas_.xview({"moveto", keep->first});
       canvas_.yview({"moveto", keep->second});
@@ -275,6 +286,27 @@ void PageView::rebuild(double zoom) {
   schedule();
   for (int p : near)
     if (cache_.failed(*doc_, p, zoom_)) report_failure(p);
+}
+
+PageView::Anchor PageView::anchor_of(const Viewport& v) const {
+  Anchor a;
+  if (layout_.empty()) return a;
+  // The first page whose row reaches the view's top (the last one below the document's end).
+  auto row = std::lower_bound(row_bottom_.begin(), row_bottom_.end(), v.y0);
+  a.page = static_cast<int>(
+      std::min<std::ptrdiff_t>(row - row_bottom_.begin(), std::ssize(layout_) - 1));
+  const quorel::PagePos& pos = layout_[static_cast<size_t>(a.page)];
+  a.dx = v.x0 - pos.x;
+  a.dy = v.y0 - pos.y;
+  return a;
+}
+
+void PageView::keep_anchor(const Anchor& a) {
+  if (a.page < 0 || a.page >= std::ssize(layout_)) return;
+  const quorel::PagePos& pos = layout_[static_cast<size_t>(a.page)];
+  const double width = region_.x1 - region_.x0, height = region_.y1 - region_.y0;
+  if (width > 0) canvas_.xview({"moveto", std::max(0.0, pos.x + a.dx - region_.x0) / width});
+  if (height > 0) canvas_.yview({"moveto", std::max(0.0, pos.y + a.dy - region_.y0) / height});
 }
 
 void PageView::place(int page) {
