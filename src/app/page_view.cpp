@@ -31,28 +31,6 @@ constexpr int kEagerSizes = 500;
 constexpr int kSizesPerStep = 100;
 constexpr int kSizesDelayMs = 50;
 
-std::vector<std::optional<quorel::PageSize>> read_page_sizes(const pdf::Document& doc, int count) {
-  std::vector<std::optional<quorel::PageSize>> sizes(static_cast<size_t>(count));
-  try {
-    // One pass over the page tree for the whole document.
-    std::vector<pdf::PageSize> all = doc.page_sizes();
-    for (size_t i = 0; i < all.size() && i < sizes.size(); ++i)
-      sizes[i] = quorel::PageSize{all[i].width, all[i].height};
-    return sizes;
-  } catch (const std::exception&) {
-    // A damaged page tree: ask page by page, so that one bad page costs only itself.
-  }
-  for (int i = 0; i < count; ++i) {
-    try {
-      pdf::PageSize s = doc.page_size(i);
-      sizes[static_cast<size_t>(i)] = quorel::PageSize{s.width, s.height};
-    } catch (const std::exception&) {
-      sizes[static_cast<size_t>(i)].reset();
-    }
-  }
-  return sizes;
-}
-
 std::string page_tag(int page) {
   return "page_" + std::to_string(page);
 }
@@ -82,7 +60,7 @@ void PageView::set_document(const pdf::Document* doc) {
   sizes_read_ = 0;
   const int count = doc ? doc->page_count() : 0;
   if (count <= kEagerSizes) {
-    if (doc) sizes_ = read_page_sizes(*doc, count);
+    if (doc) sizes_ = doc->readable_page_sizes(0, count);
     sizes_read_ = count;
   } else {
     // The first screens' pages now, the rest laid out like the first page until read.
@@ -119,21 +97,9 @@ bool PageView::drawable(int page) const {
 
 bool PageView::read_sizes(int end) {
   const int first = sizes_read_;
-  try {
-    const std::vector<pdf::PageSize> part = doc_->page_sizes(first, end - first);
-    for (size_t i = 0; i < part.size(); ++i)
-      sizes_[static_cast<size_t>(first) + i] = quorel::PageSize{part[i].width, part[i].height};
-  } catch (const std::exception&) {
-    // A damaged part of the tree: page by page, so that one bad page costs only itself.
-    for (int p = first; p < end; ++p) {
-      try {
-        const pdf::PageSize s = doc_->page_size(p);
-        sizes_[static_cast<size_t>(p)] = quorel::PageSize{s.width, s.height};
-      } catch (const std::exception&) {
-        sizes_[static_cast<size_t>(p)].reset();
-      }
-    }
-  }
+  const std::vector<std::optional<quorel::PageSize>> part =
+      doc_->readable_page_sizes(first, end - first);
+  std::copy(part.begin(), part.end(), sizes_.begin() + first);
   sizes_read_ = end;
   // Every page read once: later work on the whole document (numbering, the hand-over) gets
   // MuPDF's page map again.
@@ -291,8 +257,8 @@ void PageView::rebuild(double zoom) {
 PageView::Anchor PageView::anchor_of(const Viewport& v) const {
   Anchor a;
   if (layout_.empty()) return a;
-  // The first page whose row reaches the view's top (the last one below the document's end).
-  auto row = std::lower_bound(row_bottom_.begin(), row_bottom_.end(), v.y0);
+  // The first page whose row goes below the view's top (the last one past the document's end).
+  auto row = std::upper_bound(row_bottom_.begin(), row_bottom_.end(), v.y0);
   a.page = static_cast<int>(
       std::min<std::ptrdiff_t>(row - row_bottom_.begin(), std::ssize(layout_) - 1));
   const quorel::PagePos& pos = layout_[static_cast<size_t>(a.page)];

@@ -20,6 +20,10 @@ int turn_of(const app::ThumbnailGrid::Entry& e, int page) {
 }
 constexpr double kNearScreens = 1;
 constexpr int kStepDelayMs = 1;
+// The sizes a long source opened without: this many pages per step, the first step this long
+// after the grid is shown.
+constexpr int kSizesPerStep = 100;
+constexpr int kSizesDelayMs = 50;
 constexpr const char* kWheelTag = "QuorelThumbnailGrid";
 constexpr const char* kBlankFill = "#5A5A5A";
 constexpr const char* kFailedFill = "#3A3A3A";
@@ -88,7 +92,7 @@ ThumbnailGrid::ThumbnailGrid(ui::Frame& parent, double scale, int columns,
 }
 
 ThumbnailGrid::~ThumbnailGrid() {
-  for (auto* job : {&step_job_, &check_job_})
+  for (auto* job : {&step_job_, &check_job_, &sizes_job_})
     if (*job) interp_.cancel(**job);
 }
 
@@ -109,7 +113,7 @@ void ThumbnailGrid::show_placeholder(const std::string& text) {
   entries_.clear();
   sizes_.clear();
   rows_.clear();
-  for (auto* job : {&step_job_, &check_job_}) {
+  for (auto* job : {&step_job_, &check_job_, &sizes_job_}) {
     if (*job) interp_.cancel(**job);
     job->reset();
   }
@@ -153,13 +157,14 @@ void ThumbnailGrid::show(std::vector<Entry> entries) {
   }
   cache_.retain(shown);
   std::erase_if(failed_, [&](const auto& f) { return !shown.count(f.first); });
-  for (auto* job : {&step_job_, &check_job_}) {
+  for (auto* job : {&step_job_, &check_job_, &sizes_job_}) {
     if (*job) interp_.cancel(**job);
     job->reset();
   }
   measure();
   lay_out();
   place_near_view();
+  schedule_sizes(kSizesDelayMs);
 }
 
 void ThumbnailGrid::measure() {
@@ -187,6 +192,7 @@ std::pair<int, int> ThumbnailGrid::thumb_size(size_t entry, int k) const {
 void ThumbnailGrid::lay_out() {
   sizes_.clear();
   rows_.clear();
+  sizes_changed_ = false;
   double widest = 0;
   for (size_t e = 0; e < entries_.size(); ++e) {
     std::vector<std::pair<int, int>> sizes;
@@ -197,8 +203,7 @@ void ThumbnailGrid::lay_out() {
     }
     for (int p : entries_[e].pages) {
       std::optional<quorel::PageSize> s;
-      if (opened && p >= 0 && static_cast<size_t>(p) < opened->sizes.size())
-        s = opened->sizes[static_cast<size_t>(p)];
+      if (opened) s = opened->size(p);
       const quorel::PageSize size = s.value_or(quorel::PageSize{612, 792});
       sizes.emplace_back(pdf::rendered_extent(size.width, scale_),
                          pdf::rendered_extent(size.height, scale_));
@@ -495,6 +500,58 @@ void ThumbnailGrid::step() {
   if (!best) return;
   render(*best);
   schedule();
+}
+
+void ThumbnailGrid::schedule_sizes(int delay_ms) {
+  if (sizes_job_) return;
+  const bool unread = std::any_of(entries_.begin(), entries_.end(), [this](const Entry& e) {
+    try {
+      return !cache_.open(e.key).complete();
+    } catch (const std::exception&) {
+      return false;
+    }
+  });
+  if (unread || sizes_changed_) sizes_job_ = interp_.after(delay_ms, [this] { read_sizes_step(); });
+}
+
+void ThumbnailGrid::read_sizes_step() {
+  sizes_job_.reset();
+  // The thumbnails in view and in the margin come first.
+  if (step_job_) {
+    schedule_sizes(kSizesDelayMs);
+    return;
+  }
+  for (const Entry& e : entries_) {
+    ThumbnailCache::Opened* opened = nullptr;
+    try {
+      opened = &cache_.open(e.key);
+    } catch (const std::exception&) {
+      continue;
+    }
+    if (opened->complete()) continue;
+    sizes_changed_ = ThumbnailCache::read_sizes(*opened, kSizesPerStep) || sizes_changed_;
+    schedule_sizes(kStepDelayMs);
+    return;
+  }
+  if (!sizes_changed_ || rows_.empty()) return;
+  // Rows keep their order and count: the row under the view's top stays where it is on the
+  // screen.
+  const Viewport v = viewport();
+  auto top = std::lower_bound(rows_.begin(), rows_.end(), v.y0,
+                              [](const Row& r, double y) { return r.y + r.height <= y; });
+  const size_t row = std::min<size_t>(static_cast<size_t>(top - rows_.begin()), rows_.size() - 1);
+  const double below = v.y0 - rows_[row].y;
+  lay_out();
+  const auto region = canvas_.ops().scrollregion();
+  const double height = region ? region->y1 - region->y0 : 0;
+  if (height > 0) yview_moveto(std::max(0.0, rows_[row].y + below) / height);
+  // Every card moves to its row's new place.
+  for (Card& card : cards_) card.row = card.column = -1;
+  if (check_job_) {
+    interp_.cancel(*check_job_);
+    check_job_.reset();
+  }
+  place_near_view();
 }
 
 // ---- Scrolling
