@@ -73,6 +73,7 @@ void PageView::set_document(const pdf::Document* doc) {
   layout_stale_ = false;
   laid_out_ = false;
   scroll_to_top_ = true;
+  anchor_.reset();
   pass_wanted_ = false;
   failure_reported_ = false;
 }
@@ -191,10 +192,18 @@ void PageView::rebuild(double zoom) {
     // The part of the document in view stays in view at the new zoom.
     std::optional<std::pair<double, double>> keep;
     if (laid_out_ && !scroll_to_top_) keep = {canvas_.xview().first, canvas_.yview().first};
+    // Or a point of the document stays under the pointer (read before the layout changes).
+    std::optional<quorel::PagePoint> anchored;
+    if (anchor_ && laid_out_ && !scroll_to_top_ && new_zoom) {
+      anchored = anchor_->point ? anchor_->point
+                                : quorel::page_point_at(layout_, zoom_,
+                                                        {canvas_.canvasx(anchor_->window.x),
+                                                         canvas_.canvasy(anchor_->window.y)});
+    }
     // Sizes read since the last layout: the page under the view's top keeps its place on
     // the screen, whatever the pages above it turned out to be.
-    std::optional<Anchor> anchor;
-    if (laid_out_ && !scroll_to_top_ && !new_zoom) anchor = anchor_of(viewport());
+    std::optional<ViewTop> top;
+    if (laid_out_ && !scroll_to_top_ && !new_zoom) top = view_top(viewport());
     if (laid_out_ && new_zoom) failure_reported_ = false;  // a new zoom tries failed pages again
     zoom_ = zoom;
     layout_stale_ = false;
@@ -216,8 +225,10 @@ void PageView::rebuild(double zoom) {
     if (scroll_to_top_) {
       canvas_.xview({"moveto", 0});
       canvas_.yview({"moveto", 0});
-    } else if (anchor) {
-      keep_anchor(*anchor);
+    } else if (anchored) {
+      scroll_point_to(*anchored, anchor_->window);
+    } else if (top) {
+      keep_view_top(*top);
     } else if (keep) {
       canvas_.xview({"moveto", keep->first});
       canvas_.yview({"moveto", keep->second});
@@ -226,6 +237,7 @@ void PageView::rebuild(double zoom) {
     scroll_to_top_ = false;
     pass_wanted_ = pass_wanted_ || new_zoom;
   }
+  anchor_.reset();
   const Viewport v = viewport();
   update_budget(v);
   const bool short_document = !quorel::renders_in_batches(static_cast<int>(layout_.size()));
@@ -254,8 +266,8 @@ void PageView::rebuild(double zoom) {
     if (cache_.failed(*doc_, p, zoom_)) report_failure(p);
 }
 
-PageView::Anchor PageView::anchor_of(const Viewport& v) const {
-  Anchor a;
+PageView::ViewTop PageView::view_top(const Viewport& v) const {
+  ViewTop a;
   if (layout_.empty()) return a;
   // The first page whose row goes below the view's top (the last one past the document's end).
   auto row = std::upper_bound(row_bottom_.begin(), row_bottom_.end(), v.y0);
@@ -267,7 +279,7 @@ PageView::Anchor PageView::anchor_of(const Viewport& v) const {
   return a;
 }
 
-void PageView::keep_anchor(const Anchor& a) {
+void PageView::keep_view_top(const ViewTop& a) {
   if (a.page < 0 || a.page >= std::ssize(layout_)) return;
   const quorel::PagePos& pos = layout_[static_cast<size_t>(a.page)];
   const double width = region_.x1 - region_.x0, height = region_.y1 - region_.y0;
@@ -476,6 +488,31 @@ void PageView::bring_into_view(int page) {
   const Viewport v = viewport();
   if (width > 0 && (pos.x + pos.width < v.x0 || pos.x > v.x1))
     canvas_.xview({"moveto", std::max(0.0, pos.x - quorel::PAGE_SPACING) / width});
+  if (check_job_) {
+    interp_.cancel(*check_job_);
+    check_job_.reset();
+  }
+  check_viewport();
+}
+
+void PageView::anchor_next_zoom(quorel::Point window, std::optional<quorel::PagePoint> point) {
+  anchor_ = ZoomAnchor{window, point};
+}
+
+void PageView::scroll_point_to(const quorel::PagePoint& point, quorel::Point window) {
+  const std::optional<quorel::Point> at = quorel::canvas_point_of(layout_, zoom_, point);
+  if (!at) return;
+  // The view's corner goes to the point less its place in the window; Tk keeps it within the
+  // scroll region.
+  const double width = region_.x1 - region_.x0;
+  const double height = region_.y1 - region_.y0;
+  if (width > 0) canvas_.xview({"moveto", (at->x - window.x - region_.x0) / width});
+  if (height > 0) canvas_.yview({"moveto", (at->y - window.y - region_.y0) / height});
+}
+
+void PageView::show_point_at(const quorel::PagePoint& point, quorel::Point window) {
+  if (!laid_out_) return;
+  scroll_point_to(point, window);
   if (check_job_) {
     interp_.cancel(*check_job_);
     check_job_.reset();
