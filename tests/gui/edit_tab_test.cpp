@@ -8,6 +8,7 @@
 #include "platform/utf8_path.h"
 #include "ui/appearance.h"
 #include "view_helpers.h"
+#include "widget_tree.h"
 
 namespace gui_test {
 namespace {
@@ -205,12 +206,8 @@ TEST_F(EditTabTest, DisabledButtonsStayReadable) {
     for (ui::Button* b : {&a.edit_sidebar->btn_toggle_shapes(), &a.edit_sidebar->btn_toggle_prop()})
       b->invoke();  // every section open
     pump();
-    std::vector<std::string> todo{"."}, disabled;
-    while (!todo.empty()) {
-      const std::string w = todo.back();
-      todo.pop_back();
-      for (const std::string& child : interp->call_list({"winfo", "children", w}))
-        todo.push_back(child);
+    std::vector<std::string> disabled;
+    for (const std::string& w : widget_tree(*interp, ".")) {
       const std::string kind = interp->call({"winfo", "class", w});
       if ((kind == "Button" || kind == "Checkbutton") &&
           interp->call({w, "cget", "-state"}) == "disabled")
