@@ -504,6 +504,8 @@ class PDFEditorV10 {
   // True when replacing the Modify tab's list loses nothing the user made there: it is empty,
   // holds the editor's own copy untouched, or is what the open document was made from.
   bool _modify_list_replaceable() const;
+  // True when the editor's document was made from the Modify tab's list as it stands now.
+  bool _editor_made_from_modify_list() const;
   // The bytes that stand for the editor's document: the last saved ones, or the open ones.
   std::shared_ptr<const pdf::Bytes> _handover_source_bytes() const;
   // The two directions of `_on_tab_changed`; `edit_label` is the editor tab's label.
