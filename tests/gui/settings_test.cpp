@@ -165,6 +165,48 @@ TEST_F(SettingsTest, ALanguageSwitchRelabelsEveryRegisteredWidget) {
   EXPECT_EQ(a.edit_sidebar->lbl_page_numbers().text(), "Page numbers:");
 }
 
+// After a switch, every text the Modify tab and the settings dialog show is made of the new
+// language's texts, file names, numbers and signs: none is left in the old language, in the
+// empty state as with files, struck pages, a file with every page struck and the editor's
+// document in the list.
+TEST_F(SettingsTest, EveryTextOfTheModifyTabAndTheDialogFollowsASwitch) {
+  PDFEditorV10& a = start(R"({"language": "fr", "default_tab": "merge"})");
+  const std::vector<std::string> kept = {"a.pdf", "b.pdf", "quorel.example"};
+  // Every text of both windows, with what is not from `lang`'s table.
+  auto check = [&](const char* lang) -> size_t {
+    SCOPED_TRACE(lang);
+    const quorel::TextTable table = quorel::get_translations(lang);
+    std::vector<ShownText> texts = shown_texts(*interp, a.tab_merge->path());
+    EXPECT_TRUE(a._settings_win());
+    if (a._settings_win())
+      for (ShownText& t : shown_texts(*interp, a._settings_win()->path())) texts.push_back(t);
+    for (const ShownText& t : texts)
+      EXPECT_EQ(words_not_from(t.text, table, kept), "") << t.path << ": " << t.text;
+    return texts.size();
+  };
+  auto pick = [&](const char* language) {
+    a._settings_lang_combo()->pick(language);
+    pump();
+  };
+  a.open_settings();
+  pump();
+  check("fr");
+  pick("English");
+  check("en");
+
+  pick("Français");
+  auto editors = std::make_shared<const pdf::Bytes>(named_pages("E", 2));
+  const pdf::Document doc = pdf::Document::open_bytes(editors);
+  ASSERT_TRUE(tab().load_document_from_edit(&doc));
+  add({pdf_file("a.pdf", "A", 3), pdf_file("b.pdf", "B", 1)});
+  tab()._remove_page(1, 1);
+  tab()._remove_page(2, 0);
+  pump();
+  const size_t french = check("fr");
+  pick("English");
+  EXPECT_EQ(check("en"), french) << "the same widgets show a text";
+}
+
 TEST_F(SettingsTest, RelabellingFollowsTheFlagsAndKeepsTheNumberingChoices) {
   PDFEditorV10& a = start(R"({"language": "fr", "default_tab": "edit"})");
   a.edit_sidebar->page_num_combo().set("haut droite");
