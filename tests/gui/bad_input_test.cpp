@@ -267,7 +267,8 @@ TEST_F(BadInputTest, PagesThatCostWithoutEndShowAsFailedAndTheWindowAnswers) {
     testpdf::write_file(dir / row.file, row.bytes);
     dialogs.shown.clear();
     open_in_editor(dir / row.file);
-    ASSERT_TRUE(run_until(*interp, [&] { return !messages().empty(); }, 20000));
+    ASSERT_TRUE(run_until(
+        *interp, [&] { return !messages().empty(); }, 20000));
     settle(*interp, a);
     EXPECT_EQ(one_error("Unable to display a page."), row.reason);
     const std::vector<CanvasItem> shown = page_items();
@@ -302,7 +303,8 @@ TEST_F(BadInputTest, ThumbnailsOfPagesThatCostWithoutEndShowAsFailed) {
     paths.push_back(platform::utf8_of(dir / name));
   }
   add(paths);
-  ASSERT_TRUE(run_until(*interp, [&] { return !tab().grid->rendering(); }, 20000));
+  ASSERT_TRUE(run_until(
+      *interp, [&] { return !tab().grid->rendering(); }, 20000));
   interp->update();
   EXPECT_TRUE(messages().empty());
   ASSERT_EQ(cards().size(), 3u);
@@ -492,13 +494,15 @@ TEST_F(BadInputTest, HandingOverToTheModifyTab) {
     }
     dialogs.question_answers.clear();
     EXPECT_EQ(app_.tabview.get(), app_.tab_names.merge);
-    if (c.outcome == Outcome::empty) {
+    // A document without pages is not handed over; a refused one left the editor with what
+    // the list made, untouched, so the list stays too.
+    if (c.outcome != Outcome::opens) {
       EXPECT_TRUE(messages().empty());
       EXPECT_EQ(tab().listbox.items(), Strings{"a.pdf"});
       EXPECT_EQ(headers(), Strings{"a.pdf (2/2)"});
       continue;
     }
-    const int pages = c.outcome == Outcome::opens ? c.pages : 2;
+    const int pages = c.pages;
     const std::string n = std::to_string(pages);
     EXPECT_TRUE(messages().empty());
     EXPECT_EQ(tab().listbox.items(), Strings{"Document from editor"});
