@@ -193,7 +193,7 @@ void PointerGestures::motion(const tk::Event& event) {
     const quorel::Annotation* rec = r.annot_id ? editor_._find_annotation(*r.annot_id) : nullptr;
     if (rec && (rec->type == "shape" || rec->type == "image")) {
       const quorel::Point d =
-          quorel::pointer_displacement(r.start_x, r.start_y, p.x, p.y, editor_.state.zoom_level);
+          quorel::pointer_displacement(r.start_x, r.start_y, p.x, p.y, editor_.state.view_zoom());
       const quorel::ResizeOrigin origin{r.orig_x, r.orig_y, r.orig_w, r.orig_h};
       editor_.editing.update_live(*r.annot_id, [&](quorel::Annotation& a) {
         quorel::apply_resize(a, quorel::resized_box(r.handle.value_or(""), origin, d.x, d.y));
@@ -207,7 +207,7 @@ void PointerGestures::motion(const tk::Event& event) {
   if (!d.item || !d.annot_id) return;
   d.has_moved = true;
   const quorel::Point delta =
-      quorel::pointer_displacement(d.x, d.y, p.x, p.y, editor_.state.zoom_level);
+      quorel::pointer_displacement(d.x, d.y, p.x, p.y, editor_.state.view_zoom());
   for (const auto& [id, start] : d.start_positions) {
     editor_.editing.update_live(id, [&](quorel::Annotation& a) {
       a.x = start.x + delta.x;
@@ -260,13 +260,14 @@ void PointerGestures::double_click(const tk::Event& event) {
   if (anchor.size() < 2) return;
 
   close_edit_field();  // at most one field
-  const double zoom = editor_.state.zoom_level;
+  const double zoom = editor_.state.view_zoom();
   // The text's own screen font, in which its Latin characters have the widths of the file.
   const quorel::TkFontSpec spec = quorel::text_font(*rec, zoom);
   const ui::Font font{.family = std::string(spec.family),
                       .size = -spec.size,
                       .bold = spec.style == "bold",
-                      .italic = spec.style == "italic"};
+                      .italic = spec.style == "italic",
+                      .screen_pixels = true};
   ui::EntryOptions options{.text = rec->text,
                            .font = font,
                            .fg_color = "#2B2B2B",
