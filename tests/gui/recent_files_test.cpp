@@ -151,8 +151,10 @@ TEST_F(RecentFilesTest, StartScreenOffersTheListAndDropsAMissingFile) {
 // shows what it holds that is usable.
 TEST_F(RecentFilesTest, HintStaysWithoutADocumentAndADamagedListIsReadAround) {
   const std::string there = pdf("ok.pdf");
-  write_prefs(R"({"language": "fr", "recent_files": [3, null, ")" + there + R"(", [], ")" + there +
-              R"("]})");
+  write_prefs(
+      nlohmann::json({{"language", "fr"},
+                      {"recent_files", {3, nullptr, there, nlohmann::json::array(), there}}})
+          .dump());
   PDFEditorV10& a = start_app();
   pump();
   ASSERT_EQ(entry_items().size(), 1u);
