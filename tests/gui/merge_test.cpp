@@ -241,10 +241,10 @@ TEST_F(MergeTest, TurnedPagesShowTurnedAndAreMergedAndHandedOverTurned) {
 
   // The editor gets the pages turned.
   to_editor();
-  ASSERT_TRUE(app->state.doc);
-  EXPECT_EQ(rotations(*app->state.doc), (std::vector<int>{90, 270, 180, 180}));
-  EXPECT_DOUBLE_EQ(app->state.doc->page_size(0).width, 792);
-  EXPECT_DOUBLE_EQ(app->state.doc->page_size(2).width, 612);
+  ASSERT_TRUE(document_of(*app));
+  EXPECT_EQ(rotations(*document_of(*app)), (std::vector<int>{90, 270, 180, 180}));
+  EXPECT_DOUBLE_EQ(document_of(*app)->page_size(0).width, 792);
+  EXPECT_DOUBLE_EQ(document_of(*app)->page_size(2).width, 612);
 }
 
 TEST_F(MergeTest, AMergeShowsItsProgressAndNeverLeavesThePanelUp) {
