@@ -22,14 +22,16 @@ namespace {
 void quiet(void*, const char*) {}
 
 // The allocator, with the countdown of fail_allocations_after and the bytes held for
-// MemoryCeiling (single thread, like the context). Each block carries its size in front.
-long allocations_left = -1;
-long allocations_made = 0;
-std::int64_t bytes_held = 0;
-std::int64_t bytes_limit = -1;  // none
-bool limit_reached = false;
-std::int64_t ceiling_bytes = 0;  // what the innermost MemoryCeiling allows, for the message
-constexpr size_t kHeader = 16;   // keeps malloc's alignment
+// MemoryCeiling, counted per thread: a thread other than the UI thread works only in an
+// OwnContext of its own, and frees what it made before it ends. Each block carries its size in
+// front.
+thread_local long allocations_left = -1;
+thread_local long allocations_made = 0;
+thread_local std::int64_t bytes_held = 0;
+thread_local std::int64_t bytes_limit = -1;  // none
+thread_local bool limit_reached = false;
+thread_local std::int64_t ceiling_bytes = 0;  // what the innermost MemoryCeiling allows
+constexpr size_t kHeader = 16;                // keeps malloc's alignment
 
 bool may_allocate() {
   ++allocations_made;
@@ -116,8 +118,8 @@ fz_context* new_context() {
   return c;
 }
 
-// The context of an OwnContext in scope, if any (the UI thread is the only one).
-fz_context* current = nullptr;
+// The context of an OwnContext in scope on this thread, if any.
+thread_local fz_context* current = nullptr;
 
 }  // namespace
 
