@@ -68,6 +68,7 @@ class BadInputTest : public ModifyTest {
   void merge_to(const testpdf::FileName& destination) {
     dialogs.save_file_answers.push_back(platform::utf8_of(destination.path));
     click_button(tab().btn_merge.path());
+    finish_merge();
   }
   // An unsaved object on page 1, with its undo step.
   void add_unsaved_object() {
@@ -267,7 +268,8 @@ TEST_F(BadInputTest, PagesThatCostWithoutEndShowAsFailedAndTheWindowAnswers) {
     testpdf::write_file(dir / row.file, row.bytes);
     dialogs.shown.clear();
     open_in_editor(dir / row.file);
-    ASSERT_TRUE(run_until(*interp, [&] { return !messages().empty(); }, 20000));
+    ASSERT_TRUE(run_until(
+        *interp, [&] { return !messages().empty(); }, 20000));
     settle(*interp, a);
     EXPECT_EQ(one_error("Unable to display a page."), row.reason);
     const std::vector<CanvasItem> shown = page_items();
@@ -302,7 +304,8 @@ TEST_F(BadInputTest, ThumbnailsOfPagesThatCostWithoutEndShowAsFailed) {
     paths.push_back(platform::utf8_of(dir / name));
   }
   add(paths);
-  ASSERT_TRUE(run_until(*interp, [&] { return !tab().grid->rendering(); }, 20000));
+  ASSERT_TRUE(run_until(
+      *interp, [&] { return !tab().grid->rendering(); }, 20000));
   interp->update();
   EXPECT_TRUE(messages().empty());
   ASSERT_EQ(cards().size(), 3u);
