@@ -435,6 +435,23 @@ void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
                                editor_.change_zoom(quorel::ZOOM_STEP_BUTTON);
                              }});
   btn_zoom_in_.pack({"-side", "left", "-padx", 5});
+  // The two fits share the row below, half of it each.
+  zoom_fit_row_ = ui::Frame(col, {.fg_color = "transparent"});
+  zoom_fit_row_.pack(column_entry(0, 10));
+  zoom_fit_row_.grid_columnconfigure(0, {"-weight", 1, "-uniform", "fit"});
+  zoom_fit_row_.grid_columnconfigure(1, {"-weight", 1, "-uniform", "fit"});
+  btn_fit_width_ = ui::Button(
+      zoom_fit_row_, {.text = labels.add(btn_fit_width_, "zoom_fit_width", "Pleine largeur"),
+                      .width = 0,
+                      .state = State::disabled,
+                      .command = [this] { editor_.fit_width(); }});
+  btn_fit_width_.grid({"-row", 0, "-column", 0, "-sticky", "ew", "-padx", tk::list({0, 2})});
+  btn_fit_page_ =
+      ui::Button(zoom_fit_row_, {.text = labels.add(btn_fit_page_, "zoom_fit_page", "Page entière"),
+                                 .width = 0,
+                                 .state = State::disabled,
+                                 .command = [this] { editor_.fit_page(); }});
+  btn_fit_page_.grid({"-row", 0, "-column", 1, "-sticky", "ew", "-padx", tk::list({2, 0})});
 }
 
 void EditSidebar::build_floating_toolbar(ui::Frame& pane, LabelTable& labels) {
@@ -713,7 +730,7 @@ void EditSidebar::update_state(bool document_open, size_t selected,
   const bool open = document_open;
   enable({&btn_add_censure_, &btn_save_, &btn_save_as_, &btn_add_text_, &btn_add_rect_,
           &btn_add_circle_, &btn_add_triangle_, &btn_add_line_, &btn_add_image_, &btn_select_mode_,
-          &btn_zoom_in_, &btn_zoom_out_, &btn_add_page_numbers_},
+          &btn_zoom_in_, &btn_zoom_out_, &btn_fit_width_, &btn_fit_page_, &btn_add_page_numbers_},
          open);
   page_combo_.set_state(open ? State::normal : State::disabled);
   btn_search_.set_state(open ? State::normal : State::disabled);

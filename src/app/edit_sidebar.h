@@ -174,6 +174,8 @@ class EditSidebar {
   ui::Button& btn_zoom_out() { return btn_zoom_out_; }
   ui::Button& btn_zoom_in() { return btn_zoom_in_; }
   ui::Label& lbl_zoom() { return lbl_zoom_; }
+  ui::Button& btn_fit_width() { return btn_fit_width_; }
+  ui::Button& btn_fit_page() { return btn_fit_page_; }
 
  private:
   std::string section_header_text(const std::string& key, bool expanded) const;
@@ -245,6 +247,9 @@ class EditSidebar {
   ui::Button btn_zoom_out_;
   ui::Button btn_zoom_in_;
   ui::Label lbl_zoom_;
+  ui::Frame zoom_fit_row_;
+  ui::Button btn_fit_width_;
+  ui::Button btn_fit_page_;
   ui::Frame floating_toolbar_;
   ui::Frame floating_toolbar_content_;
   ui::Frame float_text_frame_;

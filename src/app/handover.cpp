@@ -26,6 +26,9 @@ void PDFEditorV10::_hand_over_to_editor(const std::string& edit_label) {
   // Back from the Modify tab without a change there: handing the editor its own copy back
   // would only drop its objects, its history and its file.
   if (_modify_holds_handed_copy()) return;
+  // The list as it stood when the editor's document was made from it: the editor shows it
+  // already, with whatever was done there since.
+  if (_editor_made_from_modify_list()) return;
   std::optional<pdf::Document> doc = merge_tab->get_filtered_document().first;
   if (!doc) return;
   bool saved = false;
@@ -59,7 +62,12 @@ std::vector<PDFEditorV10::SourceMark> PDFEditorV10::_modify_source_marks() const
 
 bool PDFEditorV10::_modify_list_replaceable() const {
   if (!merge_tab || merge_tab->sources.empty() || _modify_holds_handed_copy()) return true;
-  if (!_taken_from_modify || !state.doc || _taken_from_modify->doc.lock() != state.doc->bytes())
+  return _editor_made_from_modify_list();
+}
+
+bool PDFEditorV10::_editor_made_from_modify_list() const {
+  if (!merge_tab || !_taken_from_modify || !state.doc ||
+      _taken_from_modify->doc.lock() != state.doc->bytes())
     return false;
   const std::vector<SourceMark> now = _modify_source_marks();
   const std::vector<SourceMark>& then = _taken_from_modify->sources;
@@ -82,6 +90,9 @@ void PDFEditorV10::_hand_over_to_modify() {
   // A document without pages would replace the Modify tab's list by an entry with nothing in
   // it: the list stays as it is.
   if (!state.doc || !merge_tab || state.total_pages == 0) return;
+  // Back with the document the list made and nothing done to it: the list stays as the user
+  // left it (struck pages with their restore buttons, turns), rather than becoming one entry.
+  if (!editing.modified() && !state._last_saved_bytes && _editor_made_from_modify_list()) return;
   const std::shared_ptr<const pdf::Bytes> from = _handover_source_bytes();
   // The Modify tab already shows this very document, untouched: a new copy would only make
   // it render every thumbnail again.

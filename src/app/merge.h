@@ -37,9 +37,8 @@
 #include "ui/label.h"
 #include "ui/listbox.h"
 
-// Thumbnails are drawn at this many pixels per point, five cards to a row.
+// Thumbnails are drawn at this many pixels per point.
 inline constexpr double THUMB_SCALE = 0.28;
-inline constexpr int THUMB_COLUMNS = 5;
 
 class ModifyTab {
  public:

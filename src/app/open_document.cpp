@@ -1,5 +1,5 @@
 // The open document and its page view's operations: opening, rebuilding (app::PageView places
-// and renders the pages), the loading panel, the zoom, the scroll bars and the wheel.
+// and renders the pages), the loading panel, the scroll bars and the wheel.
 
 #include <algorithm>
 #include <filesystem>
@@ -184,37 +184,6 @@ void PDFEditorV10::_show_loading(const std::string& shown) {
 
 void PDFEditorV10::_hide_loading() {
   if (loading_overlay) loading_overlay.place_forget();
-}
-
-// ---- Zoom
-
-void PDFEditorV10::change_zoom(double step) {
-  std::optional<double> next = quorel::zoom_after_step(state.zoom_level, step);
-  if (!next) return;
-  state.zoom_level = *next;
-  update_view();
-}
-
-void PDFEditorV10::reset_zoom() {
-  if (state.zoom_level == 1.0) return;
-  state.zoom_level = 1.0;
-  update_view();
-}
-
-tk::Flow PDFEditorV10::on_zoom_wheel(const tk::Event& event) {
-  if (!state.doc) return tk::Flow::proceed;
-  change_zoom(quorel::wheel_zoom_step(event.delta));
-  return tk::Flow::stop;
-}
-
-tk::Flow PDFEditorV10::zoom_in(const tk::Event&) {
-  change_zoom(quorel::ZOOM_STEP_WHEEL);
-  return tk::Flow::stop;
-}
-
-tk::Flow PDFEditorV10::zoom_out(const tk::Event&) {
-  change_zoom(-quorel::ZOOM_STEP_WHEEL);
-  return tk::Flow::stop;
 }
 
 // ---- Scrolling

@@ -95,6 +95,7 @@ void PageView::set_document(const pdf::Document* doc) {
   layout_stale_ = false;
   laid_out_ = false;
   scroll_to_top_ = true;
+  anchor_.reset();
   pass_wanted_ = false;
   failure_reported_ = false;
 }
@@ -220,6 +221,14 @@ void PageView::rebuild(double zoom) {
     // The part of the document in view stays in view at the new zoom.
     std::optional<std::pair<double, double>> keep;
     if (laid_out_ && !scroll_to_top_) keep = {canvas_.xview().first, canvas_.yview().first};
+    // Or a point of the document stays under the pointer (read before the layout changes).
+    std::optional<quorel::PagePoint> anchored;
+    if (anchor_ && laid_out_ && !scroll_to_top_ && new_zoom) {
+      anchored = anchor_->point ? anchor_->point
+                                : quorel::page_point_at(layout_, zoom_,
+                                                        {canvas_.canvasx(anchor_->window.x),
+                                                         canvas_.canvasy(anchor_->window.y)});
+    }
     if (laid_out_ && new_zoom) failure_reported_ = false;  // a new zoom tries failed pages again
     zoom_ = zoom;
     layout_stale_ = false;
@@ -241,6 +250,8 @@ void PageView::rebuild(double zoom) {
     if (scroll_to_top_) {
       canvas_.xview({"moveto", 0});
       canvas_.yview({"moveto", 0});
+    } else if (anchored) {
+      scroll_point_to(*anchored, anchor_->window);
     } else if (keep) {
       canvas_.xview({"moveto", keep->first});
       canvas_.yview({"moveto", keep->second});
@@ -249,6 +260,7 @@ void PageView::rebuild(double zoom) {
     scroll_to_top_ = false;
     pass_wanted_ = pass_wanted_ || new_zoom;
   }
+  anchor_.reset();
   const Viewport v = viewport();
   update_budget(v);
   const bool short_document = !quorel::renders_in_batches(static_cast<int>(layout_.size()));
@@ -478,6 +490,31 @@ void PageView::bring_into_view(int page) {
   const Viewport v = viewport();
   if (width > 0 && (pos.x + pos.width < v.x0 || pos.x > v.x1))
     canvas_.xview({"moveto", std::max(0.0, pos.x - quorel::PAGE_SPACING) / width});
+  if (check_job_) {
+    interp_.cancel(*check_job_);
+    check_job_.reset();
+  }
+  check_viewport();
+}
+
+void PageView::anchor_next_zoom(quorel::Point window, std::optional<quorel::PagePoint> point) {
+  anchor_ = ZoomAnchor{window, point};
+}
+
+void PageView::scroll_point_to(const quorel::PagePoint& point, quorel::Point window) {
+  const std::optional<quorel::Point> at = quorel::canvas_point_of(layout_, zoom_, point);
+  if (!at) return;
+  // The view's corner goes to the point less its place in the window; Tk keeps it within the
+  // scroll region.
+  const double width = region_.x1 - region_.x0;
+  const double height = region_.y1 - region_.y0;
+  if (width > 0) canvas_.xview({"moveto", (at->x - window.x - region_.x0) / width});
+  if (height > 0) canvas_.yview({"moveto", (at->y - window.y - region_.y0) / height});
+}
+
+void PageView::show_point_at(const quorel::PagePoint& point, quorel::Point window) {
+  if (!laid_out_) return;
+  scroll_point_to(point, window);
   if (check_job_) {
     interp_.cancel(*check_job_);
     check_job_.reset();

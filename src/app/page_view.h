@@ -30,6 +30,7 @@
 
 #include "app/page_cache.h"
 #include "core/page_layout.h"
+#include "core/zoom_fit.h"
 #include "pdf/document.h"
 #include "tk/canvas.h"
 #include "tk/interp.h"
@@ -77,6 +78,14 @@ class PageView {
   void render_step();
   // Scrolls so that `page` is in view (nothing when it already is).
   void bring_into_view(int page);
+  // The next rebuild at a new zoom scrolls so that the document point now under `window` (a
+  // point of the canvas's window) stays under it, or so that `point` comes under it. Any
+  // rebuild forgets it; without one, the part of the document in view stays in view.
+  void anchor_next_zoom(quorel::Point window, std::optional<quorel::PagePoint> point = {});
+  // Scrolls now so that `point` lies under `window` (as near as the scroll region allows).
+  void show_point_at(const quorel::PagePoint& point, quorel::Point window);
+  // The part of the canvas on screen, in canvas pixels.
+  quorel::Rect visible_area() const { return viewport(); }
 
   const std::vector<quorel::PagePos>& layout() const { return layout_; }
   // The sizes of every page (none for a page whose size cannot be read); finishes reading them
@@ -123,6 +132,8 @@ class PageView {
   void update_budget(const Viewport& v);
   void end_pass();
   void check_viewport();
+  // Moves the view so that `point` lies under `window`, at the current layout.
+  void scroll_point_to(const quorel::PagePoint& point, quorel::Point window);
   // Reads the sizes of pages [sizes_read_, end); true when one differs from `assumed_`.
   bool read_sizes(int end);
   void read_sizes_step();
@@ -149,6 +160,11 @@ class PageView {
   std::optional<FirstPass> pass_;
   bool pass_wanted_ = false;
   bool failure_reported_ = false;
+  struct ZoomAnchor {
+    quorel::Point window;
+    std::optional<quorel::PagePoint> point;
+  };
+  std::optional<ZoomAnchor> anchor_;
 };
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #include "app/settings_dialog.h"
 
+#include <algorithm>
+
 #include "core/config.h"
 #include "core/theme.h"
 
@@ -8,6 +10,9 @@ namespace app {
 namespace {
 
 const ui::Font kSmallFont{"Arial", 10};
+// The window's size when its texts need no more room.
+constexpr int kWidth = 420, kHeight = 380;
+constexpr int kPad = 20, kCreditPad = 15, kCreditBorder = 1;
 
 }  // namespace
 
@@ -28,8 +33,8 @@ SettingsDialog::SettingsDialog(const ui::Window& main_window, const quorel::Text
   const auto closed = hooks.closed;
 
   window_ = ui::Toplevel(main_window, {.title = quorel::tr(t, "settings"),
-                                       .width = 420,
-                                       .height = 380,
+                                       .width = kWidth,
+                                       .height = kHeight,
                                        .transient_for = &main_window});
   window_.grid_columnconfigure(0, {"-weight", 1});
   window_.on_close_request([closed] { closed(); });
@@ -66,17 +71,20 @@ SettingsDialog::SettingsDialog(const ui::Window& main_window, const quorel::Text
   chk_compress_.pack({"-side", "left"});
 
   // Credit box with the link to the web page.
-  credit_ = ui::Frame(
-      window_,
-      {.fg_color = "#2a2a2a", .corner_radius = 6, .border_width = 1, .border_color = "#444444"});
-  credit_.grid({"-row", 3, "-column", 0, "-sticky", "ew", "-padx", 20, "-pady", 20});
+  credit_ = ui::Frame(window_, {.fg_color = "#2a2a2a",
+                                .corner_radius = 6,
+                                .border_width = kCreditBorder,
+                                .border_color = "#444444"});
+  credit_.grid({"-row", 3, "-column", 0, "-sticky", "ew", "-padx", kPad, "-pady", 20});
   credit_.grid_columnconfigure(0, {"-weight", 1});
   copyright_ = ui::Label(credit_, {.text = quorel::tr(t, "copyright"),
                                    .font = kSmallFont,
                                    .anchor = "w",
                                    .justify = "left",
-                                   .wraplength = 360});
-  copyright_.pack({"-side", "top", "-anchor", "w", "-padx", 15, "-pady", tk::list({12, 2})});
+                                   // Wrapped within the credit box at the window's width.
+                                   .wraplength = kWidth - 2 * (kPad + kCreditPad + kCreditBorder)});
+  copyright_.pack(
+      {"-side", "top", "-anchor", "w", "-padx", kCreditPad, "-pady", tk::list({12, 2})});
   link_row_ = ui::Frame(credit_, {.fg_color = "transparent"});
   link_row_.pack({"-side", "top", "-anchor", "w", "-padx", 15, "-pady", tk::list({0, 12})});
   by_ = ui::Label(link_row_, {.text = tr("copyright_by", "Par "), .font = kSmallFont});
@@ -102,7 +110,14 @@ SettingsDialog::SettingsDialog(const ui::Window& main_window, const quorel::Text
   licenses_.set_cursor("hand2");
 
   btn_close_ = ui::Button(window_, {.text = quorel::tr(t, "close"), .command = closed});
-  btn_close_.grid({"-row", 4, "-column", 0, "-padx", 20, "-pady", 15});
+  btn_close_.grid({"-row", 4, "-column", 0, "-padx", kPad, "-pady", 15});
+
+  // A text longer than the window's room (another language, another font) widens the window
+  // rather than being cut.
+  window_.interp().update_idletasks();
+  const int width = std::max(kWidth, window_.req_width());
+  const int height = std::max(kHeight, window_.req_height());
+  if (width != kWidth || height != kHeight) window_.set_geometry(width, height);
 }
 
 }  // namespace app

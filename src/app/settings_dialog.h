@@ -46,6 +46,7 @@ class SettingsDialog {
   ui::CheckBox& compress_check() { return chk_compress_; }
   const ui::Label& heading() const { return heading_; }
   const ui::Label& language_label() const { return lang_label_; }
+  const ui::Label& copyright() const { return copyright_; }
   const ui::Label& by_label() const { return by_; }
   const ui::Button& link_button() const { return link_; }
   const ui::Button& licenses_button() const { return licenses_; }

@@ -32,11 +32,9 @@ bool same_key(const ThumbnailCache::KeyPtr& a, const ThumbnailCache::KeyPtr& b) 
 
 }  // namespace
 
-ThumbnailGrid::ThumbnailGrid(ui::Frame& parent, double scale, int columns,
-                             std::function<void(int, int)> pressed)
+ThumbnailGrid::ThumbnailGrid(ui::Frame& parent, double scale, std::function<void(int, int)> pressed)
     : interp_(parent.interp()),
       scale_(scale),
-      columns_(columns),
       pressed_(std::move(pressed)),
       parent_(parent),
       cache_(parent.interp(), scale) {
@@ -85,6 +83,10 @@ ThumbnailGrid::ThumbnailGrid(ui::Frame& parent, double scale, int columns,
   wheel_.push_back(interp_.bind(kWheelTag, "<MouseWheel>", wheel(0, false)));
   wheel_.push_back(interp_.bind(kWheelTag, "<Shift-MouseWheel>", wheel(0, true)));
   wheel_on(canvas_);
+  canvas_.bind("<Configure>", [this](const tk::Event&) {
+    if (!rows_.empty() && fitting_columns() != columns_) reflow();
+    return tk::Flow::proceed;
+  });
 }
 
 ThumbnailGrid::~ThumbnailGrid() {
@@ -137,7 +139,6 @@ void ThumbnailGrid::show(std::vector<Entry> entries) {
   if (placeholder_) placeholder_ = ui::Label();
   canvas_.grid({"-row", 0, "-column", 0, "-sticky", "nsew"});
   v_scroll_.grid({"-row", 0, "-column", 1, "-sticky", "ns"});
-  h_scroll_.grid({"-row", 1, "-column", 0, "-sticky", "ew"});
   entries_ = std::move(entries);
   // The cache keeps what the grid may still show: the pages of the sources shown.
   std::map<ThumbnailCache::KeyPtr, std::set<int>, ThumbnailCache::KeyLess> shown;
@@ -209,6 +210,12 @@ void ThumbnailGrid::lay_out() {
     sizes_.push_back(std::move(sizes));
   }
   cell_width_ = std::max(widest, static_cast<double>(kTurnRowWidth)) + extra_width_ + 2 * kCardPad;
+  columns_ = fitting_columns();
+  // Sideways scrolling only for a card wider than the view on its own.
+  if (cell_width_ > visible_width())
+    h_scroll_.grid({"-row", 1, "-column", 0, "-sticky", "ew"});
+  else
+    h_scroll_.grid_remove();
   double y = 0;
   for (size_t e = 0; e < entries_.size(); ++e) {
     const double pad_top = e == 0 ? 5 : 15;
@@ -224,6 +231,36 @@ void ThumbnailGrid::lay_out() {
     }
   }
   canvas_.ops().set_scrollregion(0, 0, cell_width_ * columns_, std::max(y, 1.0));
+}
+
+int ThumbnailGrid::visible_width() const {
+  const int w = canvas_.width();
+  if (w > 1) return w;
+  // Not laid out yet: what its frame leaves beside the scroll bar.
+  return std::max(1, parent_.width() - v_scroll_.req_width());
+}
+
+int ThumbnailGrid::fitting_columns() const {
+  if (cell_width_ <= 0) return 1;
+  return std::max(1, static_cast<int>(visible_width() / cell_width_));
+}
+
+void ThumbnailGrid::reflow() {
+  const Viewport v = viewport();
+  std::optional<std::pair<size_t, int>> top;
+  for (const Card& card : cards_) {
+    const Row& r = rows_[static_cast<size_t>(card.row)];
+    if (r.y + r.height > v.y0) {
+      top = {card.entry, card.k};
+      break;
+    }
+  }
+  lay_out();
+  if (top && v.y0 > 0) {
+    bring_into_view(top->first, top->second);
+  } else {
+    place_near_view();
+  }
 }
 
 ThumbnailGrid::Viewport ThumbnailGrid::viewport() const {
@@ -342,6 +379,12 @@ void ThumbnailGrid::set_card(Card& card, size_t entry, int k, double x, double y
   if (card.image_name != image) {
     card.image.set_image(image);
     card.image_name = image;
+  }
+  // Every card as wide as the widest: a narrower thumbnail sits centred in the same room.
+  const int room = static_cast<int>(cell_width_ - extra_width_ - 2 * kCardPad);
+  if (card.image_width != room) {
+    card.image.set_width(room);
+    card.image_width = room;
   }
   const int rank = ranks_[entry][static_cast<size_t>(k)];
   const std::string count =

@@ -1,6 +1,8 @@
 #pragma once
-// ThumbnailGrid: the Modify tab's grid of page cards, five to a row under a header per source,
-// on one canvas. Its cost follows the visible part of the grid, not the page count:
+// ThumbnailGrid: the Modify tab's grid of page cards under a header per source, on one canvas:
+// as many cards to a row as fit the visible width, every card as wide as the widest thumbnail
+// needs (re-flowed when the width changes), so the grid never scrolls sideways unless one card
+// alone is wider than the view. Its cost follows the visible part of the grid, not the page count:
 //  - the layout (rows, their heights, the scroll region) covers every card of every source,
 //    from the page sizes alone;
 //  - card and header widgets exist only for the rows in or near the view (one screen around
@@ -63,6 +65,7 @@ class ThumbnailGrid {
     ui::Button turn_left, turn_right;  // a quarter turn each way
     int turn = 0;                      // degrees clockwise the thumbnail shows
     int row = -1, column = -1;         // its place in the grid (rows count the header rows too)
+    int image_width = 0;               // the room its thumbnail gets: the same on every card
     std::string image_name, count_text;
     int item = 0;                                 // its canvas window item
     std::shared_ptr<std::pair<int, int>> target;  // (src_idx, page_idx) for the button
@@ -77,7 +80,7 @@ class ThumbnailGrid {
     int item = 0;
   };
 
-  ThumbnailGrid(ui::Frame& parent, double scale, int columns,
+  ThumbnailGrid(ui::Frame& parent, double scale,
                 std::function<void(int src_idx, int page_idx)> pressed);
   ~ThumbnailGrid();
   ThumbnailGrid(const ThumbnailGrid&) = delete;
@@ -105,6 +108,9 @@ class ThumbnailGrid {
   std::vector<std::string> header_texts() const;
   // Rows of the whole grid, header rows included.
   int rows() const { return static_cast<int>(rows_.size()); }
+  // Cards to a row now, and the width each card's place takes.
+  int columns() const { return columns_; }
+  double cell_width() const { return cell_width_; }
   // Scrolls so that card `k` of entry `entry` is in view, and places it.
   void bring_into_view(size_t entry, int k);
 
@@ -127,6 +133,11 @@ class ThumbnailGrid {
   Viewport viewport() const;
   void measure();
   void lay_out();
+  // The width the cards may fill, and how many of them fit in it.
+  int visible_width() const;
+  int fitting_columns() const;
+  // Lays the grid out again for a new width, the card at the top of the view kept there.
+  void reflow();
   void place_near_view();
   Card take_card();
   Header take_header();
@@ -142,7 +153,7 @@ class ThumbnailGrid {
 
   tk::Interp& interp_;
   double scale_;
-  int columns_;
+  int columns_ = 1;
   std::function<void(int, int)> pressed_;
   std::function<void(int, int, int)> turned_;
   // Per entry, per card: its rank among the kept cards (-1 for a struck one).

@@ -141,6 +141,8 @@ TextTable builtin_en() {
       {"shortcut_zoom_in", "Zoom in"},
       {"shortcut_zoom_out", "Zoom out"},
       {"shortcut_zoom_reset", "Zoom to 100%"},
+      {"zoom_fit_width", "Fit width"},
+      {"zoom_fit_page", "Fit page"},
       {"label_colon", ":"},
       {"shortcut_previous_tab", "Previous tab"},
       {"shortcut_go_to_page", "Go to page"},

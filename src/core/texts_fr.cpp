@@ -143,6 +143,8 @@ TextTable builtin_fr() {
       {"shortcut_zoom_in", "Zoom avant"},
       {"shortcut_zoom_out", "Zoom arrière"},
       {"shortcut_zoom_reset", "Zoom à 100 %"},
+      {"zoom_fit_width", "Pleine largeur"},
+      {"zoom_fit_page", "Page entière"},
       {"label_colon", " :"},
       {"shortcut_previous_tab", "Onglet précédent"},
       {"shortcut_go_to_page", "Aller à la page"},

@@ -78,7 +78,8 @@ ComboBox::ComboBox(const Widget& parent, ComboBoxOptions o)
                                          std::move(o))) {
   ensure_styles(interp());
   ComboCore& c = core();
-  // A wrapper of fixed pixel size: ttk measures the combo box itself in characters.
+  // A wrapper of fixed pixel size: ttk measures the combo box itself in characters, so it asks
+  // for one and takes what the wrapper gives.
   c.path = c.outer + ".combo";
   c.style = interp().unique_name("Qcb") + ".TCombobox";
   interp().call({"frame", c.outer, "-width", c.opts.width, "-height", c.opts.height, "-borderwidth",
@@ -86,7 +87,7 @@ ComboBox::ComboBox(const Widget& parent, ComboBoxOptions o)
   interp().call({"pack", "propagate", c.outer, "0"});
   interp().call({"ttk::combobox", c.path, "-style", c.style, "-values",
                  tk::list(words(c.opts.values)), "-font", tk_font(c.opts.font.value_or(Font{})),
-                 "-state", detail::state_name(c.opts.state), "-takefocus", 0});
+                 "-width", 1, "-state", detail::state_name(c.opts.state), "-takefocus", 0});
   interp().call({"pack", c.path, "-fill", "both", "-expand", "1"});
   c.restyle();
   std::string start = c.opts.text;

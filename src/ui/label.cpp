@@ -81,6 +81,11 @@ void Label::set_font(const Font& f) {
   configure({"-font", tk_font(f)});
 }
 
+void Label::set_width(int width) {
+  core().opts.width = width;
+  core().apply_image();
+}
+
 void Label::set_image(const std::string& image) {
   core().opts.image = image;
   core().apply_image();

@@ -29,6 +29,8 @@ class Label : public Widget {
   void set_text_color(const Color& c);
   void set_fg_color(const Color& c);
   void set_font(const Font& f);
+  // Sets the width in pixels (0: fit the content).
+  void set_width(int width);
   // Shows a photo (by name); an empty name shows the text again.
   void set_image(const std::string& image);
 

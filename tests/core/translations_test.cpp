@@ -162,6 +162,8 @@ const std::vector<std::string> ALL_KEYS = {"title",
                                            "shortcut_zoom_in",
                                            "shortcut_zoom_out",
                                            "shortcut_zoom_reset",
+                                           "zoom_fit_width",
+                                           "zoom_fit_page",
                                            "label_colon",
                                            "shortcut_previous_tab",
                                            "password_title",
@@ -228,7 +230,7 @@ TextTable laid_over(TextTable base, const TextTable& members) {
 
 TEST(BuiltinTexts, BothTablesHoldTheSameKeys) {
   const std::set<std::string> expected(ALL_KEYS.begin(), ALL_KEYS.end());
-  ASSERT_EQ(expected.size(), 182u);
+  ASSERT_EQ(expected.size(), 184u);
   ASSERT_EQ(TRANSLATIONS().size(), 2u);
   for (const char* lang : {"fr", "en"}) {
     const TextTable& table = TRANSLATIONS().at(lang);

@@ -495,13 +495,15 @@ TEST_F(BadInputTest, HandingOverToTheModifyTab) {
     }
     dialogs.question_answers.clear();
     EXPECT_EQ(app_.tabview.get(), app_.tab_names.merge);
-    if (c.outcome == Outcome::empty) {
+    // A document without pages is not handed over; a refused one left the editor with what
+    // the list made, untouched, so the list stays too.
+    if (c.outcome != Outcome::opens) {
       EXPECT_TRUE(messages().empty());
       EXPECT_EQ(tab().listbox.items(), Strings{"a.pdf"});
       EXPECT_EQ(headers(), Strings{"a.pdf (2/2)"});
       continue;
     }
-    const int pages = c.outcome == Outcome::opens ? c.pages : 2;
+    const int pages = c.pages;
     const std::string n = std::to_string(pages);
     EXPECT_TRUE(messages().empty());
     EXPECT_EQ(tab().listbox.items(), Strings{"Document from editor"});

@@ -300,8 +300,44 @@ TEST_F(HandoverTest, ReplacingWhatTheEditorGotAsksNothing) {
   tab()._remove_page(0, 0);
   to_editor();  // takes A2, A3
   ASSERT_EQ(page_words(*a.state.doc), (Strings{"A2", "A3"}));
+  add_unsaved_object();
   to_modify();  // what it took them from
   EXPECT_TRUE(dialogs.of_kind(Kind::question).empty());
+  EXPECT_EQ(tab().listbox.items(), Strings{"Document éditeur"});
+}
+
+// Back from the editor with the document the list made and nothing done there, the list stays
+// as the user left it: its files, struck pages with their restore buttons, turns; going to the
+// editor again keeps its document. A change made in the editor is handed over as before.
+TEST_F(HandoverTest, ARoundTripWithoutChangesKeepsTheModifyList) {
+  PDFEditorV10& a = start();
+  add({pdf_file("a.pdf", "A", 3), pdf_file("b.pdf", "B", 2)});
+  tab()._remove_page(0, 1);
+  tab()._turn_page(1, 0, 1);
+  to_editor();
+  ASSERT_EQ(page_words(*a.state.doc), (Strings{"A1", "A3", "B1", "B2"}));
+  const pdf::Bytes* made = a.state.doc->bytes().get();
+
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    to_modify();
+    EXPECT_EQ(a.tabview.get(), a.tab_names.merge);
+    EXPECT_EQ(tab().listbox.items(), (Strings{"a.pdf", "b.pdf"}));
+    ASSERT_EQ(tab().sources.size(), 2u);
+    EXPECT_EQ(tab().sources[0].pages_to_keep, (std::set<int>{0, 2}));
+    EXPECT_EQ(tab().sources[1].turns, (std::map<int, int>{{0, 90}}));
+    EXPECT_EQ(tab().grid->header_texts(), (Strings{"a.pdf (2/3)", "b.pdf (2/2)"}));
+    ASSERT_GE(cards().size(), 4u);
+    EXPECT_TRUE(cards()[1].struck);
+    EXPECT_EQ(cards()[1].strike.text(), "↺");
+    EXPECT_EQ(cards()[3].turn, 90);
+    to_editor();
+    EXPECT_EQ(a.state.doc->bytes().get(), made) << "the editor's document is kept";
+  }
+  EXPECT_EQ(messages(), 0u);
+
+  add_unsaved_object();
+  to_modify();
   EXPECT_EQ(tab().listbox.items(), Strings{"Document éditeur"});
 }
 

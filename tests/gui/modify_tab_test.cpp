@@ -136,29 +136,32 @@ TEST_F(ModifyTest, LongNamesAreCutInTheMiddleAndTheirPathShowsOnHover) {
   EXPECT_EQ(t.listbox.shown_tip(), "");
 }
 
-TEST_F(ModifyTest, GridPlacesHeadersAndFiveCardsPerRow) {
+TEST_F(ModifyTest, GridPlacesHeadersAndCardsInRows) {
   add({pdf_file("long.pdf", "L", 12), pdf_file("next.pdf", "N", 2)});
   ModifyTab& t = tab();
   settle_grid();
+  const int n = t.grid->columns();
+  ASSERT_GE(n, 2);
+  const int rows = (12 + n - 1) / n;
   const auto& heads = t.grid->headers();
   const auto& shown = cards();
   ASSERT_EQ(heads.size(), 2u);
   ASSERT_EQ(shown.size(), 14u);
   EXPECT_EQ(heads[0].row, 0);
   EXPECT_EQ(heads[0].pad_top, 5);
-  // 12 kept pages: a header row and three card rows of 5, 5 and 2.
+  // 12 kept pages: a header row and rows of n cards, the last one holding the rest.
   for (int k = 0; k < 12; ++k) {
     SCOPED_TRACE(k);
     const auto& card = shown[static_cast<size_t>(k)];
-    EXPECT_EQ(card.row, 1 + k / 5);
-    EXPECT_EQ(card.column, k % 5);
+    EXPECT_EQ(card.row, 1 + k / n);
+    EXPECT_EQ(card.column, k % n);
     EXPECT_EQ(card.count.text(), std::to_string(k + 1) + "/12");
   }
   // The next source starts in the row after them, with more room above.
-  EXPECT_EQ(heads[1].row, 4);
+  EXPECT_EQ(heads[1].row, 1 + rows);
   EXPECT_EQ(heads[1].pad_top, 15);
-  EXPECT_EQ(shown[12].row, 5);
-  EXPECT_EQ(t.grid->rows(), 6);
+  EXPECT_EQ(shown[12].row, 2 + rows);
+  EXPECT_EQ(t.grid->rows(), 3 + rows);
   ASSERT_EQ(t.grid->images().size(), 14u);
 
   // A thumbnail is the page at 0.28 pixels per point.
@@ -178,33 +181,56 @@ TEST_F(ModifyTest, GridPlacesHeadersAndFiveCardsPerRow) {
   EXPECT_EQ(shown[0].frame.width(), shown[1].frame.width());
   EXPECT_EQ(root_y(shown[0].frame), root_y(shown[1].frame));
   EXPECT_GT(root_x(shown[1].frame), root_x(shown[0].frame) + shown[0].frame.width());
-  EXPECT_GT(root_y(shown[5].frame), root_y(shown[0].frame) + shown[0].frame.height());
+  EXPECT_GT(root_y(shown[static_cast<size_t>(n)].frame),
+            root_y(shown[0].frame) + shown[0].frame.height());
   EXPECT_GT(root_y(shown[0].frame), root_y(heads[0].label));
   EXPECT_EQ(shown[0].strike.text(), "✕");
   EXPECT_EQ(shown[0].strike.width(), 28);
   EXPECT_EQ(shown[0].strike.height(), 28);
 }
 
-TEST_F(ModifyTest, TheFifthCardOfARowCanBeScrolledIntoView) {
-  add({pdf_file("seven.pdf", "S", 7)});
+// At the default width and at 1024 pixels, every card of a row is inside the visible width
+// (nothing to scroll sideways), the row holds as many cards as fit, all cards are one width
+// whatever their page's size, and a change of the window's width re-flows the rows.
+TEST_F(ModifyTest, RowsHoldTheCardsThatFitAtOneWidth) {
+  add({pdf_file("letter.pdf", "L", 9)});
+  testpdf::write_file(dir / "wide.pdf", testpdf::build_pdf({testpdf::text_page({"W1"}, 842, 595),
+                                                            testpdf::text_page({"W2"}, 420, 595)}));
+  add({(dir / "wide.pdf").string()});
   ModifyTab& t = tab();
   pump(5);
   ASSERT_EQ(interp->call({"wm", "geometry", "."}).substr(0, 8), "1300x850");
-  ASSERT_EQ(cards().size(), 7u);
   const std::string canvas = t.grid->canvas_path();
-  const std::string strike = cards()[4].strike.path();
-  auto x_of = [&](const std::string& w) { return tk::to_int(interp->call({"winfo", "rootx", w})); };
-  auto width_of = [&](const std::string& w) {
-    return tk::to_int(interp->call({"winfo", "width", w}));
+  auto n = [&](const char* what, const std::string& w) {
+    return tk::to_int(interp->call({"winfo", what, w}));
   };
-  const int left = x_of(canvas), right = left + width_of(canvas);
-  // Five cards do not fit: the fifth "✕" starts out past the right edge.
-  EXPECT_GT(x_of(strike) + width_of(strike), right);
-  t.grid->xview_moveto(1.0);
-  pump();
-  EXPECT_GE(x_of(strike), left);
-  EXPECT_LE(x_of(strike) + width_of(strike), right);
-  EXPECT_EQ(cards()[0].frame.width(), cards()[4].frame.width());
+  int columns_before = 0;
+  for (const char* size : {"1300x850", "1024x768", "1300x850"}) {
+    SCOPED_TRACE(size);
+    interp->call({"wm", "geometry", ".", size});
+    pump(8);
+    settle_grid();
+    const int left = n("rootx", canvas), width = n("width", canvas);
+    const int columns = t.grid->columns();
+    EXPECT_EQ(columns, static_cast<int>(width / t.grid->cell_width())) << "as many as fit";
+    if (columns_before) EXPECT_NE(columns, columns_before) << "re-flowed";
+    columns_before = columns;
+    ASSERT_GT(cards().size(), static_cast<size_t>(columns));
+    const int card_width = cards()[0].frame.req_width();
+    for (const auto& c : cards()) {
+      SCOPED_TRACE(c.count_text);
+      EXPECT_EQ(c.frame.req_width(), card_width);
+      EXPECT_LT(c.column, columns);
+      if (!c.frame.viewable()) continue;  // placed below the view
+      for (const ui::Widget* w :
+           {static_cast<const ui::Widget*>(&c.frame), static_cast<const ui::Widget*>(&c.strike),
+            static_cast<const ui::Widget*>(&c.turn_right)}) {
+        EXPECT_GE(n("rootx", w->geometry_path()), left);
+        EXPECT_LE(n("rootx", w->geometry_path()) + n("width", w->geometry_path()), left + width);
+      }
+    }
+    EXPECT_EQ(t.grid->xview(), (std::pair<double, double>{0.0, 1.0}));
+  }
 }
 
 // A struck card stays in its place, marked, and its second press brings the page back; the
@@ -422,7 +448,7 @@ TEST_F(ModifyTest, AThousandPageSourceCostsWhatIsOnScreen) {
   const size_t near = cards().size();
   EXPECT_GT(near, 5u);
   EXPECT_LT(near, 60u);
-  EXPECT_EQ(t.grid->rows(), 1 + 200);
+  EXPECT_EQ(t.grid->rows(), 1 + (1000 + t.grid->columns() - 1) / t.grid->columns());
   EXPECT_GT(t.grid->cache().renders(), 0);  // the cards in view at once
   bool placeholders = false;
   for (const auto& c : cards()) placeholders = placeholders || c.pending;

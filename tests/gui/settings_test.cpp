@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include "app/merge.h"
 #include "core/config.h"
 #include "harness.h"
 #include "modify_fixture.h"
+#include "widget_tree.h"
 
 namespace gui_test {
 namespace {
@@ -160,6 +165,48 @@ TEST_F(SettingsTest, ALanguageSwitchRelabelsEveryRegisteredWidget) {
   EXPECT_EQ(a.edit_sidebar->lbl_page_numbers().text(), "Page numbers:");
 }
 
+// After a switch, every text the Modify tab and the settings dialog show is made of the new
+// language's texts, file names, numbers and signs: none is left in the old language, in the
+// empty state as with files, struck pages, a file with every page struck and the editor's
+// document in the list.
+TEST_F(SettingsTest, EveryTextOfTheModifyTabAndTheDialogFollowsASwitch) {
+  PDFEditorV10& a = start(R"({"language": "fr", "default_tab": "merge"})");
+  const std::vector<std::string> kept = {"a.pdf", "b.pdf", "quorel.example"};
+  // Every text of both windows, with what is not from `lang`'s table.
+  auto check = [&](const char* lang) -> size_t {
+    SCOPED_TRACE(lang);
+    const quorel::TextTable table = quorel::get_translations(lang);
+    std::vector<ShownText> texts = shown_texts(*interp, a.tab_merge->path());
+    EXPECT_TRUE(a._settings_win());
+    if (a._settings_win())
+      for (ShownText& t : shown_texts(*interp, a._settings_win()->path())) texts.push_back(t);
+    for (const ShownText& t : texts)
+      EXPECT_EQ(words_not_from(t.text, table, kept), "") << t.path << ": " << t.text;
+    return texts.size();
+  };
+  auto pick = [&](const char* language) {
+    a._settings_lang_combo()->pick(language);
+    pump();
+  };
+  a.open_settings();
+  pump();
+  check("fr");
+  pick("English");
+  check("en");
+
+  pick("Français");
+  auto editors = std::make_shared<const pdf::Bytes>(named_pages("E", 2));
+  const pdf::Document doc = pdf::Document::open_bytes(editors);
+  ASSERT_TRUE(tab().load_document_from_edit(&doc));
+  add({pdf_file("a.pdf", "A", 3), pdf_file("b.pdf", "B", 1)});
+  tab()._remove_page(1, 1);
+  tab()._remove_page(2, 0);
+  pump();
+  const size_t french = check("fr");
+  pick("English");
+  EXPECT_EQ(check("en"), french) << "the same widgets show a text";
+}
+
 TEST_F(SettingsTest, RelabellingFollowsTheFlagsAndKeepsTheNumberingChoices) {
   PDFEditorV10& a = start(R"({"language": "fr", "default_tab": "edit"})");
   a.edit_sidebar->page_num_combo().set("haut droite");
@@ -202,6 +249,49 @@ TEST_F(SettingsTest, RelabellingFollowsTheFlagsAndKeepsTheNumberingChoices) {
   EXPECT_EQ(a._settings_lang_combo()->get(), "Français");
   EXPECT_EQ(a.page_num_pos_var(), "haut gauche");
   EXPECT_EQ(a.edit_sidebar->page_num_format_combo().get(), "N sur total");
+}
+
+// Every widget of the dialog gets the room it asks for, in both languages and with a language
+// file's longer texts: no text is cut at the window's edge or by its row.
+TEST_F(SettingsTest, EveryTextFitsTheDialogInBothLanguages) {
+  struct Case {
+    const char* lang;
+    const char* file;  // a language file's texts, or none
+  };
+  const Case cases[] = {
+      {"fr", nullptr},
+      {"en", nullptr},
+      {"fr",
+       R"({"copyright": "© 2026 Quorel — éditeur PDF libre, pour censurer, annoter, numéroter )"
+       R"(et assembler des documents sans rien envoyer hors de l'ordinateur",
+                 "compress_on_save": "Compresser les flux et les images à chaque sauvegarde du document"})"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lang) + (c.file ? " with a language file" : ""));
+    if (c.file) {
+      std::filesystem::create_directories(home / "lang");
+      std::ofstream(home / "lang" / (std::string(c.lang) + ".json")) << c.file;
+    }
+    PDFEditorV10& a = start(std::string(R"({"language": ")") + c.lang + R"("})");
+    a.open_settings();
+    pump(5);
+    const std::string top = a._settings_win()->path();
+    const int right = tk::to_int(interp->call({"winfo", "rootx", top})) +
+                      tk::to_int(interp->call({"winfo", "width", top}));
+    const int bottom = tk::to_int(interp->call({"winfo", "rooty", top})) +
+                       tk::to_int(interp->call({"winfo", "height", top}));
+    const std::vector<std::string> tree = widget_tree(*interp, top);
+    ASSERT_NE(std::find(tree.begin(), tree.end(), a._settings->copyright().path()), tree.end());
+    for (const std::string& w : tree) {
+      SCOPED_TRACE(w + " " + interp->call({"winfo", "class", w}));
+      auto n = [&](const char* what) { return tk::to_int(interp->call({"winfo", what, w})); };
+      EXPECT_GE(n("width"), n("reqwidth"));
+      EXPECT_GE(n("height"), n("reqheight"));
+      EXPECT_LE(n("rootx") + n("width"), right);
+      EXPECT_LE(n("rooty") + n("height"), bottom);
+    }
+    EXPECT_EQ(a._settings->copyright().text(), quorel::get_translations(c.lang).at("copyright"));
+    app.reset();
+  }
 }
 
 TEST_F(SettingsTest, CompressionIsStoredAtOnceAndShownAtTheNextOpening) {
