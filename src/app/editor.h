@@ -41,6 +41,7 @@
 #include "app/resource_keeper.h"
 #include "app/search.h"
 #include "app/settings_dialog.h"
+#include "app/start_screen.h"
 #include "app/word_cache.h"
 #include "core/annotation_store.h"
 #include "core/annotations.h"
@@ -259,6 +260,12 @@ class PDFEditorV10 {
   void open_pdf_edit();
   // The same for a file already chosen (the command line, the file manager).
   void open_pdf_path(const std::string& path);
+  // An entry of the recent files (the Open button's menu, the start screen): a file still
+  // there opens as from the dialog, unsaved changes asked about first; a file that is gone
+  // leaves the list, and a warning says so.
+  void open_recent_file(const std::string& path);
+  // The canvas without a document: the hint and the recent files.
+  std::unique_ptr<app::StartScreen> start_screen;
   // The files of the command line, once the window is up: one opens in the editor, which is
   // shown; several are added to the Modify tab, which is shown. A file that cannot be opened
   // shows the usual error dialog.

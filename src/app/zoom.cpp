@@ -64,15 +64,13 @@ void PDFEditorV10::fit_page() {
 }
 
 quorel::Point PDFEditorV10::_pointer_in_canvas(const tk::Event& event) {
-  const quorel::Point at{static_cast<double>(event.x), static_cast<double>(event.y)};
   if (event.widget.empty()) return {0, 0};
-  if (event.widget == canvas.path()) return at;
-  // A widget around the canvas (its frame): the offset between the two windows.
-  auto root = [this](const std::string& path, const char* axis) {
-    return tk::to_double(interp.call({"winfo", axis, path}));
+  // From the screen's coordinates: the event may come to the canvas's frame, and a wheel
+  // event's own coordinates may be those of the window with the focus (Windows).
+  auto root = [this](const char* axis) {
+    return tk::to_double(interp.call({"winfo", axis, canvas.path()}));
   };
-  return {at.x + root(event.widget, "rootx") - root(canvas.path(), "rootx"),
-          at.y + root(event.widget, "rooty") - root(canvas.path(), "rooty")};
+  return {event.x_root - root("rootx"), event.y_root - root("rooty")};
 }
 
 tk::Flow PDFEditorV10::on_zoom_wheel(const tk::Event& event) {
