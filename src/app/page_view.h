@@ -52,8 +52,9 @@ class PageView {
     std::function<void()> hide_loading;
     // A page could not be rendered (once per document and zoom).
     std::function<void(int page, const std::string& why)> page_failed;
-    // The sizes of a long document, read after its first screen, differ from those it was laid
-    // out with: the owner rebuilds the view (the part in view stays in view).
+    // The sizes of a long document, read in steps once its first screen is drawn, differ from
+    // those it was laid out with: the owner rebuilds the view, and the page under the view's
+    // top stays where it is on the screen.
     std::function<void()> relaid_out;
   };
 
@@ -100,6 +101,8 @@ class PageView {
   // The page's photo at `zoom` from the cache, rendered now when needed; null when it cannot be.
   std::shared_ptr<tk::Photo> image(int page, double zoom);
   bool rendering() const { return step_job_.has_value(); }
+  // The first pages, whose sizes are read (all of them but in a long document just opened).
+  int sizes_read() const { return sizes_read_; }
   bool loading() const { return pass_.has_value(); }
   const PageCache& cache() const { return cache_; }
   PageCache& cache() { return cache_; }
@@ -110,12 +113,21 @@ class PageView {
     std::shared_ptr<tk::Photo> photo;
   };
   using Viewport = quorel::Rect;
+  // A page and where the view's top-left corner is from its own.
+  struct ViewTop {
+    int page = -1;
+    double dx = 0, dy = 0;
+  };
   struct FirstPass {
     int total = 0;  // pages in view to render when it started
     int done = 0;
   };
 
   Viewport viewport() const;
+  // The page under the view's top.
+  ViewTop view_top(const Viewport& v) const;
+  // Scrolls so that its page is where it was from the view's corner.
+  void keep_view_top(const ViewTop& top);
   // Pages that meet `v` grown by `margin` screens, in page order.
   std::vector<int> pages_near(const Viewport& v, double margin) const;
   bool drawable(int page) const;

@@ -131,6 +131,14 @@ void ensure_styles(tk::Interp& interp) {
     return;
   }
   interp.call({"set", "::quorel_ui_mode", mode});
+  // Tk allocates a widget's default font before the one it is given, and frees it again when
+  // no widget holds it: each label, button or entry made paid a font match (fontconfig's sort,
+  // a third of a millisecond). Two widgets that are never shown hold the defaults for the
+  // window's life.
+  if (interp.call({"winfo", "exists", ".quorel_default_font"}) != "1") {
+    interp.call({"label", ".quorel_default_font", "-font", "TkDefaultFont"});
+    interp.call({"label", ".quorel_text_font", "-font", "TkTextFont"});
+  }
   interp.call({"ttk::style", "theme", "use", "clam"});
   const std::string& bg = theme_color("window.bg");
   const std::string& text = theme_color("label.text");
