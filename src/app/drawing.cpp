@@ -43,7 +43,7 @@ tk::Arg PDFEditorV10::_tk_font(const quorel::TkFontSpec& spec) {
 }
 
 void PDFEditorV10::draw_text_annotation(const quorel::Annotation& a, double ox, double oy) {
-  const double zoom = state.zoom_level;
+  const double zoom = state.view_zoom();
   // A size in pixels: the text covers on the canvas what it will cover in the saved page.
   const quorel::TkFontSpec spec = quorel::text_font(a, zoom);
   const tk::Arg font = _tk_font(spec);
@@ -57,7 +57,7 @@ void PDFEditorV10::draw_text_annotation(const quorel::Annotation& a, double ox, 
 }
 
 void PDFEditorV10::draw_shape_annotation(const quorel::Annotation& a, double ox, double oy) {
-  const double zoom = state.zoom_level;
+  const double zoom = state.view_zoom();
   const quorel::ShapeGeometry g = quorel::shape_geometry(a, ox, oy, zoom);
   // A censure box as it will be saved: a black box with no outline of its own.
   const std::string color = a.is_redaction ? std::string(quorel::CENSURE_COLOR) : a.color;
@@ -83,7 +83,7 @@ void PDFEditorV10::draw_shape_annotation(const quorel::Annotation& a, double ox,
 }
 
 void PDFEditorV10::draw_image_annotation(const quorel::Annotation& a, double ox, double oy) {
-  const quorel::Rect r = quorel::record_canvas_rect(a, ox, oy, state.zoom_level);
+  const quorel::Rect r = quorel::record_canvas_rect(a, ox, oy, state.view_zoom());
   app::PictureCache::Result picture =
       state._picture_cache.get(interp, a.image_path, r.width(), r.height());
   tk::Canvas c = canvas.ops();

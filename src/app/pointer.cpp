@@ -192,7 +192,7 @@ void PointerGestures::motion(const tk::Event& event) {
     const quorel::Annotation* rec = r.annot_id ? editor_._find_annotation(*r.annot_id) : nullptr;
     if (rec && (rec->type == "shape" || rec->type == "image")) {
       const quorel::Point d =
-          quorel::pointer_displacement(r.start_x, r.start_y, p.x, p.y, editor_.state.zoom_level);
+          quorel::pointer_displacement(r.start_x, r.start_y, p.x, p.y, editor_.state.view_zoom());
       const quorel::ResizeOrigin origin{r.orig_x, r.orig_y, r.orig_w, r.orig_h};
       editor_.editing.update_live(*r.annot_id, [&](quorel::Annotation& a) {
         quorel::apply_resize(a, quorel::resized_box(r.handle.value_or(""), origin, d.x, d.y));
@@ -206,7 +206,7 @@ void PointerGestures::motion(const tk::Event& event) {
   if (!d.item || !d.annot_id) return;
   d.has_moved = true;
   const quorel::Point delta =
-      quorel::pointer_displacement(d.x, d.y, p.x, p.y, editor_.state.zoom_level);
+      quorel::pointer_displacement(d.x, d.y, p.x, p.y, editor_.state.view_zoom());
   for (const auto& [id, start] : d.start_positions) {
     editor_.editing.update_live(id, [&](quorel::Annotation& a) {
       a.x = start.x + delta.x;
@@ -257,7 +257,8 @@ void PointerGestures::double_click(const tk::Event& event) {
 
   close_edit_field();  // at most one field
   const ui::Font font{.family = "Arial",
-                      .size = -quorel::tk_font_pixel_size(rec->fontsize, editor_.state.zoom_level)};
+                      .size = -quorel::tk_font_pixel_size(rec->fontsize, editor_.state.view_zoom()),
+                      .screen_pixels = true};
   ui::EntryOptions options{.text = rec->text,
                            .font = font,
                            .fg_color = "#2B2B2B",
@@ -284,7 +285,7 @@ void PointerGestures::double_click(const tk::Event& event) {
   const double baseline =
       anchor[1] +
       editor_
-          ._font_metrics(PDFEditorV10::_tk_font(quorel::text_font(*rec, editor_.state.zoom_level)))
+          ._font_metrics(PDFEditorV10::_tk_font(quorel::text_font(*rec, editor_.state.view_zoom())))
           .ascent;
   const PDFEditorV10::FontMetrics field = editor_._font_metrics(field_.cget("-font"));
   const int height = tk::to_int(editor_.interp.call({"winfo", "reqheight", field_.path()}));

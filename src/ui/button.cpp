@@ -32,7 +32,7 @@ struct Button::ButtonCore : Widget::Core {
     }
     interp->call({path, "configure", "-background", face, "-activebackground", hover, "-foreground",
                   text, "-activeforeground", text, "-disabledforeground", text_off,
-                  "-highlightthickness", opts.border_width, "-highlightbackground", border,
+                  "-highlightthickness", px(opts.border_width), "-highlightbackground", border,
                   "-highlightcolor", border});
   }
   // How far a disabled button's face goes toward its parent's background.
@@ -47,11 +47,11 @@ struct Button::ButtonCore : Widget::Core {
 #else
     constexpr int kExtra = 2;
 #endif
-    int inset = opts.border_width;
-    int pad = opts.anchor == "center" ? 0 : 6;
+    int inset = px(opts.border_width);
+    int pad = opts.anchor == "center" ? 0 : px(6);
     // 0 keeps the natural size of the text.
-    int w = opts.width > 0 ? std::max(1, opts.width - 2 * inset - 2 * pad - kExtra) : 0;
-    int h = opts.height > 0 ? std::max(1, opts.height - 2 * inset - kExtra) : 0;
+    int w = opts.width > 0 ? std::max(1, px(opts.width) - 2 * inset - 2 * pad - kExtra) : 0;
+    int h = opts.height > 0 ? std::max(1, px(opts.height) - 2 * inset - kExtra) : 0;
     interp->call({path, "configure", "-width", w, "-height", h, "-padx", pad});
   }
 };

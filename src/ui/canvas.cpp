@@ -19,8 +19,8 @@ Canvas::Canvas(const Widget& parent, const CanvasOptions& o)
     : Widget(std::make_unique<CanvasCore>(parent.interp(), child_path(parent, "qc"), parent.path(),
                                           o)) {
   ensure_styles(interp());
-  interp().call({"canvas", path(), "-width", o.width, "-height", o.height, "-borderwidth", 0,
-                 "-highlightthickness", 0});
+  interp().call({"canvas", path(), "-width", px(o.width), "-height", px(o.height), "-borderwidth",
+                 0, "-highlightthickness", 0});
   core_->restyle();
 }
 

@@ -46,9 +46,9 @@ TextView::TextView(const Widget& parent, const TextViewOptions& o)
                  "-highlightthickness",
                  0,
                  "-padx",
-                 8,
+                 px(8),
                  "-pady",
-                 8,
+                 px(8),
                  "-yscrollcommand",
                  tk::list({c.scroll_path, "set"})});
   interp().call({"ttk::scrollbar", c.scroll_path, "-orient", "vertical", "-command",
