@@ -16,15 +16,17 @@ namespace {
 // (which is ours to change):
 //  1. each copied page's dictionary is cut down to what the page needs (inherited entries
 //     written into it, /Parent removed) and its /Annots filtered and taken out of it: a
-//     link whose target page is not copied goes; a kept internal link gets an explicit
-//     destination;
+//     link whose target page is not copied goes; a kept internal link's explicit destination
+//     is noted (the link itself is left as it is: a changed object costs MuPDF a copy of it);
 //  2. the pages that are not copied are replaced by null objects, so that nothing can
 //     reach them;
 //  3. every copied page object, now without annotations, is grafted with the source's one
 //     graft map;
 //  4. then each page's filtered /Annots is grafted with the same map and put into the
 //     page's copy: every reference to a copied page, from any annotation, is already in the
-//     map and becomes a reference to that page's copy.
+//     map and becomes a reference to that page's copy; a kept internal link's copy is given
+//     the explicit destination noted, which names its target's copy (a named destination would
+//     lead nowhere in the new file, which has no names).
 // Grafting recurses, one MuPDF exception frame per level. Were the annotations grafted with
 // their pages, a link would graft its target page, whose links graft the next page, and so
 // on: a document whose pages link to the next (navigation links) would run out of
@@ -46,8 +48,11 @@ struct Plan {
   char* kept;          // 1 for pages that go into the new file, by canonical index [page_count]
   char* seen;          // scratch flags [page_count]
   pdf_obj** annots;    // filtered /Annots of each copied page, owned, or null [page_count]
-  int* graft_num;      // source object grafted for each wanted entry [wanted_count]
-  int* copy_num;       // object number of each wanted entry's copy in dst [wanted_count]
+  // For each entry of annots[page], a kept internal link's explicit destination, else null;
+  // owned, or null [page_count]
+  pdf_obj** dests;
+  int* graft_num;  // source object grafted for each wanted entry [wanted_count]
+  int* copy_num;   // object number of each wanted entry's copy in dst [wanted_count]
 };
 
 constexpr int kMaxDestDepth = 8;
@@ -113,37 +118,34 @@ int dest_page(fz_context* c, const Plan* plan, pdf_obj* array) {
   return -1;
 }
 
-// Whether a link annotation stays. A kept internal link is given an explicit destination
-// whose page reference the graft map then turns into the copy of that page.
-int keep_link(fz_context* c, const Plan* plan, pdf_obj* annot) {
-  pdf_obj* holder = annot;
-  pdf_obj* key = PDF_NAME(Dest);
-  pdf_obj* dest = pdf_dict_get(c, annot, PDF_NAME(Dest));
-  if (!dest) {
-    pdf_obj* action = pdf_dict_get(c, annot, PDF_NAME(A));
-    if (!pdf_name_eq(c, pdf_dict_get(c, action, PDF_NAME(S)), PDF_NAME(GoTo)))
-      return 1;  // an address, another file, a named action, or nothing: not a page here
-    holder = action;
-    key = PDF_NAME(D);
-    dest = pdf_dict_get(c, action, PDF_NAME(D));
+// Where a link annotation's destination is: /Dest in the annotation, or /D in its GoTo action;
+// `*holder` is left null for a link that leads to no page of this file (an address, another
+// file, a named action, nothing).
+void link_dest(fz_context* c, pdf_obj* annot, pdf_obj** holder, pdf_obj** key) {
+  *holder = nullptr;
+  if (pdf_dict_get(c, annot, PDF_NAME(Dest))) {
+    *holder = annot;
+    *key = PDF_NAME(Dest);
+    return;
   }
-  pdf_obj* array = explicit_dest(c, plan->src, dest);
+  pdf_obj* action = pdf_dict_get(c, annot, PDF_NAME(A));
+  if (!pdf_name_eq(c, pdf_dict_get(c, action, PDF_NAME(S)), PDF_NAME(GoTo))) return;
+  *holder = action;
+  *key = PDF_NAME(D);
+}
+
+// Whether a link annotation stays: one to a page that is not copied goes. `*dest` is set to the
+// explicit destination of a kept internal link (borrowed), null for any other.
+int keep_link(fz_context* c, const Plan* plan, pdf_obj* annot, pdf_obj** dest) {
+  *dest = nullptr;
+  pdf_obj* holder;
+  pdf_obj* key;
+  link_dest(c, annot, &holder, &key);
+  if (!holder) return 1;
+  pdf_obj* array = explicit_dest(c, plan->src, pdf_dict_get(c, holder, key));
   int target = array ? dest_page(c, plan, array) : -1;
   if (target < 0 || !plan->kept[target]) return 0;
-  pdf_obj* copy = pdf_copy_array(c, array);
-  fz_var(holder);
-  fz_var(key);
-  fz_var(annot);
-  fz_try(c) {
-    pdf_array_put_drop(c, copy, 0, pdf_new_indirect(c, plan->src, plan->page_num[target], 0));
-    pdf_dict_put(c, holder, key, copy);
-  }
-  fz_always(c) {
-    pdf_drop_obj(c, copy);
-  }
-  fz_catch(c) {
-    fz_rethrow(c);
-  }
+  *dest = array;
   return 1;
 }
 
@@ -203,16 +205,19 @@ void take_annots(fz_context* c, Plan* plan, int index, pdf_obj* page) {
   pdf_obj* annots = pdf_dict_get(c, page, PDF_NAME(Annots));
   if (pdf_is_array(c, annots)) {
     int n = pdf_array_len(c, annots);
-    pdf_obj* kept = pdf_new_array(c, plan->src, n > 0 ? n : 1);
-    plan->annots[index] = kept;  // dropped with the plan, whatever happens below
+    // Both dropped with the plan, whatever happens below.
+    pdf_obj* kept = plan->annots[index] = pdf_new_array(c, plan->src, n > 0 ? n : 1);
+    pdf_obj* dests = plan->dests[index] = pdf_new_array(c, plan->src, n > 0 ? n : 1);
     for (int i = 0; i < n; ++i) {
       pdf_obj* annot = pdf_array_get(c, annots, i);
       if (!pdf_is_dict(c, annot)) continue;
+      pdf_obj* dest = nullptr;
       if (pdf_name_eq(c, pdf_dict_get(c, annot, PDF_NAME(Subtype)), PDF_NAME(Link)) &&
-          !keep_link(c, plan, annot))
+          !keep_link(c, plan, annot, &dest))
         continue;
       cut_loose(c, plan, annots, annot);
       pdf_array_push(c, kept, annot);
+      pdf_array_push(c, dests, dest ? dest : PDF_NULL);
     }
   }
   pdf_dict_del(c, page, PDF_NAME(Annots));
@@ -334,11 +339,44 @@ void graft_pages(fz_context* c, const Plan* plan, pdf_graft_map* map, int from, 
 
 // Wanted entry `k`'s annotations put into its page's copy. Runs once every page is grafted (see
 // the top of the file).
+// The copy of a kept internal link, `link`, given explicit destination `dest` (of the source)
+// with the page of the new file in its first place.
+void give_dest(fz_context* c, const Plan* plan, pdf_graft_map* map, pdf_obj* link, pdf_obj* dest) {
+  pdf_obj* holder;
+  pdf_obj* key;
+  link_dest(c, link, &holder, &key);
+  if (!holder) return;  // not seen in a grafted link, whose source had one
+  const int n = pdf_array_len(c, dest);
+  pdf_obj* copy = pdf_new_array(c, plan->dst, n > 0 ? n : 1);
+  fz_var(holder);
+  fz_var(key);
+  fz_try(c) {
+    const int target = plan->page_num[dest_page(c, plan, dest)];
+    pdf_array_push_drop(c, copy,
+                        pdf_graft_mapped_object(c, map, pdf_new_indirect(c, plan->src, target, 0)));
+    for (int i = 1; i < n; ++i)
+      pdf_array_push_drop(c, copy, pdf_graft_mapped_object(c, map, pdf_array_get(c, dest, i)));
+    pdf_dict_put(c, holder, key, copy);
+  }
+  fz_always(c) {
+    pdf_drop_obj(c, copy);
+  }
+  fz_catch(c) {
+    fz_rethrow(c);
+  }
+}
+
 void graft_page_annots(fz_context* c, const Plan* plan, pdf_graft_map* map, int k) {
-  pdf_obj* annots = plan->annots[canonical(plan, plan->wanted[k])];
+  int index = canonical(plan, plan->wanted[k]);
+  pdf_obj* annots = plan->annots[index];
   if (!annots) return;
   pdf_obj* copy = pdf_graft_mapped_object(c, map, annots);
+  fz_var(index);
   fz_try(c) {
+    for (int i = 0, n = pdf_array_len(c, copy); i < n; ++i) {
+      pdf_obj* dest = pdf_array_get(c, plan->dests[index], i);
+      if (pdf_is_array(c, dest)) give_dest(c, plan, map, pdf_array_get(c, copy, i), dest);
+    }
     pdf_obj* page = pdf_load_object(c, plan->dst, plan->copy_num[k]);
     pdf_drop_obj(c, page);  // the xref keeps it
     pdf_dict_put(c, page, PDF_NAME(Annots), copy);
@@ -362,10 +400,11 @@ constexpr int kStepPages = 64;
 // What a copy holds in MuPDF between its steps, dropped however it ends.
 struct Held {
   pdf_graft_map* map = nullptr;
-  std::vector<pdf_obj*> annots;  // Plan::annots
+  std::vector<pdf_obj*> annots, dests;  // Plan::annots and Plan::dests
   ~Held() {
     pdf_drop_graft_map(ctx(), map);
     for (pdf_obj* a : annots) pdf_drop_obj(ctx(), a);
+    for (pdf_obj* d : dests) pdf_drop_obj(ctx(), d);
   }
 };
 
@@ -388,6 +427,7 @@ void copy_selection(pdf_document* dst, PageSelection& sel, const std::function<v
   std::vector<char> seen(static_cast<size_t>(page_count));
   Held held;
   held.annots.assign(static_cast<size_t>(page_count), nullptr);
+  held.dests.assign(static_cast<size_t>(page_count), nullptr);
   std::vector<int> graft_num(sel.pages.size());
   std::vector<int> copy_num(sel.pages.size());
   Plan plan{src,
@@ -402,6 +442,7 @@ void copy_selection(pdf_document* dst, PageSelection& sel, const std::function<v
             kept.data(),
             seen.data(),
             held.annots.data(),
+            held.dests.data(),
             graft_num.data(),
             copy_num.data()};
   Plan* p = &plan;
@@ -441,7 +482,8 @@ void turn_page(pdf_document* dst, int index, int degrees) {
 Bytes copy_pages(std::vector<PageSelection> selections, const CopyProgress& progress) {
   DocRef dst = DocRef::adopt(call([](fz_context* c) { return pdf_create_document(c); }));
   int total = 0, done = 0;
-  WriteOptions options;  // the new file is rarely larger than its sources together
+  WriteOptions options;             // the new file is rarely larger than its sources together
+  options.collect_garbage = false;  // it holds only what was grafted from the pages
   for (const PageSelection& sel : selections) {
     total += static_cast<int>(sel.pages.size());
     if (!sel.pages.empty() && sel.source.bytes())
