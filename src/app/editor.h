@@ -341,6 +341,16 @@ class PDFEditorV10 {
   FontMetrics _font_metrics(const tk::Arg& font);
   // The Tk font description of a text's screen font.
   static tk::Arg _tk_font(const quorel::TkFontSpec& spec);
+  // A text's runs (pdf::face_runs) as the canvas draws them at `zoom`, one list per line: each
+  // in the screen font of its face, `x` canvas pixels right of the text's left edge where the
+  // file puts it, `width` its width in the file at that zoom.
+  struct ScreenRun {
+    tk::Arg font;
+    std::string text;
+    double x = 0;
+    double width = 0;
+  };
+  std::vector<std::vector<ScreenRun>> _screen_runs(const quorel::Annotation& a, double zoom);
   void draw_shape_annotation(const quorel::Annotation& annot, double page_offset_x = 0,
                              double page_offset_y = 0);
   // Draws nothing when the picture's file is missing; a grey placeholder of the object's size
