@@ -1,5 +1,7 @@
 #include "ui/button.h"
 
+#include <algorithm>
+
 #include "ui/appearance.h"
 #include "ui/detail.h"
 
@@ -18,12 +20,15 @@ struct Button::ButtonCore : Widget::Core {
     std::string text = resolve_color(
         opts.text_color, opts.fg_color == "transparent" ? "label.text" : "button.text", *this);
     std::string border = resolve_color(opts.border_color, "button.border", *this);
+    // The border, or the colour behind the button, until it has the keyboard focus.
+    std::string ring = opts.border_width > 0 ? border : parent_background();
     interp->call({path, "configure", "-background", face, "-activebackground", hover, "-foreground",
                   text, "-activeforeground", text, "-disabledforeground",
                   resolve_color(opts.text_color_disabled, "button.text_disabled", *this),
-                  "-highlightthickness", opts.border_width, "-highlightbackground", border,
-                  "-highlightcolor", border});
+                  "-highlightthickness", ring_width(), "-highlightbackground", ring,
+                  "-highlightcolor", theme_color("focus.ring")});
   }
+  int ring_width() const { return std::max(opts.border_width, detail::kFocusRing); }
 
   // The classic button measures -width/-height in pixels once it shows an image; the inner
   // area excludes the border ring, the text margin and, drawn by Tk's X11 button only, one more
@@ -34,7 +39,7 @@ struct Button::ButtonCore : Widget::Core {
 #else
     constexpr int kExtra = 2;
 #endif
-    int inset = opts.border_width;
+    int inset = ring_width();
     int pad = opts.anchor == "center" ? 0 : 6;
     // 0 keeps the natural size of the text.
     int w = opts.width > 0 ? std::max(1, opts.width - 2 * inset - 2 * pad - kExtra) : 0;
@@ -63,7 +68,6 @@ Button::Button(const Widget& parent, ButtonOptions o)
                  "-borderwidth", 0,
                  "-pady",        0,
                  "-wraplength",  detail::default_wraplength(interp()),
-                 "-takefocus",   0,
                  "-state",       opts.state == State::disabled ? "disabled" : "normal"});
   core().apply_size();
   core_->restyle();

@@ -10,8 +10,11 @@ struct Canvas::CanvasCore : Widget::Core {
       : Core(i, std::move(p), std::move(parent)), opts(o) {}
   CanvasOptions opts;
   void restyle() override {
-    interp->call(
-        {path, "configure", "-background", resolve_color(opts.fg_color, "frame.top_fg", *this)});
+    const std::string bg = resolve_color(opts.fg_color, "frame.top_fg", *this);
+    interp->call({path, "configure", "-background", bg});
+    if (opts.focusable)
+      interp->call({path, "configure", "-highlightbackground", bg, "-highlightcolor",
+                    theme_color("focus.ring")});
   }
 };
 
@@ -20,7 +23,8 @@ Canvas::Canvas(const Widget& parent, const CanvasOptions& o)
                                           o)) {
   ensure_styles(interp());
   interp().call({"canvas", path(), "-width", o.width, "-height", o.height, "-borderwidth", 0,
-                 "-highlightthickness", 0});
+                 "-highlightthickness", o.focusable ? detail::kFocusRing : 0, "-takefocus",
+                 o.focusable ? "1" : "0"});
   core_->restyle();
 }
 

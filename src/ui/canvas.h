@@ -10,6 +10,8 @@ struct CanvasOptions {
   int width = 200;  // requested pixels
   int height = 200;
   Color fg_color{};  // background; empty: the theme's frame colour, "transparent": the parent's
+  // Taken by Tab and ringed while it has the keyboard focus (the view the keys act on).
+  bool focusable = false;
 };
 
 class Canvas : public Widget {

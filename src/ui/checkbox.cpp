@@ -18,7 +18,8 @@ struct CheckBox::CheckCore : Widget::Core {
                   resolve_color(opts.hover_color, "checkbox.hover", *this), "-foreground", text,
                   "-activeforeground", text, "-disabledforeground",
                   resolve_color(opts.text_color_disabled, "checkbox.text_disabled", *this),
-                  "-selectcolor", box_color()});
+                  "-selectcolor", box_color(), "-highlightbackground", bg, "-highlightcolor",
+                  theme_color("focus.ring")});
   }
 
   // Tk fills the box with the select colour in both states and only adds the tick: an
@@ -61,9 +62,7 @@ CheckBox::CheckBox(const Widget& parent, CheckBoxOptions o)
                  "-borderwidth",
                  0,
                  "-highlightthickness",
-                 0,
-                 "-takefocus",
-                 0,
+                 detail::kFocusRing,
                  "-anchor",
                  "w",
                  "-wraplength",
