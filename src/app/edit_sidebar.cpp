@@ -580,7 +580,9 @@ void EditSidebar::show_floating_toolbar(const quorel::Annotation& record, const 
     if (in_view && !spot.touches(box)) p = kept;
   }
   toolbar_spot_ = ToolbarSpot{record.id, {box.x0, box.y0}, {p.x + scroll.x, p.y + scroll.y}};
-  floating_toolbar_.place({"-x", static_cast<int>(p.x), "-y", static_cast<int>(p.y)});
+  // In the canvas window's pixels, from its outer corner (the focus ring included).
+  floating_toolbar_.place(
+      {"-x", static_cast<int>(p.x), "-y", static_cast<int>(p.y), "-bordermode", "outside"});
   floating_toolbar_.lift();
 }
 

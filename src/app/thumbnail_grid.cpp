@@ -409,6 +409,10 @@ void ThumbnailGrid::set_card(Card& card, size_t entry, int k, double x, double y
     card.struck = rank < 0;
     card.frame.set_fg_color(quorel::color(card.struck ? "danger" : "bg_section"));
     card.count.set_fg_color("transparent");  // takes the frame's new colour
+    card.turn_row.set_fg_color("transparent");
+    // So do the rings of the turn buttons, until one holds the focus.
+    card.turn_left.set_fg_color(card.turn_left.fg_color());
+    card.turn_right.set_fg_color(card.turn_right.fg_color());
     card.strike.set_text(card.struck ? "↺" : "✕");
     card.strike.set_fg_color(quorel::color(card.struck ? "success" : "danger"));
   }

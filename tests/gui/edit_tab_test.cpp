@@ -157,7 +157,9 @@ TEST_F(EditTabTest, LayoutAndLooks) {
   EXPECT_EQ(a.edit_sidebar->sidebar().width(), 250);
   EXPECT_GT(a.canvas.width(), 800);  // the canvas pane takes the rest
   EXPECT_EQ(option(a.canvas, "-background"), quorel::color("bg_dark"));
-  EXPECT_EQ(option(a.canvas, "-highlightthickness"), "0");
+  // The focus ring, in the canvas's own colour until the canvas holds the keyboard.
+  EXPECT_EQ(option(a.canvas, "-highlightthickness"), "2");
+  EXPECT_EQ(option(a.canvas, "-highlightbackground"), quorel::color("bg_dark"));
   EXPECT_EQ(option(a.edit_sidebar->btn_save(), "-background"), "#2E7D32");
   EXPECT_EQ(option(a.edit_sidebar->btn_add_text(), "-background"), "#F57C00");
   EXPECT_EQ(option(a.edit_sidebar->btn_add_text(), "-activebackground"), "#E65100");
