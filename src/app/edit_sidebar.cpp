@@ -8,6 +8,7 @@
 
 #include "app/editor.h"
 #include "app/panel_text.h"
+#include "app/recent_files.h"
 #include "core/canvas_geometry.h"
 #include "core/constants.h"
 #include "core/object_commands.h"
@@ -77,6 +78,23 @@ std::string EditSidebar::section_header_text(const std::string& key, bool expand
   return section_header(editor_.get_t(), key, expanded);
 }
 
+void EditSidebar::fill_recent_menu() {
+  const quorel::TextTable t = editor_.get_t();
+  std::vector<ui::MenuEntry> entries;
+  for (const RecentEntry& e : recent_entries(t)) {
+    entries.push_back({.label = e.label, .muted = !e.present, .command = [this, path = e.path] {
+                         editor_.open_recent_file(path);
+                       }});
+  }
+  if (entries.empty()) entries.push_back({.label = quorel::tr(t, "recent_none"), .muted = true});
+  recent_menu_.set_entries(std::move(entries));
+}
+
+void EditSidebar::show_recent_menu() {
+  fill_recent_menu();
+  recent_menu_.post_below(btn_open_);
+}
+
 std::vector<std::string> EditSidebar::page_number_positions(const quorel::TextTable& t) {
   return {quorel::tr(t, "pos_bottom_left", "bas gauche"),
           quorel::tr(t, "pos_bottom_right", "bas droite"),
@@ -102,9 +120,15 @@ void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
   sidebar_scroll_.grid_columnconfigure(0, {"-weight", 1});
   ui::Widget& col = sidebar_scroll_;
 
-  btn_open_ = ui::Button(col, {.text = labels.add(btn_open_, "open_pdf"),
-                               .command = [this] { editor_.open_pdf_edit(); }});
-  btn_open_.pack(column_entry(20, 10));
+  open_row_ = ui::Frame(col, {.fg_color = "transparent"});
+  open_row_.pack(column_entry(20, 10));
+  btn_recent_ =
+      ui::Button(open_row_, {.text = "▾", .width = 28, .command = [this] { show_recent_menu(); }});
+  btn_recent_.pack({"-side", "right", "-padx", tk::list({2, 0})});
+  btn_open_ = ui::Button(open_row_, {.text = labels.add(btn_open_, "open_pdf"),
+                                     .command = [this] { editor_.open_pdf_edit(); }});
+  btn_open_.pack({"-side", "left", "-fill", "x", "-expand", 1});
+  recent_menu_ = ui::Menu(btn_recent_);
   btn_save_ = ui::Button(col, {.text = labels.add(btn_save_, "save"),
                                .fg_color = "#2E7D32",
                                .state = State::disabled,
@@ -435,6 +459,23 @@ void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
                                editor_.change_zoom(quorel::ZOOM_STEP_BUTTON);
                              }});
   btn_zoom_in_.pack({"-side", "left", "-padx", 5});
+  // The two fits share the row below, half of it each.
+  zoom_fit_row_ = ui::Frame(col, {.fg_color = "transparent"});
+  zoom_fit_row_.pack(column_entry(0, 10));
+  zoom_fit_row_.grid_columnconfigure(0, {"-weight", 1, "-uniform", "fit"});
+  zoom_fit_row_.grid_columnconfigure(1, {"-weight", 1, "-uniform", "fit"});
+  btn_fit_width_ = ui::Button(
+      zoom_fit_row_, {.text = labels.add(btn_fit_width_, "zoom_fit_width", "Pleine largeur"),
+                      .width = 0,
+                      .state = State::disabled,
+                      .command = [this] { editor_.fit_width(); }});
+  btn_fit_width_.grid({"-row", 0, "-column", 0, "-sticky", "ew", "-padx", tk::list({0, 2})});
+  btn_fit_page_ =
+      ui::Button(zoom_fit_row_, {.text = labels.add(btn_fit_page_, "zoom_fit_page", "Page entière"),
+                                 .width = 0,
+                                 .state = State::disabled,
+                                 .command = [this] { editor_.fit_page(); }});
+  btn_fit_page_.grid({"-row", 0, "-column", 1, "-sticky", "ew", "-padx", tk::list({2, 0})});
 }
 
 void EditSidebar::build_floating_toolbar(ui::Frame& pane, LabelTable& labels) {
@@ -715,7 +756,7 @@ void EditSidebar::update_state(bool document_open, size_t selected,
   const bool open = document_open;
   enable({&btn_add_censure_, &btn_save_, &btn_save_as_, &btn_add_text_, &btn_add_rect_,
           &btn_add_circle_, &btn_add_triangle_, &btn_add_line_, &btn_add_image_, &btn_select_mode_,
-          &btn_zoom_in_, &btn_zoom_out_, &btn_add_page_numbers_},
+          &btn_zoom_in_, &btn_zoom_out_, &btn_fit_width_, &btn_fit_page_, &btn_add_page_numbers_},
          open);
   page_combo_.set_state(open ? State::normal : State::disabled);
   btn_search_.set_state(open ? State::normal : State::disabled);

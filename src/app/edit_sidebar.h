@@ -26,6 +26,7 @@
 #include "ui/entry.h"
 #include "ui/frame.h"
 #include "ui/label.h"
+#include "ui/menu.h"
 #include "ui/scrollable_frame.h"
 
 class PDFEditorV10;
@@ -69,6 +70,10 @@ class EditSidebar {
   // Ctrl+G: the keyboard goes to the page chooser, its text selected (nothing without a
   // document).
   void focus_page_chooser();
+  // The recent files menu filled afresh from the preferences (a missing file greyed; a click
+  // on an entry is the editor's `open_recent_file`), then shown under the Open button.
+  void fill_recent_menu();
+  void show_recent_menu();
   // The censor button's colour and label for the mode, in table `t`.
   void show_censor_mode(bool on, const quorel::TextTable& t);
   // The position and format choosers take their entries in table `t` and show the labels of
@@ -117,6 +122,9 @@ class EditSidebar {
   ui::Frame& sidebar() { return sidebar_; }
   ui::ScrollableFrame& sidebar_scroll() { return sidebar_scroll_; }
   ui::Button& btn_open() { return btn_open_; }
+  // "▾" beside the Open button: the recent files in a small menu (`show_recent_menu`).
+  ui::Button& btn_recent() { return btn_recent_; }
+  ui::Menu& recent_menu() { return recent_menu_; }
   ui::Button& btn_save() { return btn_save_; }
   ui::Button& btn_save_as() { return btn_save_as_; }
   ui::Frame& target_page_row() { return target_page_row_; }
@@ -174,6 +182,8 @@ class EditSidebar {
   ui::Button& btn_zoom_out() { return btn_zoom_out_; }
   ui::Button& btn_zoom_in() { return btn_zoom_in_; }
   ui::Label& lbl_zoom() { return lbl_zoom_; }
+  ui::Button& btn_fit_width() { return btn_fit_width_; }
+  ui::Button& btn_fit_page() { return btn_fit_page_; }
 
  private:
   std::string section_header_text(const std::string& key, bool expanded) const;
@@ -181,7 +191,10 @@ class EditSidebar {
   PDFEditorV10& editor_;
   ui::Frame sidebar_;
   ui::ScrollableFrame sidebar_scroll_;
+  ui::Frame open_row_;
   ui::Button btn_open_;
+  ui::Button btn_recent_;
+  ui::Menu recent_menu_;
   ui::Button btn_save_;
   ui::Button btn_save_as_;
   ui::Frame target_page_row_;
@@ -245,6 +258,9 @@ class EditSidebar {
   ui::Button btn_zoom_out_;
   ui::Button btn_zoom_in_;
   ui::Label lbl_zoom_;
+  ui::Frame zoom_fit_row_;
+  ui::Button btn_fit_width_;
+  ui::Button btn_fit_page_;
   ui::Frame floating_toolbar_;
   ui::Frame floating_toolbar_content_;
   ui::Frame float_text_frame_;

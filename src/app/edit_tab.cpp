@@ -81,6 +81,16 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
           .relaid_out = [this] { update_view(); },
       });
 
+  start_screen = std::make_unique<app::StartScreen>(
+      interp, canvas.ops(),
+      app::StartScreen::Hooks{.table = [this] { return get_t(); },
+                              .open = [this](const std::string& path) { open_recent_file(path); }});
+  // The hint stays centred as the window changes size.
+  canvas.bind("<Configure>", [this](const tk::Event&) {
+    if (!state.doc) start_screen->draw();
+    return tk::Flow::proceed;
+  });
+
   // Created after the canvas, so both panels lie above it.
   loading_overlay =
       ui::Frame(canvas_frame, {.fg_color = quorel::color("bg_dark"), .corner_radius = 8});
@@ -115,6 +125,8 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
     // A press on the page view takes the keyboard back from a field of the sidebar (the
     // in-place text field keeps it while it is open).
     if (!gestures->editing_text()) canvas.focus();
+    if (!state.doc && start_screen->press(canvas.ops().canvasx(e.x), canvas.ops().canvasy(e.y)))
+      return tk::Flow::proceed;
     on_mouse_down(e);
     return tk::Flow::proceed;
   });
@@ -127,6 +139,9 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
     return tk::Flow::proceed;
   });
   canvas.bind("<Double-Button-1>", [this](const tk::Event& e) {
+    // Quick presses on two entries of the start screen are two choices.
+    if (!state.doc && start_screen->press(canvas.ops().canvasx(e.x), canvas.ops().canvasy(e.y)))
+      return tk::Flow::proceed;
     on_double_click(e);
     return tk::Flow::proceed;
   });
@@ -155,4 +170,6 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
               [this](const tk::Event&) { return on_scroll_wheel(kWheelUnits, true); });
   for (const char* key : {"<Prior>", "<Next>", "<Home>", "<End>"})
     root.bind(key, [this](const tk::Event& e) { return on_page_key(e.keysym); });
+
+  start_screen->draw();
 }

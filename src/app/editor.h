@@ -12,7 +12,8 @@
 //
 // The class is spread over one .cpp file per area:
 //   shell.cpp       start-up, title, error dialog, start folder, close sequence
-//   open_document.cpp  the open document, the page view's operations, the zoom, scrolling
+//   open_document.cpp  the open document, the page view's operations, scrolling
+//   zoom.cpp        the zoom: steps, 100 %, fitting the view, the point kept under the pointer
 //   drawing.cpp     the records drawn on the canvas
 //   edit_tab.cpp    the edit tab's canvas pane, floating toolbar and bindings
 //   selection.cpp, pointer.cpp, commands.cpp, censor.cpp, numbering.cpp, saving.cpp,
@@ -40,6 +41,7 @@
 #include "app/resource_keeper.h"
 #include "app/search.h"
 #include "app/settings_dialog.h"
+#include "app/start_screen.h"
 #include "app/word_cache.h"
 #include "core/annotation_store.h"
 #include "core/annotations.h"
@@ -258,6 +260,12 @@ class PDFEditorV10 {
   void open_pdf_edit();
   // The same for a file already chosen (the command line, the file manager).
   void open_pdf_path(const std::string& path);
+  // An entry of the recent files (the Open button's menu, the start screen): a file still
+  // there opens as from the dialog, unsaved changes asked about first; a file that is gone
+  // leaves the list, and a warning says so.
+  void open_recent_file(const std::string& path);
+  // The canvas without a document: the hint and the recent files.
+  std::unique_ptr<app::StartScreen> start_screen;
   // The files of the command line, once the window is up: one opens in the editor, which is
   // shown; several are added to the Modify tab, which is shown. A file that cannot be opened
   // shows the usual error dialog.
@@ -267,14 +275,21 @@ class PDFEditorV10 {
   // placeholder until rendered) and their records; the rest come when they scroll in. After an
   // open, a hand-over or a zoom the pages in view are rendered first, behind the loading panel.
   void update_view();
-  // Adds `step` to the zoom when the sum stays within [0.2, 4.0], keeping the part of the
-  // document in view, and rebuilds the view.
+  // Adds `step` to the zoom when the sum (on the grid of thousandths) stays within [0.2, 4.0],
+  // keeping the document point at the view's top-left corner there, and rebuilds the view.
   void change_zoom(double step);
-  // Ctrl+0: the zoom back to 100 % exactly (a step would add its rounding to it).
+  // Ctrl+0: the zoom back to 100 % exactly.
   void reset_zoom();
-  // <Control-MouseWheel>: zooms by ±0.15 and consumes the event when a document is open.
+  // The zoom at which the widest row of pages in view fills the view's width, the view at its
+  // left edge; the zoom at which the page most in view is whole in the view, that page at the
+  // view's top-left corner. Both on the grid, within [0.2, 4.0].
+  void fit_width();
+  void fit_page();
+  // <Control-MouseWheel>: zooms by ±0.15 and consumes the event when a document is open; the
+  // document point under the pointer stays under it.
   tk::Flow on_zoom_wheel(const tk::Event& event);
-  // <Control-Button-4> / <Control-Button-5>: zoom by ±0.15, with or without a document.
+  // <Control-Button-4> / <Control-Button-5>: zoom by ±0.15, with or without a document, the
+  // point under the pointer kept as by the wheel.
   tk::Flow zoom_in(const tk::Event& event = {});
   tk::Flow zoom_out(const tk::Event& event = {});
   // The wheel without Control: scrolls the view, sideways with Shift. `units` is the scroll
@@ -526,6 +541,15 @@ class PDFEditorV10 {
   void _draw_page_records(int page, const quorel::PagePos& pos);
   // The end of a rebuild: selection display, word layer, control states.
   void _finish_render_pass();
+
+  // Zoom (zoom.cpp).
+  // Sets the zoom and rebuilds the view: the document point now under `window` (a point of
+  // the canvas's window) stays under it, or `point` comes under it.
+  void _zoom_to(double zoom, quorel::Point window, std::optional<quorel::PagePoint> point = {});
+  // A step of the zoom (nothing when refused), the point under `window` kept.
+  void _zoom_by(double step, quorel::Point window);
+  // Where `event`'s pointer lies in the canvas's window; its corner for an event of no widget.
+  quorel::Point _pointer_in_canvas(const tk::Event& event);
 
   // Selection display and property panels (selection.cpp).
   // A selection that changed (or, with `always`, the current one) lying wholly on pages out

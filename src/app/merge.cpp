@@ -12,6 +12,7 @@
 #include "core/page_copy.h"
 #include "core/page_layout.h"
 #include "core/theme.h"
+#include "core/utils.h"
 #include "pdf/write.h"
 #include "platform/file_replace.h"
 #include "platform/full_path.h"
@@ -25,17 +26,6 @@ std::string file_name(const std::string& path) {
 
 // The characters a list entry shows at most: the list is 22 average characters wide.
 constexpr size_t kListChars = 24;
-
-// `name` cut in the middle to `most` characters (code points) with "…", so that both its start
-// and its end (the part that tells versions apart) stay readable.
-std::string elide_middle(const std::string& name, size_t most) {
-  std::vector<size_t> starts;  // byte offset of each character
-  for (size_t i = 0; i < name.size(); ++i)
-    if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80) starts.push_back(i);
-  if (starts.size() <= most || most < 3) return name;
-  const size_t head = (most - 1) / 2, tail = most - 1 - head;
-  return name.substr(0, starts[head]) + "…" + name.substr(starts[starts.size() - tail]);
-}
 
 // The folder of a chosen file, for `last_directory`.
 std::string folder_of(const std::string& path) {
@@ -239,7 +229,7 @@ void ModifyTab::_add_paths(const std::vector<std::string>& paths) {
       source.path = path;
       source.password = doc.password();
       for (int i = 0; i < pages; ++i) source.pages_to_keep.insert(i);
-      listbox.append(elide_middle(file_name(path), kListChars));
+      listbox.append(quorel::elide_middle(file_name(path), kListChars));
       sources.push_back(std::move(source));
       quorel::save_preferences({{"last_directory", folder_of(path)}});
     } catch (const std::exception& e) {

@@ -1,5 +1,5 @@
 // The open document and its page view's operations: opening, rebuilding (app::PageView places
-// and renders the pages), the loading panel, the zoom, the scroll bars and the wheel.
+// and renders the pages), the loading panel, the scroll bars and the wheel.
 
 #include <algorithm>
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include "app/merge.h"
 #include "app/password_prompt.h"
 #include "core/constants.h"
+#include "core/recent_files.h"
 #include "core/theme.h"
 #include "pdf/outline.h"
 #include "platform/utf8_path.h"
@@ -52,12 +53,28 @@ void PDFEditorV10::open_pdf_path(const std::string& path) {
     state._file_stamp = stamp;
     _start_without_records();
     quorel::save_preferences(
-        {{"last_directory", platform::utf8_of(platform::path_from_utf8(path).parent_path())}});
+        {{"last_directory", platform::utf8_of(platform::path_from_utf8(path).parent_path())},
+         {quorel::RECENT_FILES_KEY, quorel::recent_files_with(path)}});
   } catch (const std::exception& e) {
     _show_error("err_pdf_open", "Impossible d'ouvrir le PDF.", e.what());
     return;
   }
   if (!repaired.empty()) dialogs.show_warning(text("warning", "Attention"), repaired);
+}
+
+void PDFEditorV10::open_recent_file(const std::string& path) {
+  if (!quorel::recent_file_exists(path)) {
+    quorel::forget_recent_file(path);
+    if (!state.doc) update_view();  // the start screen without it
+    dialogs.show_warning(text("warning", "Attention"),
+                         text("recent_gone",
+                              "Ce fichier n'existe plus ; il est retiré des "
+                              "fichiers récents :") +
+                             "\n" + path);
+    return;
+  }
+  if (!_settle_unsaved_changes()) return;
+  open_pdf_path(path);
 }
 
 void PDFEditorV10::open_command_line_files(const std::vector<std::string>& paths) {
@@ -119,7 +136,10 @@ void PDFEditorV10::update_view() {
   state._annot_images.clear();
   state._picture_cache.begin_pass();
   state._tk_resources.begin_pass();
-  if (!state.doc) return;
+  if (!state.doc) {
+    if (start_screen) start_screen->draw();
+    return;
+  }
   page_view->rebuild(state.zoom_level);
   _finish_render_pass();
 }
@@ -184,37 +204,6 @@ void PDFEditorV10::_show_loading(const std::string& shown) {
 
 void PDFEditorV10::_hide_loading() {
   if (loading_overlay) loading_overlay.place_forget();
-}
-
-// ---- Zoom
-
-void PDFEditorV10::change_zoom(double step) {
-  std::optional<double> next = quorel::zoom_after_step(state.zoom_level, step);
-  if (!next) return;
-  state.zoom_level = *next;
-  update_view();
-}
-
-void PDFEditorV10::reset_zoom() {
-  if (state.zoom_level == 1.0) return;
-  state.zoom_level = 1.0;
-  update_view();
-}
-
-tk::Flow PDFEditorV10::on_zoom_wheel(const tk::Event& event) {
-  if (!state.doc) return tk::Flow::proceed;
-  change_zoom(quorel::wheel_zoom_step(event.delta));
-  return tk::Flow::stop;
-}
-
-tk::Flow PDFEditorV10::zoom_in(const tk::Event&) {
-  change_zoom(quorel::ZOOM_STEP_WHEEL);
-  return tk::Flow::stop;
-}
-
-tk::Flow PDFEditorV10::zoom_out(const tk::Event&) {
-  change_zoom(-quorel::ZOOM_STEP_WHEEL);
-  return tk::Flow::stop;
 }
 
 // ---- Scrolling

@@ -31,28 +31,6 @@ constexpr int kEagerSizes = 500;
 constexpr int kSizesPerStep = 100;
 constexpr int kSizesDelayMs = 50;
 
-std::vector<std::optional<quorel::PageSize>> read_page_sizes(const pdf::Document& doc, int count) {
-  std::vector<std::optional<quorel::PageSize>> sizes(static_cast<size_t>(count));
-  try {
-    // One pass over the page tree for the whole document.
-    std::vector<pdf::PageSize> all = doc.page_sizes();
-    for (size_t i = 0; i < all.size() && i < sizes.size(); ++i)
-      sizes[i] = quorel::PageSize{all[i].width, all[i].height};
-    return sizes;
-  } catch (const std::exception&) {
-    // A damaged page tree: ask page by page, so that one bad page costs only itself.
-  }
-  for (int i = 0; i < count; ++i) {
-    try {
-      pdf::PageSize s = doc.page_size(i);
-      sizes[static_cast<size_t>(i)] = quorel::PageSize{s.width, s.height};
-    } catch (const std::exception&) {
-      sizes[static_cast<size_t>(i)].reset();
-    }
-  }
-  return sizes;
-}
-
 std::string page_tag(int page) {
   return "page_" + std::to_string(page);
 }
@@ -82,7 +60,7 @@ void PageView::set_document(const pdf::Document* doc) {
   sizes_read_ = 0;
   const int count = doc ? doc->page_count() : 0;
   if (count <= kEagerSizes) {
-    if (doc) sizes_ = read_page_sizes(*doc, count);
+    if (doc) sizes_ = doc->readable_page_sizes(0, count);
     sizes_read_ = count;
   } else {
     // The first screens' pages now, the rest laid out like the first page until read.
@@ -95,6 +73,7 @@ void PageView::set_document(const pdf::Document* doc) {
   layout_stale_ = false;
   laid_out_ = false;
   scroll_to_top_ = true;
+  anchor_.reset();
   pass_wanted_ = false;
   failure_reported_ = false;
 }
@@ -119,21 +98,9 @@ bool PageView::drawable(int page) const {
 
 bool PageView::read_sizes(int end) {
   const int first = sizes_read_;
-  try {
-    const std::vector<pdf::PageSize> part = doc_->page_sizes(first, end - first);
-    for (size_t i = 0; i < part.size(); ++i)
-      sizes_[static_cast<size_t>(first) + i] = quorel::PageSize{part[i].width, part[i].height};
-  } catch (const std::exception&) {
-    // A damaged part of the tree: page by page, so that one bad page costs only itself.
-    for (int p = first; p < end; ++p) {
-      try {
-        const pdf::PageSize s = doc_->page_size(p);
-        sizes_[static_cast<size_t>(p)] = quorel::PageSize{s.width, s.height};
-      } catch (const std::exception&) {
-        sizes_[static_cast<size_t>(p)].reset();
-      }
-    }
-  }
+  const std::vector<std::optional<quorel::PageSize>> part =
+      doc_->readable_page_sizes(first, end - first);
+  std::copy(part.begin(), part.end(), sizes_.begin() + first);
   sizes_read_ = end;
   // Every page read once: later work on the whole document (numbering, the hand-over) gets
   // MuPDF's page map again.
@@ -149,6 +116,11 @@ bool PageView::read_sizes(int end) {
 void PageView::read_sizes_step() {
   sizes_job_.reset();
   if (!doc_) return;
+  // The pages the user waits for come first: no step while one is still to be drawn.
+  if (step_job_ || pass_) {
+    sizes_job_ = interp_.after(kSizesDelayMs, [this] { read_sizes_step(); });
+    return;
+  }
   const int count = static_cast<int>(sizes_.size());
   layout_stale_ = read_sizes(std::min(count, sizes_read_ + kSizesPerStep)) || layout_stale_;
   if (sizes_read_ < count) {
@@ -220,6 +192,18 @@ void PageView::rebuild(double zoom) {
     // The part of the document in view stays in view at the new zoom.
     std::optional<std::pair<double, double>> keep;
     if (laid_out_ && !scroll_to_top_) keep = {canvas_.xview().first, canvas_.yview().first};
+    // Or a point of the document stays under the pointer (read before the layout changes).
+    std::optional<quorel::PagePoint> anchored;
+    if (anchor_ && laid_out_ && !scroll_to_top_ && new_zoom) {
+      anchored = anchor_->point ? anchor_->point
+                                : quorel::page_point_at(layout_, zoom_,
+                                                        {canvas_.canvasx(anchor_->window.x),
+                                                         canvas_.canvasy(anchor_->window.y)});
+    }
+    // Sizes read since the last layout: the page under the view's top keeps its place on
+    // the screen, whatever the pages above it turned out to be.
+    std::optional<ViewTop> top;
+    if (laid_out_ && !scroll_to_top_ && !new_zoom) top = view_top(viewport());
     if (laid_out_ && new_zoom) failure_reported_ = false;  // a new zoom tries failed pages again
     zoom_ = zoom;
     layout_stale_ = false;
@@ -241,6 +225,10 @@ void PageView::rebuild(double zoom) {
     if (scroll_to_top_) {
       canvas_.xview({"moveto", 0});
       canvas_.yview({"moveto", 0});
+    } else if (anchored) {
+      scroll_point_to(*anchored, anchor_->window);
+    } else if (top) {
+      keep_view_top(*top);
     } else if (keep) {
       canvas_.xview({"moveto", keep->first});
       canvas_.yview({"moveto", keep->second});
@@ -249,6 +237,7 @@ void PageView::rebuild(double zoom) {
     scroll_to_top_ = false;
     pass_wanted_ = pass_wanted_ || new_zoom;
   }
+  anchor_.reset();
   const Viewport v = viewport();
   update_budget(v);
   const bool short_document = !quorel::renders_in_batches(static_cast<int>(layout_.size()));
@@ -275,6 +264,27 @@ void PageView::rebuild(double zoom) {
   schedule();
   for (int p : near)
     if (cache_.failed(*doc_, p, zoom_)) report_failure(p);
+}
+
+PageView::ViewTop PageView::view_top(const Viewport& v) const {
+  ViewTop a;
+  if (layout_.empty()) return a;
+  // The first page whose row goes below the view's top (the last one past the document's end).
+  auto row = std::upper_bound(row_bottom_.begin(), row_bottom_.end(), v.y0);
+  a.page = static_cast<int>(
+      std::min<std::ptrdiff_t>(row - row_bottom_.begin(), std::ssize(layout_) - 1));
+  const quorel::PagePos& pos = layout_[static_cast<size_t>(a.page)];
+  a.dx = v.x0 - pos.x;
+  a.dy = v.y0 - pos.y;
+  return a;
+}
+
+void PageView::keep_view_top(const ViewTop& a) {
+  if (a.page < 0 || a.page >= std::ssize(layout_)) return;
+  const quorel::PagePos& pos = layout_[static_cast<size_t>(a.page)];
+  const double width = region_.x1 - region_.x0, height = region_.y1 - region_.y0;
+  if (width > 0) canvas_.xview({"moveto", std::max(0.0, pos.x + a.dx - region_.x0) / width});
+  if (height > 0) canvas_.yview({"moveto", std::max(0.0, pos.y + a.dy - region_.y0) / height});
 }
 
 void PageView::place(int page) {
@@ -478,6 +488,31 @@ void PageView::bring_into_view(int page) {
   const Viewport v = viewport();
   if (width > 0 && (pos.x + pos.width < v.x0 || pos.x > v.x1))
     canvas_.xview({"moveto", std::max(0.0, pos.x - quorel::PAGE_SPACING) / width});
+  if (check_job_) {
+    interp_.cancel(*check_job_);
+    check_job_.reset();
+  }
+  check_viewport();
+}
+
+void PageView::anchor_next_zoom(quorel::Point window, std::optional<quorel::PagePoint> point) {
+  anchor_ = ZoomAnchor{window, point};
+}
+
+void PageView::scroll_point_to(const quorel::PagePoint& point, quorel::Point window) {
+  const std::optional<quorel::Point> at = quorel::canvas_point_of(layout_, zoom_, point);
+  if (!at) return;
+  // The view's corner goes to the point less its place in the window; Tk keeps it within the
+  // scroll region.
+  const double width = region_.x1 - region_.x0;
+  const double height = region_.y1 - region_.y0;
+  if (width > 0) canvas_.xview({"moveto", (at->x - window.x - region_.x0) / width});
+  if (height > 0) canvas_.yview({"moveto", (at->y - window.y - region_.y0) / height});
+}
+
+void PageView::show_point_at(const quorel::PagePoint& point, quorel::Point window) {
+  if (!laid_out_) return;
+  scroll_point_to(point, window);
   if (check_job_) {
     interp_.cancel(*check_job_);
     check_job_.reset();

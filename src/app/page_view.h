@@ -30,6 +30,7 @@
 
 #include "app/page_cache.h"
 #include "core/page_layout.h"
+#include "core/zoom_fit.h"
 #include "pdf/document.h"
 #include "tk/canvas.h"
 #include "tk/interp.h"
@@ -51,8 +52,9 @@ class PageView {
     std::function<void()> hide_loading;
     // A page could not be rendered (once per document and zoom).
     std::function<void(int page, const std::string& why)> page_failed;
-    // The sizes of a long document, read after its first screen, differ from those it was laid
-    // out with: the owner rebuilds the view (the part in view stays in view).
+    // The sizes of a long document, read in steps once its first screen is drawn, differ from
+    // those it was laid out with: the owner rebuilds the view, and the page under the view's
+    // top stays where it is on the screen.
     std::function<void()> relaid_out;
   };
 
@@ -77,6 +79,14 @@ class PageView {
   void render_step();
   // Scrolls so that `page` is in view (nothing when it already is).
   void bring_into_view(int page);
+  // The next rebuild at a new zoom scrolls so that the document point now under `window` (a
+  // point of the canvas's window) stays under it, or so that `point` comes under it. Any
+  // rebuild forgets it; without one, the part of the document in view stays in view.
+  void anchor_next_zoom(quorel::Point window, std::optional<quorel::PagePoint> point = {});
+  // Scrolls now so that `point` lies under `window` (as near as the scroll region allows).
+  void show_point_at(const quorel::PagePoint& point, quorel::Point window);
+  // The part of the canvas on screen, in canvas pixels.
+  quorel::Rect visible_area() const { return viewport(); }
 
   const std::vector<quorel::PagePos>& layout() const { return layout_; }
   // The sizes of every page (none for a page whose size cannot be read); finishes reading them
@@ -91,6 +101,8 @@ class PageView {
   // The page's photo at `zoom` from the cache, rendered now when needed; null when it cannot be.
   std::shared_ptr<tk::Photo> image(int page, double zoom);
   bool rendering() const { return step_job_.has_value(); }
+  // The first pages, whose sizes are read (all of them but in a long document just opened).
+  int sizes_read() const { return sizes_read_; }
   bool loading() const { return pass_.has_value(); }
   const PageCache& cache() const { return cache_; }
   PageCache& cache() { return cache_; }
@@ -101,12 +113,21 @@ class PageView {
     std::shared_ptr<tk::Photo> photo;
   };
   using Viewport = quorel::Rect;
+  // A page and where the view's top-left corner is from its own.
+  struct ViewTop {
+    int page = -1;
+    double dx = 0, dy = 0;
+  };
   struct FirstPass {
     int total = 0;  // pages in view to render when it started
     int done = 0;
   };
 
   Viewport viewport() const;
+  // The page under the view's top.
+  ViewTop view_top(const Viewport& v) const;
+  // Scrolls so that its page is where it was from the view's corner.
+  void keep_view_top(const ViewTop& top);
   // Pages that meet `v` grown by `margin` screens, in page order.
   std::vector<int> pages_near(const Viewport& v, double margin) const;
   bool drawable(int page) const;
@@ -123,6 +144,8 @@ class PageView {
   void update_budget(const Viewport& v);
   void end_pass();
   void check_viewport();
+  // Moves the view so that `point` lies under `window`, at the current layout.
+  void scroll_point_to(const quorel::PagePoint& point, quorel::Point window);
   // Reads the sizes of pages [sizes_read_, end); true when one differs from `assumed_`.
   bool read_sizes(int end);
   void read_sizes_step();
@@ -149,6 +172,11 @@ class PageView {
   std::optional<FirstPass> pass_;
   bool pass_wanted_ = false;
   bool failure_reported_ = false;
+  struct ZoomAnchor {
+    quorel::Point window;
+    std::optional<quorel::PagePoint> point;
+  };
+  std::optional<ZoomAnchor> anchor_;
 };
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include "core/atomic_write.h"
 #include "core/burn.h"
 #include "core/config.h"
+#include "core/recent_files.h"
 #include "platform/file_replace.h"
 #include "platform/utf8_path.h"
 
@@ -180,7 +181,8 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
   _autosave_now();  // the records are in the file now: the copy goes (or keeps the Modify list)
   _end_save_loading();
   quorel::save_preferences(
-      {{"last_directory", platform::utf8_of(platform::path_from_utf8(destination).parent_path())}});
+      {{"last_directory", platform::utf8_of(platform::path_from_utf8(destination).parent_path())},
+       {quorel::RECENT_FILES_KEY, quorel::recent_files_with(destination)}});
   std::string message = text("save_success", "Fichier sauvegardé !");
   if (!beyond.empty()) message += "\n" + beyond_pages_note(get_t(), beyond);
   dialogs.show_info(text("success", "Succès"), message);

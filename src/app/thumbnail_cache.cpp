@@ -91,22 +91,31 @@ ThumbnailCache::Opened& ThumbnailCache::open(const KeyPtr& key) {
       key->data ? pdf::Document::open_bytes(key->data)
                 : pdf::Document::open_file(platform::path_from_utf8(key->path), key->password);
   const int count = doc.page_count();
-  std::vector<std::optional<quorel::PageSize>> sizes(static_cast<size_t>(count));
-  try {
-    std::vector<pdf::PageSize> all = doc.page_sizes();
-    for (size_t i = 0; i < all.size() && i < sizes.size(); ++i)
-      sizes[i] = quorel::PageSize{all[i].width, all[i].height};
-  } catch (const std::exception&) {
-    // A damaged page tree: page by page, so that one bad page costs only itself.
-    for (int i = 0; i < count; ++i) {
-      try {
-        const pdf::PageSize s = doc.page_size(i);
-        sizes[static_cast<size_t>(i)] = quorel::PageSize{s.width, s.height};
-      } catch (const std::exception&) {
-      }
-    }
+  Opened opened{std::move(doc),
+                std::vector<std::optional<quorel::PageSize>>(static_cast<size_t>(count))};
+  if (count > kEagerSizes) {
+    // Pages are looked up by walking the tree until all are read: MuPDF's map of the pages
+    // parses every page dictionary first.
+    opened.doc.look_up_pages_by_walking(true);
+    read_sizes(opened, kFirstSizes);
+    opened.assumed = opened.sizes[0].value_or(quorel::PageSize{612, 792});
+  } else {
+    read_sizes(opened, count);
   }
-  return docs_.emplace(key, Opened{std::move(doc), std::move(sizes)}).first->second;
+  return docs_.emplace(key, std::move(opened)).first->second;
+}
+
+bool ThumbnailCache::read_sizes(Opened& opened, int count) {
+  const int first = opened.known;
+  const int end = std::min(static_cast<int>(opened.sizes.size()), first + std::max(0, count));
+  const std::vector<std::optional<quorel::PageSize>> part =
+      opened.doc.readable_page_sizes(first, end - first);
+  std::copy(part.begin(), part.end(), opened.sizes.begin() + first);
+  opened.known = end;
+  // Every page read once: rendering and merging get MuPDF's page map again.
+  if (opened.complete() && first < end && opened.sizes.size() > kEagerSizes)
+    opened.doc.look_up_pages_by_walking(false);
+  return std::any_of(part.begin(), part.end(), [&](const auto& s) { return s != opened.assumed; });
 }
 
 namespace {

@@ -46,11 +46,27 @@ class ThumbnailCache {
     bool operator()(const KeyPtr& a, const KeyPtr& b) const;
   };
   // A source's document, opened once while it is shown, with its page sizes (none for a page
-  // whose size cannot be read).
+  // whose size cannot be read). A long document has only its first pages' sizes read when it
+  // opens (reading them all is most of the time of its first thumbnails); the others count as
+  // the first page's until `read_sizes` has read them.
   struct Opened {
     pdf::Document doc;
     std::vector<std::optional<quorel::PageSize>> sizes;
+    int known = 0;  // the first pages, whose sizes are read
+    quorel::PageSize assumed{612, 792};
+    bool complete() const { return known == static_cast<int>(sizes.size()); }
+    // The size the page is laid out at now.
+    std::optional<quorel::PageSize> size(int page) const {
+      if (page < 0 || page >= static_cast<int>(sizes.size())) return std::nullopt;
+      return page < known ? sizes[static_cast<size_t>(page)] : assumed;
+    }
   };
+  // Documents longer than this open with the sizes of their first kFirstSizes pages only.
+  static constexpr int kEagerSizes = 500;
+  static constexpr int kFirstSizes = 60;
+  // Reads the sizes of the next `count` pages whose size is not read yet; true when one of
+  // them differs from the size it was laid out at.
+  static bool read_sizes(Opened& opened, int count);
 
   ThumbnailCache(tk::Interp& interp, double scale);
 

@@ -20,6 +20,10 @@ int turn_of(const app::ThumbnailGrid::Entry& e, int page) {
 }
 constexpr double kNearScreens = 1;
 constexpr int kStepDelayMs = 1;
+// The sizes a long source opened without: this many pages per step, the first step this long
+// after the grid is shown.
+constexpr int kSizesPerStep = 100;
+constexpr int kSizesDelayMs = 50;
 constexpr const char* kWheelTag = "QuorelThumbnailGrid";
 constexpr const char* kBlankFill = "#5A5A5A";
 constexpr const char* kFailedFill = "#3A3A3A";
@@ -90,7 +94,7 @@ ThumbnailGrid::ThumbnailGrid(ui::Frame& parent, double scale, std::function<void
 }
 
 ThumbnailGrid::~ThumbnailGrid() {
-  for (auto* job : {&step_job_, &check_job_})
+  for (auto* job : {&step_job_, &check_job_, &sizes_job_})
     if (*job) interp_.cancel(**job);
 }
 
@@ -111,7 +115,7 @@ void ThumbnailGrid::show_placeholder(const std::string& text) {
   entries_.clear();
   sizes_.clear();
   rows_.clear();
-  for (auto* job : {&step_job_, &check_job_}) {
+  for (auto* job : {&step_job_, &check_job_, &sizes_job_}) {
     if (*job) interp_.cancel(**job);
     job->reset();
   }
@@ -154,13 +158,14 @@ void ThumbnailGrid::show(std::vector<Entry> entries) {
   }
   cache_.retain(shown);
   std::erase_if(failed_, [&](const auto& f) { return !shown.count(f.first); });
-  for (auto* job : {&step_job_, &check_job_}) {
+  for (auto* job : {&step_job_, &check_job_, &sizes_job_}) {
     if (*job) interp_.cancel(**job);
     job->reset();
   }
   measure();
   lay_out();
   place_near_view();
+  schedule_sizes(kSizesDelayMs);
 }
 
 void ThumbnailGrid::measure() {
@@ -188,6 +193,7 @@ std::pair<int, int> ThumbnailGrid::thumb_size(size_t entry, int k) const {
 void ThumbnailGrid::lay_out() {
   sizes_.clear();
   rows_.clear();
+  sizes_changed_ = false;
   double widest = 0;
   for (size_t e = 0; e < entries_.size(); ++e) {
     std::vector<std::pair<int, int>> sizes;
@@ -198,8 +204,7 @@ void ThumbnailGrid::lay_out() {
     }
     for (int p : entries_[e].pages) {
       std::optional<quorel::PageSize> s;
-      if (opened && p >= 0 && static_cast<size_t>(p) < opened->sizes.size())
-        s = opened->sizes[static_cast<size_t>(p)];
+      if (opened) s = opened->size(p);
       const quorel::PageSize size = s.value_or(quorel::PageSize{612, 792});
       sizes.emplace_back(pdf::rendered_extent(size.width, scale_),
                          pdf::rendered_extent(size.height, scale_));
@@ -558,6 +563,63 @@ void ThumbnailGrid::step() {
   if (!best) return;
   render(*best);
   schedule();
+}
+
+void ThumbnailGrid::schedule_sizes(int delay_ms) {
+  if (sizes_job_) return;
+  const bool unread = std::any_of(entries_.begin(), entries_.end(), [this](const Entry& e) {
+    try {
+      return !cache_.open(e.key).complete();
+    } catch (const std::exception&) {
+      return false;
+    }
+  });
+  if (unread || sizes_changed_) sizes_job_ = interp_.after(delay_ms, [this] { read_sizes_step(); });
+}
+
+void ThumbnailGrid::read_sizes_step() {
+  sizes_job_.reset();
+  // The thumbnails in view and in the margin come first.
+  if (step_job_) {
+    schedule_sizes(kSizesDelayMs);
+    return;
+  }
+  for (const Entry& e : entries_) {
+    ThumbnailCache::Opened* opened = nullptr;
+    try {
+      opened = &cache_.open(e.key);
+    } catch (const std::exception&) {
+      continue;
+    }
+    if (opened->complete()) continue;
+    sizes_changed_ = ThumbnailCache::read_sizes(*opened, kSizesPerStep) || sizes_changed_;
+    schedule_sizes(kStepDelayMs);
+    return;
+  }
+  if (!sizes_changed_ || rows_.empty()) return;
+  // The row under the view's top stays where it is on the screen: found again by its source
+  // and first card, since the cards to a row may change with the widest page.
+  const Viewport v = viewport();
+  auto top = std::lower_bound(rows_.begin(), rows_.end(), v.y0,
+                              [](const Row& r, double y) { return r.y + r.height <= y; });
+  const Row kept = top == rows_.end() ? rows_.back() : *top;
+  const double below = v.y0 - kept.y;
+  lay_out();
+  auto again = std::find_if(rows_.begin(), rows_.end(), [&](const Row& r) {
+    return r.entry == kept.entry && (kept.first < 0 ? r.first < 0
+                                                    : r.first >= 0 && r.first <= kept.first &&
+                                                          kept.first < r.first + columns_);
+  });
+  const auto region = canvas_.ops().scrollregion();
+  const double height = region ? region->y1 - region->y0 : 0;
+  if (again != rows_.end() && height > 0) yview_moveto(std::max(0.0, again->y + below) / height);
+  // Every card moves to its row's new place.
+  for (Card& card : cards_) card.row = card.column = -1;
+  if (check_job_) {
+    interp_.cancel(*check_job_);
+    check_job_.reset();
+  }
+  place_near_view();
 }
 
 // ---- Scrolling

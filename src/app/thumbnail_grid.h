@@ -4,7 +4,8 @@
 // needs (re-flowed when the width changes), so the grid never scrolls sideways unless one card
 // alone is wider than the view. Its cost follows the visible part of the grid, not the page count:
 //  - the layout (rows, their heights, the scroll region) covers every card of every source,
-//    from the page sizes alone;
+//    from the page sizes alone (a long source's late ones taken as its first page's until
+//    they are read, in steps, and the grid laid out again without moving the row in view);
 //  - card and header widgets exist only for the rows in or near the view (one screen around
 //    it), taken from a pool and placed as canvas window items at their place in the grid, so
 //    a grid taller than the X11 window-coordinate limit (32 767 pixels) is reachable whole;
@@ -120,6 +121,8 @@ class ThumbnailGrid {
   void xview_moveto(double fraction);
   void yview_moveto(double fraction);
   bool rendering() const { return step_job_.has_value(); }
+  // Sizes of a long source are still to be read (see the layout above).
+  bool reading_sizes() const { return sizes_job_.has_value(); }
 
  private:
   struct Row {
@@ -148,6 +151,11 @@ class ThumbnailGrid {
   void render(Card& card);
   void schedule();
   void step();
+  // Reads the page sizes a long source opened without, a part per step once the thumbnails
+  // wanted are drawn; when all are read and some differ, lays the grid out again with the row
+  // under the view's top where it was.
+  void schedule_sizes(int delay_ms);
+  void read_sizes_step();
   void on_view(ui::Scrollbar& bar, const std::vector<std::string>& args);
   // Scrolls the card showing (src_idx, page_idx) wholly into view.
   void reveal(std::pair<int, int> target);
@@ -183,7 +191,8 @@ class ThumbnailGrid {
   std::vector<std::pair<ThumbnailCache::KeyPtr, int>> failed_;  // pages that cannot be drawn
   bool has_failed(const ThumbnailCache::KeyPtr& key, int page) const;
   bool shown(const ThumbnailCache::KeyPtr& key, int page) const;
-  std::optional<tk::TimerId> step_job_, check_job_;
+  std::optional<tk::TimerId> step_job_, check_job_, sizes_job_;
+  bool sizes_changed_ = false;  // sizes read since the layout differ from those it used
 };
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "core/config.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -138,6 +139,22 @@ bool Preferences::compress_on_save() const {
   return !(v.is_boolean() && !v.get<bool>());
 }
 
+std::vector<std::string> Preferences::recent_files() const {
+  std::vector<std::string> list;
+  if (!values.is_object()) return list;
+  const auto it = values.find(RECENT_FILES_KEY);
+  if (it == values.end() || !it->is_array()) return list;
+  for (const ordered_json& entry : *it) {
+    if (list.size() == RECENT_FILES_MAX) break;
+    if (!entry.is_string()) continue;
+    const std::string& path = entry.get_ref<const std::string&>();
+    if (path.empty() || path.size() > RECENT_FILE_MAX_BYTES || path.find('\0') != std::string::npos)
+      continue;
+    if (std::find(list.begin(), list.end(), path) == list.end()) list.push_back(path);
+  }
+  return list;
+}
+
 fs::path home_dir() {
 #ifdef _WIN32
   if (const wchar_t* p = _wgetenv(L"USERPROFILE"); p && *p) return fs::path(p);
@@ -224,6 +241,8 @@ Preferences load_preferences() {
         const auto it = file->find(key);
         if (it != file->end()) prefs.values[key] = *it;
       }
+      if (const auto it = file->find(RECENT_FILES_KEY); it != file->end())
+        prefs.values[RECENT_FILES_KEY] = *it;
     }
   } catch (...) {
     prefs.values = DEFAULTS();
@@ -244,6 +263,10 @@ void save_preferences(const nlohmann::json& entries) noexcept {
         if (it == entries.end()) continue;
         ordered_json value(*it);
         if (serialisable(value)) values[key] = std::move(value);
+      }
+      if (const auto it = entries.find(RECENT_FILES_KEY); it != entries.end()) {
+        ordered_json value(*it);
+        if (serialisable(value)) values[RECENT_FILES_KEY] = std::move(value);
       }
     }
     // The one atomic write of the program: a link to the file stays a link, and the file keeps

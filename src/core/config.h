@@ -1,5 +1,6 @@
 #pragma once
-// The preferences store: eleven named values in `preferences.json` under the per-user folder.
+// The preferences store: eleven named values in `preferences.json` under the per-user folder,
+// and the list of recent files, a key that a file written before it simply lacks.
 //
 // Reading never fails: a missing, unreadable or malformed file gives the defaults. Storing
 // never reports anything: a folder or file that cannot be written is ignored.
@@ -9,17 +10,26 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace quorel {
 
 // The eleven keys with their defaults, in the order they are written to the file.
 const nlohmann::ordered_json& DEFAULTS();
 
+// The optional key of the documents last opened or saved in the editor: a list of UTF-8 paths,
+// most recent first. The file comes from outside, so the reader bounds what it takes: at most
+// `RECENT_FILES_MAX` entries, each a text of at most `RECENT_FILE_MAX_BYTES`.
+inline constexpr const char* RECENT_FILES_KEY = "recent_files";
+inline constexpr std::size_t RECENT_FILES_MAX = 10;
+inline constexpr std::size_t RECENT_FILE_MAX_BYTES = 32 * 1024;
+
 // A preferences record: the stored values laid over the defaults, as they were read. Keys that
 // nobody writes go back to the file exactly as they were; the typed readers give the default
 // for a value of the wrong kind or out of range, for this run only.
 struct Preferences {
-  nlohmann::ordered_json values;  // all eleven keys, in the order of DEFAULTS
+  nlohmann::ordered_json values;  // all eleven keys, in the order of DEFAULTS, then the
+                                  // recent files when the file holds them
 
   std::string language() const;
   std::string theme() const;
@@ -30,6 +40,10 @@ struct Preferences {
   std::string default_tab() const;
   std::optional<std::string> last_directory() const;  // none when null, empty or not a text
   bool compress_on_save() const;                      // true unless stored as false
+  // The stored list's usable entries in their order: texts, not empty, without NUL, not too
+  // long, each once, the first RECENT_FILES_MAX of them. Empty when the key is absent or is not
+  // a list.
+  std::vector<std::string> recent_files() const;
 };
 
 // `CONFIG_DIR`: `~/.config/quorel` (on Windows `%LOCALAPPDATA%\Quorel`).
@@ -44,7 +58,8 @@ std::filesystem::path config_file();
 // Reads the file afresh at every call.
 Preferences load_preferences();
 
-// Stores the given entries (a JSON object; keys other than the eleven are dropped), keeping
+// Stores the given entries (a JSON object; keys other than the eleven and the recent files are
+// dropped), keeping
 // every other stored value, and rewrites the whole file. Never throws, reports nothing.
 void save_preferences(const nlohmann::json& entries) noexcept;
 

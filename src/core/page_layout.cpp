@@ -41,13 +41,21 @@ std::string page_label_text(int index, int total) {
 }
 
 std::optional<double> zoom_after_step(double zoom, double step) {
-  const double next = zoom + step;
+  // The sum on the grid of thousandths, so that steps of 0.2 and 0.15 add up exactly and the
+  // bounds are reached (0.2 + 0.2 + 0.2 + 0.2 + 0.2 is 1.0, not 1.0000000000000002).
+  const double next = std::round((zoom + step) * 1000) / 1000;
   if (next >= ZOOM_MIN && next <= ZOOM_MAX) return next;
   return std::nullopt;
 }
 
 std::string zoom_label(double zoom) {
-  return std::to_string(static_cast<long long>(std::trunc(zoom * 100))) + "%";
+  // A zoom on the grid is the double nearest its thousandths (1.15 is 1.149999…): its
+  // percentage is read from them, so 1.15 shows 115%; any other zoom is truncated.
+  const double percent = zoom * 100;
+  const double tenths = std::round(percent * 10);
+  const double shown = std::abs(percent * 10 - tenths) < 1e-6 ? tenths / 10 : percent;
+  if (!std::isfinite(shown)) return "100%";
+  return std::to_string(static_cast<long long>(std::floor(shown + 1e-9))) + "%";
 }
 
 double wheel_zoom_step(int delta) {

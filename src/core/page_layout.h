@@ -31,11 +31,13 @@ Point page_label_position(const PagePos& page);
 // The label text of page `index` (from 0) of `total`: "2/3" for the second of three.
 std::string page_label_text(int index, int total);
 
-// The zoom after adding `step` to `zoom`, or none when the sum as computed lies outside
-// [ZOOM_MIN, ZOOM_MAX] (both included). Repeated addition is intended: from 1.0, fourteen steps
-// of 0.2 reach 3.8 and the fifteenth sum exceeds 4.0.
+// The zoom after adding `step` to `zoom`, rounded to the grid of thousandths, or none when that
+// sum lies outside [ZOOM_MIN, ZOOM_MAX] (both included). Repeated addition is intended: a zoom
+// off the grid (a stored preference) is rounded at its first step; from 1.0, fifteen steps of
+// 0.2 reach exactly 4.0 and four of −0.2 exactly 0.2; from 1.15 steps of −0.2 stop at 0.35.
 std::optional<double> zoom_after_step(double zoom, double step);
-// The zoom label: the integer part of zoom × 100 and "%" (1.15 gives "114%").
+// The zoom label: the integer part of zoom × 100 and "%", a zoom on the grid read from its
+// thousandths (1.15 gives "115%", 1.999 "199%"). A zoom that is not finite shows "100%".
 std::string zoom_label(double zoom);
 // The wheel's step: +0.15 for a delta above 0, −0.15 otherwise (a delta of 0 zooms out).
 double wheel_zoom_step(int delta);

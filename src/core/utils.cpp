@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 
 namespace quorel {
 
@@ -30,6 +31,15 @@ std::array<double, 3> hex_to_rgb(const std::string& color) {
     at += 2;
   }
   return rgb;
+}
+
+std::string elide_middle(const std::string& text, std::size_t most) {
+  std::vector<std::size_t> starts;  // byte offset of each character
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+  if (starts.size() <= most || most < 3) return text;
+  const std::size_t head = (most - 1) / 2, tail = most - 1 - head;
+  return text.substr(0, starts[head]) + "…" + text.substr(starts[starts.size() - tail]);
 }
 
 Point canvas_to_pdf(double canvas_x, double canvas_y, const PagePos& page_pos, double zoom) {

@@ -338,6 +338,25 @@ std::vector<PageSize> Document::page_sizes(int first, int count) const {
   return sizes;
 }
 
+std::vector<std::optional<PageSize>> Document::readable_page_sizes(int first, int count) const {
+  std::vector<std::optional<PageSize>> out(static_cast<size_t>(std::max(0, count)));
+  try {
+    const std::vector<PageSize> part = page_sizes(first, count);
+    std::copy(part.begin(), part.end(), out.begin());
+    return out;
+  } catch (const std::exception&) {
+    // Read again page by page below.
+  }
+  for (int i = 0; i < count; ++i) {
+    try {
+      out[static_cast<size_t>(i)] = page_size(first + i);
+    } catch (const std::exception&) {
+      out[static_cast<size_t>(i)].reset();
+    }
+  }
+  return out;
+}
+
 void Document::look_up_pages_by_walking(bool on) const {
   call([&](fz_context* c) { pdf_set_page_tree_cache(c, doc_, on ? 0 : 1); });
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,9 @@ class Document {
   // reads only what those pages need, for a long document read in parts. Throws Error for a
   // range outside the document or a damaged tree.
   std::vector<PageSize> page_sizes(int first, int count) const;
+  // The same, with none for a page whose size cannot be read: a damaged part of the tree costs
+  // only its own pages, each then read alone.
+  std::vector<std::optional<PageSize>> readable_page_sizes(int first, int count) const;
   // While on, every page lookup walks the page tree's counts to its page. MuPDF otherwise builds
   // a map of all pages at the first lookup, which parses every page dictionary first: 76 ms for
   // a 2415-page manual, before its first screen can show. A view that reads a long document in

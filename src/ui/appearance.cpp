@@ -3,6 +3,7 @@
 #include <map>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "tk/interp.h"
 #include "ui/detail.h"
@@ -47,6 +48,7 @@ const std::map<std::string, std::pair<std::string, std::string>>& blue_theme() {
       {"dropdown.fg", {"gray90", "gray20"}},
       {"dropdown.hover", {"gray75", "gray28"}},
       {"dropdown.text", {"gray10", "#DCE4EE"}},
+      {"menu.text_muted", {"gray40", "gray62"}},
       {"scrollbar.button", {"gray55", "gray41"}},
       {"scrollbar.hover", {"gray40", "gray53"}},
       {"segmented.fg", {"#979DA2", "gray29"}},
@@ -111,6 +113,20 @@ const std::string& theme_color(const std::string& role) {
   return g_dark ? pair.second : pair.first;
 }
 
+quorel::Rgb rgb_of(tk::Interp& interp, const std::string& color) {
+  const std::vector<std::string> v = interp.call_list({"winfo", "rgb", ".", color});
+  if (v.size() != 3) throw tk::Error("not a colour: " + color);
+  return {std::stod(v[0]) / 65535.0, std::stod(v[1]) / 65535.0, std::stod(v[2]) / 65535.0};
+}
+
+std::string disabled_text_on(tk::Interp& interp, const std::string& face,
+                             const std::string& preferred) {
+  const quorel::Rgb under = rgb_of(interp, face), text = rgb_of(interp, preferred);
+  if (quorel::contrast_ratio(text, under) >= DISABLED_TEXT_CONTRAST) return preferred;
+  // A little above the bound, so that the rounding to "#RRGGBB" keeps it.
+  return quorel::rgb_hex(quorel::readable_on(text, under, DISABLED_TEXT_CONTRAST + 0.1));
+}
+
 void ensure_styles(tk::Interp& interp) {
   const std::string mode = appearance_mode();
   if (interp.call({"info", "exists", "::quorel_ui_mode"}) == "1" &&
@@ -118,6 +134,14 @@ void ensure_styles(tk::Interp& interp) {
     return;
   }
   interp.call({"set", "::quorel_ui_mode", mode});
+  // Tk allocates a widget's default font before the one it is given, and frees it again when
+  // no widget holds it: each label, button or entry made paid a font match (fontconfig's sort,
+  // a third of a millisecond). Two widgets that are never shown hold the defaults for the
+  // window's life.
+  if (interp.call({"winfo", "exists", ".quorel_default_font"}) != "1") {
+    interp.call({"label", ".quorel_default_font", "-font", "TkDefaultFont"});
+    interp.call({"label", ".quorel_text_font", "-font", "TkTextFont"});
+  }
   interp.call({"ttk::style", "theme", "use", "clam"});
   const std::string& bg = theme_color("window.bg");
   const std::string& text = theme_color("label.text");

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "core/theme.h"
+
 namespace tk {
 class Interp;
 }
@@ -27,6 +29,14 @@ bool dark_mode();
 // The theme's colour for a role such as "button.fg" in the current mode. Throws
 // std::out_of_range for an unknown role.
 const std::string& theme_color(const std::string& role);
+
+// The colour Tk shows for `color` (a name or "#RRGGBB"). Throws tk::Error for an unknown name.
+quorel::Rgb rgb_of(tk::Interp& interp, const std::string& color);
+// The text colour of a control that is off, over `face`: `preferred` made readable there
+// (a contrast of at least DISABLED_TEXT_CONTRAST).
+inline constexpr double DISABLED_TEXT_CONTRAST = 4.5;
+std::string disabled_text_on(tk::Interp& interp, const std::string& face,
+                             const std::string& preferred);
 
 // Sets up the clam ttk theme and the option database of `interp` for the current mode; done
 // by the widgets themselves when the first one is created, again at each mode change.

@@ -13,22 +13,35 @@ struct Button::ButtonCore : Widget::Core {
   ButtonOptions opts;
 
   void restyle() override {
+    const bool see_through = opts.fg_color == "transparent";
     std::string face = resolve_color(opts.fg_color, "button.fg", *this);
     std::string hover = resolve_color(opts.hover_color, "button.hover", *this);
     // On a see-through face the theme's button text (light on blue) would vanish against a
     // light window: such a button takes the label text colour.
-    std::string text = resolve_color(
-        opts.text_color, opts.fg_color == "transparent" ? "label.text" : "button.text", *this);
+    std::string text =
+        resolve_color(opts.text_color, see_through ? "label.text" : "button.text", *this);
     std::string border = resolve_color(opts.border_color, "button.border", *this);
+    std::string text_off =
+        resolve_color(opts.text_color_disabled,
+                      see_through ? "label.text_disabled" : "button.text_disabled", *this);
+    if (opts.state == State::disabled) {
+      // Off: the face fades toward what lies under it, and the text stays readable on it
+      // (a grey on a bright orange face could hardly be read).
+      if (!see_through)
+        face = quorel::rgb_hex(
+            quorel::mix(rgb_of(*interp, face), rgb_of(*interp, parent_background()), kFaceFade));
+      text_off = disabled_text_on(*interp, face, text_off);
+    }
     // The border, or the colour behind the button, until it has the keyboard focus.
     std::string ring = opts.border_width > 0 ? border : parent_background();
     interp->call({path, "configure", "-background", face, "-activebackground", hover, "-foreground",
-                  text, "-activeforeground", text, "-disabledforeground",
-                  resolve_color(opts.text_color_disabled, "button.text_disabled", *this),
+                  text, "-activeforeground", text, "-disabledforeground", text_off,
                   "-highlightthickness", ring_width(), "-highlightbackground", ring,
                   "-highlightcolor", theme_color("focus.ring")});
   }
   int ring_width() const { return std::max(opts.border_width, detail::kFocusRing); }
+  // How far a disabled button's face goes toward its parent's background.
+  static constexpr double kFaceFade = 0.55;
 
   // The classic button measures -width/-height in pixels once it shows an image; the inner
   // area excludes the border ring, the text margin and, drawn by Tk's X11 button only, one more
@@ -115,8 +128,11 @@ void Button::set_font(const Font& f) {
 }
 
 void Button::set_state(State s) {
-  core().opts.state = s == State::disabled ? State::disabled : State::normal;
-  configure({"-state", detail::state_name(core().opts.state)});
+  const State next = s == State::disabled ? State::disabled : State::normal;
+  if (next == core().opts.state) return;
+  core().opts.state = next;
+  configure({"-state", detail::state_name(next)});
+  core_->restyle();
 }
 
 State Button::state() const {

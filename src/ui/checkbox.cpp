@@ -14,12 +14,14 @@ struct CheckBox::CheckCore : Widget::Core {
   void restyle() override {
     std::string bg = resolve_color(opts.background, "frame.top_fg", *this);
     std::string text = resolve_color(opts.text_color, "checkbox.text", *this);
-    interp->call({path, "configure", "-background", bg, "-activebackground",
-                  resolve_color(opts.hover_color, "checkbox.hover", *this), "-foreground", text,
-                  "-activeforeground", text, "-disabledforeground",
-                  resolve_color(opts.text_color_disabled, "checkbox.text_disabled", *this),
-                  "-selectcolor", box_color(), "-highlightbackground", bg, "-highlightcolor",
-                  theme_color("focus.ring")});
+    interp->call(
+        {path, "configure", "-background", bg, "-activebackground",
+         resolve_color(opts.hover_color, "checkbox.hover", *this), "-foreground", text,
+         "-activeforeground", text, "-disabledforeground",
+         disabled_text_on(*interp, bg,
+                          resolve_color(opts.text_color_disabled, "checkbox.text_disabled", *this)),
+         "-selectcolor", box_color(), "-highlightbackground", bg, "-highlightcolor",
+         theme_color("focus.ring")});
   }
 
   // Tk fills the box with the select colour in both states and only adds the tick: an

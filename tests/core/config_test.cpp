@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/recent_files.h"
 #include "platform/utf8_path.h"
 #include "posix_shim.h"
 #include "support/default_preferences.h"
@@ -314,4 +315,86 @@ TEST_F(Preferences, InitialDirIsTheStoredFolderElseHome) {
 
   unsetenv(kHome);
   EXPECT_TRUE(quorel::home_dir().is_absolute());
+}
+
+// The recent files: each opening puts its file first, once, whatever name it comes by; the
+// list keeps ten, goes to the file after the eleven keys and comes back as stored.
+TEST_F(Preferences, RecentFilesKeepTheLastTenMostRecentFirstOnceEach) {
+  fs::create_directories(home_ / "docs");
+  std::vector<std::string> names;
+  for (int i = 0; i < 12; ++i) {
+    const fs::path p = home_ / "docs" / ("d" + std::to_string(i) + ".pdf");
+    write_file(p, "%PDF");
+    names.push_back(platform::utf8_of(p));
+    save_preferences({{"recent_files", quorel::recent_files_with(names.back())}});
+  }
+  const std::vector<std::string> last_ten(names.rbegin(), names.rbegin() + 10);
+  EXPECT_EQ(load_preferences().recent_files(), last_ten);
+
+  // The same files again, by other names: the same text, a detour through "..", a hard link.
+  const fs::path link = home_ / "link.pdf";
+  fs::create_hard_link(platform::path_from_utf8(names[5]), link);
+  for (const std::string& again :
+       {names[3], platform::utf8_of(home_ / "docs" / ".." / "docs" / "d4.pdf"),
+        platform::utf8_of(link)}) {
+    save_preferences({{"recent_files", quorel::recent_files_with(again)}});
+  }
+  const std::vector<std::string> got = load_preferences().recent_files();
+  const std::vector<std::string> expected = {platform::utf8_of(link),
+                                             names[4],
+                                             names[3],
+                                             names[11],
+                                             names[10],
+                                             names[9],
+                                             names[8],
+                                             names[7],
+                                             names[6],
+                                             names[2]};
+  EXPECT_EQ(got, expected);
+
+  // Written last, as a list of texts; the other keys as they were.
+  const std::string text = read_file(file());
+  EXPECT_GT(text.find("\"recent_files\": ["), text.find("\"compress_on_save\""));
+  EXPECT_EQ(ordered_json::parse(text)["recent_files"], ordered_json(expected));
+  quorel::forget_recent_file(names[4]);
+  EXPECT_EQ(load_preferences().recent_files().size(), 9u);
+  EXPECT_EQ(load_preferences().recent_files()[1], names[3]);
+}
+
+// The list is outside input: what is not a usable entry is read around, what is not a list
+// gives none, and the next opening stores a clean list. Nobody else rewrites it.
+TEST_F(Preferences, ADamagedRecentFilesValueCannotBreakTheList) {
+  std::vector<std::string> many;
+  for (int i = 0; i < 10000; ++i) many.push_back("/p/" + std::to_string(i) + ".pdf");
+  struct Case {
+    const char* name;
+    ordered_json stored;
+    std::vector<std::string> read;
+  };
+  const std::vector<Case> cases = {
+      {"a text", "/a.pdf", {}},
+      {"an object", {{"0", "/a.pdf"}}, {}},
+      {"a number", 7, {}},
+      {"null", nullptr, {}},
+      {"mixed kinds",
+       ordered_json::array(
+           {1, nullptr, "/a.pdf", ordered_json::array({"/b.pdf"}), "", true, "/a.pdf", "/c.pdf"}),
+       {"/a.pdf", "/c.pdf"}},
+      {"ten thousand entries", many, std::vector<std::string>(many.begin(), many.begin() + 10)},
+      {"a huge text", ordered_json::array({std::string(200000, 'x'), "/a.pdf"}), {"/a.pdf"}},
+      {"a NUL inside", ordered_json::array({std::string("/a\0b.pdf", 8), "/b.pdf"}), {"/b.pdf"}},
+  };
+  const std::string fresh = platform::utf8_of(home_ / "new.pdf");
+  for (const Case& c : cases) {
+    write_file(file(), ordered_json{{"language", "en"}, {"recent_files", c.stored}}.dump());
+    EXPECT_EQ(load_preferences().recent_files(), c.read) << c.name;
+    save_preferences({{"window_width", 1400}});
+    EXPECT_EQ(ordered_json::parse(read_file(file()))["recent_files"], c.stored) << c.name;
+    save_preferences({{"recent_files", quorel::recent_files_with(fresh)}});
+    std::vector<std::string> after{fresh};
+    for (const std::string& p : c.read)
+      if (after.size() < 10) after.push_back(p);
+    EXPECT_EQ(load_preferences().recent_files(), after) << c.name;
+    EXPECT_EQ(load_preferences().language(), "en") << c.name;
+  }
 }

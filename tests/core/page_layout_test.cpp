@@ -55,32 +55,77 @@ TEST(PageLayout, Labels) {
 
 namespace {
 
-// Steps the zoom from 1.0 until a step is refused; returns the labels of the accepted steps.
-std::vector<std::string> zoom_labels(double step) {
+// Applies `steps` from `start` (a refused step leaves the zoom as it was); returns the label
+// after each step and the zoom at the end.
+std::pair<std::vector<std::string>, double> zoom_labels(double start,
+                                                        const std::vector<double>& steps) {
   std::vector<std::string> labels;
-  double zoom = 1.0;
-  while (auto next = zoom_after_step(zoom, step)) {
-    zoom = *next;
+  double zoom = start;
+  for (double step : steps) {
+    if (auto next = zoom_after_step(zoom, step)) zoom = *next;
     labels.push_back(zoom_label(zoom));
   }
-  return labels;
+  return {labels, zoom};
+}
+
+std::vector<double> times(int n, double step) {
+  return std::vector<double>(static_cast<size_t>(n), step);
 }
 
 }  // namespace
 
-TEST(PageLayout, ZoomStepsByRepeatedAddition) {
-  const auto up = zoom_labels(ZOOM_STEP_BUTTON);
-  ASSERT_EQ(up.size(), 14u);
-  EXPECT_EQ(std::vector<std::string>(up.begin(), up.begin() + 6),
-            (std::vector<std::string>{"120%", "140%", "160%", "179%", "199%", "219%"}));
-  EXPECT_EQ(up.back(), "380%");
-  EXPECT_EQ(zoom_labels(-ZOOM_STEP_BUTTON), (std::vector<std::string>{"80%", "60%", "40%", "20%"}));
-  EXPECT_EQ(zoom_labels(wheel_zoom_step(-120)),
-            (std::vector<std::string>{"85%", "70%", "54%", "39%", "24%"}));
-  EXPECT_EQ(zoom_label(*zoom_after_step(1.0, wheel_zoom_step(120))), "114%");
-  EXPECT_EQ(wheel_zoom_step(0), -ZOOM_STEP_WHEEL);
-  EXPECT_EQ(zoom_after_step(3.9, 0.1), 4.0);  // bounds included
+TEST(PageLayout, ZoomStepsAddUpExactlyWithinTheBounds) {
+  const double b = ZOOM_STEP_BUTTON, w = ZOOM_STEP_WHEEL;
+  struct Case {
+    const char* name;
+    double start;
+    std::vector<double> steps;
+    std::vector<std::string> labels;
+    double end;  // exactly
+  };
+  const Case cases[] = {
+      {"five + from 100 %", 1.0, times(5, b), {"120%", "140%", "160%", "180%", "200%"}, 2.0},
+      {"- down to 20 % and refused below",
+       1.0,
+       times(5, -b),
+       {"80%", "60%", "40%", "20%", "20%"},
+       0.2},
+      {"+ up to 400 % and refused above", 3.4, times(4, b), {"360%", "380%", "400%", "400%"}, 4.0},
+      {"wheel down", 1.0, times(6, -w), {"85%", "70%", "55%", "40%", "25%", "25%"}, 0.25},
+      {"wheel up", 3.7, times(3, w), {"385%", "400%", "400%"}, 4.0},
+      // Mixed steps come back to where they started.
+      {"wheel then buttons and back",
+       1.0,
+       {w, b, b, -w, -b, -b},
+       {"115%", "135%", "155%", "140%", "120%", "100%"},
+       1.0},
+      // After a wheel step the buttons' grid is offset: - stops at 35 %.
+      {"wheel up then - to the bottom",
+       1.0,
+       {w, -b, -b, -b, -b, -b},
+       {"115%", "95%", "75%", "55%", "35%", "35%"},
+       0.35},
+      // A stored zoom off the grid is rounded by its first step.
+      {"stored 123.456 %", 1.23456, {b, -b}, {"143%", "123%"}, 1.235},
+      {"the last fraction of a bound", 3.9, {0.1}, {"400%"}, 4.0},
+  };
+  for (const Case& c : cases) {
+    const auto [labels, end] = zoom_labels(c.start, c.steps);
+    EXPECT_EQ(labels, c.labels) << c.name;
+    EXPECT_EQ(end, c.end) << c.name;
+  }
+  // Every sum of steps is exact: 1.0 + 15 × 0.2 is accepted as 4.0, 1.0 + 20 × 0.15 too.
+  EXPECT_EQ(zoom_labels(1.0, times(16, b)).second, 4.0);
+  EXPECT_EQ(zoom_labels(1.0, times(21, w)).second, 4.0);
+  EXPECT_EQ(zoom_labels(1.0, times(20, w)).first.at(18), "385%");
+  EXPECT_EQ(wheel_zoom_step(120), w);
+  EXPECT_EQ(wheel_zoom_step(0), -w);  // a delta of 0 zooms out
+  // The label of a zoom off the grid is its integer part.
   EXPECT_EQ(zoom_label(1.0), "100%");
+  EXPECT_EQ(zoom_label(1.23456), "123%");
+  EXPECT_EQ(zoom_label(1.9999), "199%");
+  EXPECT_EQ(zoom_label(1.999), "199%");
+  EXPECT_EQ(zoom_label(1.15), "115%");
 }
 
 TEST(PageLayout, RenderBatches) {

@@ -138,6 +138,11 @@ const std::vector<std::string> ALL_KEYS = {"title",
                                            "search_hits",
                                            "search_on_pages",
                                            "bookmarks",
+                                           "start_hint",
+                                           "recent_files",
+                                           "recent_none",
+                                           "recent_missing_mark",
+                                           "recent_gone",
                                            "shortcut_next_tab",
                                            "beyond_pages_note",
                                            "place_hidden_layers",
@@ -162,6 +167,8 @@ const std::vector<std::string> ALL_KEYS = {"title",
                                            "shortcut_zoom_in",
                                            "shortcut_zoom_out",
                                            "shortcut_zoom_reset",
+                                           "zoom_fit_width",
+                                           "zoom_fit_page",
                                            "label_colon",
                                            "shortcut_previous_tab",
                                            "password_title",
@@ -228,7 +235,7 @@ TextTable laid_over(TextTable base, const TextTable& members) {
 
 TEST(BuiltinTexts, BothTablesHoldTheSameKeys) {
   const std::set<std::string> expected(ALL_KEYS.begin(), ALL_KEYS.end());
-  ASSERT_EQ(expected.size(), 182u);
+  ASSERT_EQ(expected.size(), 189u);
   ASSERT_EQ(TRANSLATIONS().size(), 2u);
   for (const char* lang : {"fr", "en"}) {
     const TextTable& table = TRANSLATIONS().at(lang);

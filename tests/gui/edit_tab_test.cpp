@@ -5,6 +5,10 @@
 
 #include "core/theme.h"
 #include "harness.h"
+#include "platform/utf8_path.h"
+#include "ui/appearance.h"
+#include "view_helpers.h"
+#include "widget_tree.h"
 
 namespace gui_test {
 namespace {
@@ -160,6 +164,12 @@ TEST_F(EditTabTest, LayoutAndLooks) {
   // The focus ring, in the canvas's own colour until the canvas holds the keyboard.
   EXPECT_EQ(option(a.canvas, "-highlightthickness"), "2");
   EXPECT_EQ(option(a.canvas, "-highlightbackground"), quorel::color("bg_dark"));
+  // The faces as they show enabled (disabled ones fade: DisabledButtonsStayReadable).
+  for (ui::Button* b : {&a.edit_sidebar->btn_save(), &a.edit_sidebar->btn_add_text(),
+                        &a.edit_sidebar->btn_add_censure(), &a.edit_sidebar->btn_select_mode(),
+                        &a.edit_sidebar->btn_add_rect(), &a.edit_sidebar->btn_add_image(),
+                        &a.edit_sidebar->btn_delete_obj()})
+    b->set_state(ui::State::normal);
   EXPECT_EQ(option(a.edit_sidebar->btn_save(), "-background"), "#2E7D32");
   EXPECT_EQ(option(a.edit_sidebar->btn_add_text(), "-background"), "#F57C00");
   EXPECT_EQ(option(a.edit_sidebar->btn_add_text(), "-activebackground"), "#E65100");
@@ -185,6 +195,45 @@ TEST_F(EditTabTest, LayoutAndLooks) {
             option(a.edit_sidebar->btn_open(), "-foreground"));
   EXPECT_EQ(option(a.edit_sidebar->lbl_thickness(), "-foreground"),
             option(a.edit_sidebar->btn_open(), "-foreground"));
+}
+
+// Every disabled button and check box of the window, in the dark and the light appearance,
+// shows a text that reads on its face (a contrast of at least 4.5 to 1); a button's face fades
+// from its own.
+TEST_F(EditTabTest, DisabledButtonsStayReadable) {
+  for (const char* theme : {"dark", "light"}) {
+    SCOPED_TRACE(theme);
+    write_prefs(std::string(R"({"language": "fr", "theme": ")") + theme + R"("})");
+    PDFEditorV10& a = start_app();
+    for (ui::Button* b : {&a.edit_sidebar->btn_toggle_shapes(), &a.edit_sidebar->btn_toggle_prop()})
+      b->invoke();  // every section open
+    pump();
+    std::vector<std::string> disabled;
+    for (const std::string& w : widget_tree(*interp, ".")) {
+      const std::string kind = interp->call({"winfo", "class", w});
+      if ((kind == "Button" || kind == "Checkbutton") &&
+          interp->call({w, "cget", "-state"}) == "disabled")
+        disabled.push_back(w);
+    }
+    ASSERT_GE(disabled.size(), 20u);  // the add, save, zoom and property buttons at least
+    for (const std::string& w : disabled) {
+      const quorel::Rgb text =
+          ui::rgb_of(*interp, interp->call({w, "cget", "-disabledforeground"}));
+      const quorel::Rgb face = ui::rgb_of(*interp, interp->call({w, "cget", "-background"}));
+      EXPECT_GE(quorel::contrast_ratio(text, face), 4.5)
+          << w << " " << interp->call({w, "cget", "-text"});
+    }
+    // The orange Text button: faded while off, its own orange once a document is open.
+    ui::Button& add_text = a.edit_sidebar->btn_add_text();
+    EXPECT_NE(option(add_text, "-background"), "#F57C00");
+    testpdf::TempDir dir;
+    dialogs.open_file_answers.push_back(platform::utf8_of(write_pages(dir / "one.pdf", 1)));
+    click_button(a.edit_sidebar->btn_open().path());
+    pump();
+    ASSERT_TRUE(a.state.doc);
+    EXPECT_EQ(option(add_text, "-background"), "#F57C00");
+    app.reset();
+  }
 }
 
 TEST_F(EditTabTest, SectionTogglesShowAndHideTheirContent) {

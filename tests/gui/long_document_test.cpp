@@ -309,6 +309,94 @@ TEST_F(LongDocumentTest, LateSizesOfALongDocumentMoveItsPagesToTheirPlace) {
   EXPECT_EQ(a.shown_page_image(598)->width(), pdf::rendered_extent(300, 1));
 }
 
+// Pages of many sizes, the first ones alike: the document is laid out like them and the other
+// sizes are read in steps once the first screen is drawn. All the while the page under the
+// view's top stays where it is on the screen, also through a zoom in the middle of the reading,
+// and at the end every page has its true place. A document opened in the middle of the reading
+// gets its own sizes, none of the first's.
+TEST_F(LongDocumentTest, SizesArrivingMoveNothingInView) {
+  PDFEditorV10& a = start();
+  struct Kind {
+    int count;
+    quorel::PageSize first;  // the first 40 pages
+    std::vector<quorel::PageSize> others;
+  };
+  const Kind kinds[] = {
+      {900, {612, 792}, {{300, 400}, {842, 595}, {200, 900}, {612, 792}, {500, 250}, {420, 640}}},
+      {700, {300, 400}, {{612, 792}, {150, 150}, {700, 300}}},
+  };
+  auto size_of = [](const Kind& k, int i) {
+    return i < 40 ? k.first : k.others[static_cast<size_t>(i) % k.others.size()];
+  };
+  auto write = [&](const Kind& k, const std::string& name) {
+    std::vector<testpdf::Page> list;
+    for (int i = 0; i < k.count; ++i) {
+      const quorel::PageSize s = size_of(k, i);
+      list.push_back(testpdf::text_page({"P" + std::to_string(i + 1)}, s.width, s.height));
+    }
+    testpdf::write_file(dir / name, testpdf::build_pdf(list));
+    return (dir / name).string();
+  };
+  const std::string first = write(kinds[0], "mixed.pdf"), second = write(kinds[1], "other.pdf");
+  const auto open_now = [&](const std::string& path) {
+    dialogs.open_file_answers.push_back(path);
+    click_button(a.edit_sidebar->btn_open().path());
+  };
+  // The distance of `page` below the view's top, at every turn of the loop until `done`: it
+  // never changes.
+  const auto stays_put = [&](int page, const std::function<bool()>& done) {
+    const auto offset = [&] { return a.page_positions().at(page).y - a.canvas.ops().canvasy(0); };
+    const double before = offset();
+    double moved = 0;
+    const bool ended = run_until(*interp, [&] {
+      moved = std::max(moved, std::abs(offset() - before));
+      return done();
+    });
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(moved, 0) << "page " << page;
+    EXPECT_TRUE(in_view(page)) << page;
+  };
+  const auto has_true_layout = [&](const Kind& k) {
+    std::vector<quorel::PageSize> sizes;
+    for (int i = 0; i < k.count; ++i) sizes.push_back(size_of(k, i));
+    const quorel::PageLayout want = quorel::layout_pages(sizes, a.state.zoom_level);
+    ASSERT_EQ(a.page_positions().size(), want.pages.size());
+    int wrong = 0;
+    for (size_t i = 0; i < want.pages.size(); ++i)
+      wrong += a.page_positions()[i] == want.pages[i] ? 0 : 1;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(a.canvas.ops().scrollregion()->y1, want.scroll_region.y1);
+  };
+
+  open_now(first);
+  const int count = kinds[0].count;
+  ASSERT_LT(a.page_view->sizes_read(), count);
+  a.page_view->bring_into_view(300);  // a page whose size is not read yet
+  stays_put(300, [&] { return a.page_view->sizes_read() > 200; });
+  ASSERT_LT(a.page_view->sizes_read(), count);
+  a.state.zoom_level = 1.5;
+  a.update_view();
+  const std::vector<int> shown = a.page_view->pages_in_view();
+  ASSERT_FALSE(shown.empty());
+  stays_put(shown.front(), [&] { return a.page_view->sizes_read() == count; });
+  has_true_layout(kinds[0]);
+  settle(*interp, a);
+  EXPECT_EQ(a.shown_page_image(shown.front())->width(),
+            pdf::rendered_extent(size_of(kinds[0], shown.front()).width, 1.5));
+
+  // Opened while the first one's sizes are being read.
+  a.state.zoom_level = 1.0;
+  a.update_view();
+  open_now(first);
+  ASSERT_TRUE(run_until(*interp, [&] { return a.page_view->sizes_read() > 40; }));
+  ASSERT_LT(a.page_view->sizes_read(), count);
+  open_now(second);
+  ASSERT_TRUE(run_until(*interp, [&] { return a.page_view->sizes_read() == kinds[1].count; }));
+  settle(*interp, a);
+  has_true_layout(kinds[1]);
+  EXPECT_EQ(a.canvas.ops().yview().first, 0);
+}
+
 // The objects drawn over the pages placed are those of the list as it stands, through edits
 // that change it in every way (delete, paste, a drag, undo and redo of each) on a long
 // document with objects on every page: none missing, none left over, none on another page.

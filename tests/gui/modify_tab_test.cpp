@@ -10,6 +10,7 @@
 #include "core/theme.h"
 #include "modify_fixture.h"
 #include "pdf/render.h"
+#include "view_helpers.h"
 
 namespace gui_test {
 namespace {
@@ -488,6 +489,62 @@ TEST_F(ModifyTest, AThousandPageSourceCostsWhatIsOnScreen) {
   pump();
   EXPECT_FALSE(t.sources[0].pages_to_keep.count(999));
   EXPECT_EQ(t.sources[0].pages_to_keep.size(), 998u);
+}
+
+// A long source opens with the sizes of its first pages only; its other cards are laid out
+// like them until the rest are read, in steps. Then the grid takes their true sizes, and the
+// row under the view's top stays where it is on the screen all the while.
+TEST_F(ModifyTest, ALongSourcesLateSizesMoveNoCardInView) {
+  const quorel::PageSize late[] = {{400, 300}, {612, 1000}, {300, 300}};
+  std::vector<testpdf::Page> list;
+  for (int i = 0; i < 800; ++i) {
+    const quorel::PageSize s = i < 100 ? quorel::PageSize{612, 792} : late[i % 3];
+    list.push_back(testpdf::text_page({"L" + std::to_string(i + 1)}, s.width, s.height));
+  }
+  testpdf::write_file(dir / "mixed.pdf", testpdf::build_pdf(list));
+  add({(dir / "mixed.pdf").string()});
+  ModifyTab& t = tab();
+  ASSERT_TRUE(t.grid->reading_sizes());
+  const auto region_height = [&] {
+    return tk::to_double(interp->call_list({t.grid->canvas_path(), "cget", "-scrollregion"}).at(3));
+  };
+  const double before = region_height();
+  t.grid->bring_into_view(0, 400);
+  // The distance of page 400's card below the view's top.
+  const auto offset = [&] {
+    for (const auto& c : cards())
+      if (c.page_idx == 400)
+        return tk::to_double(interp->call_list({t.grid->canvas_path(), "coords", c.item}).at(1)) -
+               tk::to_double(interp->call({t.grid->canvas_path(), "canvasy", 0}));
+    ADD_FAILURE() << "page 400 has no card";
+    return 0.0;
+  };
+  const double shown = offset();
+  double moved = 0;
+  ASSERT_TRUE(run_until(*interp, [&] {
+    moved = std::max(moved, std::abs(offset() - shown));
+    return !t.grid->reading_sizes();
+  }));
+  EXPECT_EQ(moved, 0);
+  // Each card row of the late pages took the height of its tallest thumbnail.
+  const auto height_of = [&](int page) {
+    return pdf::rendered_extent(page < 100 ? 792 : late[page % 3].height, THUMB_SCALE);
+  };
+  double grown = 0;
+  const int columns = t.grid->columns();
+  for (int k = 0; k < 800; k += columns) {
+    int tallest = 0;
+    for (int j = k; j < std::min(800, k + columns); ++j) tallest = std::max(tallest, height_of(j));
+    grown += tallest - pdf::rendered_extent(792, THUMB_SCALE);
+  }
+  EXPECT_EQ(region_height() - before, grown);
+  settle_grid();
+  for (const auto& c : cards()) {
+    if (c.page_idx != 400) continue;
+    ASSERT_FALSE(c.pending);
+    const std::string image = option(c.image, "-image");
+    EXPECT_EQ(tk::to_int(interp->call({"image", "height", image})), height_of(400));
+  }
 }
 
 // For looking at the tab: QUOREL_SCREENSHOT=/path/shot.png.

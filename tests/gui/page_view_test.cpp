@@ -426,26 +426,27 @@ TEST_F(PageViewTest, FailingPagesDoNotStopThePass) {
 TEST_F(PageViewTest, ZoomButtonsStepByTwentyPercentWithinBounds) {
   PDFEditorV10& a = start();
   open(write_pages(dir / "one.pdf", 1, 100, 100));
-  const char* labels[] = {"120%", "140%", "160%", "179%", "199%", "219%"};
-  for (int i = 0; i < 14; ++i) {
+  const char* labels[] = {"120%", "140%", "160%", "180%", "200%", "220%"};
+  for (int i = 0; i < 15; ++i) {
     click_zoom(true);
     if (i < 6) {
       EXPECT_EQ(zoom_text(), labels[i]);
     }
   }
-  EXPECT_EQ(zoom_text(), "380%");
-  EXPECT_NEAR(a.state.zoom_level, 3.8, 1e-9);
+  EXPECT_EQ(zoom_text(), "400%");
+  EXPECT_EQ(a.state.zoom_level, 4.0);
   EXPECT_EQ(a.shown_page_image(0)->width(), pdf::rendered_extent(100, a.state.zoom_level));
-  click_zoom(true);  // 4.0000000000000018 > 4.0
-  EXPECT_EQ(zoom_text(), "380%");
+  click_zoom(true);  // 4.2 > 4.0
+  EXPECT_EQ(zoom_text(), "400%");
 
   a.state.zoom_level = 1.0;
   a.update_view();
   for (int i = 0; i < 4; ++i) click_zoom(false);
   EXPECT_EQ(zoom_text(), "20%");
+  EXPECT_EQ(a.state.zoom_level, 0.2);
   click_zoom(false);
   EXPECT_EQ(zoom_text(), "20%");
-  EXPECT_NEAR(a.state.zoom_level, 0.2, 1e-9);
+  EXPECT_EQ(a.state.zoom_level, 0.2);
   EXPECT_EQ(a.page_view->cache().size(), 1u);
 }
 
@@ -458,20 +459,21 @@ TEST_F(PageViewTest, ControlWheelZoomsByFifteenPercent) {
   EXPECT_DOUBLE_EQ(a.state.zoom_level, 1.15);
   EXPECT_EQ(zoom_text(), "100%");
   interp->generate(a.canvas_frame.path(), "<Control-Button-5>", {"-x", 5, "-y", 5});
-  EXPECT_DOUBLE_EQ(a.state.zoom_level, 1.0);
+  EXPECT_EQ(a.state.zoom_level, 1.0);
 
   open(write_pages(dir / "one.pdf", 1, 100, 100));
   wheel(120);
-  EXPECT_EQ(zoom_text(), "114%");
+  EXPECT_EQ(zoom_text(), "115%");
   a.state.zoom_level = 1.0;
-  for (const char* label : {"85%", "70%", "54%", "39%", "24%"}) {
+  for (const char* label : {"85%", "70%", "55%", "40%", "25%"}) {
     wheel(0);  // a delta of 0 zooms out
     EXPECT_EQ(zoom_text(), label);
   }
+  EXPECT_EQ(a.state.zoom_level, 0.25);
   wheel(-120);
-  EXPECT_EQ(zoom_text(), "24%");
+  EXPECT_EQ(zoom_text(), "25%");
   interp->generate(a.canvas.path(), "<Control-Button-4>", {"-x", 50, "-y", 50});
-  EXPECT_EQ(zoom_text(), "39%");
+  EXPECT_EQ(zoom_text(), "40%");
 }
 
 // A real document with objects of every kind, for looking at: QUOREL_SCREENSHOT_DIR=folder.

@@ -64,8 +64,17 @@ TEST_F(WidgetsTest, ButtonColoursSizeStateAndCommand) {
   b.invoke();
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(state_of(b), "disabled");
-  EXPECT_EQ(option(b, "-background"), "black");  // a disabled button keeps its face
+  // A disabled button's face fades toward its parent's colour and its text stays readable on
+  // it; enabled, it shows its own face again.
+  auto rgb = [&](const std::string& option_name) {
+    return ui::rgb_of(*interp, option(b, option_name));
+  };
+  const quorel::Rgb parent = ui::rgb_of(*interp, "#1a1a1a");
+  EXPECT_LT(quorel::contrast_ratio(rgb("-background"), parent),
+            quorel::contrast_ratio(ui::rgb_of(*interp, "black"), parent));
+  EXPECT_GE(quorel::contrast_ratio(rgb("-disabledforeground"), rgb("-background")), 4.5);
   b.set_state(ui::State::normal);
+  EXPECT_EQ(option(b, "-background"), "black");
   b.set_fg_color("#C62828");
   b.invoke();
   EXPECT_EQ(runs, 2);
