@@ -128,6 +128,7 @@ void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
   btn_open_ = ui::Button(open_row_, {.text = labels.add(btn_open_, "open_pdf"),
                                      .command = [this] { editor_.open_pdf_edit(); }});
   btn_open_.pack({"-side", "left", "-fill", "x", "-expand", 1});
+  btn_recent_.lift();  // Tab reaches it after the Open button on its left
   recent_menu_ = ui::Menu(btn_recent_);
   btn_save_ = ui::Button(col, {.text = labels.add(btn_save_, "save"),
                                .fg_color = "#2E7D32",
@@ -621,9 +622,7 @@ void EditSidebar::show_floating_toolbar(const quorel::Annotation& record, const 
     if (in_view && !spot.touches(box)) p = kept;
   }
   toolbar_spot_ = ToolbarSpot{record.id, {box.x0, box.y0}, {p.x + scroll.x, p.y + scroll.y}};
-  // In the canvas window's pixels, from its outer corner (the focus ring included).
-  floating_toolbar_.place(
-      {"-x", static_cast<int>(p.x), "-y", static_cast<int>(p.y), "-bordermode", "outside"});
+  floating_toolbar_.place({"-x", static_cast<int>(p.x), "-y", static_cast<int>(p.y)});
   floating_toolbar_.lift();
 }
 

@@ -161,9 +161,7 @@ TEST_F(EditTabTest, LayoutAndLooks) {
   EXPECT_EQ(a.edit_sidebar->sidebar().width(), 250);
   EXPECT_GT(a.canvas.width(), 800);  // the canvas pane takes the rest
   EXPECT_EQ(option(a.canvas, "-background"), quorel::color("bg_dark"));
-  // The focus ring, in the canvas's own colour until the canvas holds the keyboard.
-  EXPECT_EQ(option(a.canvas, "-highlightthickness"), "2");
-  EXPECT_EQ(option(a.canvas, "-highlightbackground"), quorel::color("bg_dark"));
+  EXPECT_EQ(option(a.canvas, "-highlightthickness"), "0");
   // The faces as they show enabled (disabled ones fade: DisabledButtonsStayReadable).
   for (ui::Button* b : {&a.edit_sidebar->btn_save(), &a.edit_sidebar->btn_add_text(),
                         &a.edit_sidebar->btn_add_censure(), &a.edit_sidebar->btn_select_mode(),

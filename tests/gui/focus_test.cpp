@@ -67,6 +67,19 @@ class FocusTest : public ModifyTest {
       out.push_back(tk::to_int(c));
     return out;
   }
+  // The sides of the ring shown over canvas `w`'s edges: frames of a colour apart from its own.
+  int canvas_ring(const std::string& w) {
+    const auto bg = rgb(interp->call({w, "cget", "-background"}));
+    int sides = 0;
+    for (const std::string& c : interp->call_list({"winfo", "children", w}))
+      if (interp->call({"winfo", "manager", c}) == "place" &&
+          interp->call({"winfo", "viewable", c}) == "1" &&
+          rgb(interp->call({c, "cget", "-background"})) != bg &&
+          std::min(tk::to_int(interp->call({"winfo", "width", c})),
+                   tk::to_int(interp->call({"winfo", "height", c}))) >= 2)
+        ++sides;
+    return sides;
+  }
   // Why the focused control `w` does not show the focus; empty when it does.
   std::string why_focus_not_shown(const std::string& w) {
     if (interp->call({"focus"}) != w) return "does not hold the focus";
@@ -85,6 +98,7 @@ class FocusTest : public ModifyTest {
       if (ring == look("-fieldbackground", nullptr)) return "its border has the field's colour";
       return "";
     }
+    if (cls == "Canvas") return canvas_ring(w) >= 4 ? "" : "no ring over its edges";
     const int thickness = tk::to_int(interp->call({w, "cget", "-highlightthickness"}));
     if (thickness < (cls == "Entry" ? 1 : 2)) return "no ring";
     const auto ring = rgb(interp->call({w, "cget", "-highlightcolor"}));
@@ -153,6 +167,12 @@ TEST_F(FocusTest, TabWalksTheEditorTopToBottomThenThePagesAndShowsWhereItIs) {
     pump();
     EXPECT_EQ(press_tab(), a.canvas.path());
     EXPECT_EQ(press_tab(true), seen[seen.size() - 2]) << "Shift+Tab goes back";
+    interp->call({"focus", "-force", a.canvas.path()});
+    pump();
+    EXPECT_EQ(why_focus_not_shown(a.canvas.path()), "");
+    interp->call({"focus", "-force", s.btn_open().path()});
+    pump();
+    EXPECT_EQ(canvas_ring(a.canvas.path()), 0) << "the ring goes with the focus";
   }
 }
 

@@ -244,13 +244,12 @@ TEST_F(SelectionTest, ToolbarSitsAboveTheObjectAndStaysInsideTheCanvas) {
             th = a.edit_sidebar->floating_toolbar().req_height();
   tk::BBox b = box_of(s.id);
   auto [x, y] = toolbar_xy();
-  // The toolbar is placed in the canvas window's pixels, the boxes are in canvas coordinates.
-  const double sx0 = a.canvas.ops().canvasx(0), sy0 = a.canvas.ops().canvasy(0);
-  EXPECT_EQ(x, static_cast<int>((b.x0 + b.x1) / 2 - sx0 - tw / 2.0));
+  EXPECT_EQ(x, static_cast<int>((b.x0 + b.x1) / 2 - tw / 2.0));
   // Over a shape it stands 8 pixels above the rotation handle's circle and leaves it free.
-  EXPECT_EQ(y, static_cast<int>(b.y0 - sy0 - 22 - 8 - th - 8));
+  EXPECT_EQ(y, static_cast<int>(b.y0 - 22 - 8 - th - 8));
   ASSERT_EQ(rotation().size(), 1u);
   const std::vector<double> o = rotation()[0].coords;  // a copy: rotation() returns a temporary
+  const double sx0 = a.canvas.ops().canvasx(0), sy0 = a.canvas.ops().canvasy(0);
   const bool overlaps =
       x < o[2] - sx0 && o[0] - sx0 < x + tw && y < o[3] - sy0 && o[1] - sy0 < y + th;
   EXPECT_FALSE(overlaps) << "toolbar " << x << "," << y << " " << tw << "x" << th;
