@@ -66,10 +66,10 @@ if(MUPDF_SYSTEM_LIBS)
 endif()
 
 # The built MuPDF is kept outside the build tree, in the vendored-library cache, in a folder
-# named after everything its build depends on: the tarball, the fixes applied to it, the build
-# script, the arguments (a sanitizer build gets a folder of its own), the compiler and the
-# system libraries it is built against. Other build trees and fresh clones reuse it; any change
-# builds a new folder beside it.
+# named after everything its build depends on: the tarball, the patch series applied to it
+# (third_party/mupdf/patches), the build script, the arguments (a sanitizer build gets a folder
+# of its own), the compiler and the system libraries it is built against. Other build trees and
+# fresh clones reuse it; any change builds a new folder beside it.
 if(DEFINED ENV{QUOREL_CACHE_DIR})
   set(_cache_default $ENV{QUOREL_CACHE_DIR})
 elseif(DEFINED ENV{XDG_CACHE_HOME})
@@ -80,12 +80,25 @@ else()
   set(_cache_default ${CMAKE_BINARY_DIR}/vendor-cache)
 endif()
 set(QUOREL_VENDOR_CACHE ${_cache_default} CACHE PATH "Where the vendored libraries are kept once built")
-set(_mupdf_fixes ${CMAKE_CURRENT_LIST_DIR}/mupdf_extract.cmake)
 set(_mupdf_script ${CMAKE_CURRENT_LIST_DIR}/../scripts/build-mupdf.sh)
+set(_mupdf_apply ${CMAKE_CURRENT_LIST_DIR}/../scripts/apply-patches.sh)
+set(_mupdf_patches ${CMAKE_CURRENT_LIST_DIR}/../third_party/mupdf/patches)
 cmake_path(NORMAL_PATH _mupdf_script)
+cmake_path(NORMAL_PATH _mupdf_apply)
+cmake_path(NORMAL_PATH _mupdf_patches)
+# The fixes are the patch series: the series, every patch file by name and contents (one the
+# series does not name stops the build) and the script that applies them.
+file(GLOB _mupdf_patch_files CONFIGURE_DEPENDS ${_mupdf_patches}/*.patch)
+set(_mupdf_fixes ${_mupdf_patches}/series ${_mupdf_patch_files} ${_mupdf_apply})
+set(_mupdf_fixes_text)
+foreach(f ${_mupdf_fixes})
+  file(SHA256 ${f} _sum)
+  cmake_path(GET f FILENAME _name)
+  string(APPEND _mupdf_fixes_text "${_name} ${_sum}\n")
+endforeach()
+string(SHA256 _mupdf_fixes_sum "${_mupdf_fixes_text}")
 # A change of the fixes or of the script configures again, and so names another folder.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_mupdf_fixes} ${_mupdf_script})
-file(SHA256 ${_mupdf_fixes} _mupdf_fixes_sum)
 file(SHA256 ${_mupdf_script} _mupdf_script_sum)
 execute_process(COMMAND ${MUPDF_CC} --version OUTPUT_VARIABLE _mupdf_cc_version ERROR_QUIET)
 if(NOT _mupdf_cc_version)

@@ -5,7 +5,8 @@
 #
 #   build-mupdf.sh ENTRY TARBALL SHA256 LIB_DEST GOAL... -- MAKE [MAKE_ARGUMENT...]
 #
-# ENTRY receives the patched sources (mupdf-VERSION/: headers, resources, third-party headers)
+# ENTRY receives the sources with third_party/mupdf/patches applied (mupdf-VERSION/: headers,
+# resources, third-party headers)
 # and out/ (libmupdf.a, libmupdf-third.a, mutool when a goal is `tools`); the object files are
 # removed. MAKE is the make program, under which an outer make shares its job slots.
 set -euo pipefail
@@ -24,8 +25,10 @@ shift
 build() {
   local tmp=${!#} src
   local make_command=("${@:1:$#-1}")
-  cmake -DTARBALL="$tarball" -DSHA256="$sha256" -DDEST="$tmp" -P "$here/../cmake/mupdf_extract.cmake"
+  echo "$sha256  $tarball" | sha256sum --quiet -c - || { echo "$tarball: checksum mismatch" >&2; return 1; }
+  tar -xf "$tarball" -C "$tmp"
   src=$(echo "$tmp"/mupdf-*)
+  bash "$here/apply-patches.sh" "$src" "$here/../third_party/mupdf/patches"
   "${make_command[@]}" -C "$src" OUT="$tmp/out" "${goals[@]}"
   find "$tmp/out" -name '*.o' -delete
 }

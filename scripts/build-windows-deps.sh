@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Cross-builds the libraries that Debian does not package for mingw-w64 (Tcl, Tk, pixman) from
 # the tarballs in third_party/. They are built once into a folder of the vendored-library cache
-# (scripts/lib.sh: vendored_cache), named after the tarballs' checksums, this script (which holds
-# the build flags and pixman's fixes) and the cross-compilers' versions; PREFIX (default
-# build-windows/deps) is made a link to that folder, and PREFIX.key holds its name.
+# (scripts/lib.sh: vendored_cache), named after the tarballs' checksums, their patch series
+# (third_party/NAME/patches, pixman's), this script (which holds the build flags) and the
+# cross-compilers' versions; PREFIX (default build-windows/deps) is made a link to that folder,
+# and PREFIX.key holds its name.
 set -euo pipefail
 
 # Variables given to an outer make (WIN_DIR=…) would reach Tcl's and Tk's makefiles, which use
@@ -27,19 +28,33 @@ key=$({
   echo "windows deps cache 1"
   for t in "${tarballs[@]}"; do sha256sum "$root/third_party/$t" | cut -d' ' -f1; done
   sha256sum "${BASH_SOURCE[0]}" | cut -d' ' -f1
+  # The patch series, each patch by its name and contents, and the script that applies them.
+  for t in "${tarballs[@]}"; do
+    series=$root/third_party/${t%%/*}/patches/series
+    [ -f "$series" ] || continue
+    sha256sum "$series" | cut -d' ' -f1
+    sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$series" | while read -r p; do
+      echo "$p $(sha256sum "${series%/series}/$p" | cut -d' ' -f1)"
+    done
+  done
+  sha256sum "$root/scripts/apply-patches.sh" | cut -d' ' -f1
   $host-gcc --version
   $host-gcc-posix --version
   meson --version
 } | sha256sum | cut -c1-20)
 entry="$(vendored_cache)/windows-deps-$key"
 
-# Builds one library from its tarball in $work/NAME, its log beside it. (build_NAME runs as a
-# condition, where -e does not hold: each chains its steps with &&.)
+# Builds one library from its tarball in $work/NAME, with its patch series applied when it has
+# one, its log beside it. (build_NAME runs as a condition, where -e does not hold: each chains
+# its steps with &&.)
 build_one() {
   local name=$1 tarball=$2
   echo "== building $name for Windows"
   mkdir -p "$work/$name"
   tar -xf "$root/third_party/$tarball" -C "$work/$name" --strip-components=1
+  if [ -f "$root/third_party/$name/patches/series" ]; then
+    bash "$root/scripts/apply-patches.sh" "$work/$name" "$root/third_party/$name/patches"
+  fi
   "build_$name" "$work/$name" >"$work/$name.log" 2>&1 ||
     { tail -40 "$work/$name.log" >&2; echo "building $name failed (log: $work/$name.log)" >&2; return 1; }
 }
@@ -69,11 +84,8 @@ build_tk() {
 }
 
 build_pixman() {
+  # Debian 12's meson is 1.0: third_party/pixman/patches makes pixman's build files read by it.
   cd "$1" || return 1
-  # Debian 12's meson is 1.0: it reads meson_options.txt (not meson.options) and takes one C
-  # standard, not a list. Nothing else of 1.3 is needed.
-  cp meson.options meson_options.txt || return 1
-  sed -i -e "s/meson_version : '>= 1.3.0'/meson_version : '>= 1.0.0'/" -e "s/c_std=gnu99,c99/c_std=gnu99/" meson.build || return 1
   cat >cross.txt <<EOF
 [binaries]
 c = '$host-gcc-posix'

@@ -1,11 +1,12 @@
 # A one-page PDF showing a word in Helvetica, written object by object with its
 # cross-reference table: the file the Windows checks open, save and merge.
 #   python3 scripts/one_page_pdf.py PATH [WORD]   (WORD: "Bonjour" by default)
+# `drawing` is more of the page's content, drawn after the word.
 import sys
 
 
-def write(path, word=b"Bonjour"):
-    content = b"BT /F1 24 Tf 72 700 Td (" + word + b") Tj ET"
+def write(path, word=b"Bonjour", drawing=b""):
+    content = b"BT /F1 24 Tf 72 700 Td (" + word + b") Tj ET" + (b"\n" + drawing if drawing else b"")
     objects = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] "
                b"/Resources << /Font << /F1 4 0 R >> >> /Contents 5 0 R >>",

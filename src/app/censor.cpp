@@ -58,7 +58,7 @@ void CensorMode::add_layer(const std::vector<int>& pages) {
   tk::Canvas c = editor_.canvas.ops();
   // Above the pages that came in below the layer already there.
   if (!pages.empty()) c.raise(kWordTag);
-  const double z = editor_.state.zoom_level;
+  const double z = editor_.state.view_zoom();
   const tk::Args options{"-fill", "", "-outline", "", "-tags", kWordTag};
   const LayoutData& layout = editor_.page_positions();
   for (int p : pages) {
@@ -157,8 +157,8 @@ void CensorMode::censor_selected_text() {
       // The canvas's own box, on whole pixels around the word.
       std::optional<tk::BBox> box = c.bbox(tk::Canvas::id(item));
       if (!box) continue;
-      records.push_back(quorel::create_redaction_from_bbox(page->second, box->x0, box->y0, box->x1,
-                                                           box->y1, pos, editor_.state.zoom_level));
+      records.push_back(quorel::create_redaction_from_bbox(
+          page->second, box->x0, box->y0, box->x1, box->y1, pos, editor_.state.view_zoom()));
     }
   });
   c.itemconfigure(kWordTag, {"-fill", "", "-outline", ""});

@@ -108,7 +108,7 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
             return state.doc ? &*state.doc : nullptr;
           },
           .layout = [this]() -> const std::vector<quorel::PagePos>& { return page_positions(); },
-          .zoom = [this] { return state.zoom_level; },
+          .zoom = [this] { return state.view_zoom(); },
           .placed = [this](int page) { return page_view && page_view->placed(page); },
           .reveal = [this](int, const quorel::Rect& box) { _reveal_canvas_box(box); },
           .censor =

@@ -30,6 +30,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/censor_mode.h"
@@ -82,7 +83,11 @@ struct EditorState {
   std::optional<pdf::Document> doc;
   int total_pages = 0;
   int current_page = 0;
-  double zoom_level = 1.0;
+  double zoom_level = 1.0;  // what the zoom label shows and the preferences keep
+  // The page view's canvas pixels per page point: the zoom at the interface's scale, so that
+  // pages are drawn in the screen's pixels (sharp at 150 %) and keep their size beside the
+  // rest of the window. Every mapping between page points and the canvas takes this one.
+  double view_zoom() const { return zoom_level * ui::scale(); }
   std::optional<std::string> current_file_path;
   // Fonts and colours of the drawing kept allocated from one rebuild to the next.
   app::ResourceKeeper _tk_resources;
@@ -336,6 +341,16 @@ class PDFEditorV10 {
   FontMetrics _font_metrics(const tk::Arg& font);
   // The Tk font description of a text's screen font.
   static tk::Arg _tk_font(const quorel::TkFontSpec& spec);
+  // A text's runs (pdf::face_runs) as the canvas draws them at `zoom`, one list per line: each
+  // in the screen font of its face, `x` canvas pixels right of the text's left edge where the
+  // file puts it, `width` its width in the file at that zoom.
+  struct ScreenRun {
+    tk::Arg font;
+    std::string text;
+    double x = 0;
+    double width = 0;
+  };
+  std::vector<std::vector<ScreenRun>> _screen_runs(const quorel::Annotation& a, double zoom);
   void draw_shape_annotation(const quorel::Annotation& annot, double page_offset_x = 0,
                              double page_offset_y = 0);
   // Draws nothing when the picture's file is missing; a grey placeholder of the object's size
@@ -589,6 +604,9 @@ class PDFEditorV10 {
   void _watch_termination();
   // The close's preferences: language, window size, zoom.
   void _store_closing_preferences();
+  // The size the window asks for at start, in the screen's pixels: the stored one; the default
+  // one at the interface's scale, within nine tenths of the screen.
+  std::pair<int, int> _initial_window_size(const quorel::Preferences& prefs) const;
   // After the editor's question, the Modify tab's: merge its work, leave it, or stay.
   bool _settle_modify_work();
   tk::TimerId _autosave_job = 0;

@@ -121,7 +121,8 @@ void ModifyTab::_build_ui() {
   content_frame = ui::Frame(right_frame, {.fg_color = "transparent"});
   content_frame.grid({"-row", 0, "-column", 1, "-sticky", "nsew", "-pady", 10});
   grid = std::make_unique<app::ThumbnailGrid>(
-      content_frame, THUMB_SCALE,
+      // Drawn in the screen's pixels: at 150 % a thumbnail has 1.5 times as many.
+      content_frame, THUMB_SCALE * ui::scale(),
       [this](int src_idx, int page_idx) { _toggle_page(src_idx, page_idx); });
   grid->set_turned(
       [this](int src_idx, int page_idx, int quarters) { _turn_page(src_idx, page_idx, quarters); });

@@ -140,7 +140,7 @@ void PDFEditorV10::update_view() {
     if (start_screen) start_screen->draw();
     return;
   }
-  page_view->rebuild(state.zoom_level);
+  page_view->rebuild(state.view_zoom());
   _finish_render_pass();
 }
 
@@ -191,7 +191,7 @@ void PDFEditorV10::_render_pages_batch() {
 
 std::shared_ptr<tk::Photo> PDFEditorV10::_get_cached_page_image(int page_index) {
   if (!state.doc) return nullptr;
-  return page_view->image(page_index, state.zoom_level);
+  return page_view->image(page_index, state.view_zoom());
 }
 
 // ---- Loading panel

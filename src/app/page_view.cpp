@@ -6,6 +6,7 @@
 
 #include "core/constants.h"
 #include "core/theme.h"
+#include "ui/widget.h"
 
 namespace app {
 
@@ -210,7 +211,7 @@ void PageView::rebuild(double zoom) {
     std::vector<quorel::PageSize> layout_sizes(sizes_.size(), assumed_);
     for (size_t i = 0; i < sizes_.size() && static_cast<int>(i) < sizes_read_; ++i)
       layout_sizes[i] = sizes_[i].value_or(quorel::PageSize{});
-    quorel::PageLayout layout = quorel::layout_pages(layout_sizes, zoom);
+    quorel::PageLayout layout = quorel::layout_pages(layout_sizes, zoom, ui::scale());
     layout_ = std::move(layout.pages);
     region_ = layout.scroll_region;
     row_bottom_.assign(layout_.size(), 0);
@@ -304,7 +305,7 @@ void PageView::place(int page) {
                                           "-outline", "", "-tags", tk::list({tag})});
   }
   placed_[page] = slot;
-  const quorel::Point label = quorel::page_label_position(pos);
+  const quorel::Point label = quorel::page_label_position(pos, ui::scale());
   canvas_.create_text(
       label.x, label.y, quorel::page_label_text(page, static_cast<int>(layout_.size())),
       {"-fill", quorel::color("text", "white"), "-font", tk::list({"Arial", 12, "bold"}), "-tags",

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <tuple>
 #include <utility>
 
@@ -192,7 +193,7 @@ void PointerGestures::motion(const tk::Event& event) {
     const quorel::Annotation* rec = r.annot_id ? editor_._find_annotation(*r.annot_id) : nullptr;
     if (rec && (rec->type == "shape" || rec->type == "image")) {
       const quorel::Point d =
-          quorel::pointer_displacement(r.start_x, r.start_y, p.x, p.y, editor_.state.zoom_level);
+          quorel::pointer_displacement(r.start_x, r.start_y, p.x, p.y, editor_.state.view_zoom());
       const quorel::ResizeOrigin origin{r.orig_x, r.orig_y, r.orig_w, r.orig_h};
       editor_.editing.update_live(*r.annot_id, [&](quorel::Annotation& a) {
         quorel::apply_resize(a, quorel::resized_box(r.handle.value_or(""), origin, d.x, d.y));
@@ -206,7 +207,7 @@ void PointerGestures::motion(const tk::Event& event) {
   if (!d.item || !d.annot_id) return;
   d.has_moved = true;
   const quorel::Point delta =
-      quorel::pointer_displacement(d.x, d.y, p.x, p.y, editor_.state.zoom_level);
+      quorel::pointer_displacement(d.x, d.y, p.x, p.y, editor_.state.view_zoom());
   for (const auto& [id, start] : d.start_positions) {
     editor_.editing.update_live(id, [&](quorel::Annotation& a) {
       a.x = start.x + delta.x;
@@ -252,12 +253,21 @@ void PointerGestures::double_click(const tk::Event& event) {
   const quorel::Annotation* rec = editor_._find_annotation(hit->annot_id);
   if (!rec || rec->type != "text") return;
   tk::Canvas c = editor_.canvas.ops();
-  const std::vector<double> anchor = c.coords(tk::Canvas::id(hit->item));
+  // The text's first run, drawn first: its corner is the text's, whichever run was hit.
+  const std::vector<int> drawn = c.find_withtag("annot_" + hit->annot_id);
+  const std::vector<double> anchor =
+      c.coords(tk::Canvas::id(drawn.empty() ? hit->item : drawn.front()));
   if (anchor.size() < 2) return;
 
   close_edit_field();  // at most one field
-  const ui::Font font{.family = "Arial",
-                      .size = -quorel::tk_font_pixel_size(rec->fontsize, editor_.state.zoom_level)};
+  const double zoom = editor_.state.view_zoom();
+  // The text's own screen font, in which its Latin characters have the widths of the file.
+  const quorel::TkFontSpec spec = quorel::text_font(*rec, zoom);
+  const ui::Font font{.family = std::string(spec.family),
+                      .size = -spec.size,
+                      .bold = spec.style == "bold",
+                      .italic = spec.style == "italic",
+                      .screen_pixels = true};
   ui::EntryOptions options{.text = rec->text,
                            .font = font,
                            .fg_color = "#2B2B2B",
@@ -272,6 +282,17 @@ void PointerGestures::double_click(const tk::Event& event) {
     field_ = ui::Entry(editor_.canvas, options);
   }
   field_annot_ = hit->annot_id;
+  // At least as wide as the text, in the file's widths and in the field's own: Tk sizes an
+  // entry in characters of its font, so enough of them to hold both, and one more to type in.
+  double wide = 0;
+  for (const auto& line : editor_._screen_runs(*rec, zoom))
+    for (const auto& run : line) wide = std::max(wide, run.x + run.width);
+  const tk::Arg field_font = field_.cget("-font");
+  wide = std::max(wide,
+                  tk::to_double(editor_.interp.call({"font", "measure", field_font, rec->text})));
+  const double digit =
+      std::max(1.0, tk::to_double(editor_.interp.call({"font", "measure", field_font, "0"})));
+  field_.configure({"-width", static_cast<int>(std::ceil(wide / digit)) + 1});
   field_.bind("<Return>", [this](const tk::Event&) {
     confirm_edit_field();
     return tk::Flow::stop;
@@ -282,10 +303,10 @@ void PointerGestures::double_click(const tk::Event& event) {
   });
   // The field's text on the object's baseline: Tk centres an entry's line in its height.
   const double baseline =
-      anchor[1] +
-      editor_
-          ._font_metrics(PDFEditorV10::_tk_font(quorel::text_font(*rec, editor_.state.zoom_level)))
-          .ascent;
+      anchor[1] + editor_
+                      ._font_metrics(c.itemcget(
+                          tk::Canvas::id(drawn.empty() ? hit->item : drawn.front()), "-font"))
+                      .ascent;
   const PDFEditorV10::FontMetrics field = editor_._font_metrics(field_.cget("-font"));
   const int height = tk::to_int(editor_.interp.call({"winfo", "reqheight", field_.path()}));
   const int field_baseline = (height + field.ascent - field.descent) / 2;

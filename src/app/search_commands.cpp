@@ -34,7 +34,7 @@ void PDFEditorV10::_scroll_to_destination(int page, double y) {
   if (!region || region->y1 <= region->y0) return;
   const quorel::PagePos& pos = layout[static_cast<size_t>(page)];
   // A little above the point, so that the page's label or the heading's top shows.
-  const double target = pos.y + y * state.zoom_level - 30;
+  const double target = pos.y + y * state.view_zoom() - ui::px(30);
   c.yview({"moveto", std::clamp((target - region->y0) / (region->y1 - region->y0), 0.0, 1.0)});
   if (page_view) page_view->viewport_changed();
   update_floating_toolbar();

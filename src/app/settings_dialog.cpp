@@ -113,11 +113,11 @@ SettingsDialog::SettingsDialog(const ui::Window& main_window, const quorel::Text
   btn_close_.grid({"-row", 4, "-column", 0, "-padx", kPad, "-pady", 15});
 
   // A text longer than the window's room (another language, another font) widens the window
-  // rather than being cut.
+  // rather than being cut (what Tk measures is the screen's pixels, kWidth interface pixels).
   window_.interp().update_idletasks();
-  const int width = std::max(kWidth, window_.req_width());
-  const int height = std::max(kHeight, window_.req_height());
-  if (width != kWidth || height != kHeight) window_.set_geometry(width, height);
+  const int width = std::max(ui::px(kWidth), window_.req_width());
+  const int height = std::max(ui::px(kHeight), window_.req_height());
+  if (width != ui::px(kWidth) || height != ui::px(kHeight)) window_.set_geometry(width, height);
 }
 
 }  // namespace app

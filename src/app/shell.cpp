@@ -1,17 +1,26 @@
 // The shell of the main window: start-up, title, error dialog, start folder of file dialogs
 // and the close sequence.
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <utility>
 
 #include "app/editor.h"
 #include "app/merge.h"
 #include "core/theme.h"
+#include "platform/screen_dpi.h"
 #include "platform/utf8_path.h"
 #include "ui/appearance.h"
 
 PDFEditorV10::PDFEditorV10(tk::Interp& interp_, platform::Dialogs& dialogs_)
     : interp(interp_), dialogs(dialogs_) {
   ui::set_default_color_theme("blue");
+  // The interface's scale, before any widget: from the system's resolution where it gives one
+  // (Tk's points follow it), else from Tk's own reading of the X server's.
+  if (const std::optional<double> dpi = platform::screen_dpi())
+    interp.call({"tk", "scaling", *dpi / 72.0});
+  ui::set_scale(ui::scale_for_dpi(tk::to_double(interp.call({"tk", "scaling"})) * 72.0));
   root = ui::Window(interp);
 
   // Preferences first: they choose the language, the palette and the texts.
@@ -24,7 +33,8 @@ PDFEditorV10::PDFEditorV10(tk::Interp& interp_, platform::Dialogs& dialogs_)
   const quorel::TextTable t = get_t();
 
   // The window's size and title.
-  root.set_geometry(prefs.window_width(), prefs.window_height());
+  const auto [width, height] = _initial_window_size(prefs);
+  root.set_geometry(width, height);
   root.set_title(quorel::tr(t, "title"));
 
   // The splash panel, on screen while the rest is built.
@@ -86,6 +96,21 @@ PDFEditorV10::PDFEditorV10(tk::Interp& interp_, platform::Dialogs& dialogs_)
   // records (update_view), and the system's end request is heard on the event loop.
   merge_tab->on_change = [this] { _work_changed(); };
   _watch_termination();
+}
+
+std::pair<int, int> PDFEditorV10::_initial_window_size(const quorel::Preferences& prefs) const {
+  int width = prefs.window_width(), height = prefs.window_height();
+  const int default_width = quorel::DEFAULTS()["window_width"].get<int>();
+  const int default_height = quorel::DEFAULTS()["window_height"].get<int>();
+  // The default size is interface pixels: at 150 % the window keeps its share of the screen,
+  // and stays on it. A size the user made is kept as it was stored.
+  if (ui::scale() > 1 && width == default_width && height == default_height) {
+    const int screen_width = tk::to_int(interp.call({"winfo", "screenwidth", "."}));
+    const int screen_height = tk::to_int(interp.call({"winfo", "screenheight", "."}));
+    width = std::max(width, std::min(ui::px(width), screen_width * 9 / 10));
+    height = std::max(height, std::min(ui::px(height), screen_height * 9 / 10));
+  }
+  return {width, height};
 }
 
 PDFEditorV10::~PDFEditorV10() {

@@ -4,12 +4,13 @@
 
 #include "core/theme.h"
 #include "ui/appearance.h"
+#include "ui/widget.h"
 
 namespace app {
 
 namespace {
 
-constexpr int kLineHeight = 26;
+constexpr int kLineHeight = 26;  // interface pixels, as the fonts' points grow with the screen
 
 }  // namespace
 
@@ -35,15 +36,16 @@ void StartScreen::draw() {
       quorel::mix(ui::rgb_of(interp_, text), under, 0.5), under, ui::DISABLED_TEXT_CONTRAST + 0.1));
 
   const tk::Arg tags = tk::list({kTag});
-  canvas_.create_text(cx, y, quorel::tr(t, "start_hint"),
-                      {"-fill", text, "-font", tk::list({"Arial", 18, "bold"}), "-tags", tags,
-                       "-justify", "center", "-width", std::max(200.0, width - 40)});
+  canvas_.create_text(
+      cx, y, quorel::tr(t, "start_hint"),
+      {"-fill", text, "-font", tk::list({"Arial", 18, "bold"}), "-tags", tags, "-justify", "center",
+       "-width", std::max<double>(ui::px(200), width - ui::px(40))});
   if (entries_.empty()) return;
-  y += 2 * kLineHeight;
+  y += 2 * ui::px(kLineHeight);
   canvas_.create_text(cx, y, quorel::tr(t, "recent_files"),
                       {"-fill", muted, "-font", tk::list({"Arial", 13, "bold"}), "-tags", tags});
   for (size_t i = 0; i < entries_.size(); ++i) {
-    y += kLineHeight;
+    y += ui::px(kLineHeight);
     const RecentEntry& e = entries_[i];
     canvas_.create_text(
         cx, y, e.label,

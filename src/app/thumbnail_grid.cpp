@@ -10,6 +10,7 @@ namespace app {
 
 namespace {
 
+// Interface pixels (the canvas is in the screen's: ui::px).
 constexpr double kCardPad = 6;  // around each card
 constexpr int kStrikeSize = 28;
 constexpr int kTurnRowWidth = 2 * kStrikeSize + 4 + 10;  // "↺" and "↻" with their spacing
@@ -214,7 +215,8 @@ void ThumbnailGrid::lay_out() {
     }
     sizes_.push_back(std::move(sizes));
   }
-  cell_width_ = std::max(widest, static_cast<double>(kTurnRowWidth)) + extra_width_ + 2 * kCardPad;
+  cell_width_ = std::max(widest, static_cast<double>(ui::px(kTurnRowWidth))) + extra_width_ +
+                2 * ui::px(kCardPad);
   columns_ = fitting_columns();
   // Sideways scrolling only for a card wider than the view on its own.
   if (cell_width_ > visible_width())
@@ -223,15 +225,15 @@ void ThumbnailGrid::lay_out() {
     h_scroll_.grid_remove();
   double y = 0;
   for (size_t e = 0; e < entries_.size(); ++e) {
-    const double pad_top = e == 0 ? 5 : 15;
-    rows_.push_back({y, pad_top + header_height_ + 5, e, -1});
+    const double pad_top = ui::px(e == 0 ? 5 : 15);
+    rows_.push_back({y, pad_top + header_height_ + ui::px(5), e, -1});
     y += rows_.back().height;
     const int n = static_cast<int>(entries_[e].pages.size());
     for (int k = 0; k < n; k += columns_) {
       int tallest = 0;
       for (int j = k; j < std::min(n, k + columns_); ++j)
         tallest = std::max(tallest, sizes_[e][static_cast<size_t>(j)].second);
-      rows_.push_back({y, tallest + extra_height_ + 2 * kCardPad, e, k});
+      rows_.push_back({y, tallest + extra_height_ + 2 * ui::px(kCardPad), e, k});
       y += rows_.back().height;
     }
   }
@@ -400,7 +402,7 @@ void ThumbnailGrid::set_card(Card& card, size_t entry, int k, double x, double y
     card.image_name = image;
   }
   // Every card as wide as the widest: a narrower thumbnail sits centred in the same room.
-  const int room = static_cast<int>(cell_width_ - extra_width_ - 2 * kCardPad);
+  const int room = static_cast<int>(cell_width_ - extra_width_ - 2 * ui::px(kCardPad));
   if (card.image_width != room) {
     card.image.set_width(room);
     card.image_width = room;
@@ -473,7 +475,8 @@ void ThumbnailGrid::place_near_view() {
     const auto& [e, k, row, column] = wanted[i];
     Card card = reused[i] ? std::move(*reused[i]) : take_card();
     const Row& r = rows_[static_cast<size_t>(row)];
-    set_card(card, e, k, column * cell_width_ + kCardPad, r.y + kCardPad, row, column);
+    set_card(card, e, k, column * cell_width_ + ui::px(kCardPad), r.y + ui::px(kCardPad), row,
+             column);
     cards_.push_back(std::move(card));
   }
   for (Header& h : spare_headers_) {
@@ -484,9 +487,10 @@ void ThumbnailGrid::place_near_view() {
     Header h = take_header();
     const Row& r = rows_[row];
     h.row = static_cast<int>(row);
-    h.pad_top = e == 0 ? 5 : 15;
+    h.pad_top = ui::px(e == 0 ? 5 : 15);
     h.label.set_text(entries_[e].header);
-    h.item = c.create_window(5, r.y + h.pad_top, h.label.geometry_path(), {"-anchor", "nw"});
+    h.item =
+        c.create_window(ui::px(5), r.y + h.pad_top, h.label.geometry_path(), {"-anchor", "nw"});
     headers_.push_back(std::move(h));
   }
   // Tab goes from card to card in grid order, whatever order the pool made them in.

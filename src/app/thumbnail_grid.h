@@ -77,7 +77,7 @@ class ThumbnailGrid {
   struct Header {
     ui::Label label;
     int row = -1;
-    int pad_top = 0;  // 5 above the first source's header, 15 above the others
+    int pad_top = 0;  // 5 above the first source's header, 15 above the others (times the scale)
     int item = 0;
   };
 

@@ -33,8 +33,10 @@ void PDFEditorV10::reset_zoom() {
 void PDFEditorV10::fit_width() {
   if (!state.doc || !page_view) return;
   const quorel::Rect view = page_view->visible_area();
-  const std::optional<double> zoom =
-      quorel::fit_width_zoom(page_view->page_sizes(), page_view->pages_in_view(), view.width());
+  // The view in interface pixels: pages and margins grow by the scale together, so the zoom
+  // that fills it is the one the label shows.
+  const std::optional<double> zoom = quorel::fit_width_zoom(
+      page_view->page_sizes(), page_view->pages_in_view(), view.width() / ui::scale());
   if (!zoom) return;
   if (*zoom != state.zoom_level) _zoom_to(*zoom, {0, 0});
   // The rows fill the width from the left margin.
@@ -49,8 +51,8 @@ void PDFEditorV10::fit_page() {
       quorel::main_page_in_view(page_positions(), page_view->pages_in_view(), view).value_or(0);
   const auto& sizes = page_view->page_sizes();
   if (page < 0 || static_cast<size_t>(page) >= sizes.size() || !sizes[page]) return;
-  const std::optional<double> zoom =
-      quorel::fit_page_zoom(*sizes[static_cast<size_t>(page)], view.width(), view.height());
+  const std::optional<double> zoom = quorel::fit_page_zoom(
+      *sizes[static_cast<size_t>(page)], view.width() / ui::scale(), view.height() / ui::scale());
   if (!zoom) return;
   // The page's corner, less the margin that holds its label, at the view's corner.
   const quorel::PagePoint corner{page,

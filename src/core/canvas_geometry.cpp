@@ -25,8 +25,9 @@ TkFontSpec text_font(const Annotation& a, double zoom) {
   return {face.family, face.style, tk_font_pixel_size(a.fontsize, zoom)};
 }
 
-double text_baseline_y(const Annotation& a, double page_y, double zoom) {
-  return page_y + (a.y + TEXT_BASELINE_FACTOR * a.fontsize) * zoom;
+double text_baseline_y(const Annotation& a, double page_y, double zoom, std::size_t line) {
+  const double lines_below = TEXT_LINE_FACTOR * static_cast<double>(line);
+  return page_y + (a.y + (TEXT_BASELINE_FACTOR + lines_below) * a.fontsize) * zoom;
 }
 
 double shape_line_width(double thickness, double zoom) {

@@ -33,9 +33,11 @@ struct TkFontSpec {
 int tk_font_pixel_size(double fontsize, double zoom);
 TkFontSpec text_font(const Annotation& a, double zoom);
 // The canvas y of a text's baseline: where saving puts it, TEXT_BASELINE_FACTOR × `fontsize`
-// below the record's `y`. The canvas places its text by the screen font's ascent above this
-// line, so that the text lies at the same height on screen and in the file, for every font.
-double text_baseline_y(const Annotation& a, double page_y, double zoom);
+// below the record's `y`, and for its line `line` (text_lines) TEXT_LINE_FACTOR × `fontsize`
+// lower per line (page points at page_y 0 and zoom 1). The canvas places its text by the
+// screen font's ascent above this line, so that the text lies at the same height on screen and
+// in the file, for every font.
+double text_baseline_y(const Annotation& a, double page_y, double zoom, std::size_t line = 0);
 
 // ---- Shapes
 

@@ -7,11 +7,14 @@
 
 namespace quorel {
 
-PageLayout layout_pages(const std::vector<PageSize>& sizes, double zoom) {
+PageLayout layout_pages(const std::vector<PageSize>& sizes, double zoom, double scale) {
   PageLayout layout;
   layout.pages.reserve(sizes.size());
-  double x = LAYOUT_ORIGIN;
-  double y = LAYOUT_ORIGIN;
+  const double origin = LAYOUT_ORIGIN * scale;
+  const double spacing = PAGE_SPACING * scale;
+  const double row_gap = (PAGE_SPACING + ROW_EXTRA_GAP) * scale;
+  double x = origin;
+  double y = origin;
   double row_height = 0;
   double widest = 0;
   for (std::size_t p = 0; p < sizes.size(); ++p) {
@@ -21,19 +24,19 @@ PageLayout layout_pages(const std::vector<PageSize>& sizes, double zoom) {
     row_height = std::max(row_height, height);
     widest = std::max(widest, width);
     if ((p + 1) % PAGES_PER_ROW == 0) {
-      x = LAYOUT_ORIGIN;
-      y += row_height + PAGE_SPACING + ROW_EXTRA_GAP;
+      x = origin;
+      y += row_height + row_gap;
       row_height = 0;
     } else {
-      x += width + PAGE_SPACING;
+      x += width + spacing;
     }
   }
-  layout.scroll_region = {0, 0, widest * 2 + PAGE_SPACING * 3, y + row_height + PAGE_SPACING};
+  layout.scroll_region = {0, 0, widest * 2 + spacing * 3, y + row_height + spacing};
   return layout;
 }
 
-Point page_label_position(const PagePos& page) {
-  return {page.x + page.width / 2, page.y - PAGE_LABEL_OFFSET};
+Point page_label_position(const PagePos& page, double scale) {
+  return {page.x + page.width / 2, page.y - PAGE_LABEL_OFFSET * scale};
 }
 
 std::string page_label_text(int index, int total) {

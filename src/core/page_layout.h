@@ -23,11 +23,13 @@ struct PageLayout {
 // integer); the second page of a row starts PAGE_SPACING after the first one's right edge; a
 // row is as tall as its tallest page, and the next one starts PAGE_SPACING + 30 below it. The
 // scroll region is (0, 0, widest × 2 + 3 × PAGE_SPACING, last y + last row height +
-// PAGE_SPACING); with no pages, (0, 0, 60, 40).
-PageLayout layout_pages(const std::vector<PageSize>& sizes, double zoom);
+// PAGE_SPACING); with no pages, (0, 0, 60, 40). At an interface scale `scale` the distances
+// between the pages (the origin, the spacing, the gap) are `scale` times these, while `zoom`
+// alone sizes the pages (a caller that scales them passes the scale in the zoom).
+PageLayout layout_pages(const std::vector<PageSize>& sizes, double zoom, double scale = 1);
 
-// The centre of a page's label: 10 pixels above the middle of its top edge.
-Point page_label_position(const PagePos& page);
+// The centre of a page's label: 10 pixels (times `scale`) above the middle of its top edge.
+Point page_label_position(const PagePos& page, double scale = 1);
 // The label text of page `index` (from 0) of `total`: "2/3" for the second of three.
 std::string page_label_text(int index, int total);
 

@@ -10,7 +10,7 @@
 // that only crosses a box stays (the black box drawn later covers it). Text a tiling pattern
 // draws under a box goes from the pattern's cell, or the redaction fails (redact_pattern.h).
 // Everything outside the boxes stays exactly where it was: the build mends MuPDF's filter where
-// it moved text that stays (cmake/mupdf_extract.cmake), and the characters are checked after it
+// it moved text that stays (third_party/mupdf/patches), and the characters are checked after it
 // (redact_check.h). A page whose boxes take nothing away keeps its content and resources as
 // they were.
 //

@@ -39,7 +39,7 @@ struct Button::ButtonCore : Widget::Core {
                   "-highlightthickness", ring_width(), "-highlightbackground", ring,
                   "-highlightcolor", theme_color("focus.ring")});
   }
-  int ring_width() const { return std::max(opts.border_width, detail::kFocusRing); }
+  int ring_width() const { return px(std::max(opts.border_width, detail::kFocusRing)); }
   // How far a disabled button's face goes toward its parent's background.
   static constexpr double kFaceFade = 0.55;
 
@@ -53,10 +53,10 @@ struct Button::ButtonCore : Widget::Core {
     constexpr int kExtra = 2;
 #endif
     int inset = ring_width();
-    int pad = opts.anchor == "center" ? 0 : 6;
+    int pad = opts.anchor == "center" ? 0 : px(6);
     // 0 keeps the natural size of the text.
-    int w = opts.width > 0 ? std::max(1, opts.width - 2 * inset - 2 * pad - kExtra) : 0;
-    int h = opts.height > 0 ? std::max(1, opts.height - 2 * inset - kExtra) : 0;
+    int w = opts.width > 0 ? std::max(1, px(opts.width) - 2 * inset - 2 * pad - kExtra) : 0;
+    int h = opts.height > 0 ? std::max(1, px(opts.height) - 2 * inset - kExtra) : 0;
     interp->call({path, "configure", "-width", w, "-height", h, "-padx", pad});
   }
 };

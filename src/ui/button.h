@@ -12,7 +12,7 @@ namespace ui {
 
 struct ButtonOptions {
   std::string text{};
-  int width = 140;  // pixels (0: fit the text); the geometry manager may stretch it
+  int width = 140;  // interface pixels (0: fit the text); the geometry manager may stretch it
   int height = 28;
   std::optional<Font> font{};  // none: the default font
   Color fg_color{};            // face; empty: the theme's; "transparent": the parent's background

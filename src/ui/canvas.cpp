@@ -21,7 +21,7 @@ struct Canvas::CanvasCore : Widget::Core {
   void show_ring(bool on) {
     // Only while the canvas itself holds the focus, not a field on it.
     on = on && interp->call({"focus"}) == path;
-    const int k = detail::kFocusRing;
+    const int k = px(detail::kFocusRing);
     const tk::Args where[] = {{"-x", 0, "-y", 0, "-relwidth", 1, "-height", k},
                               {"-x", 0, "-rely", 1, "-y", -k, "-relwidth", 1, "-height", k},
                               {"-x", 0, "-y", 0, "-width", k, "-relheight", 1},
@@ -43,8 +43,8 @@ Canvas::Canvas(const Widget& parent, const CanvasOptions& o)
     : Widget(std::make_unique<CanvasCore>(parent.interp(), child_path(parent, "qc"), parent.path(),
                                           o)) {
   ensure_styles(interp());
-  interp().call({"canvas", path(), "-width", o.width, "-height", o.height, "-borderwidth", 0,
-                 "-highlightthickness", 0, "-takefocus", o.focusable ? "1" : "0"});
+  interp().call({"canvas", path(), "-width", px(o.width), "-height", px(o.height), "-borderwidth",
+                 0, "-highlightthickness", 0, "-takefocus", o.focusable ? "1" : "0"});
   if (o.focusable) {
     auto& c = static_cast<CanvasCore&>(*core_);
     for (const char* side : {"top", "bottom", "left", "right"}) {

@@ -7,7 +7,7 @@
 namespace ui {
 
 struct CanvasOptions {
-  int width = 200;  // requested pixels
+  int width = 200;  // requested interface pixels
   int height = 200;
   Color fg_color{};  // background; empty: the theme's frame colour, "transparent": the parent's
   // Taken by Tab and ringed while it has the keyboard focus (the view the keys act on). The

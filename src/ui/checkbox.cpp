@@ -64,7 +64,7 @@ CheckBox::CheckBox(const Widget& parent, CheckBoxOptions o)
                  "-borderwidth",
                  0,
                  "-highlightthickness",
-                 detail::kFocusRing,
+                 px(detail::kFocusRing),
                  "-anchor",
                  "w",
                  "-wraplength",

@@ -36,31 +36,12 @@ struct ComboBox::ComboCore : Widget::Core {
     std::string text_off = resolve_color(opts.text_color_disabled, "combobox.text_disabled", *this);
     const std::string& ring = theme_color("focus.ring");
     interp->call({outer, "configure", "-background", parent_background()});
-    interp->call({"ttk::style",
-                  "configure",
-                  style,
-                  "-fieldbackground",
-                  field,
-                  "-background",
-                  button,
-                  "-foreground",
-                  text,
-                  "-arrowcolor",
-                  text,
-                  "-bordercolor",
-                  border,
-                  "-lightcolor",
-                  field,
-                  "-darkcolor",
-                  field,
-                  "-insertcolor",
-                  text,
-                  "-selectbackground",
-                  field,
-                  "-selectforeground",
-                  text,
-                  "-arrowsize",
-                  12});
+    interp->call(
+        {"ttk::style", "configure",         style, "-fieldbackground",  field, "-background",
+         button,       "-foreground",       text,  "-arrowcolor",       text,  "-bordercolor",
+         border,       "-lightcolor",       field, "-darkcolor",        field, "-insertcolor",
+         text,         "-selectbackground", field, "-selectforeground", text,  "-arrowsize",
+         px(12)});
     interp->call({"ttk::style", "map", style, "-fieldbackground",
                   tk::list({"readonly", field, "disabled", field}), "-foreground",
                   tk::list({"disabled", text_off}), "-background",
@@ -86,8 +67,8 @@ ComboBox::ComboBox(const Widget& parent, ComboBoxOptions o)
   // for one and takes what the wrapper gives.
   c.path = c.outer + ".combo";
   c.style = interp().unique_name("Qcb") + ".TCombobox";
-  interp().call({"frame", c.outer, "-width", c.opts.width, "-height", c.opts.height, "-borderwidth",
-                 0, "-highlightthickness", 0});
+  interp().call({"frame", c.outer, "-width", px(c.opts.width), "-height", px(c.opts.height),
+                 "-borderwidth", 0, "-highlightthickness", 0});
   interp().call({"pack", "propagate", c.outer, "0"});
   interp().call({"ttk::combobox", c.path, "-style", c.style, "-values",
                  tk::list(words(c.opts.values)), "-font", tk_font(c.opts.font.value_or(Font{})),

@@ -17,7 +17,7 @@ namespace ui {
 struct ComboBoxOptions {
   std::vector<std::string> values{};
   std::string text{};  // shown at start; empty: the first value
-  int width = 140;     // pixels
+  int width = 140;     // interface pixels
   int height = 28;
   std::optional<Font> font{};
   Color fg_color{};  // field; empty: the theme's

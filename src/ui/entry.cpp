@@ -29,7 +29,7 @@ struct Entry::EntryCore : Widget::Core {
                   "-selectbackground",
                   resolve_color(opts.select_color, "entry.select", *this),
                   "-highlightthickness",
-                  opts.border_width,
+                  px(opts.border_width),
                   "-highlightbackground",
                   border,
                   "-highlightcolor",
@@ -49,12 +49,12 @@ Entry::Entry(const Widget& parent, const EntryOptions& o)
   if (o.width > 0 || o.height > 0) {
     // Tk measures an entry in characters: a wrapper of fixed pixel size holds it.
     c.path = c.outer + ".entry";
-    interp().call({"frame", c.outer, "-width", std::max(o.width, 1), "-height",
-                   std::max(o.height, 1), "-borderwidth", 0, "-highlightthickness", 0});
+    interp().call({"frame", c.outer, "-width", std::max(px(o.width), 1), "-height",
+                   std::max(px(o.height), 1), "-borderwidth", 0, "-highlightthickness", 0});
     interp().call({"pack", "propagate", c.outer, "0"});
   }
   interp().call({"entry", c.path, "-font", tk_font(o.font.value_or(Font{})), "-relief", "flat",
-                 "-borderwidth", 2});
+                 "-borderwidth", px(2)});
   if (c.outer != c.path) interp().call({"pack", c.path, "-fill", "both", "-expand", "1"});
   c.restyle();
   set(o.text);

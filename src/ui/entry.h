@@ -9,7 +9,7 @@ namespace ui {
 
 struct EntryOptions {
   std::string text{};
-  int width = 0;  // pixels; 0: Tk's default width
+  int width = 0;  // interface pixels; 0: Tk's default width
   int height = 0;
   std::optional<Font> font{};
   Color fg_color{};  // field; empty: the theme's

@@ -15,7 +15,7 @@ struct Frame::FrameCore : Widget::Core {
   void restyle() override {
     std::string border = resolve_color(opts.border_color, "frame.border", *this);
     interp->call({path, "configure", "-background", resolve_color(opts.fg_color, role, *this),
-                  "-highlightthickness", opts.border_width, "-highlightbackground", border,
+                  "-highlightthickness", px(opts.border_width), "-highlightbackground", border,
                   "-highlightcolor", border});
   }
 };
@@ -24,7 +24,7 @@ Frame::Frame(const Widget& parent, const FrameOptions& o)
     : Widget(std::make_unique<FrameCore>(parent.interp(), child_path(parent, "qf"), parent.path(),
                                          o)) {
   ensure_styles(interp());
-  interp().call({"frame", path(), "-width", o.width, "-height", o.height, "-borderwidth", 0,
+  interp().call({"frame", path(), "-width", px(o.width), "-height", px(o.height), "-borderwidth", 0,
                  "-takefocus", 0});
   core_->restyle();
 }
@@ -42,7 +42,7 @@ void Frame::set_size(int width, int height) {
   auto& o = static_cast<FrameCore&>(*core_).opts;
   o.width = width;
   o.height = height;
-  configure({"-width", width, "-height", height});
+  configure({"-width", px(width), "-height", px(height)});
 }
 
 }  // namespace ui

@@ -7,7 +7,8 @@
 namespace ui {
 
 struct FrameOptions {
-  int width = 200;  // requested pixels, overridden by the children unless propagation is off
+  int width =
+      200;  // requested interface pixels, overridden by the children unless propagation is off
   int height = 200;
   Color fg_color{};  // empty: the theme's frame colour; "transparent": the parent's
   int corner_radius = 0;

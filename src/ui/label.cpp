@@ -20,8 +20,8 @@ struct Label::LabelCore : Widget::Core {
                         : sized             ? detail::blank_image(*interp)
                                             : "";
     interp->call({path, "configure", "-image", image, "-compound",
-                  opts.image.empty() && sized ? "center" : "none", "-width", opts.width, "-height",
-                  opts.height});
+                  opts.image.empty() && sized ? "center" : "none", "-width", px(opts.width),
+                  "-height", px(opts.height)});
   }
 };
 
@@ -44,7 +44,7 @@ Label::Label(const Widget& parent, const LabelOptions& o)
                  "-justify",
                  o.justify,
                  "-wraplength",
-                 o.wraplength > 0 ? o.wraplength : detail::default_wraplength(interp()),
+                 o.wraplength > 0 ? px(o.wraplength) : detail::default_wraplength(interp()),
                  "-borderwidth",
                  0,
                  "-highlightthickness",

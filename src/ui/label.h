@@ -9,15 +9,15 @@ namespace ui {
 
 struct LabelOptions {
   std::string text{};
-  int width = 0;  // pixels; 0: fit the content
+  int width = 0;  // interface pixels; 0: fit the content
   int height = 0;
   std::optional<Font> font{};  // none: the default font
   Color fg_color = "transparent";
   Color text_color{};  // empty: the theme's label text colour
   std::string anchor = "center";
   std::string justify = "center";  // of wrapped lines
-  int wraplength = 0;              // pixels; 0: at half the screen (detail::default_wraplength)
-  std::string image{};             // a photo's name, shown instead of the text
+  int wraplength = 0;   // interface pixels; 0: at half the screen (detail::default_wraplength)
+  std::string image{};  // a photo's name, shown instead of the text
 };
 
 class Label : public Widget {

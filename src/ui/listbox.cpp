@@ -25,7 +25,7 @@ Listbox::Listbox(const Widget& parent, const ListboxOptions& o)
   ensure_styles(interp());
   interp().call({"listbox", path(), "-width", o.width_chars, "-height", o.height_lines, "-font",
                  tk_font(o.font.value_or(Font{})), "-selectmode", o.select_mode, "-borderwidth", 0,
-                 "-highlightthickness", detail::kFocusRing, "-activestyle", "none",
+                 "-highlightthickness", px(detail::kFocusRing), "-activestyle", "none",
                  "-exportselection", 0});
   core_->restyle();
 }
@@ -71,24 +71,24 @@ void Listbox::show_tips(std::function<std::string(int)> tip) {
   };
   bind("<Leave>", hide);
   bind("<ButtonPress>", hide);
-  bind("<Motion>",
-       [&i = interp(), p = path(), tip_window, tip = std::move(tip), hide](const tk::Event& e) {
-         const int index = tk::to_int(i.call({p, "nearest", e.y}));
-         const std::string text = index >= 0 ? tip(index) : std::string();
-         if (text.empty()) return hide(e);
-         if (i.call({"winfo", "exists", tip_window}) != "1") {
-           i.call({"toplevel", tip_window, "-background", "#1a1a1a"});
-           i.call({"wm", "overrideredirect", tip_window, 1});
-           i.call({"label", tip_window + ".text", "-background", "#1a1a1a", "-foreground", "white",
-                   "-padx", 6, "-pady", 3, "-justify", "left"});
-           i.call({"pack", tip_window + ".text"});
-         }
-         i.call({tip_window + ".text", "configure", "-text", text});
-         i.call({"wm", "geometry", tip_window,
-                 "+" + std::to_string(e.x_root + 14) + "+" + std::to_string(e.y_root + 14)});
-         i.call({"raise", tip_window});
-         return tk::Flow::proceed;
-       });
+  bind("<Motion>", [&i = interp(), p = path(), tip_window, tip = std::move(tip),
+                    hide](const tk::Event& e) {
+    const int index = tk::to_int(i.call({p, "nearest", e.y}));
+    const std::string text = index >= 0 ? tip(index) : std::string();
+    if (text.empty()) return hide(e);
+    if (i.call({"winfo", "exists", tip_window}) != "1") {
+      i.call({"toplevel", tip_window, "-background", "#1a1a1a"});
+      i.call({"wm", "overrideredirect", tip_window, 1});
+      i.call({"label", tip_window + ".text", "-background", "#1a1a1a", "-foreground", "white",
+              "-padx", px(6), "-pady", px(3), "-justify", "left"});
+      i.call({"pack", tip_window + ".text"});
+    }
+    i.call({tip_window + ".text", "configure", "-text", text});
+    i.call({"wm", "geometry", tip_window,
+            "+" + std::to_string(e.x_root + px(14)) + "+" + std::to_string(e.y_root + px(14))});
+    i.call({"raise", tip_window});
+    return tk::Flow::proceed;
+  });
 }
 
 std::string Listbox::shown_tip() const {

@@ -129,8 +129,9 @@ struct ScrollableFrame::ScrollCore : Widget::Core {
     std::string bg = resolve_color(opts.fg_color, detail::frame_role(*interp, parent), *this);
     std::string border =
         opts.border_color.empty() ? theme_color("frame.border") : opts.border_color;
-    interp->call({outer, "configure", "-background", bg, "-highlightthickness", opts.border_width,
-                  "-highlightbackground", border, "-highlightcolor", border});
+    interp->call({outer, "configure", "-background", bg, "-highlightthickness",
+                  px(opts.border_width), "-highlightbackground", border, "-highlightcolor",
+                  border});
     interp->call({canvas, "configure", "-background", bg});
     if (!holder.empty()) interp->call({holder, "configure", "-background", bg});
     interp->call({path, "configure", "-background", bg});
@@ -148,8 +149,9 @@ ScrollableFrame::ScrollableFrame(const Widget& parent, const ScrollableFrameOpti
   ScrollCore& c = core();
   c.canvas = c.outer + ".canvas";
   interp().call({"frame", c.outer, "-borderwidth", 0});
-  interp().call({"canvas", c.canvas, "-width", o.width, "-height", o.height, "-borderwidth", 0,
-                 "-highlightthickness", 0, "-yscrollincrement", 20, "-xscrollincrement", 20});
+  interp().call({"canvas", c.canvas, "-width", px(o.width), "-height", px(o.height), "-borderwidth",
+                 0, "-highlightthickness", 0, "-yscrollincrement", px(20), "-xscrollincrement",
+                 px(20)});
   if (o.horizontal) {
     // A fixed item width would hide the content's own growth (no <Configure> when only its
     // requested width changes). The holder instead asks for the wider of the visible width

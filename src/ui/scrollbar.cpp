@@ -16,7 +16,7 @@ struct Scrollbar::ScrollbarCore : Widget::Core {
     std::string hover = resolve_color(opts.button_hover_color, "scrollbar.hover", *this);
     interp->call({"ttk::style", "configure", style, "-troughcolor", trough, "-background", thumb,
                   "-bordercolor", trough, "-lightcolor", thumb, "-darkcolor", thumb, "-arrowcolor",
-                  thumb, "-gripcount", 0});
+                  thumb, "-gripcount", 0, "-arrowsize", px(14)});
     interp->call({"ttk::style", "map", style, "-background",
                   tk::list({"pressed", hover, "active", hover}), "-lightcolor",
                   tk::list({"pressed", hover, "active", hover}), "-darkcolor",

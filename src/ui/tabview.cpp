@@ -93,9 +93,9 @@ TabView::TabView(const Widget& parent, TabViewOptions o)
   TabCore& c = core();
   c.bar = c.outer + ".bar";
   c.path = c.outer + ".content";
-  interp().call(
-      {"frame", c.outer, "-borderwidth", 0, "-width", c.opts.width, "-height", c.opts.height});
-  interp().call({"frame", c.bar, "-borderwidth", 0, "-padx", 2, "-pady", 2});
+  interp().call({"frame", c.outer, "-borderwidth", 0, "-width", px(c.opts.width), "-height",
+                 px(c.opts.height)});
+  interp().call({"frame", c.bar, "-borderwidth", 0, "-padx", px(2), "-pady", px(2)});
   interp().call({"frame", c.path, "-borderwidth", 0, "-highlightthickness", 0});
   interp().call({"pack", c.bar, "-side", "top"});
   interp().call({"pack", c.path, "-side", "top", "-fill", "both", "-expand", "1"});
@@ -122,7 +122,7 @@ Frame& TabView::add(const std::string& name) {
                                             .command = [cp, tp] { cp->user_pick(tp); }});
   c.path = content;
   // Tab buttons fit their text, with a margin.
-  tab->button.configure({"-padx", 12});
+  tab->button.configure({"-padx", px(12)});
   tab->button.pack({"-side", "left", "-padx", 1});
   c.tabs.push_back(std::move(tab));
   if (c.current.empty()) {

@@ -1,14 +1,78 @@
 #include "ui/widget.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
 
 #include "ui/appearance.h"
 #include "ui/detail.h"
 
 namespace ui {
 
+namespace {
+double g_scale = 1.0;
+}  // namespace
+
+void set_scale(double s) {
+  g_scale = s >= 1.0 && s <= 8.0 ? s : 1.0;
+}
+
+double scale() {
+  return g_scale;
+}
+
+double scale_for_dpi(double dpi) {
+  if (!std::isfinite(dpi)) return 1.0;
+  return std::clamp(std::round(dpi / 96.0 * 4.0) / 4.0, 1.0, 4.0);
+}
+
+int px(double n) {
+  const double scaled = std::round(n * g_scale);
+  if (n >= 1 && scaled < 1) return 1;
+  return static_cast<int>(scaled);
+}
+
+namespace {
+
+// A distance in interface pixels (a whole or decimal number) in the screen's pixels; anything
+// else (a distance with a unit, "5p") as it is.
+tk::Arg scaled_distance(const tk::Arg& a) {
+  if (a.is_list()) {
+    std::vector<tk::Arg> items;
+    for (const tk::Arg& item : a.items()) items.push_back(scaled_distance(item));
+    return tk::list(std::move(items));
+  }
+  const std::string& t = a.text();
+  char* end = nullptr;
+  const double v = std::strtod(t.c_str(), &end);
+  if (t.empty() || end != t.c_str() + t.size() || !std::isfinite(v)) return a;
+  return tk::Arg(px(v));
+}
+
+// `options` with the values of the distance options among `names` scaled.
+tk::Args scaled_options(const tk::Args& options, std::initializer_list<const char*> names) {
+  tk::Args out = options;
+  for (std::size_t i = 0; i + 1 < out.size(); i += 2) {
+    for (const char* name : names) {
+      if (!out[i].is_list() && out[i].text() == name) {
+        out[i + 1] = scaled_distance(out[i + 1]);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+tk::Args scaled_padding(const tk::Args& options) {
+  return scaled_options(options, {"-padx", "-pady", "-ipadx", "-ipady"});
+}
+
+}  // namespace
+
 tk::Arg tk_font(const Font& f) {
-  std::vector<tk::Arg> words{f.family, -std::abs(f.size)};
+  const int size = f.screen_pixels ? std::abs(f.size) : px(std::abs(f.size));
+  std::vector<tk::Arg> words{f.family, -size};
   words.emplace_back(f.bold ? "bold" : "normal");
   words.emplace_back(f.italic ? "italic" : "roman");
   return tk::list(std::move(words));
@@ -62,13 +126,15 @@ void Widget::destroy() {
   core_.reset();
 }
 
-void Widget::pack(const tk::Args& options) {
+void Widget::pack(const tk::Args& given) {
+  const tk::Args options = scaled_padding(given);
   tk::Args w{"pack", core_->outer};
   w.insert(w.end(), options.begin(), options.end());
   interp().call(w);
 }
 
-void Widget::grid(const tk::Args& options) {
+void Widget::grid(const tk::Args& given) {
+  const tk::Args options = scaled_padding(given);
   tk::Args w{"grid", core_->outer};
   w.insert(w.end(), options.begin(), options.end());
   interp().call(w);
@@ -97,13 +163,15 @@ std::string Widget::manager() const {
   return interp().call({"winfo", "manager", core_->outer});
 }
 
-void Widget::grid_columnconfigure(int column, const tk::Args& options) {
+void Widget::grid_columnconfigure(int column, const tk::Args& given) {
+  const tk::Args options = scaled_options(given, {"-minsize", "-pad"});
   tk::Args w{"grid", "columnconfigure", core_->path, column};
   w.insert(w.end(), options.begin(), options.end());
   interp().call(w);
 }
 
-void Widget::grid_rowconfigure(int row, const tk::Args& options) {
+void Widget::grid_rowconfigure(int row, const tk::Args& given) {
+  const tk::Args options = scaled_options(given, {"-minsize", "-pad"});
   tk::Args w{"grid", "rowconfigure", core_->path, row};
   w.insert(w.end(), options.begin(), options.end());
   interp().call(w);

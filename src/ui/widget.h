@@ -9,8 +9,11 @@
 //
 // Colours are "#RRGGBB", Tk colour names, "transparent" (the parent's background) or empty
 // (the colour theme's default for the current appearance mode). They are applied exactly.
-// Sizes are pixels; font sizes too (negative Tk sizes), so layouts do not depend on the
-// screen's dots per inch.
+// Sizes given to the widget set are interface pixels, font sizes too (negative Tk sizes): the
+// pixels of a 96-dpi screen. The widget set turns them into the screen's pixels by the
+// interface's scale (`set_scale`), so that a layout keeps its proportions at any resolution.
+// What Tk measures and reports back (`width()`, `text_width`, event coordinates) is in the
+// screen's pixels.
 
 #include <cstdint>
 #include <functional>
@@ -28,16 +31,31 @@ using Color = std::string;
 
 struct Font {
   std::string family = "Arial";
-  int size = 13;  // pixels
+  int size = 13;  // interface pixels
   bool bold = false;
   bool italic = false;
+  // `size` is in the screen's pixels already: a text matching a canvas drawing, whose scale
+  // includes the interface's.
+  bool screen_pixels = false;
 };
+
+// The screen's pixels per interface pixel: 1 at 96 dpi, 1.5 at 144 dpi. Set once at start-up,
+// before the first widget; at least 1.
+void set_scale(double scale);
+double scale();
+// `n` interface pixels in the screen's pixels, rounded to the nearest (at least 1 for n >= 1).
+int px(double n);
+// The scale for a screen of `dpi` dots per inch: dpi / 96 to the nearest quarter, the steps
+// Windows offers (100 %, 125 %, 150 %...), so that a screen that reports a few dots more or
+// less than 96 (an X server computing them from its size) keeps the layout as it is; never
+// below 1, at most 4.
+double scale_for_dpi(double dpi);
 
 enum class State { normal, disabled, readonly };
 
 // Tk's font description for `f`.
 tk::Arg tk_font(const Font& f);
-// Width in pixels of `text` drawn in `f`.
+// Width in the screen's pixels of `text` drawn in `f`.
 int text_width(tk::Interp& interp, const Font& f, const std::string& text);
 
 class Widget {
@@ -57,7 +75,9 @@ class Widget {
   // Destroys the Tk widget now; the object then holds nothing.
   void destroy();
 
-  // Geometry, with Tk's options: e.g. pack({"-fill", "x", "-pady", tk::list({20, 0})}).
+  // Geometry, with Tk's options: e.g. pack({"-fill", "x", "-pady", tk::list({20, 0})}). The
+  // paddings of pack and grid and grid's -minsize and -pad are interface pixels; place takes
+  // the screen's pixels, since what it places goes where something measured is.
   void pack(const tk::Args& options = {});
   void grid(const tk::Args& options = {});
   void place(const tk::Args& options = {});

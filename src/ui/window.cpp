@@ -57,7 +57,7 @@ Toplevel::Toplevel(const Widget& parent, const ToplevelOptions& o)
   interp().call({"toplevel", path(), "-background", resolve_color(o.fg_color, "window.bg", core),
                  "-takefocus", 0});
   set_title(o.title);
-  set_geometry(o.width, o.height);
+  set_geometry(px(o.width), px(o.height));
   if (o.transient_for) interp().call({"wm", "transient", path(), o.transient_for->path()});
   // Escape closes a secondary window as its close button in the title bar does.
   bind("<Escape>", [&i = interp(), p = path()](const tk::Event&) {

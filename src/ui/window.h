@@ -28,7 +28,7 @@ class Window : public Widget {
 
 struct ToplevelOptions {
   std::string title{};
-  int width = 200;  // pixels
+  int width = 200;  // interface pixels
   int height = 200;
   Color fg_color{};                       // empty: the theme's window colour
   const Widget* transient_for = nullptr;  // stays above this window when given

@@ -14,6 +14,7 @@ TEST(PageLayout, TwoPerRowWithScrollRegion) {
     double zoom;
     std::vector<PagePos> pages;
     ScrollRegion region;
+    double scale = 1;
   };
   const Case cases[] = {
       {"three letter pages",
@@ -29,6 +30,13 @@ TEST(PageLayout, TwoPerRowWithScrollRegion) {
       // 612 × 1.15 = 703.8 and 792 × 1.15 = 910.8, truncated.
       {"zoom 1.15", {letter}, 1.15, {{20, 20, 703, 910}}, {0, 0, 1466, 950}},
       {"no pages", {}, 1.0, {}, {0, 0, 60, 40}},
+      // At 144 dpi the page view passes 1.5 × the zoom; the distances between pages grow too.
+      {"three letter pages at 150 %",
+       {letter, letter, letter},
+       1.5,
+       {{30, 30, 918, 1188}, {978, 30, 918, 1188}, {30, 1293, 918, 1188}},
+       {0, 0, 1926, 2511},
+       1.5},
       // The second page starts 20 after the first one's edge; a row is as tall as its tallest
       // page; the scroll width follows the widest page of all.
       {"mixed sizes",
@@ -38,7 +46,7 @@ TEST(PageLayout, TwoPerRowWithScrollRegion) {
        {0, 0, 460, 270}},
   };
   for (const Case& c : cases) {
-    const PageLayout layout = layout_pages(c.sizes, c.zoom);
+    const PageLayout layout = layout_pages(c.sizes, c.zoom, c.scale);
     EXPECT_EQ(layout.pages, c.pages) << c.name;
     EXPECT_EQ(layout.scroll_region, c.region) << c.name;
   }
@@ -49,6 +57,7 @@ TEST(PageLayout, Labels) {
   const Point at = page_label_position(layout.pages[0]);
   EXPECT_EQ(at.x, 326);
   EXPECT_EQ(at.y, 10);
+  EXPECT_EQ(page_label_position(layout.pages[0], 1.5).y, 5);
   EXPECT_EQ(page_label_text(0, 3), "1/3");
   EXPECT_EQ(page_label_text(1, 3), "2/3");
 }

@@ -54,12 +54,15 @@ TEST(WindowsResources, BothProgramsCarryIconVersionAndManifest) {
     const Module module(p.path);
     ASSERT_NE(module.handle, nullptr) << p.path;
 
-    // The manifest: version 6 of the common controls, long paths, no elevation.
+    // The manifest: version 6 of the common controls, long paths, no elevation, and aware of
+    // the system's resolution (the editor scales itself).
     const std::string manifest = module.resource(MAKEINTRESOURCEW(24));
     EXPECT_THAT(manifest,
                 HasSubstr(R"(name="Microsoft.Windows.Common-Controls" version="6.0.0.0")"));
     EXPECT_THAT(manifest, HasSubstr(">true</longPathAware>"));
     EXPECT_THAT(manifest, HasSubstr(R"(level="asInvoker")"));
+    EXPECT_THAT(manifest, HasSubstr(">true</dpiAware>"));
+    EXPECT_THAT(manifest, HasSubstr(">system</dpiAwareness>"));
 
     // The icon, with the sizes Explorer and the title bar take.
     const std::string group = module.resource(MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
