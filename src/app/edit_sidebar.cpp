@@ -609,16 +609,16 @@ void EditSidebar::show_floating_toolbar(const quorel::Annotation& record, const 
   const double w = floating_toolbar_.req_width(), h = floating_toolbar_.req_height();
   quorel::Point p =
       quorel::floating_toolbar_position(box, scroll.x, scroll.y, w, h, canvas_width, canvas_height,
-                                        quorel::takes_rotation(record), others);
+                                        quorel::takes_rotation(record), others, ui::scale());
   if (toolbar_spot_ && toolbar_spot_->id == record.id &&
       std::abs(toolbar_spot_->corner.x - box.x0) < 2 &&
       std::abs(toolbar_spot_->corner.y - box.y0) < 2) {
     const quorel::Point kept{toolbar_spot_->at.x - scroll.x, toolbar_spot_->at.y - scroll.y};
     const quorel::Rect spot{toolbar_spot_->at.x, toolbar_spot_->at.y, toolbar_spot_->at.x + w,
                             toolbar_spot_->at.y + h};
-    const bool in_view = kept.x >= quorel::TOOLBAR_INSET && kept.y >= quorel::TOOLBAR_INSET &&
-                         kept.x + w <= canvas_width - quorel::TOOLBAR_INSET &&
-                         kept.y + h <= canvas_height - quorel::TOOLBAR_INSET;
+    const double inset = quorel::TOOLBAR_INSET * ui::scale();
+    const bool in_view = kept.x >= inset && kept.y >= inset && kept.x + w <= canvas_width - inset &&
+                         kept.y + h <= canvas_height - inset;
     if (in_view && !spot.touches(box)) p = kept;
   }
   toolbar_spot_ = ToolbarSpot{record.id, {box.x0, box.y0}, {p.x + scroll.x, p.y + scroll.y}};

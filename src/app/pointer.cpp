@@ -45,7 +45,8 @@ namespace app {
 std::optional<PointerGestures::ObjectHit> PointerGestures::find_object_at(double cx,
                                                                           double cy) const {
   tk::Canvas c = editor_.canvas.ops();
-  std::vector<int> found = items_in(c, quorel::hit_square(cx, cy, quorel::HIT_HALF_SIZE));
+  std::vector<int> found =
+      items_in(c, quorel::hit_square(cx, cy, quorel::HIT_HALF_SIZE * ui::scale()));
   for (auto it = found.rbegin(); it != found.rend(); ++it) {
     std::vector<std::string> tags = c.gettags(tk::Canvas::id(*it));
     if (!has_tag(tags, "movable")) continue;
@@ -76,13 +77,13 @@ bool PointerGestures::press_goes_to_body(const quorel::Point& p) const {
   const quorel::Annotation* rec = editor_._find_annotation(selected[0]);
   std::optional<quorel::Rect> box = object_box(editor_.canvas.ops(), selected[0]);
   if (!rec || !box) return false;
-  return quorel::press_goes_to_body(*box, p, rec->type == "shape" ? rec->shape : "");
+  return quorel::press_goes_to_body(*box, p, rec->type == "shape" ? rec->shape : "", ui::scale());
 }
 
 bool PointerGestures::press_on_handles(const quorel::Point& p) {
   tk::Canvas c = editor_.canvas.ops();
   const auto& selected = editor_.editing.selection();
-  for (int item : items_in(c, quorel::hit_square(p.x, p.y, quorel::HIT_HALF_SIZE))) {
+  for (int item : items_in(c, quorel::hit_square(p.x, p.y, quorel::HIT_HALF_SIZE * ui::scale()))) {
     if (!has_tag(c.gettags(tk::Canvas::id(item)), "rotation_handle")) continue;
     if (selected.size() != 1) break;
     const quorel::Annotation* rec = editor_._find_annotation(selected[0]);
@@ -101,7 +102,8 @@ bool PointerGestures::press_on_handles(const quorel::Point& p) {
   // a corner wins, so that dragging a corner resizes both ways; else the nearest handle.
   std::optional<std::string> handle;
   std::tuple<bool, bool, double> best{};
-  for (int item : items_in(c, quorel::hit_square(p.x, p.y, quorel::RESIZE_HIT_HALF_SIZE))) {
+  for (int item :
+       items_in(c, quorel::hit_square(p.x, p.y, quorel::RESIZE_HIT_HALF_SIZE * ui::scale()))) {
     std::vector<std::string> tags = c.gettags(tk::Canvas::id(item));
     if (!has_tag(tags, "resize_handle")) continue;
     std::optional<std::string> name = quorel::tag_suffix(tags, "handle_");

@@ -56,12 +56,15 @@ struct ResizeHandle {
   Point centre;
   Rect square;  // centre ± HANDLE_HALF_SIZE
 };
+// The sizes and distances of the selection display below are canvas pixels at an interface
+// scale of 1; at `scale` they are that many times larger (the canvas is in the screen's pixels).
+
 // The eight resize handles of an object's box, in drawing order.
-std::array<ResizeHandle, 8> resize_handles(const Rect& box);
+std::array<ResizeHandle, 8> resize_handles(const Rect& box, double scale = 1);
 // The rotation handle: centre ROTATION_HANDLE_OFFSET above the middle of the box's top edge,
 // and the box of its circle (radius ROTATION_HANDLE_RADIUS).
-Point rotation_handle_centre(const Rect& box);
-Rect rotation_handle_oval(const Rect& box);
+Point rotation_handle_centre(const Rect& box, double scale = 1);
+Rect rotation_handle_oval(const Rect& box, double scale = 1);
 
 // Where the floating toolbar goes in the canvas pane (window pixels from the canvas's top-left
 // corner): centred over the object's box and TOOLBAR_MARGIN above it, or TOOLBAR_MARGIN below it
@@ -75,6 +78,6 @@ Rect rotation_handle_oval(const Rect& box);
 Point floating_toolbar_position(const Rect& box, double scroll_x, double scroll_y,
                                 double toolbar_width, double toolbar_height, double canvas_width,
                                 double canvas_height, bool above_rotation_handle = false,
-                                const std::vector<Rect>& others = {});
+                                const std::vector<Rect>& others = {}, double scale = 1);
 
 }  // namespace quorel
