@@ -14,6 +14,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "app/merge.h"
 #include "core/page_copy.h"
@@ -198,6 +199,10 @@ void BM_MergeThree(benchmark::State& state) {
   for (auto _ : state) {
     bench()->dialogs.save_file_answers.push_back(out.string());
     tab._run_merge();
+    // The merge runs on its own thread; its end comes on the event loop.
+    while (tab.merging())
+      if (!bench()->interp->do_one_event(false))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   if (!bench()->dialogs.of_kind(platform::ScriptedDialogs::Kind::error).empty())
     state.SkipWithError("the merge failed");

@@ -39,6 +39,11 @@ struct WriteOptions {
   // The size the file is likely to have, reserved for it before writing (a document's own input
   // size when 0, see below).
   size_t expected_size = 0;
+  // False for a document that holds nothing but what its pages reach, as one made by copying
+  // pages into a new document: the search for unreferenced objects (a walk through every
+  // object, then their renumbering) would find none, and is skipped; duplicates are still
+  // merged up to kGarbageFullMaxObjects.
+  bool collect_garbage = true;
 };
 
 struct Written {
