@@ -117,9 +117,10 @@ class ModifyTab {
   // Hand-over with the editor (merge_handover.cpp).
   // The kept pages of every source, source after source, as a new document opened from its
   // hand-over copy, with that copy; none and none when no source keeps a page or when the
-  // document cannot be built (a source gone or damaged). Never throws, shows nothing.
-  std::pair<std::optional<pdf::Document>, std::shared_ptr<const pdf::Bytes>> get_filtered_document()
-      const;
+  // document cannot be built (a source gone or damaged). Never throws, shows nothing;
+  // `progress` is told the pages copied so far (pdf::copy_pages).
+  std::pair<std::optional<pdf::Document>, std::shared_ptr<const pdf::Bytes>> get_filtered_document(
+      const pdf::CopyProgress& progress = {}) const;
   // Replaces the whole source list by one source holding a copy of `doc` (nothing for null),
   // named by the `doc_from_editor` text. The caller keeps `doc`. A failure shows the
   // `err_pdf_corrupt` error dialog; one before the copy is made leaves the list as it was.

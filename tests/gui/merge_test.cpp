@@ -425,6 +425,35 @@ TEST_F(MergeStepsTest, ACancelledMergeLeavesNoFileAndTheOldOneUntouched) {
   EXPECT_TRUE(tab().unchanged_since_merge());
 }
 
+// The copy handed to the editor keeps the event loop while it runs: for a long list the editor's
+// loading panel shows its count, drawn at each step, and goes once the document is in place.
+TEST_F(MergeTest, TheHandOverOfALongListShowsItsProgress) {
+  std::vector<std::string> paths;
+  for (const char* n : {"a", "b", "c"}) paths.push_back(pdf_file(std::string(n) + ".pdf", n, 100));
+  add(paths);
+  tab()._remove_page(1, 0);
+  const std::string panel = app->loading_overlay.geometry_path();
+  std::vector<std::string> seen;
+  // Every drawing step ("update idletasks") while the panel is placed is recorded.
+  tk::Command probe = interp->create_command([&](const std::vector<std::string>&) {
+    const std::string text = app->loading_label.text();
+    if (interp->call({"winfo", "manager", panel}) == "place" &&
+        text.find('/') != std::string::npos && (seen.empty() || seen.back() != text))
+      seen.push_back(text);
+    return std::string();
+  });
+  interp->call({"trace", "add", "execution", "update", "leave", probe.name()});
+  to_editor();
+  interp->call({"trace", "remove", "execution", "update", "leave", probe.name()});
+  ASSERT_TRUE(app->state.doc);
+  EXPECT_EQ(app->state.doc->page_count(), 299);
+  EXPECT_EQ(seen, (Strings{"Chargement... 0/299", "Chargement... 64/299", "Chargement... 100/299",
+                           "Chargement... 164/299", "Chargement... 199/299",
+                           "Chargement... 263/299", "Chargement... 299/299"}));
+  settle(*interp, *app);
+  EXPECT_EQ(interp->call({"winfo", "manager", panel}), "");
+}
+
 TEST_F(MergeTest, MergingOverOneOfTheSourcesReadsItFirst) {
   const std::string a = pdf_file("a.pdf", "A", 3);
   add({a, pdf_file("b.pdf", "B", 1)});
