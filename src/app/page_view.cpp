@@ -138,6 +138,8 @@ const std::vector<std::optional<quorel::PageSize>>& PageView::page_sizes() {
   if (doc_ && sizes_read_ < static_cast<int>(sizes_.size())) {
     if (sizes_job_) interp_.cancel(*sizes_job_);
     sizes_job_.reset();
+    // All the rest at once: MuPDF's map of the pages, built in one pass, beats a walk per page.
+    doc_->look_up_pages_by_walking(false);
     layout_stale_ = read_sizes(static_cast<int>(sizes_.size())) || layout_stale_;
   }
   return sizes_;

@@ -1,6 +1,7 @@
 #include "ui/text_view.h"
 
 #include "ui/appearance.h"
+#include "ui/detail.h"
 
 namespace ui {
 
@@ -13,7 +14,8 @@ struct TextView::TextViewCore : Widget::Core {
     interp->call({text_path, "configure", "-background",
                   resolve_color(opts.fg_color, "entry.fg", *this), "-foreground",
                   resolve_color(opts.text_color, "entry.text", *this), "-insertbackground",
-                  resolve_color(opts.text_color, "entry.text", *this)});
+                  resolve_color(opts.text_color, "entry.text", *this), "-highlightbackground",
+                  parent_background(), "-highlightcolor", theme_color("focus.ring")});
   }
 };
 
@@ -44,7 +46,7 @@ TextView::TextView(const Widget& parent, const TextViewOptions& o)
                  "-borderwidth",
                  0,
                  "-highlightthickness",
-                 0,
+                 px(detail::kFocusRing),
                  "-padx",
                  px(8),
                  "-pady",
