@@ -178,7 +178,7 @@ TEST_F(FocusTest, TabWalksTheEditorTopToBottomThenThePagesAndShowsWhereItIs) {
 
 // The Modify tab: its buttons, the list, then each card's "↺", "↻" and "✕" in grid order, every
 // card reached and brought into view though only those near the view have widgets; the
-// settings dialog's controls in order. All show the ring, in both modes.
+// settings dialog's and the licence window's controls in order. All show the ring, in both modes.
 TEST_F(FocusTest, TheModifyTabAndTheSettingsDialogShowTheFocusInOrder) {
   add({pdf_file("a.pdf", "A", 12)});
   ModifyTab& t = tab();
@@ -224,6 +224,16 @@ TEST_F(FocusTest, TheModifyTabAndTheSettingsDialogShowTheFocusInOrder) {
                     {a._settings_lang_combo()->path(), a._settings->compress_check().path(),
                      a._settings->link_button().path(), a._settings->licenses_button().path(),
                      a._settings->close_button().path()});
+  }
+  // The licence window: its text, then its Close button.
+  a.open_licenses();
+  pump();
+  for (const char* mode : {"Light", "Dark"}) {
+    SCOPED_TRACE(mode);
+    ui::set_appearance_mode(mode);
+    pump();
+    expect_in_order(tab_round(a._licenses_win.path()),
+                    {a._licenses_text.path(), a._licenses_btn_close.path()});
   }
 }
 
