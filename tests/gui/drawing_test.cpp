@@ -236,7 +236,7 @@ TEST_F(DrawingTest, TextsSitOnTheBaselineTheyAreSavedOn) {
       ASSERT_TRUE(file_baseline.count('A' + static_cast<int>(i)));
       const double in_file = file_baseline['A' + static_cast<int>(i)];
       // The first item: a text the screen cannot draw at its width comes letter by letter.
-      const std::vector<CanvasItem> drawn = items(a.canvas.ops(), "annot_" + t.id);
+      const std::vector<CanvasItem> drawn = items(canvas_of(a).ops(), "annot_" + t.id);
       ASSERT_FALSE(drawn.empty());
       const CanvasItem& item = drawn.front();
       ASSERT_EQ(item.coords.size(), 2u);
