@@ -58,11 +58,11 @@ class HandoverTest : public ModifyTest {
     bool operator==(const Snapshot&) const = default;
   };
   Snapshot snapshot() const {
-    const EditorState& s = app->state;
-    return {s.doc ? s.doc->bytes().get() : nullptr,
+    const std::optional<pdf::Document>& doc = document_of(*app);
+    return {doc ? doc->bytes().get() : nullptr,
             app->annotations().size(),
             app->undo_stack().size(),
-            s.current_file_path,
+            file_path_of(*app),
             app->root.title(),
             is_modified(*app)};
   }
