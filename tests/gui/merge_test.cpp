@@ -445,8 +445,8 @@ TEST_F(MergeTest, TheHandOverOfALongListShowsItsProgress) {
   interp->call({"trace", "add", "execution", "update", "leave", probe.name()});
   to_editor();
   interp->call({"trace", "remove", "execution", "update", "leave", probe.name()});
-  ASSERT_TRUE(app->state.doc);
-  EXPECT_EQ(app->state.doc->page_count(), 299);
+  ASSERT_TRUE(document_of(*app));
+  EXPECT_EQ(document_of(*app)->page_count(), 299);
   EXPECT_EQ(seen, (Strings{"Chargement... 0/299", "Chargement... 64/299", "Chargement... 100/299",
                            "Chargement... 164/299", "Chargement... 199/299",
                            "Chargement... 263/299", "Chargement... 299/299"}));
