@@ -31,18 +31,18 @@ inline app::PageView& page_view_of(PDFEditorV10& a) {
 // --- The open document ------------------------------------------------------------------------
 // None before a document is open.
 inline std::optional<pdf::Document>& document_of(PDFEditorV10& a) {
-  return a.state.doc;
+  return a.session.doc;
 }
 inline int page_count_of(PDFEditorV10& a) {
-  return a.state.total_pages;
+  return a.session.total_pages;
 }
 // The file the document was opened from or last saved to; none for a document without a file.
 inline std::optional<std::string>& file_path_of(PDFEditorV10& a) {
-  return a.state.current_file_path;
+  return a.session.current_file_path;
 }
 // The whole file as the last save wrote it (null before the first save of this document).
 inline std::shared_ptr<const pdf::Bytes>& last_saved_of(PDFEditorV10& a) {
-  return a.state._last_saved_bytes;
+  return a.session.last_saved_bytes;
 }
 // Whether the records changed since the document was opened or saved.
 inline bool is_modified(PDFEditorV10& a) {
