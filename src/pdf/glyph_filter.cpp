@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "pdf/content_filter.h"
+
 namespace pdf {
 
 namespace {
@@ -143,23 +145,11 @@ struct GlyphFilters {
 // Runs `xobj`'s content through the filters with `g` deciding on each glyph; the filtered
 // content, with the resources it uses, replaces the stream's when `update`.
 void filter_glyphs(fz_context* c, pdf_document* doc, pdf_obj* xobj, GlyphPass* g, int update) {
-  pdf_obj* res = pdf_dict_get(c, xobj, PDF_NAME(Resources));
   GlyphFilters f(g);
   f.opts.no_update = !update;
-  fz_buffer* buf = nullptr;
-  pdf_processor* out = nullptr;
-  pdf_processor* top = nullptr;
   pdf_obj* new_res = nullptr;
-  fz_var(buf);
-  fz_var(out);
-  fz_var(top);
-  fz_var(new_res);
+  fz_buffer* buf = filter_stream_content(c, doc, xobj, &f.opts, &f.sopts, &new_res);
   fz_try(c) {
-    buf = fz_new_buffer(c, 1024);
-    out = pdf_new_buffer_processor(c, buf, 0, 1);
-    top = pdf_new_sanitize_filter(c, doc, out, -1, fz_identity, &f.opts, &f.sopts);
-    pdf_process_contents(c, top, doc, res, xobj, nullptr, &new_res);
-    pdf_close_processor(c, top);
     if (update) {
       pdf_update_stream(c, doc, xobj, buf, 0);
       // The forms it draws are its own copies now, under new names.
@@ -167,8 +157,6 @@ void filter_glyphs(fz_context* c, pdf_document* doc, pdf_obj* xobj, GlyphPass* g
     }
   }
   fz_always(c) {
-    pdf_drop_processor(c, top);
-    pdf_drop_processor(c, out);
     pdf_drop_obj(c, new_res);
     fz_drop_buffer(c, buf);
   }
