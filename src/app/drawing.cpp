@@ -1,11 +1,14 @@
 // The records drawn on the canvas over their pages: texts, shapes and pictures. Only the
 // renderers of the page view call these, during a rebuild.
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "app/editor.h"
 #include "core/canvas_geometry.h"
 #include "core/constants.h"
+#include "pdf/fonts.h"
 
 namespace {
 
@@ -42,17 +45,158 @@ tk::Arg PDFEditorV10::_tk_font(const quorel::TkFontSpec& spec) {
   return tk::list({std::string(spec.family), spec.size, std::string(spec.style)});
 }
 
+namespace {
+
+// The screen font of a face that is not the key's standard font: its own family, weight and
+// slant (asking for a weight or slant the file lacks would make the screen slant or embolden
+// it, wider than the file's glyphs).
+tk::Arg face_font(const pdf::Face& face, int pixels) {
+  std::vector<tk::Arg> words{face.family, pixels, face.bold ? "bold" : "normal"};
+  if (face.italic) words.emplace_back("italic");
+  return tk::list(words);
+}
+
+}  // namespace
+
+std::string PDFEditorV10::_standard_family(const std::string& font_key) {
+  const quorel::FontFace& face = quorel::font_face(font_key);
+  auto known = state._standard_families.find(std::string(face.key));
+  if (known != state._standard_families.end()) return known->second;
+  // The table's family when the screen's face for it has the standard font's widths (fontconfig
+  // and Windows give metric-compatible faces for Arial, Times and Courier); else the first face
+  // with those widths the screen has, and at worst the closest.
+  static const std::map<std::string_view, std::vector<std::string>> compatible = {
+      {"Arial", {"Nimbus Sans", "Liberation Sans", "Arimo", "Helvetica"}},
+      {"Times", {"Nimbus Roman", "Liberation Serif", "Times New Roman", "Tinos"}},
+      {"Courier", {"Nimbus Mono PS", "Liberation Mono", "Courier New", "Cousine"}}};
+  const std::string sample = "Hamburgefonstiv ÉÀÇœ 0123";
+  constexpr int size = 100;
+  double in_file = 0;
+  try {
+    in_file = pdf::text_width(sample, std::string(face.key), size);
+  } catch (const pdf::Error&) {
+  }
+  std::vector<std::string> candidates{std::string(face.family)};
+  if (auto it = compatible.find(face.family); it != compatible.end())
+    candidates.insert(candidates.end(), it->second.begin(), it->second.end());
+  std::string best = candidates.front();
+  double best_off = 0;
+  for (const std::string& family : candidates) {
+    const tk::Arg font = tk::list({family, -size, std::string(face.style)});
+    const double off =
+        in_file > 0
+            ? std::fabs(tk::to_double(interp.call({"font", "measure", font, sample})) / in_file - 1)
+            : 0;
+    if (family == candidates.front() || off < best_off) {
+      best = family;
+      best_off = off;
+    }
+    if (best_off <= 0.005) break;
+  }
+  state._standard_families.emplace(std::string(face.key), best);
+  return best;
+}
+
+tk::Arg PDFEditorV10::_standard_font(const quorel::Annotation& a, double zoom) {
+  const quorel::TkFontSpec spec = quorel::text_font(a, zoom);
+  const std::string family = _standard_family(a.font);
+  return tk::list({family, spec.size, std::string(spec.style)});
+}
+
+std::vector<std::vector<PDFEditorV10::ScreenRun>> PDFEditorV10::_screen_runs(
+    const quorel::Annotation& a, double zoom) {
+  const quorel::TkFontSpec spec = quorel::text_font(a, zoom);
+  const tk::Arg standard = _standard_font(a, zoom);
+  // The pixel size Tk draws at, against the one the file's advances are at.
+  const double scale = -spec.size / (a.fontsize * zoom);
+  std::vector<std::vector<ScreenRun>> lines;
+  for (const std::string& line : quorel::text_lines(a.text)) {
+    std::vector<ScreenRun>& out = lines.emplace_back();
+    std::vector<pdf::FaceRun> runs;
+    try {
+      runs = pdf::face_runs(line, a.font, a.fontsize);
+    } catch (const pdf::Error&) {
+      // No standard font: the line in the screen's own font, as Tk lays it out.
+      const double w = tk::to_double(interp.call({"font", "measure", standard, line}));
+      out.push_back({standard, line, 0, w});
+      continue;
+    }
+    double pen = 0;
+    for (const pdf::FaceRun& r : runs) {
+      const double width = r.advance * zoom;
+      const double wanted = width * scale;
+      // Off by more than a hundredth, and the pixel a width can be off by at all.
+      const auto off = [&](double drawn) { return std::fabs(drawn - wanted) > 1 + 0.01 * wanted; };
+      tk::Arg font = r.face.standard ? standard : face_font(r.face, spec.size);
+      double drawn = tk::to_double(interp.call({"font", "measure", font, r.text}));
+      if (!r.face.standard && drawn > 0 && off(drawn)) {
+        // A face the screen does not have (MuPDF's own emoji font, a file fontconfig does not
+        // know) is replaced by whatever the screen picks: its size is fitted so that the run
+        // still covers the width it has in the file.
+        tk::Arg refit =
+            face_font(r.face, quorel::tk_font_pixel_size(-spec.size * wanted / drawn, 1));
+        const double again = tk::to_double(interp.call({"font", "measure", refit, r.text}));
+        if (std::fabs(again - wanted) < std::fabs(drawn - wanted)) {
+          font = refit;
+          drawn = again;
+        }
+      }
+      if (off(drawn) && r.advances.size() > 1) {
+        // The screen rounds each glyph's advance to whole pixels (a monospaced face at a size
+        // whose advance is not whole drifts by a pixel every few letters): each character is
+        // drawn where the file puts it.
+        double at = pen;
+        size_t begin = 0;
+        for (double advance : r.advances) {
+          size_t end = begin + 1;
+          while (end < r.text.size() && (static_cast<unsigned char>(r.text[end]) & 0xC0) == 0x80)
+            ++end;
+          const std::string glyph = r.text.substr(begin, end - begin);
+          tk::Arg glyph_font = font;
+          if (!r.face.standard) {
+            // A face the screen replaced may be off letter by letter too: each fitted alike.
+            const double want = advance * zoom * scale;
+            const double got = tk::to_double(interp.call({"font", "measure", font, glyph}));
+            if (got > 0 && std::fabs(got - want) > 1) {
+              const int px = tk::to_int(font.items().at(1).text());
+              tk::Arg refit = face_font(r.face, quorel::tk_font_pixel_size(-px * want / got, 1));
+              const double again = tk::to_double(interp.call({"font", "measure", refit, glyph}));
+              if (std::fabs(again - want) < std::fabs(got - want)) glyph_font = refit;
+            }
+          }
+          out.push_back({glyph_font, glyph, at, advance * zoom});
+          at += advance * zoom;
+          begin = end;
+        }
+      } else {
+        out.push_back({font, r.text, pen, width});
+      }
+      pen += width;
+    }
+  }
+  return lines;
+}
+
 void PDFEditorV10::draw_text_annotation(const quorel::Annotation& a, double ox, double oy) {
   const double zoom = state.view_zoom();
-  // A size in pixels: the text covers on the canvas what it will cover in the saved page.
-  const quorel::TkFontSpec spec = quorel::text_font(a, zoom);
-  const tk::Arg font = _tk_font(spec);
-  // Tk hangs a text from the top of its line, the ascent above the baseline.
-  const double top = quorel::text_baseline_y(a, oy, zoom) - _font_metrics(font).ascent;
-  canvas.ops().create_text(
-      a.x * zoom + ox, top, a.text,
-      {"-fill", a.color, "-font", font, "-anchor", "nw", "-tags", object_tags(a)});
-  state._tk_resources.font(interp, font);
+  // A size in pixels: the text covers on the canvas what it will cover in the saved page. Each
+  // run is drawn in the face the file draws it with, where the file puts it.
+  const std::vector<std::vector<ScreenRun>> lines = _screen_runs(a, zoom);
+  tk::Canvas c = canvas.ops();
+  const double x = a.x * zoom + ox;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const double baseline = quorel::text_baseline_y(a, oy, zoom, k);
+    std::vector<ScreenRun> runs = lines[k];
+    // An empty line still gets its item, so that an empty text has one to select.
+    if (runs.empty() && k == 0) runs.push_back({_standard_font(a, zoom), "", 0, 0});
+    for (const ScreenRun& r : runs) {
+      // Tk hangs a text from the top of its line, the ascent above the baseline.
+      const double top = baseline - _font_metrics(r.font).ascent;
+      c.create_text(x + r.x, top, r.text,
+                    {"-fill", a.color, "-font", r.font, "-anchor", "nw", "-tags", object_tags(a)});
+      state._tk_resources.font(interp, r.font);
+    }
+  }
   state._tk_resources.color(interp, a.color);
 }
 

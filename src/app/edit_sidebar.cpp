@@ -128,6 +128,7 @@ void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
   btn_open_ = ui::Button(open_row_, {.text = labels.add(btn_open_, "open_pdf"),
                                      .command = [this] { editor_.open_pdf_edit(); }});
   btn_open_.pack({"-side", "left", "-fill", "x", "-expand", 1});
+  btn_recent_.lift();  // Tab reaches it after the Open button on its left
   recent_menu_ = ui::Menu(btn_recent_);
   btn_save_ = ui::Button(col, {.text = labels.add(btn_save_, "save"),
                                .fg_color = "#2E7D32",
@@ -608,16 +609,16 @@ void EditSidebar::show_floating_toolbar(const quorel::Annotation& record, const 
   const double w = floating_toolbar_.req_width(), h = floating_toolbar_.req_height();
   quorel::Point p =
       quorel::floating_toolbar_position(box, scroll.x, scroll.y, w, h, canvas_width, canvas_height,
-                                        quorel::takes_rotation(record), others);
+                                        quorel::takes_rotation(record), others, ui::scale());
   if (toolbar_spot_ && toolbar_spot_->id == record.id &&
       std::abs(toolbar_spot_->corner.x - box.x0) < 2 &&
       std::abs(toolbar_spot_->corner.y - box.y0) < 2) {
     const quorel::Point kept{toolbar_spot_->at.x - scroll.x, toolbar_spot_->at.y - scroll.y};
     const quorel::Rect spot{toolbar_spot_->at.x, toolbar_spot_->at.y, toolbar_spot_->at.x + w,
                             toolbar_spot_->at.y + h};
-    const bool in_view = kept.x >= quorel::TOOLBAR_INSET && kept.y >= quorel::TOOLBAR_INSET &&
-                         kept.x + w <= canvas_width - quorel::TOOLBAR_INSET &&
-                         kept.y + h <= canvas_height - quorel::TOOLBAR_INSET;
+    const double inset = quorel::TOOLBAR_INSET * ui::scale();
+    const bool in_view = kept.x >= inset && kept.y >= inset && kept.x + w <= canvas_width - inset &&
+                         kept.y + h <= canvas_height - inset;
     if (in_view && !spot.touches(box)) p = kept;
   }
   toolbar_spot_ = ToolbarSpot{record.id, {box.x0, box.y0}, {p.x + scroll.x, p.y + scroll.y}};

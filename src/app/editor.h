@@ -96,6 +96,7 @@ struct EditorState {
   std::vector<std::shared_ptr<tk::Photo>> _annot_images;  // pictures of the last drawing
   app::PictureCache _picture_cache;
   std::map<std::string, std::pair<int, int>> _font_metrics;  // font → ascent, descent
+  std::map<std::string, std::string> _standard_families;     // font key → screen family
 
   // Saving (saving.cpp).
   // The name the save dialog proposes for a document without a file: the first source's file
@@ -341,6 +342,21 @@ class PDFEditorV10 {
   FontMetrics _font_metrics(const tk::Arg& font);
   // The Tk font description of a text's screen font.
   static tk::Arg _tk_font(const quorel::TkFontSpec& spec);
+  // A text's runs (pdf::face_runs) as the canvas draws them at `zoom`, one list per line: each
+  // in the screen font of its face, `x` canvas pixels right of the text's left edge where the
+  // file puts it, `width` its width in the file at that zoom.
+  struct ScreenRun {
+    tk::Arg font;
+    std::string text;
+    double x = 0;
+    double width = 0;
+  };
+  std::vector<std::vector<ScreenRun>> _screen_runs(const quorel::Annotation& a, double zoom);
+  // The screen family of a font key's standard font: TK_FONT_MAP's when the screen's face for
+  // it has the standard font's widths, else a metric-compatible face the screen has (asked of
+  // Tk once per key); and a text's screen font in it (TK_FONT_MAP's size and style).
+  std::string _standard_family(const std::string& font_key);
+  tk::Arg _standard_font(const quorel::Annotation& a, double zoom);
   void draw_shape_annotation(const quorel::Annotation& annot, double page_offset_x = 0,
                              double page_offset_y = 0);
   // Draws nothing when the picture's file is missing; a grey placeholder of the object's size

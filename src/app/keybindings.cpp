@@ -52,7 +52,8 @@ std::vector<KeyBinding> get_object_keys(PDFEditorV10& editor) {
       const bool shift = (event.state & tk::kShift) != 0;
       // Nothing selected: the arrows move through the document instead.
       if (e->editing.selection().empty()) {
-        const double step = shift ? quorel::ARROW_SCROLL_STEP_SHIFT : quorel::ARROW_SCROLL_STEP;
+        const double step =
+            (shift ? quorel::ARROW_SCROLL_STEP_SHIFT : quorel::ARROW_SCROLL_STEP) * ui::scale();
         return e->on_arrow_scroll(dx * step, dy * step);
       }
       const double step = shift ? quorel::NUDGE_STEP_SHIFT : quorel::NUDGE_STEP;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <tuple>
 #include <utility>
 
@@ -44,7 +45,8 @@ namespace app {
 std::optional<PointerGestures::ObjectHit> PointerGestures::find_object_at(double cx,
                                                                           double cy) const {
   tk::Canvas c = editor_.canvas.ops();
-  std::vector<int> found = items_in(c, quorel::hit_square(cx, cy, quorel::HIT_HALF_SIZE));
+  std::vector<int> found =
+      items_in(c, quorel::hit_square(cx, cy, quorel::HIT_HALF_SIZE * ui::scale()));
   for (auto it = found.rbegin(); it != found.rend(); ++it) {
     std::vector<std::string> tags = c.gettags(tk::Canvas::id(*it));
     if (!has_tag(tags, "movable")) continue;
@@ -75,13 +77,13 @@ bool PointerGestures::press_goes_to_body(const quorel::Point& p) const {
   const quorel::Annotation* rec = editor_._find_annotation(selected[0]);
   std::optional<quorel::Rect> box = object_box(editor_.canvas.ops(), selected[0]);
   if (!rec || !box) return false;
-  return quorel::press_goes_to_body(*box, p, rec->type == "shape" ? rec->shape : "");
+  return quorel::press_goes_to_body(*box, p, rec->type == "shape" ? rec->shape : "", ui::scale());
 }
 
 bool PointerGestures::press_on_handles(const quorel::Point& p) {
   tk::Canvas c = editor_.canvas.ops();
   const auto& selected = editor_.editing.selection();
-  for (int item : items_in(c, quorel::hit_square(p.x, p.y, quorel::HIT_HALF_SIZE))) {
+  for (int item : items_in(c, quorel::hit_square(p.x, p.y, quorel::HIT_HALF_SIZE * ui::scale()))) {
     if (!has_tag(c.gettags(tk::Canvas::id(item)), "rotation_handle")) continue;
     if (selected.size() != 1) break;
     const quorel::Annotation* rec = editor_._find_annotation(selected[0]);
@@ -100,7 +102,8 @@ bool PointerGestures::press_on_handles(const quorel::Point& p) {
   // a corner wins, so that dragging a corner resizes both ways; else the nearest handle.
   std::optional<std::string> handle;
   std::tuple<bool, bool, double> best{};
-  for (int item : items_in(c, quorel::hit_square(p.x, p.y, quorel::RESIZE_HIT_HALF_SIZE))) {
+  for (int item :
+       items_in(c, quorel::hit_square(p.x, p.y, quorel::RESIZE_HIT_HALF_SIZE * ui::scale()))) {
     std::vector<std::string> tags = c.gettags(tk::Canvas::id(item));
     if (!has_tag(tags, "resize_handle")) continue;
     std::optional<std::string> name = quorel::tag_suffix(tags, "handle_");
@@ -252,12 +255,20 @@ void PointerGestures::double_click(const tk::Event& event) {
   const quorel::Annotation* rec = editor_._find_annotation(hit->annot_id);
   if (!rec || rec->type != "text") return;
   tk::Canvas c = editor_.canvas.ops();
-  const std::vector<double> anchor = c.coords(tk::Canvas::id(hit->item));
+  // The text's first run, drawn first: its corner is the text's, whichever run was hit.
+  const std::vector<int> drawn = c.find_withtag("annot_" + hit->annot_id);
+  const std::vector<double> anchor =
+      c.coords(tk::Canvas::id(drawn.empty() ? hit->item : drawn.front()));
   if (anchor.size() < 2) return;
 
   close_edit_field();  // at most one field
-  const ui::Font font{.family = "Arial",
-                      .size = -quorel::tk_font_pixel_size(rec->fontsize, editor_.state.view_zoom()),
+  const double zoom = editor_.state.view_zoom();
+  // The text's own screen font, in which its Latin characters have the widths of the file.
+  const quorel::TkFontSpec spec = quorel::text_font(*rec, zoom);
+  const ui::Font font{.family = editor_._standard_family(rec->font),
+                      .size = -spec.size,
+                      .bold = spec.style == "bold",
+                      .italic = spec.style == "italic",
                       .screen_pixels = true};
   ui::EntryOptions options{.text = rec->text,
                            .font = font,
@@ -273,6 +284,17 @@ void PointerGestures::double_click(const tk::Event& event) {
     field_ = ui::Entry(editor_.canvas, options);
   }
   field_annot_ = hit->annot_id;
+  // At least as wide as the text, in the file's widths and in the field's own: Tk sizes an
+  // entry in characters of its font, so enough of them to hold both, and one more to type in.
+  double wide = 0;
+  for (const auto& line : editor_._screen_runs(*rec, zoom))
+    for (const auto& run : line) wide = std::max(wide, run.x + run.width);
+  const tk::Arg field_font = field_.cget("-font");
+  wide = std::max(wide,
+                  tk::to_double(editor_.interp.call({"font", "measure", field_font, rec->text})));
+  const double digit =
+      std::max(1.0, tk::to_double(editor_.interp.call({"font", "measure", field_font, "0"})));
+  field_.configure({"-width", static_cast<int>(std::ceil(wide / digit)) + 1});
   field_.bind("<Return>", [this](const tk::Event&) {
     confirm_edit_field();
     return tk::Flow::stop;
@@ -283,10 +305,10 @@ void PointerGestures::double_click(const tk::Event& event) {
   });
   // The field's text on the object's baseline: Tk centres an entry's line in its height.
   const double baseline =
-      anchor[1] +
-      editor_
-          ._font_metrics(PDFEditorV10::_tk_font(quorel::text_font(*rec, editor_.state.view_zoom())))
-          .ascent;
+      anchor[1] + editor_
+                      ._font_metrics(c.itemcget(
+                          tk::Canvas::id(drawn.empty() ? hit->item : drawn.front()), "-font"))
+                      .ascent;
   const PDFEditorV10::FontMetrics field = editor_._font_metrics(field_.cget("-font"));
   const int height = tk::to_int(editor_.interp.call({"winfo", "reqheight", field_.path()}));
   const int field_baseline = (height + field.ascent - field.descent) / 2;

@@ -122,7 +122,7 @@ void DocumentSearch::open() {
   if (!doc) return;
   if (!open_) {
     open_ = true;
-    bar_.place({"-relx", 1.0, "-x", -24, "-y", 10, "-anchor", "ne"});
+    bar_.place({"-relx", 1.0, "-x", -ui::px(24), "-y", ui::px(10), "-anchor", "ne"});
   }
   bar_.lift();
   if (doc != doc_) restart();
@@ -255,8 +255,8 @@ void DocumentSearch::draw_hit(size_t index, const quorel::PagePos& pos) {
   for (const quorel::Rect& b : hit.boxes) {
     canvas_.create_rectangle(
         pos.x + b.x0 * zoom, pos.y + b.y0 * zoom, pos.x + b.x1 * zoom, pos.y + b.y1 * zoom,
-        {"-outline", is_current ? kCurrentColor : kHitColor, "-width", is_current ? 3 : 2, "-tags",
-         tk::list({kHitTag, page_tag(hit.page), hit_tag(index)})});
+        {"-outline", is_current ? kCurrentColor : kHitColor, "-width", ui::px(is_current ? 3 : 2),
+         "-tags", tk::list({kHitTag, page_tag(hit.page), hit_tag(index)})});
   }
 }
 
@@ -272,10 +272,11 @@ void DocumentSearch::page_dropped(int page) {
 }
 
 void DocumentSearch::make_current(size_t index) {
-  if (current_) canvas_.itemconfigure(hit_tag(*current_), {"-outline", kHitColor, "-width", 2});
+  if (current_)
+    canvas_.itemconfigure(hit_tag(*current_), {"-outline", kHitColor, "-width", ui::px(2)});
   current_ = index;
   const Hit& hit = hits_[index];
-  canvas_.itemconfigure(hit_tag(index), {"-outline", kCurrentColor, "-width", 3});
+  canvas_.itemconfigure(hit_tag(index), {"-outline", kCurrentColor, "-width", ui::px(3)});
   canvas_.raise(hit_tag(index));
   const auto& layout = hooks_.layout();
   if (static_cast<size_t>(hit.page) >= layout.size() || !hooks_.reveal) return;

@@ -48,19 +48,20 @@ void PDFEditorV10::update_selection_box() {
     std::optional<tk::BBox> found = _object_box(id);
     if (!found) continue;
     const quorel::Rect& box = *found;
-    c.create_rectangle(box.x0, box.y0, box.x1, box.y1,
-                       {"-outline", accent, "-width", 1, "-dash", tk::list({4, 4}), "-fill", "",
-                        "-tags", tk::list({"selection"})});
+    c.create_rectangle(
+        box.x0, box.y0, box.x1, box.y1,
+        {"-outline", accent, "-width", ui::px(1), "-dash", tk::list({ui::px(4), ui::px(4)}),
+         "-fill", "", "-tags", tk::list({"selection"})});
     if (!record || !single || (record->type != "shape" && record->type != "image")) continue;
-    for (const quorel::ResizeHandle& h : quorel::resize_handles(box)) {
+    for (const quorel::ResizeHandle& h : quorel::resize_handles(box, ui::scale())) {
       c.create_rectangle(h.square.x0, h.square.y0, h.square.x1, h.square.y1,
-                         {"-fill", "white", "-outline", accent, "-width", 1, "-tags",
+                         {"-fill", "white", "-outline", accent, "-width", ui::px(1), "-tags",
                           tk::list({"resize_handle", "handle_" + std::string(h.name)})});
     }
     if (quorel::takes_rotation(*record)) {
-      const quorel::Rect o = quorel::rotation_handle_oval(box);
+      const quorel::Rect o = quorel::rotation_handle_oval(box, ui::scale());
       c.create_oval(o.x0, o.y0, o.x1, o.y1,
-                    {"-fill", "white", "-outline", accent, "-width", 1, "-tags",
+                    {"-fill", "white", "-outline", accent, "-width", ui::px(1), "-tags",
                      tk::list({"rotation_handle"})});
     }
   }

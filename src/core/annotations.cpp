@@ -29,6 +29,19 @@ double box_height(const Annotation& a) {
   return a.type == "image" ? image_height(a) : shape_height(a);
 }
 
+std::vector<std::string> text_lines(const std::string& text) {
+  std::vector<std::string> lines(1);
+  for (char ch : text) {
+    if (ch == '\n') {
+      if (!lines.back().empty() && lines.back().back() == '\r') lines.back().pop_back();
+      lines.emplace_back();
+    } else {
+      lines.back() += ch;
+    }
+  }
+  return lines;
+}
+
 bool takes_color(const Annotation& a) {
   return (a.type == "text" || a.type == "shape") && !a.is_redaction;
 }

@@ -56,6 +56,11 @@ double image_height(const Annotation& a);  // height, else 100
 double box_width(const Annotation& a);
 double box_height(const Annotation& a);
 
+// A text's lines, split at its line breaks ("\n"; a "\r" before one goes with it); at least one,
+// empty for an empty text. Line k's baseline lies k × TEXT_LINE_FACTOR × fontsize below the
+// first one's.
+std::vector<std::string> text_lines(const std::string& text);
+
 // A censure box is saved as a black, upright box whatever its fields say, so it is shown so
 // and offers neither a colour nor a rotation.
 bool takes_color(const Annotation& a);     // texts and shapes other than censure boxes

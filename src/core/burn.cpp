@@ -5,9 +5,11 @@
 #include <map>
 #include <optional>
 
+#include "core/canvas_geometry.h"
 #include "core/constants.h"
 #include "core/shape_outline.h"
 #include "core/utils.h"
+#include "pdf/fonts.h"
 #include "pdf/hiding_places.h"
 #include "pdf/page_drawing.h"
 #include "pdf/proof.h"
@@ -18,6 +20,11 @@
 namespace quorel {
 
 namespace {
+
+// The baseline of line k of a text, page points: where the canvas puts it too.
+double text_line_baseline(const Annotation& a, size_t k) {
+  return text_baseline_y(a, 0, 1, k);
+}
 
 pdf::Rgb rgb_of(const std::string& color) {
   auto c = hex_to_rgb(color);
@@ -72,8 +79,10 @@ void burn_page(pdf::Document& doc, pdf::FontSet& fonts, int page,
   for (const Annotation* a : records) {
     if (a->is_redaction) continue;
     if (a->type == "text") {
-      drawing.text(a->x, a->y + a->fontsize * TEXT_BASELINE_FACTOR, a->text, a->font, a->fontsize,
-                   rgb_of(a->color));
+      const std::vector<std::string> lines = text_lines(a->text);
+      for (size_t k = 0; k < lines.size(); ++k)
+        drawing.text(a->x, text_line_baseline(*a, k), lines[k], a->font, a->fontsize,
+                     rgb_of(a->color));
     } else if (a->type == "image") {
       pdf::Rect box{a->x, a->y, a->x + image_width(*a), a->y + image_height(*a)};
       if (a->image_path.empty()) continue;
@@ -101,12 +110,17 @@ pdf::BurnedPage burned_page(int page, const std::vector<const Annotation*>& reco
       const pdf::Rect r = censure_rect(*a);
       if (!r.empty()) p.boxes.push_back(r);
     } else if (a->type == "text") {
-      int runes = 0;
-      for (unsigned char ch : a->text) runes += (ch & 0xC0) != 0x80;
-      // No glyph of a standard font is wider than its size, nor reaches further than a fifth
-      // of it below the baseline.
-      p.drawn_over.push_back({a->x, a->y, a->x + a->fontsize * runes, a->y + a->fontsize * 1.25});
-      p.texts.push_back({a->x, a->y + a->fontsize * TEXT_BASELINE_FACTOR, a->fontsize, a->text});
+      const std::vector<std::string> lines = text_lines(a->text);
+      for (size_t k = 0; k < lines.size(); ++k) {
+        const double baseline = text_line_baseline(*a, k);
+        const double width = pdf::text_width(lines[k], a->font, a->fontsize);
+        // Ink may stand out of the advances (italics, accents stacked high): a margin of a
+        // quarter of the size before and half of it after; no glyph reaches further than its
+        // size above the baseline, nor than half of it below.
+        p.drawn_over.push_back({a->x - a->fontsize * 0.25, baseline - a->fontsize,
+                                a->x + width + a->fontsize * 0.5, baseline + a->fontsize * 0.5});
+        p.texts.push_back({a->x, baseline, a->fontsize, lines[k], width});
+      }
     } else if (a->type == "image") {
       p.drawn_over.push_back({a->x, a->y, a->x + image_width(*a), a->y + image_height(*a)});
     } else if (a->type == "shape") {

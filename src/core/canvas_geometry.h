@@ -33,9 +33,11 @@ struct TkFontSpec {
 int tk_font_pixel_size(double fontsize, double zoom);
 TkFontSpec text_font(const Annotation& a, double zoom);
 // The canvas y of a text's baseline: where saving puts it, TEXT_BASELINE_FACTOR × `fontsize`
-// below the record's `y`. The canvas places its text by the screen font's ascent above this
-// line, so that the text lies at the same height on screen and in the file, for every font.
-double text_baseline_y(const Annotation& a, double page_y, double zoom);
+// below the record's `y`, and for its line `line` (text_lines) TEXT_LINE_FACTOR × `fontsize`
+// lower per line (page points at page_y 0 and zoom 1). The canvas places its text by the
+// screen font's ascent above this line, so that the text lies at the same height on screen and
+// in the file, for every font.
+double text_baseline_y(const Annotation& a, double page_y, double zoom, std::size_t line = 0);
 
 // ---- Shapes
 
@@ -54,12 +56,15 @@ struct ResizeHandle {
   Point centre;
   Rect square;  // centre ± HANDLE_HALF_SIZE
 };
+// The sizes and distances of the selection display below are canvas pixels at an interface
+// scale of 1; at `scale` they are that many times larger (the canvas is in the screen's pixels).
+
 // The eight resize handles of an object's box, in drawing order.
-std::array<ResizeHandle, 8> resize_handles(const Rect& box);
+std::array<ResizeHandle, 8> resize_handles(const Rect& box, double scale = 1);
 // The rotation handle: centre ROTATION_HANDLE_OFFSET above the middle of the box's top edge,
 // and the box of its circle (radius ROTATION_HANDLE_RADIUS).
-Point rotation_handle_centre(const Rect& box);
-Rect rotation_handle_oval(const Rect& box);
+Point rotation_handle_centre(const Rect& box, double scale = 1);
+Rect rotation_handle_oval(const Rect& box, double scale = 1);
 
 // Where the floating toolbar goes in the canvas pane (window pixels from the canvas's top-left
 // corner): centred over the object's box and TOOLBAR_MARGIN above it, or TOOLBAR_MARGIN below it
@@ -73,6 +78,6 @@ Rect rotation_handle_oval(const Rect& box);
 Point floating_toolbar_position(const Rect& box, double scroll_x, double scroll_y,
                                 double toolbar_width, double toolbar_height, double canvas_width,
                                 double canvas_height, bool above_rotation_handle = false,
-                                const std::vector<Rect>& others = {});
+                                const std::vector<Rect>& others = {}, double scale = 1);
 
 }  // namespace quorel

@@ -127,6 +127,9 @@ constexpr const FontFace& font_face(std::string_view key) {
 
 // Saving puts a text's baseline this many font sizes below its top-left corner.
 inline constexpr double TEXT_BASELINE_FACTOR = 0.85;
+// A text with line breaks: each line's baseline lies this many font sizes below the previous
+// one, on screen and in the file.
+inline constexpr double TEXT_LINE_FACTOR = 1.2;
 // The size buttons step texts by 2 points and stop here; thickness stops at 1.
 inline constexpr double MIN_FONT_SIZE = 6;
 inline constexpr double MIN_THICKNESS = 1;

@@ -71,13 +71,13 @@ double rotated_angle(double start_rotation, double start_angle, double current_a
   return normalize_rotation(start_rotation + (current_angle - start_angle));
 }
 
-bool press_goes_to_body(const Rect& b, const Point& p, std::string_view shape) {
+bool press_goes_to_body(const Rect& b, const Point& p, std::string_view shape, double scale) {
   if (p.x < b.x0 || p.x > b.x1 || p.y < b.y0 || p.y > b.y1) return false;
-  if (b.x1 - b.x0 < SMALL_OBJECT_SIZE || b.y1 - b.y0 < SMALL_OBJECT_SIZE) return true;
+  const double small = SMALL_OBJECT_SIZE * scale, reach = HANDLE_REACH * scale;
+  if (b.x1 - b.x0 < small || b.y1 - b.y0 < small) return true;
   // The apex lies on the top handle's point: inside the box the triangle wins there, and the
   // handle is still grabbed from above the apex.
-  return shape == "triangle" && std::abs(p.x - (b.x0 + b.x1) / 2) <= HANDLE_REACH &&
-         p.y - b.y0 <= HANDLE_REACH;
+  return shape == "triangle" && std::abs(p.x - (b.x0 + b.x1) / 2) <= reach && p.y - b.y0 <= reach;
 }
 
 Point box_centre(const Rect& b) {

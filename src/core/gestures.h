@@ -58,8 +58,9 @@ double rotated_angle(double start_rotation, double start_angle, double current_a
 // move) rather than to its handles: inside a box smaller than SMALL_OBJECT_SIZE on either
 // side, and on a triangle's apex, which its top handle would otherwise cover. Outside the box
 // the handles keep their reach, so a small object is still resized from its rim. `shape` is
-// the record's shape kind (empty for other kinds).
-bool press_goes_to_body(const Rect& box, const Point& p, std::string_view shape);
+// the record's shape kind (empty for other kinds). The sizes are `scale` times larger at an
+// interface scale (the handles are).
+bool press_goes_to_body(const Rect& box, const Point& p, std::string_view shape, double scale = 1);
 
 // The centre of a box.
 Point box_centre(const Rect& box);

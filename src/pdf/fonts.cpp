@@ -166,17 +166,51 @@ float advance_of(fz_font* font, int gid) {
 
 }  // namespace
 
-std::vector<TextRun> FontSet::layout(const std::string& utf8, const std::string& key, double size) {
+namespace {
+
+// A run of characters drawn with one font, as the split found it.
+struct Piece {
+  std::string name;  // the font's name in the process cache
+  fz_font* font = nullptr;
+  bool simple = false;                      // the key's standard font, WinAnsi bytes
+  std::string text;                         // the characters drawn, UTF-8
+  std::string bytes;                        // the string operand of Tj
+  std::vector<std::pair<int, int>> glyphs;  // CID fonts: glyph id and the character it shows
+  std::vector<double> advances;             // each character's
+  double advance = 0;
+};
+
+void append_utf8(std::string& out, int rune) {
+  char buf[FZ_UTFMAX];
+  out.append(buf, static_cast<size_t>(fz_runetochar(buf, rune)));
+}
+
+// The one split of a text by the font that draws each character: the key's standard font for
+// WinAnsi characters, else the first font of the key's fallback chain that has it. A character
+// no font has is shown as U+FFFD by the first fallback font that has that, or as "?" in the
+// standard font when no fallback font is installed at all.
+std::vector<Piece> split_by_font(const std::string& utf8, const std::string& key, double size) {
   std::string std_name = std::string("base14:") + standard_font_name(key);
   fz_font* std_font = load_font(std_name);
   if (!std_font) throw Error("cannot load the standard font " + std_name.substr(7));
   std::vector<std::string> chain;  // filled at the first character outside WinAnsi
 
-  std::vector<TextRun> runs;
-  auto add = [&](int font, fz_font* f, int gid, const std::string& bytes) {
-    if (runs.empty() || runs.back().font != font) runs.push_back({font, {}, 0});
-    runs.back().bytes += bytes;
-    runs.back().advance += advance_of(f, gid) * size;
+  std::vector<Piece> pieces;
+  auto piece_for = [&](const std::string& name, fz_font* f, bool simple) -> Piece& {
+    if (pieces.empty() || pieces.back().name != name) {
+      pieces.emplace_back();
+      pieces.back().name = name;
+      pieces.back().font = f;
+      pieces.back().simple = simple;
+    }
+    return pieces.back();
+  };
+  auto add_simple = [&](int u, int code) {
+    Piece& p = piece_for(std_name, std_font, true);
+    append_utf8(p.text, u);
+    p.bytes += char(code);
+    p.advances.push_back(advance_of(std_font, glyph_of(std_font, u)) * size);
+    p.advance += p.advances.back();
   };
 
   for (size_t i = 0; i < utf8.size();) {
@@ -184,15 +218,13 @@ std::vector<TextRun> FontSet::layout(const std::string& utf8, const std::string&
     i += next_rune(utf8, i, &u);
     int code = fz_windows_1252_from_unicode(u);
     if (code >= 0) {
-      int font = impl_->index_of(std_name, std_font, true);
-      add(font, std_font, glyph_of(std_font, u), std::string(1, char(code)));
+      add_simple(u, code);
       continue;
     }
     if (chain.empty()) chain = fallback_chain(key);
     fz_font* chosen = nullptr;
     std::string chosen_name;
     int gid = 0;
-    // A character no font has is shown as U+FFFD by the first fallback font that has that.
     for (int want : {u, 0xFFFD}) {
       for (const auto& name : chain) {
         fz_font* f = load_font(name);
@@ -208,16 +240,48 @@ std::vector<TextRun> FontSet::layout(const std::string& utf8, const std::string&
       if (chosen) break;
     }
     if (!chosen) {  // no fallback font installed at all
-      add(impl_->index_of(std_name, std_font, true), std_font, glyph_of(std_font, '?'), "?");
+      add_simple('?', '?');
       continue;
     }
-    int font = impl_->index_of(chosen_name, chosen, false);
-    auto& entry = impl_->entries[static_cast<size_t>(font)];
     const int shown = gid == glyph_of(chosen, u) ? u : 0xFFFD;
-    entry.unicode_of_gid.emplace(gid, shown);
-    entry.beyond_bmp = entry.beyond_bmp || shown > 0xFFFF;
-    std::string bytes{char((gid >> 8) & 0xff), char(gid & 0xff)};
-    add(font, chosen, gid, bytes);
+    Piece& p = piece_for(chosen_name, chosen, false);
+    append_utf8(p.text, shown);
+    p.bytes += std::string{char((gid >> 8) & 0xff), char(gid & 0xff)};
+    p.glyphs.emplace_back(gid, shown);
+    p.advances.push_back(advance_of(chosen, gid) * size);
+    p.advance += p.advances.back();
+  }
+  return pieces;
+}
+
+}  // namespace
+
+std::vector<FaceRun> face_runs(const std::string& utf8, const std::string& font_key, double size) {
+  std::vector<FaceRun> runs;
+  for (Piece& p : split_by_font(utf8, font_key, size)) {
+    FaceRun r;
+    r.face.family = p.font->family;
+    r.face.bold = call([&](fz_context* c) { return fz_font_is_bold(c, p.font); }) != 0;
+    r.face.italic = call([&](fz_context* c) { return fz_font_is_italic(c, p.font); }) != 0;
+    r.face.standard = p.simple;
+    r.text = std::move(p.text);
+    r.advance = p.advance;
+    r.advances = std::move(p.advances);
+    runs.push_back(std::move(r));
+  }
+  return runs;
+}
+
+std::vector<TextRun> FontSet::layout(const std::string& utf8, const std::string& key, double size) {
+  std::vector<TextRun> runs;
+  for (Piece& p : split_by_font(utf8, key, size)) {
+    const int font = impl_->index_of(p.name, p.font, p.simple);
+    auto& entry = impl_->entries[static_cast<size_t>(font)];
+    for (const auto& [gid, shown] : p.glyphs) {
+      entry.unicode_of_gid.emplace(gid, shown);
+      entry.beyond_bmp = entry.beyond_bmp || shown > 0xFFFF;
+    }
+    runs.push_back({font, std::move(p.bytes), p.advance});
   }
   return runs;
 }

@@ -27,6 +27,32 @@ struct TextRun {
   double advance = 0;  // width of the run in points at the size asked for
 };
 
+// A face that draws characters of a text, named as the system's font lists name it, so that
+// the screen can draw them in the same face.
+struct Face {
+  std::string family;  // "DejaVu Serif", "Droid Sans Fallback"; for the standard fonts, the
+                       // family of the face MuPDF draws them with ("Nimbus Roman")
+  bool bold = false;
+  bool italic = false;
+  bool standard = false;  // the key's PDF standard font, written by name and not embedded
+  bool operator==(const Face&) const = default;
+};
+
+// A piece of a text drawn in one face.
+struct FaceRun {
+  Face face;
+  std::string text;              // the characters drawn, UTF-8 (U+FFFD or "?" for one no face has)
+  double advance = 0;            // width of the run in points at the size asked for
+  std::vector<double> advances;  // each character's, in the order of `text`
+};
+
+// The one split of a text into runs by the face that will draw each character: the key's
+// standard font for WinAnsi characters, else the first face of the key's fallback chain that
+// has it. Saving writes exactly these runs (FontSet::layout) and the canvas draws them, one
+// after another at these advances. A line break is a character like any other here: lines are
+// split before (quorel::text_lines). Throws Error when a font cannot be loaded.
+std::vector<FaceRun> face_runs(const std::string& utf8, const std::string& font_key, double size);
+
 // The nine font keys' standard font names ("helv" → "Helvetica", …); unknown keys → Helvetica.
 const char* standard_font_name(const std::string& font_key);
 
@@ -42,8 +68,8 @@ class FontSet {
   FontSet(const FontSet&) = delete;
   FontSet& operator=(const FontSet&) = delete;
 
-  // Splits UTF-8 text into runs with their fonts (invalid UTF-8 reads as U+FFFD). Throws Error
-  // when a font cannot be loaded.
+  // Splits UTF-8 text into runs with their fonts, the runs of face_runs (invalid UTF-8 reads as
+  // U+FFFD). Throws Error when a font cannot be loaded.
   std::vector<TextRun> layout(const std::string& utf8, const std::string& font_key, double size);
 
   // The document's font object for a run's font, added to the document at first use. Borrowed

@@ -85,9 +85,9 @@ bool drawn_by_burn(const PageChar& ch, const std::vector<DrawnText>& texts) {
       ++count;
       found = found || rune == ch.c;
     }
-    // No glyph of a standard font is wider than its size.
-    if (found && ch.origin.x >= t.x - 0.05 && ch.origin.x <= t.x + t.size * count + 0.05)
-      return true;
+    // Unmeasured: no glyph of a standard font is wider than its size.
+    const double width = t.width > 0 ? t.width : t.size * count;
+    if (found && ch.origin.x >= t.x - 0.05 && ch.origin.x <= t.x + width + 0.05) return true;
   }
   return false;
 }

@@ -26,6 +26,7 @@ struct DrawnText {
   double baseline = 0;  // y of the baseline
   double size = 0;      // font size, points
   std::string text;     // UTF-8, one line
+  double width = 0;     // its advance, points (0: not measured, its size per character)
 };
 
 // What the burn did to one page.

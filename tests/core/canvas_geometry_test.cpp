@@ -114,6 +114,12 @@ TEST(CanvasGeometry, SelectionHandles) {
   EXPECT_EQ(rotation_handle_centre(box).x, 200);
   EXPECT_EQ(rotation_handle_centre(box).y, 178);
   EXPECT_EQ(rotation_handle_oval(box), (Rect{192, 170, 208, 186}));
+  // At an interface scale of 1.5 the handles and their distances are 1.5 times larger, and
+  // the toolbar keeps 1.5 times its margin above the handle.
+  EXPECT_EQ(resize_handles(box, 1.5)[0].square, (Rect{91, 191, 109, 209}));
+  EXPECT_EQ(rotation_handle_oval(box, 1.5), (Rect{188, 155, 212, 179}));
+  EXPECT_EQ(floating_toolbar_position(box, 0, 0, 100, 40, 1000, 800, true, {}, 1.5).y,
+            155 - 12 - 40);
 }
 
 TEST(CanvasGeometry, FloatingToolbarIsCentredAboveOrBelowAndClamped) {

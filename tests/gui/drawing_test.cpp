@@ -3,16 +3,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
 #include "core/constants.h"
 #include "harness.h"
+#include "pdf/fonts.h"
 #include "pdf/redact.h"
+#include "pdf/words.h"
 #include "view_helpers.h"
 
 namespace gui_test {
 namespace {
+
+// One character of UTF-8 text at `i`: its code point in `*rune`, its length in bytes.
+int utf8_decode(const std::string& s, size_t i, int* rune) {
+  const auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  const int n = b(0) < 0x80 ? 1 : b(0) < 0xE0 ? 2 : b(0) < 0xF0 ? 3 : 4;
+  int r = n == 1 ? b(0) : b(0) & (0x3F >> (n - 1));
+  for (int k = 1; k < n && i + static_cast<size_t>(k) < s.size(); ++k) r = (r << 6) | (b(k) & 0x3F);
+  *rune = r;
+  return n;
+}
 
 class DrawingTest : public GuiTest {
  protected:
@@ -144,14 +157,37 @@ TEST_F(DrawingTest, TextSizeIsInPixelsOfTheZoom) {
       r.font = k.font;
     });
     show({text});
-    CanvasItem item = only(text);
-    EXPECT_EQ(opt(item, "-font"), k.expected);
-    EXPECT_EQ(opt(item, "-anchor"), "nw");
-    EXPECT_EQ(item.fill, "#FF0000");
-    EXPECT_EQ(item.text, "Nouveau texte");
+    // One item, or one per character where the screen's whole pixels cannot keep the width
+    // of the text: all in the same font, together the text.
+    const std::vector<CanvasItem> drawn = items(app->canvas.ops(), "annot_" + text.id);
+    ASSERT_FALSE(drawn.empty());
+    std::string shown;
+    const std::string font = opt(drawn.front(), "-font");
+    for (const CanvasItem& i : drawn) {
+      EXPECT_EQ(opt(i, "-font"), font);
+      EXPECT_EQ(opt(i, "-anchor"), "nw");
+      EXPECT_EQ(i.fill, "#FF0000");
+      shown += i.text;
+    }
+    EXPECT_EQ(shown, "Nouveau texte");
+    // The table's family, size and style; another family only where the screen's face for
+    // the table's lacks the standard font's widths and that one has them more nearly.
+    std::vector<std::string> got = interp->split_list(font), want = interp->split_list(k.expected);
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_EQ(std::vector(got.begin() + 1, got.end()), std::vector(want.begin() + 1, want.end()));
+    if (got[0] != want[0]) {
+      const std::string sample = "Hamburgefonstiv";
+      const double in_file = pdf::text_width(sample, text.font, 100);
+      auto off = [&](const std::string& family) {
+        const tk::Arg f = tk::list({family, -100, want[2]});
+        return std::fabs(tk::to_double(interp->call({"font", "measure", f, sample})) - in_file);
+      };
+      EXPECT_LT(off(got[0]), off(want[0])) << got[0] << " instead of " << want[0];
+    }
+    const CanvasItem& item = drawn.front();
     const quorel::PagePos p = app->page_positions().at(0);
     // Hung by the font's ascent from the baseline where saving puts it.
-    const int ascent = tk::to_int(interp->call({"font", "metrics", k.expected, "-ascent"}));
+    const int ascent = tk::to_int(interp->call({"font", "metrics", font, "-ascent"}));
     expect_coords(item.coords,
                   {p.x + 10 * k.zoom, p.y + (30 + 0.85 * k.fontsize) * k.zoom - ascent});
   }
@@ -199,7 +235,10 @@ TEST_F(DrawingTest, TextsSitOnTheBaselineTheyAreSavedOn) {
       SCOPED_TRACE(t.font + " at zoom " + std::to_string(zoom));
       ASSERT_TRUE(file_baseline.count('A' + static_cast<int>(i)));
       const double in_file = file_baseline['A' + static_cast<int>(i)];
-      CanvasItem item = only(t);
+      // The first item: a text the screen cannot draw at its width comes letter by letter.
+      const std::vector<CanvasItem> drawn = items(a.canvas.ops(), "annot_" + t.id);
+      ASSERT_FALSE(drawn.empty());
+      const CanvasItem& item = drawn.front();
       ASSERT_EQ(item.coords.size(), 2u);
       const double on_canvas = (item.coords[1] + ascent(opt(item, "-font")) - page.y) / zoom;
       EXPECT_NEAR(on_canvas, in_file, 0.5);
@@ -223,6 +262,188 @@ TEST_F(DrawingTest, TextsSitOnTheBaselineTheyAreSavedOn) {
       EXPECT_NEAR((field_line - page.y) / zoom, in_file, 0.5) << "in the edit field";
       a.gestures->close_edit_field();
     }
+  }
+}
+
+// Every run of a text (the characters one face draws) covers on the canvas what it covers in the
+// saved file: for each script, in each of the nine fonts, at zoom 1 and 2, each canvas item's
+// left edge and width against the advances of its characters read back from the file, within
+// 1 % of the run's width (and the pixel Tk leaves on each side of a text). Then the issue's
+// mixed line, whose whole extent, selection frame and edit field agree with the file too; and
+// a text with a line break keeps its two lines, in the file as on the canvas.
+TEST_F(DrawingTest, EveryRunIsAsWideOnTheCanvasAsInTheFile) {
+  PDFEditorV10& a = start_app();
+  dialogs.open_file_answers.push_back(write_pages(dir / "wide.pdf", 1, 1500, 1120).string());
+  a.open_pdf_edit();
+  const std::vector<std::pair<const char*, std::string>> scripts = {
+      {"Latin", "Bravo hiver"},
+      {"accented", "Noël été ça Œuvre"},
+      {"Greek", "Ωμέγα αβγδ"},
+      {"Cyrillic", "Привет мир"},
+      {"CJK", "中文测试汉字"},
+      {"emoji", "😀😃😄 🚀🍕🎉🌍"},
+      {"mixed", "…té à Noël ça αβγ Ωμέγα 中文测试 😀"}};
+  quorel::AnnotationList texts;
+  std::vector<std::string> label;
+  for (size_t f = 0; f < quorel::TK_FONT_MAP.size(); ++f)
+    for (size_t s = 0; s < scripts.size(); ++s) {
+      // Six short texts in a row, the mixed one on a row of its own.
+      const bool mixed = s + 1 == scripts.size();
+      const double x = mixed ? 780 : 30 + 290.0 * static_cast<double>(s % 2);
+      // Below the page's own line at the top.
+      const double y = 100 + 110.0 * static_cast<double>(f) + (mixed ? 0 : 36 * (s / 2));
+      texts.push_back(quorel::create_text_annotation(0, x, y, [&](auto& r) {
+        r.font = std::string(quorel::TK_FONT_MAP[f].key);
+        r.fontsize = mixed ? 24 : 20;
+        r.text = scripts[s].second;
+      }));
+      label.push_back(std::string(scripts[s].first) + " in " + texts.back().font);
+    }
+  a.editing.set_annotations(texts);
+  ASSERT_TRUE(a.save_pdf_edit(false));
+  pdf::Document saved = pdf::Document::open_file(dir / "wide.pdf");
+
+  // The file's characters of each text, in order, with the advance each covers (its quad).
+  struct FileChar {
+    int c;
+    double x0, x1, y;
+  };
+  std::vector<FileChar> file_chars;
+  for (const pdf::Word& w : pdf::extract_words(saved, 0)) {
+    size_t i = 0;
+    for (const pdf::Rect& b : w.char_boxes) {
+      int c = 0;
+      i += static_cast<size_t>(utf8_decode(w.text, i, &c));
+      file_chars.push_back({c, b.x0, b.x1, (b.y0 + b.y1) / 2});
+    }
+  }
+  auto chars_of_text = [&](const quorel::Annotation& t) {
+    std::vector<FileChar> out;
+    for (const FileChar& ch : file_chars)
+      if (ch.y > t.y && ch.y < t.y + t.fontsize * 1.2 && ch.x0 >= t.x - 1 &&
+          ch.x0 < t.x + (t.x < 700 ? 280 : 720))
+        out.push_back(ch);
+    std::sort(out.begin(), out.end(), [](auto& l, auto& r) { return l.x0 < r.x0; });
+    return out;
+  };
+
+  for (double zoom : {1.0, 2.0}) {
+    a.state.zoom_level = zoom;
+    a.update_view();
+    pump();
+    const quorel::PagePos page = a.page_positions().at(0);
+    tk::Canvas c = a.canvas.ops();
+    for (size_t t = 0; t < texts.size(); ++t) {
+      SCOPED_TRACE(label[t] + " at zoom " + std::to_string(zoom));
+      const std::vector<FileChar> in_file = chars_of_text(texts[t]);
+      // The runs: consecutive items in one font (a run the screen cannot draw at its width
+      // comes as one item per character, each where the file puts it).
+      struct Run {
+        std::string font, text;
+        double x0 = 0, x1 = 0;  // canvas pixels, Tk's pixel of room on each side left out
+      };
+      std::vector<Run> runs;
+      for (const CanvasItem& item : items(c, "annot_" + texts[t].id)) {
+        auto box = c.bbox(tk::Canvas::id(item.id));
+        if (!box) continue;
+        const std::string font = opt(item, "-font");
+        if (runs.empty() || runs.back().font != font) runs.push_back({font, "", box->x0 + 1, 0});
+        runs.back().text += item.text;
+        runs.back().x1 = box->x1 - 1;
+        // White space at the end of the run has no character in the file.
+        const size_t kept = item.text.find_last_not_of(' ') + 1;
+        if (kept < item.text.size())
+          runs.back().x1 -=
+              tk::to_double(interp->call({"font", "measure", font, item.text.substr(kept)}));
+      }
+      size_t next = 0;  // the first file character of the run
+      for (const Run& run : runs) {
+        std::vector<int> runes;
+        for (size_t i = 0; i < run.text.size();) {
+          int r = 0;
+          i += static_cast<size_t>(utf8_decode(run.text, i, &r));
+          if (r != ' ') runes.push_back(r);
+        }
+        if (runes.empty()) continue;  // white space: the file has no character for it
+        ASSERT_LE(next + runes.size(), in_file.size()) << run.text;
+        for (size_t k = 0; k < runes.size(); ++k)
+          ASSERT_EQ(in_file[next + k].c, runes[k]) << run.text;
+        const double file_x0 = in_file[next].x0, file_x1 = in_file[next + runes.size() - 1].x1;
+        next += runes.size();
+        const double x0 = (run.x0 - page.x) / zoom, x1 = (run.x1 - page.x) / zoom;
+        const double slack = 0.01 * (file_x1 - file_x0) + 1 / zoom;
+        EXPECT_NEAR(x0, file_x0, slack) << run.text << " starts";
+        EXPECT_NEAR(x1 - x0, file_x1 - file_x0, slack) << run.text << " width";
+      }
+      EXPECT_EQ(next, in_file.size()) << "every character of the file is on the canvas";
+      if (texts[t].fontsize != 24 || in_file.empty()) continue;
+
+      // The mixed line: its selection frame spans what the file's characters span, and its
+      // edit field is not narrower than the text.
+      const double file_width = in_file.back().x1 - in_file.front().x0;
+      a.editing.select({texts[t].id});
+      a.update_selection_box();
+      auto frame = items(c, "selection");
+      ASSERT_EQ(frame.size(), 1u);
+      const double frame_x0 = (frame[0].coords[0] - page.x) / zoom;
+      const double frame_x1 = (frame[0].coords[2] - page.x) / zoom;
+      EXPECT_NEAR(frame_x0, in_file.front().x0, 0.01 * file_width + 1 / zoom);
+      EXPECT_NEAR(frame_x1, in_file.back().x1, 0.01 * file_width + 1 / zoom);
+      c.xview({"moveto", (frame[0].coords[0] - 50) / c.bbox("all")->x1});
+      c.yview({"moveto", (frame[0].coords[1] - 100) / c.bbox("all")->y1});
+      pump();
+      double_click(a.canvas.path(), static_cast<int>(frame[0].coords[0] + 10 - c.canvasx(0)),
+                   static_cast<int>((frame[0].coords[1] + frame[0].coords[3]) / 2 - c.canvasy(0)));
+      auto windows = items(c, "edit_window");
+      ASSERT_EQ(windows.size(), 1u);
+      const std::string field = c.itemcget(tk::Canvas::id(windows[0].id), "-window");
+      EXPECT_GE(tk::to_int(interp->call({"winfo", "reqwidth", field})), file_width * zoom)
+          << "the edit field";
+      a.gestures->close_edit_field();
+    }
+  }
+}
+
+// A text with a line break keeps its lines: each on its own baseline, 1.2 sizes apart, at the
+// same height in the file as on the canvas, the Greek and Chinese runs of the second line on
+// the baseline of the first run.
+TEST_F(DrawingTest, ALineBreakGivesTheSameLinesOnTheCanvasAndInTheFile) {
+  PDFEditorV10& a = start();
+  auto text = quorel::create_text_annotation(0, 40, 200, [](auto& r) {
+    r.font = "tiro";
+    r.fontsize = 20;
+    r.text = "Première\nΔεύτερη 中文 deux";
+  });
+  a.editing.set_annotations({text});
+  ASSERT_TRUE(a.save_pdf_edit(false));
+  pdf::Document saved = pdf::Document::open_file(dir / "doc.pdf");
+  std::map<int, double> file_baseline;  // character → baseline, points
+  for (const pdf::PageChar& ch : pdf::page_chars(saved, 0)) file_baseline[ch.c] = ch.origin.y;
+  ASSERT_TRUE(file_baseline.count('P') && file_baseline.count(0x0394) &&
+              file_baseline.count(0x4E2D) && file_baseline.count('x'));
+  EXPECT_NEAR(file_baseline['P'], 200 + 0.85 * 20, 0.05);
+  for (int second_line : {0x0394, 0x4E2D, int{'x'}})
+    EXPECT_NEAR(file_baseline[second_line], 200 + (0.85 + 1.2) * 20, 0.05);
+
+  for (double zoom : {1.0, 2.0}) {
+    a.state.zoom_level = zoom;
+    a.update_view();
+    pump();
+    const quorel::PagePos page = a.page_positions().at(0);
+    std::map<int, double> canvas_baseline;  // first character of an item → baseline, points
+    for (const CanvasItem& item : items(a.canvas.ops(), "annot_" + text.id)) {
+      const int ascent =
+          tk::to_int(interp->call({"font", "metrics", opt(item, "-font"), "-ascent"}));
+      int first = 0;
+      utf8_decode(item.text, 0, &first);
+      canvas_baseline[first] = (item.coords[1] + ascent - page.y) / zoom;
+    }
+    SCOPED_TRACE("zoom " + std::to_string(zoom));
+    ASSERT_TRUE(canvas_baseline.count('P') && canvas_baseline.count(0x0394) &&
+                canvas_baseline.count(0x4E2D));
+    EXPECT_NEAR(canvas_baseline['P'], file_baseline['P'], 0.5 / zoom + 0.01);
+    for (int run : {0x0394, 0x4E2D})
+      EXPECT_NEAR(canvas_baseline[run], file_baseline['x'], 0.5 / zoom + 0.01) << run;
   }
 }
 

@@ -70,7 +70,9 @@ TEST_F(RecentFilesTest, OpenAndSaveKeepTheListMostRecentFirst) {
   ASSERT_TRUE(a.save_pdf_edit(true));
   EXPECT_EQ(stored(), nlohmann::json({saved, first, second}));
 
-  // "▾" shows the menu under the Open button; Escape closes it.
+#ifndef _WIN32
+  // "▾" shows the menu under the Open button; Escape closes it. (Windows shows a menu in a
+  // loop of its own until the user picks or leaves, which generated events cannot reach.)
   ui::Menu& menu = a.edit_sidebar->recent_menu();
   click_button(a.edit_sidebar->btn_recent().path());
   pump();
@@ -79,6 +81,7 @@ TEST_F(RecentFilesTest, OpenAndSaveKeepTheListMostRecentFirst) {
   key(menu.path(), "Escape");
   pump();
   EXPECT_EQ(interp->call({"winfo", "ismapped", menu.path()}), "0");
+#endif
   const std::vector<std::string> labels = menu_labels();
   ASSERT_EQ(labels.size(), 3u);
   EXPECT_EQ(labels[0].rfind("trois été.pdf — ", 0), 0u) << labels[0];
@@ -148,8 +151,10 @@ TEST_F(RecentFilesTest, StartScreenOffersTheListAndDropsAMissingFile) {
 // shows what it holds that is usable.
 TEST_F(RecentFilesTest, HintStaysWithoutADocumentAndADamagedListIsReadAround) {
   const std::string there = pdf("ok.pdf");
-  write_prefs(R"({"language": "fr", "recent_files": [3, null, ")" + there + R"(", [], ")" + there +
-              R"("]})");
+  write_prefs(
+      nlohmann::json({{"language", "fr"},
+                      {"recent_files", {3, nullptr, there, nlohmann::json::array(), there}}})
+          .dump());
   PDFEditorV10& a = start_app();
   pump();
   ASSERT_EQ(entry_items().size(), 1u);

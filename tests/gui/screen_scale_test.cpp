@@ -87,6 +87,18 @@ TEST_F(ScreenScaleTest, At144DpiTheLayoutFontsAndPagesScaleInOneGeometry) {
   ASSERT_EQ(a.annotations().size(), 1u);
   EXPECT_NEAR(a.annotations()[0].x, 140, 1e-9);
   EXPECT_NEAR(a.annotations()[0].y, 200, 1e-9);
+  // Selected: its handles are 18 pixels wide, and a press 15 pixels out from a corner (beyond
+  // the reach the handles have at 96 dpi) still takes the corner, a resize by points.
+  const auto handles = items(a.canvas.ops(), "handle_se");
+  ASSERT_EQ(handles.size(), 1u);
+  EXPECT_NEAR(handles[0].coords.at(2) - handles[0].coords.at(0), 18, 1e-6);
+  const int corner_x = static_cast<int>(std::lround(30 + 240 * 1.5 - c.canvasx(0)));
+  const int corner_y = static_cast<int>(std::lround(30 + 300 * 1.5 - c.canvasy(0)));
+  press(cv, corner_x + 15, corner_y + 15);
+  motion(cv, corner_x + 45, corner_y + 15);
+  release(cv, corner_x + 45, corner_y + 15);
+  EXPECT_NEAR(a.annotations()[0].x, 140, 1e-9);
+  EXPECT_NEAR(a.annotations()[0].width.value_or(0), 120, 1e-9);
 
   // A zoom step: the label says 120 %, the page is 1.8 points' worth of pixels per point.
   click_button(a.edit_sidebar->btn_zoom_in().path());

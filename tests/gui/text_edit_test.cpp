@@ -96,7 +96,10 @@ TEST_F(TextEditTest, TheFieldOpensOverTheTextAndReturnStoresItAsTyped) {
   EXPECT_EQ(a.undo_stack().back().at(0).text, "Hello");
   EXPECT_TRUE(field().empty());
   EXPECT_FALSE(interp->call({"winfo", "exists", f}) == "1");
-  EXPECT_EQ(items(a.canvas.ops(), "annot_" + text.id).at(0).text, "  New words ");
+  // The runs (or, where the screen cannot keep a run's width, its characters) of the text.
+  std::string shown;
+  for (const CanvasItem& item : items(a.canvas.ops(), "annot_" + text.id)) shown += item.text;
+  EXPECT_EQ(shown, "  New words ");
 }
 
 TEST_F(TextEditTest, EscapeBlanksAndARebuildLeaveTheTextAlone) {
