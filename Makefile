@@ -41,7 +41,9 @@ bench-big: deps build
 	bash bench/big_documents.sh $(BUILD_DIR)
 
 # What reaches the screen, read from the X server: the editor beside MuPDF's viewer and xpdf
-# (installed when missing) on two big manuals and a one-page file.
+# (installed when missing) on two big manuals and a one-page file (first screen, scroll step,
+# zoom step, zoom in the middle), with the editor's ratio to the fastest viewer, then the
+# Modify tab's first thumbnails.
 bench-screen: deps build
 	bash bench/screen.sh $(BUILD_DIR)
 

@@ -8,12 +8,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "app/merge.h"
 #include "core/page_copy.h"
@@ -195,12 +197,29 @@ void BM_MergeThree(benchmark::State& state) {
   bench()->dialogs.open_files_answers.push_back(inputs);
   tab._add_files();
   const fs::path out = bench()->dir / "merged.pdf";
+  // The longest the window did not answer: the Merge button's handler, then the longest turn of
+  // the event loop while the merge runs on its thread (the end's dialog is scripted).
+  double longest_ms = 0;
+  using Clock = std::chrono::steady_clock;
+  auto ms_since = [](Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+  };
   for (auto _ : state) {
     bench()->dialogs.save_file_answers.push_back(out.string());
+    Clock::time_point turn = Clock::now();
     tab._run_merge();
+    longest_ms = std::max(longest_ms, ms_since(turn));
+    // The merge runs on its own thread; its end comes on the event loop.
+    while (tab.merging()) {
+      turn = Clock::now();
+      const bool ran = bench()->interp->do_one_event(false);
+      longest_ms = std::max(longest_ms, ms_since(turn));
+      if (!ran) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
   if (!bench()->dialogs.of_kind(platform::ScriptedDialogs::Kind::error).empty())
     state.SkipWithError("the merge failed");
+  state.counters["longest_handler_ms"] = longest_ms;
   count_output(state, out);
 }
 

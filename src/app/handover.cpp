@@ -6,6 +6,12 @@
 
 #include "app/editor.h"
 #include "app/merge.h"
+#include "core/page_layout.h"
+
+namespace {
+// The pages from which the copy handed to the editor shows its progress.
+constexpr int kHandOverProgressFrom = 200;
+}  // namespace
 
 void PDFEditorV10::_on_tab_changed(const std::string& selected_tab) {
   try {
@@ -29,7 +35,20 @@ void PDFEditorV10::_hand_over_to_editor(const std::string& edit_label) {
   // The list as it stood when the editor's document was made from it: the editor shows it
   // already, with whatever was done there since.
   if (_editor_made_from_modify_list()) return;
-  std::optional<pdf::Document> doc = merge_tab->get_filtered_document().first;
+  // A long list is copied in steps whose count the loading panel shows (the copy keeps the
+  // event loop until it ends); the panel goes however the copy ends.
+  const auto progress = [this](int done, int total) {
+    if (total >= kHandOverProgressFrom)
+      _show_loading(quorel::batch_progress_text(text("loading", "Chargement..."), done, total));
+  };
+  const auto end_progress = [this] {
+    if (page_view->loading())
+      _show_loading();
+    else
+      _hide_loading();
+  };
+  std::optional<pdf::Document> doc = merge_tab->get_filtered_document(progress).first;
+  end_progress();
   if (!doc) return;
   bool saved = false;
   if (state.doc && !_settle_unsaved_changes(&saved)) {
@@ -39,7 +58,8 @@ void PDFEditorV10::_hand_over_to_editor(const std::string& edit_label) {
   }
   // The save may have rewritten one of the Modify tab's files: build from what is on disk now.
   if (saved) {
-    doc = merge_tab->get_filtered_document().first;
+    doc = merge_tab->get_filtered_document(progress).first;
+    end_progress();
     if (!doc) return;
   }
   const std::string name = merge_tab->first_source_file_name();

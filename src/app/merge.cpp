@@ -3,7 +3,9 @@
 #include "app/merge.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "app/editor.h"
 #include "app/password_prompt.h"
@@ -48,6 +50,10 @@ ModifyTab::ModifyTab(ui::Frame& parent_, std::function<quorel::TextTable()> get_
       initial_dir(std::move(initial_dir_)) {
   _build_ui();
   _show_placeholder();
+}
+
+ModifyTab::~ModifyTab() {
+  if (merge_timer_) parent.interp().cancel(merge_timer_);
 }
 
 std::string ModifyTab::text(const std::string& key, const std::string& fallback) const {
@@ -130,15 +136,19 @@ void ModifyTab::_build_ui() {
   // Made last, so that it lies above the rest of the tab.
   progress_panel = ui::Frame(parent, {.fg_color = quorel::color("bg_dark"), .corner_radius = 8});
   progress_label = ui::Label(progress_panel, {.text = "", .font = ui::Font{"Arial", 14}});
-  progress_label.pack({"-padx", 30, "-pady", 20});
+  progress_label.pack({"-padx", 30, "-pady", tk::list({20, 10})});
+  btn_cancel_merge = ui::Button(progress_panel, {.text = quorel::tr(t, "cancel", "Annuler"),
+                                                 .fg_color = "transparent",
+                                                 .border_width = 1,
+                                                 .command = [this] { _cancel_merge(); }});
+  btn_cancel_merge.pack({"-padx", 30, "-pady", tk::list({0, 20})});
 }
 
 void ModifyTab::_show_progress(int done, int total) {
-  progress_label.set_text(quorel::batch_progress_text(text("merging", "Fusion..."), done, total));
-  progress_panel.place({"-relx", 0.5, "-rely", 0.5, "-anchor", "center"});
-  // Drawn now, and the window redrawn when uncovered: the merge keeps the event loop until it
-  // ends.
-  parent.interp().redraw_now();
+  const std::string shown = quorel::batch_progress_text(text("merging", "Fusion..."), done, total);
+  if (progress_label.text() != shown) progress_label.set_text(shown);
+  if (progress_panel.manager() != "place")
+    progress_panel.place({"-relx", 0.5, "-rely", 0.5, "-anchor", "center"});
 }
 
 void ModifyTab::_hide_progress() {
@@ -353,27 +363,19 @@ std::vector<quorel::PageSource> ModifyTab::_kept_page_sources() const {
   std::vector<quorel::PageSource> out;
   for (const Source& s : sources) {
     if (s.pages_to_keep.empty()) continue;
-    const std::string name =
-        s.path ? file_name(*s.path) : text("doc_from_editor", "Document éditeur");
-    std::shared_ptr<const pdf::Bytes> bytes = s.data;
-    if (!(s.from_edit && s.data)) {
-      if (!s.path) throw pdf::Error(name + ": the document has no file");
-      bytes = std::make_shared<const pdf::Bytes>(pdf::read_file(platform::path_from_utf8(*s.path)));
+    quorel::PageSource source;
+    source.name = s.path ? file_name(*s.path) : text("doc_from_editor", "Document éditeur");
+    if (s.from_edit && s.data) {
+      source.data = s.data;
+    } else if (s.path) {
+      source.path = platform::path_from_utf8(*s.path);
+    } else {
+      throw pdf::Error(source.name + ": the document has no file");
     }
-    // Opened here so that a damaged or protected source is named in the error.
-    try {
-      const pdf::Document doc = pdf::Document::open_bytes(bytes, s.password);
-      const int count = doc.page_count();
-      // The file may have changed since it was added: say which one lost a kept page.
-      const int last = *s.pages_to_keep.rbegin();
-      if (last >= count)
-        throw pdf::Error("page " + std::to_string(last + 1) + " is not in the document (" +
-                         std::to_string(count) + (count == 1 ? " page)" : " pages)"));
-    } catch (const pdf::Error& e) {
-      throw pdf::Error(name + ": " + e.what());
-    }
-    out.push_back({s.path ? platform::path_from_utf8(*s.path) : std::filesystem::path(),
-                   std::move(bytes), s.pages_to_keep, s.password, nullptr, s.turns});
+    source.pages_to_keep = s.pages_to_keep;
+    source.password = s.password;
+    source.turns = s.turns;
+    out.push_back(std::move(source));
   }
   return out;
 }
@@ -388,7 +390,7 @@ bool ModifyTab::unchanged_since_merge() const {
 }
 
 bool ModifyTab::_run_merge() {
-  if (sources.empty()) return false;
+  if (sources.empty() || job_) return false;
   const bool any_page = std::any_of(sources.begin(), sources.end(),
                                     [](const Source& s) { return !s.pages_to_keep.empty(); });
   if (!any_page) {
@@ -406,29 +408,74 @@ bool ModifyTab::_run_merge() {
   const quorel::TextTable t = get_t();
   // Stored before anything is copied: it stays even when the merge fails.
   quorel::save_preferences({{"last_directory", folder_of(*destination)}});
-  int total = 0;
-  for (const Source& s : sources) total += static_cast<int>(s.pages_to_keep.size());
+  merge_error_title_ = quorel::tr(t, "error", "Erreur");
+  merge_error_text_ = quorel::tr(t, "err_merge_failed", "Échec de la fusion.");
+  merge_done_title_ = quorel::tr(t, "success", "Succès");
+  merge_done_text_ = quorel::tr(t, "merge_success", "Fusion réussie !");
+  std::vector<quorel::PageSource> kept;
   try {
-    // Gone however the merge ends, before any dialog.
-    struct Panel {
-      ModifyTab& tab;
-      ~Panel() { tab._hide_progress(); }
-    } panel{*this};
-    _show_progress(0, total);
-    // Every source is read before anything is written: one that cannot be read fails the
-    // merge and leaves the destination as it was (even when it is one of the sources).
-    const pdf::Bytes merged = quorel::copy_pages_to_new_document(
-        _kept_page_sources(), [this](int done, int all) { _show_progress(done, all); });
-    quorel::atomic_write(platform::path_from_utf8(*destination), merged);
+    kept = _kept_page_sources();
   } catch (const std::exception& e) {
-    dialogs.show_error(quorel::tr(t, "error", "Erreur"),
-                       quorel::tr(t, "err_merge_failed", "Échec de la fusion.") + "\n" + e.what());
+    dialogs.show_error(merge_error_title_, merge_error_text_ + "\n" + e.what());
     return false;
   }
-  merged_.emplace();
-  for (const Source& s : sources) merged_->push_back({s.path, s.pages_to_keep, s.data, s.turns});
-  if (on_change) on_change();
-  dialogs.show_info(quorel::tr(t, "success", "Succès"),
-                    quorel::tr(t, "merge_success", "Fusion réussie !"));
+  // The list as it is now is what the file will hold, whatever changes while it is written.
+  merging_marks_.clear();
+  for (const Source& s : sources)
+    merging_marks_.push_back({s.path, s.pages_to_keep, s.data, s.turns});
+  // Every source is read before anything is written: one that cannot be read fails the merge
+  // and leaves the destination as it was (even when it is one of the sources).
+  job_ = std::make_unique<quorel::PageCopyJob>(
+      std::move(kept), platform::path_from_utf8(*destination), merge_step_hook);
+  btn_cancel_merge.set_text(quorel::tr(t, "cancel", "Annuler"));
+  _show_progress(0, job_->total());
+  _follow_merge();
   return true;
+}
+
+// How often the panel reads the merge's progress.
+constexpr int kMergeFollowMs = 30;
+
+void ModifyTab::_follow_merge() {
+  merge_timer_ = 0;
+  if (!job_) return;
+  if (job_->state() != quorel::PageCopyJob::State::running) {
+    _end_merge();
+    return;
+  }
+  _show_progress(job_->done(), job_->total());
+  merge_timer_ = parent.interp().after(kMergeFollowMs, [this] { _follow_merge(); });
+}
+
+void ModifyTab::_cancel_merge() {
+  if (job_) job_->cancel();
+}
+
+bool ModifyTab::_wait_for_merge() {
+  if (merge_timer_) parent.interp().cancel(merge_timer_);
+  merge_timer_ = 0;
+  while (job_ && job_->state() == quorel::PageCopyJob::State::running) {
+    _show_progress(job_->done(), job_->total());
+    parent.interp().redraw_now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(kMergeFollowMs));
+  }
+  return job_ && _end_merge();
+}
+
+bool ModifyTab::_end_merge() {
+  // The thread has finished its work; the job's end only joins it.
+  const std::unique_ptr<quorel::PageCopyJob> job = std::move(job_);
+  _hide_progress();
+  switch (job->state()) {
+    case quorel::PageCopyJob::State::written:
+      merged_ = std::move(merging_marks_);
+      if (on_change) on_change();
+      dialogs.show_info(merge_done_title_, merge_done_text_);
+      return true;
+    case quorel::PageCopyJob::State::failed:
+      dialogs.show_error(merge_error_title_, merge_error_text_ + "\n" + job->error());
+      return false;
+    default:
+      return false;  // cancelled: nothing to report
+  }
 }

@@ -26,9 +26,11 @@
 
 #include "app/thumbnail_grid.h"
 #include "core/page_copy.h"
+#include "core/page_copy_job.h"
 #include "core/translations.h"
 #include "pdf/document.h"
 #include "platform/dialogs.h"
+#include "tk/interp.h"
 #include "tk/photo.h"
 #include "ui/button.h"
 #include "ui/frame.h"
@@ -60,6 +62,8 @@ class ModifyTab {
   // without it they open in the user's home folder.
   ModifyTab(ui::Frame& parent, std::function<quorel::TextTable()> get_translations,
             platform::Dialogs& dialogs, std::function<std::string()> initial_dir = {});
+  // A merge still running is cancelled, and waited for.
+  ~ModifyTab();
   ModifyTab(const ModifyTab&) = delete;
   ModifyTab& operator=(const ModifyTab&) = delete;
 
@@ -85,24 +89,38 @@ class ModifyTab {
   // counter-clockwise (-1); the merge and the hand-over write it turned. No effect for a
   // page the document does not have or a source that does not exist.
   void _turn_page(int src_idx, int page_idx, int quarters);
-  // Writes the kept pages of every source, source after source, into a new file; the panel
-  // over the tab shows the pages copied so far and is gone before any dialog. True when the
-  // file was written (not for a cancelled dialog, a list without pages or a failure).
+  // Writes the kept pages of every source, source after source, into a new file, on a thread
+  // of its own (core/page_copy_job.h): the window answers meanwhile, and the panel over the tab
+  // shows the pages copied so far, with a button that cancels the merge (no file is written,
+  // the old one at the destination stays). The end (the success or error dialog, the panel
+  // gone before it) comes on the event loop. True when the merge started (not for a cancelled
+  // dialog, a list without pages, or while another merge runs).
   bool _run_merge();
+  // Whether a merge started by _run_merge has not ended yet.
+  bool merging() const { return job_ != nullptr; }
+  // The panel's cancel button: the running merge stops and writes nothing.
+  void _cancel_merge();
+  // Waits for the running merge, drawing its progress but taking no other event (for the
+  // window's closing, which needs the file written first), and ends it. True when the file was
+  // written.
+  bool _wait_for_merge();
+  // For tests: told on the merge's thread at each step, as PageCopyJob::StepHook.
+  quorel::PageCopyJob::StepHook merge_step_hook;
   // True when the list is as it stood at the last successful merge (its work is in a file).
   bool unchanged_since_merge() const;
-  // The sources that keep pages, in list order, each read into memory: from `data` for a
-  // document from the editor, otherwise from its file (for `quorel::copy_pages_to_new_document`,
-  // as the merge and the hand-over need). Throws pdf::Error naming the source that cannot be
-  // read.
+  // The sources that keep pages, in list order, for `quorel::copy_pages_to_new_document`, which
+  // reads each once (from `data` for a document from the editor, otherwise from its file) and
+  // names the one that cannot be read. Reads nothing; throws pdf::Error for a source with
+  // neither bytes nor a file.
   std::vector<quorel::PageSource> _kept_page_sources() const;
 
   // Hand-over with the editor (merge_handover.cpp).
   // The kept pages of every source, source after source, as a new document opened from its
   // hand-over copy, with that copy; none and none when no source keeps a page or when the
-  // document cannot be built (a source gone or damaged). Never throws, shows nothing.
-  std::pair<std::optional<pdf::Document>, std::shared_ptr<const pdf::Bytes>> get_filtered_document()
-      const;
+  // document cannot be built (a source gone or damaged). Never throws, shows nothing;
+  // `progress` is told the pages copied so far (pdf::copy_pages).
+  std::pair<std::optional<pdf::Document>, std::shared_ptr<const pdf::Bytes>> get_filtered_document(
+      const pdf::CopyProgress& progress = {}) const;
   // Replaces the whole source list by one source holding a copy of `doc` (nothing for null),
   // named by the `doc_from_editor` text. The caller keeps `doc`. A failure shows the
   // `err_pdf_corrupt` error dialog; one before the copy is made leaves the list as it was.
@@ -138,6 +156,7 @@ class ModifyTab {
   // Shown over the tab while a merge runs, with the pages copied so far.
   ui::Frame progress_panel;
   ui::Label progress_label;
+  ui::Button btn_cancel_merge;
 
  private:
   // The list as the last successful merge wrote it.
@@ -148,6 +167,14 @@ class ModifyTab {
     std::map<int, int> turns;
   };
   std::optional<std::vector<MergedMark>> merged_;
+  // The running merge, the list it merges, and the timer that follows it.
+  std::unique_ptr<quorel::PageCopyJob> job_;
+  std::vector<MergedMark> merging_marks_;
+  std::string merge_error_title_, merge_error_text_, merge_done_title_, merge_done_text_;
+  tk::TimerId merge_timer_ = 0;
+  void _follow_merge();
+  // Ends the merge whose job is no longer running: the panel goes, then the dialog.
+  bool _end_merge();
   void _build_ui();
   void _show_placeholder();
   // The merge's panel: shown (and drawn) with `done` of `total` pages, or hidden.

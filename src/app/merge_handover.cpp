@@ -18,7 +18,7 @@ std::string ModifyTab::first_source_file_name() const {
 }
 
 std::pair<std::optional<pdf::Document>, std::shared_ptr<const pdf::Bytes>>
-ModifyTab::get_filtered_document() const {
+ModifyTab::get_filtered_document(const pdf::CopyProgress& progress) const {
   const bool any_page = std::any_of(sources.begin(), sources.end(),
                                     [](const Source& s) { return !s.pages_to_keep.empty(); });
   if (!any_page) return {std::nullopt, nullptr};
@@ -26,7 +26,7 @@ ModifyTab::get_filtered_document() const {
     // Every source is read and opened here, so that one that is gone or damaged fails the
     // whole hand-over before the editor is touched.
     auto bytes = std::make_shared<const pdf::Bytes>(
-        quorel::copy_pages_to_new_document(_kept_page_sources()));
+        quorel::copy_pages_to_new_document(_kept_page_sources(), progress));
     pdf::Document doc = pdf::Document::open_bytes(bytes);
     return {std::move(doc), std::move(bytes)};
   } catch (const std::exception&) {

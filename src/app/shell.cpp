@@ -213,6 +213,8 @@ void PDFEditorV10::_on_close() {
 }
 
 bool PDFEditorV10::_settle_modify_work() {
+  // A merge under way writes its file first: what it holds is then no longer unsaved.
+  if (merge_tab && merge_tab->merging()) merge_tab->_wait_for_merge();
   if (!_modify_has_unsaved_work()) return true;
   const quorel::TextTable t = get_t();
   const platform::Answer answer = dialogs.ask_yes_no_cancel(
@@ -225,7 +227,7 @@ bool PDFEditorV10::_settle_modify_work() {
   if (answer == platform::Answer::no) return true;
   // Shown, so that the merge's progress is seen; closed only once the file is written.
   tabview.set(tab_names.merge);
-  return merge_tab->_run_merge();
+  return merge_tab->_run_merge() && merge_tab->_wait_for_merge();
 }
 
 void PDFEditorV10::_store_closing_preferences() {

@@ -78,7 +78,7 @@ int run_merge(std::span<const std::string> args) {
     const int count = input.doc.page_count();
     quorel::PageSource source;
     source.path = spec.path;
-    source.data = input.bytes;
+    // The document holds its bytes, which go with it once its pages are copied.
     source.opened = std::make_shared<pdf::Document>(std::move(input.doc));
     if (spec.pages) {
       try {

@@ -17,10 +17,17 @@
 // is read-only"). The temporary file never survives a failure.
 
 #include <filesystem>
+#include <functional>
 #include <span>
 
 namespace quorel {
 
 void atomic_write(const std::filesystem::path& destination, std::span<const unsigned char> bytes);
+
+// The same, asking `still_wanted` once the temporary file is written and before it takes the
+// destination's place: when it says no, the temporary file is removed, the destination is left
+// as it was, and the result is false.
+bool atomic_write(const std::filesystem::path& destination, std::span<const unsigned char> bytes,
+                  const std::function<bool()>& still_wanted);
 
 }  // namespace quorel

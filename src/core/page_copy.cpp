@@ -7,15 +7,15 @@ namespace quorel {
 
 namespace {
 
+std::string name_of(const PageSource& source) {
+  return source.name.empty() ? platform::utf8_of(source.path.filename()) : source.name;
+}
+
 pdf::Document open_source(const PageSource& source) {
+  if (source.opened) return std::move(*source.opened);
   if (source.data) return pdf::Document::open_bytes(source.data, source.password);
   auto bytes = std::make_shared<const pdf::Bytes>(pdf::read_file(source.path));
-  try {
-    return pdf::Document::open_bytes(std::move(bytes), source.password);
-  } catch (const pdf::Error& e) {
-    // Say which of the files could not be opened.
-    throw pdf::Error(platform::utf8_of(source.path.filename()) + ": " + e.what());
-  }
+  return pdf::Document::open_bytes(std::move(bytes), source.password);
 }
 
 }  // namespace
@@ -25,14 +25,28 @@ pdf::Bytes copy_pages_to_new_document(const std::vector<PageSource>& sources,
   std::vector<pdf::PageSelection> selections;
   for (const PageSource& source : sources) {
     if (source.pages_to_keep.empty()) continue;
-    pdf::Document doc = source.opened ? std::move(*source.opened) : open_source(source);
-    pdf::PageSelection sel{
-        std::move(doc), std::vector<int>(source.pages_to_keep.begin(), source.pages_to_keep.end())};
-    for (int page : sel.pages) {
-      const auto turn = source.turns.find(page);
-      sel.turns.push_back(turn == source.turns.end() ? 0 : turn->second);
+    // Every source is opened before a page is copied: one that cannot be fails the merge
+    // before it costs anything.
+    try {
+      pdf::Document doc = open_source(source);
+      const int count = doc.page_count();
+      const int last = *source.pages_to_keep.rbegin();
+      if (last >= count)
+        throw pdf::Error("page " + std::to_string(last + 1) + " is not in the document (" +
+                         std::to_string(count) + (count == 1 ? " page)" : " pages)"));
+      pdf::PageSelection sel{std::move(doc), std::vector<int>(source.pages_to_keep.begin(),
+                                                              source.pages_to_keep.end())};
+      for (int page : sel.pages) {
+        const auto turn = source.turns.find(page);
+        sel.turns.push_back(turn == source.turns.end() ? 0 : turn->second);
+      }
+      selections.push_back(std::move(sel));
+    } catch (const pdf::Error& e) {
+      // Say which of the sources it is.
+      const std::string name = name_of(source);
+      if (name.empty()) throw;
+      throw pdf::Error(name + ": " + e.what(), e.transient());
     }
-    selections.push_back(std::move(sel));
   }
   return pdf::copy_pages(std::move(selections), progress);
 }

@@ -8,10 +8,11 @@
 // `path`. Each page is copied with its annotations, except links to pages that are not in
 // the new file; nothing of the sources' document level is carried (see pdf/page_copy.h).
 //
-// Throws `pdf::Error` with the reason: a source that cannot be read or opened (damaged,
-// password-protected), a kept page the source does not have. A page is written turned by its
-// entry in `turns`. The result is the new file's
-// bytes (no file is written); with no kept page at all it is a valid document without pages.
+// Throws `pdf::Error` with the reason, after the source's name: a source that cannot be read or
+// opened (damaged, password-protected), a kept page the source does not have (a file changed
+// since its pages were chosen). Each source is read and opened once. A page is written turned by
+// its entry in `turns`. The result is the new file's bytes (no file is written); with no kept page
+// at all it is a valid document without pages.
 
 #include <filesystem>
 #include <map>
@@ -36,6 +37,8 @@ struct PageSource {
   // Degrees clockwise (multiples of 90) a page is turned in the new file, on top of its own
   // rotation; pages not named are not turned.
   std::map<int, int> turns{};
+  // How a failure names the source; the file's name when empty.
+  std::string name{};
 };
 
 // Written by the one writer (pdf/write.h), with its garbage collection policy. `progress` is

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "pdf/handles.h"
+#include "platform/block_size.h"
 
 // The headers of the MuPDF built from third_party/, never a system copy of another version
 // (fz_new_context checks that the library matches them).
@@ -22,14 +23,15 @@ namespace {
 void quiet(void*, const char*) {}
 
 // The allocator, with the countdown of fail_allocations_after and the bytes held for
-// MemoryCeiling (single thread, like the context). Each block carries its size in front.
-long allocations_left = -1;
-long allocations_made = 0;
-std::int64_t bytes_held = 0;
-std::int64_t bytes_limit = -1;  // none
-bool limit_reached = false;
-std::int64_t ceiling_bytes = 0;  // what the innermost MemoryCeiling allows, for the message
-constexpr size_t kHeader = 16;   // keeps malloc's alignment
+// MemoryCeiling, counted per thread: a thread other than the UI thread works only in an
+// OwnContext of its own, and frees what it made before it ends. A block's size is the one the C
+// library keeps (a size stored in front of each block cost a sixth of a long merge's memory).
+thread_local long allocations_left = -1;
+thread_local long allocations_made = 0;
+thread_local std::int64_t bytes_held = 0;
+thread_local std::int64_t bytes_limit = -1;  // none
+thread_local bool limit_reached = false;
+thread_local std::int64_t ceiling_bytes = 0;  // what the innermost MemoryCeiling allows
 
 bool may_allocate() {
   ++allocations_made;
@@ -44,38 +46,27 @@ bool within_limit(size_t more) {
   limit_reached = true;
   return false;
 }
-void* place(unsigned char* block, size_t size) {
-  std::memcpy(block, &size, sizeof size);
-  return block + kHeader;
-}
-size_t size_of(unsigned char* block) {
-  size_t size;
-  std::memcpy(&size, block, sizeof size);
-  return size;
-}
 void* alloc(void*, size_t size) {
-  if (size > SIZE_MAX - kHeader || !may_allocate() || !within_limit(size)) return nullptr;
-  auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
+  if (!may_allocate() || !within_limit(size)) return nullptr;
+  void* block = std::malloc(size ? size : 1);
   if (!block) return nullptr;
-  bytes_held += static_cast<std::int64_t>(size);
-  return place(block, size);
+  bytes_held += static_cast<std::int64_t>(platform::block_size(block));
+  return block;
 }
 void* realloc_(void* opaque, void* old, size_t size) {
   if (!old) return alloc(opaque, size);
-  unsigned char* block = static_cast<unsigned char*>(old) - kHeader;
-  const size_t was = size_of(block);
-  if (size > SIZE_MAX - kHeader || !may_allocate() || (size > was && !within_limit(size - was)))
-    return nullptr;
-  auto* moved = static_cast<unsigned char*>(std::realloc(block, size + kHeader));
+  const size_t was = platform::block_size(old);
+  if (!may_allocate() || (size > was && !within_limit(size - was))) return nullptr;
+  void* moved = std::realloc(old, size);
   if (!moved) return nullptr;
-  bytes_held += static_cast<std::int64_t>(size) - static_cast<std::int64_t>(was);
-  return place(moved, size);
+  bytes_held +=
+      static_cast<std::int64_t>(platform::block_size(moved)) - static_cast<std::int64_t>(was);
+  return moved;
 }
 void free_(void*, void* p) {
   if (!p) return;
-  unsigned char* block = static_cast<unsigned char*>(p) - kHeader;
-  bytes_held -= static_cast<std::int64_t>(size_of(block));
-  std::free(block);
+  bytes_held -= static_cast<std::int64_t>(platform::block_size(p));
+  std::free(p);
 }
 fz_alloc_context allocator = {nullptr, alloc, realloc_, free_};
 }  // namespace
@@ -116,8 +107,8 @@ fz_context* new_context() {
   return c;
 }
 
-// The context of an OwnContext in scope, if any (the UI thread is the only one).
-fz_context* current = nullptr;
+// The context of an OwnContext in scope on this thread, if any.
+thread_local fz_context* current = nullptr;
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #pragma once
-// The process's one MuPDF context. Used on the UI thread only.
+// The process's one MuPDF context, used on the UI thread only; another thread works in an
+// OwnContext of its own.
 //
 // Contract: `pdf::ctx()` never returns null (it aborts the process when MuPDF cannot allocate
 // its context at all). MuPDF's own warnings and error messages are routed away from stderr;
@@ -33,8 +34,10 @@ fz_context* ctx();
 
 // While alive, every MuPDF call of this thread runs in a context of its own, with its own store
 // of fonts, images and glyphs, that shares nothing with the process's: the check of a written
-// file reads the file as a reader would, not through what the writer left in memory. Everything
-// made under it must be dropped before it ends. Throws Error when MuPDF cannot make the context.
+// file reads the file as a reader would, not through what the writer left in memory, and a
+// thread other than the UI thread (the Modify tab's merge) works in one. Everything made under
+// it must be dropped, on the same thread, before it ends. Throws Error when MuPDF cannot make the
+// context.
 class OwnContext {
  public:
   OwnContext();
@@ -59,8 +62,8 @@ inline constexpr std::int64_t kMaxPageMemory = std::int64_t{1} << 30;
 // While it lives, MuPDF may hold at most `more` bytes beyond what it held at its start (or
 // beyond an enclosing ceiling's, whichever is lower): an allocation past it fails as when memory
 // runs out, after MuPDF emptied its store, and the Error says "the page needs more than … of
-// memory" (not transient: the page would need as much the next time). Single thread, like the
-// context.
+// memory" (not transient: the page would need as much the next time). It counts what this
+// thread's contexts hold.
 class MemoryCeiling {
  public:
   explicit MemoryCeiling(std::int64_t more);

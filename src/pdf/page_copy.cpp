@@ -1,5 +1,7 @@
 #include "pdf/page_copy.h"
 
+#include <algorithm>
+
 #include "pdf/handles.h"
 #include "pdf/write.h"
 
@@ -14,15 +16,17 @@ namespace {
 // (which is ours to change):
 //  1. each copied page's dictionary is cut down to what the page needs (inherited entries
 //     written into it, /Parent removed) and its /Annots filtered and taken out of it: a
-//     link whose target page is not copied goes; a kept internal link gets an explicit
-//     destination;
+//     link whose target page is not copied goes; a kept internal link's explicit destination
+//     is noted (the link itself is left as it is: a changed object costs MuPDF a copy of it);
 //  2. the pages that are not copied are replaced by null objects, so that nothing can
 //     reach them;
 //  3. every copied page object, now without annotations, is grafted with the source's one
 //     graft map;
 //  4. then each page's filtered /Annots is grafted with the same map and put into the
 //     page's copy: every reference to a copied page, from any annotation, is already in the
-//     map and becomes a reference to that page's copy.
+//     map and becomes a reference to that page's copy; a kept internal link's copy is given
+//     the explicit destination noted, which names its target's copy (a named destination would
+//     lead nowhere in the new file, which has no names).
 // Grafting recurses, one MuPDF exception frame per level. Were the annotations grafted with
 // their pages, a link would graft its target page, whose links graft the next page, and so
 // on: a document whose pages link to the next (navigation links) would run out of
@@ -44,8 +48,11 @@ struct Plan {
   char* kept;          // 1 for pages that go into the new file, by canonical index [page_count]
   char* seen;          // scratch flags [page_count]
   pdf_obj** annots;    // filtered /Annots of each copied page, owned, or null [page_count]
-  int* graft_num;      // source object grafted for each wanted entry [wanted_count]
-  int* copy_num;       // object number of each wanted entry's copy in dst [wanted_count]
+  // For each entry of annots[page], a kept internal link's explicit destination, else null;
+  // owned, or null [page_count]
+  pdf_obj** dests;
+  int* graft_num;  // source object grafted for each wanted entry [wanted_count]
+  int* copy_num;   // object number of each wanted entry's copy in dst [wanted_count]
 };
 
 constexpr int kMaxDestDepth = 8;
@@ -111,37 +118,34 @@ int dest_page(fz_context* c, const Plan* plan, pdf_obj* array) {
   return -1;
 }
 
-// Whether a link annotation stays. A kept internal link is given an explicit destination
-// whose page reference the graft map then turns into the copy of that page.
-int keep_link(fz_context* c, const Plan* plan, pdf_obj* annot) {
-  pdf_obj* holder = annot;
-  pdf_obj* key = PDF_NAME(Dest);
-  pdf_obj* dest = pdf_dict_get(c, annot, PDF_NAME(Dest));
-  if (!dest) {
-    pdf_obj* action = pdf_dict_get(c, annot, PDF_NAME(A));
-    if (!pdf_name_eq(c, pdf_dict_get(c, action, PDF_NAME(S)), PDF_NAME(GoTo)))
-      return 1;  // an address, another file, a named action, or nothing: not a page here
-    holder = action;
-    key = PDF_NAME(D);
-    dest = pdf_dict_get(c, action, PDF_NAME(D));
+// Where a link annotation's destination is: /Dest in the annotation, or /D in its GoTo action;
+// `*holder` is left null for a link that leads to no page of this file (an address, another
+// file, a named action, nothing).
+void link_dest(fz_context* c, pdf_obj* annot, pdf_obj** holder, pdf_obj** key) {
+  *holder = nullptr;
+  if (pdf_dict_get(c, annot, PDF_NAME(Dest))) {
+    *holder = annot;
+    *key = PDF_NAME(Dest);
+    return;
   }
-  pdf_obj* array = explicit_dest(c, plan->src, dest);
+  pdf_obj* action = pdf_dict_get(c, annot, PDF_NAME(A));
+  if (!pdf_name_eq(c, pdf_dict_get(c, action, PDF_NAME(S)), PDF_NAME(GoTo))) return;
+  *holder = action;
+  *key = PDF_NAME(D);
+}
+
+// Whether a link annotation stays: one to a page that is not copied goes. `*dest` is set to the
+// explicit destination of a kept internal link (borrowed), null for any other.
+int keep_link(fz_context* c, const Plan* plan, pdf_obj* annot, pdf_obj** dest) {
+  *dest = nullptr;
+  pdf_obj* holder;
+  pdf_obj* key;
+  link_dest(c, annot, &holder, &key);
+  if (!holder) return 1;
+  pdf_obj* array = explicit_dest(c, plan->src, pdf_dict_get(c, holder, key));
   int target = array ? dest_page(c, plan, array) : -1;
   if (target < 0 || !plan->kept[target]) return 0;
-  pdf_obj* copy = pdf_copy_array(c, array);
-  fz_var(holder);
-  fz_var(key);
-  fz_var(annot);
-  fz_try(c) {
-    pdf_array_put_drop(c, copy, 0, pdf_new_indirect(c, plan->src, plan->page_num[target], 0));
-    pdf_dict_put(c, holder, key, copy);
-  }
-  fz_always(c) {
-    pdf_drop_obj(c, copy);
-  }
-  fz_catch(c) {
-    fz_rethrow(c);
-  }
+  *dest = array;
   return 1;
 }
 
@@ -201,16 +205,19 @@ void take_annots(fz_context* c, Plan* plan, int index, pdf_obj* page) {
   pdf_obj* annots = pdf_dict_get(c, page, PDF_NAME(Annots));
   if (pdf_is_array(c, annots)) {
     int n = pdf_array_len(c, annots);
-    pdf_obj* kept = pdf_new_array(c, plan->src, n > 0 ? n : 1);
-    plan->annots[index] = kept;  // dropped with the plan, whatever happens below
+    // Both dropped with the plan, whatever happens below.
+    pdf_obj* kept = plan->annots[index] = pdf_new_array(c, plan->src, n > 0 ? n : 1);
+    pdf_obj* dests = plan->dests[index] = pdf_new_array(c, plan->src, n > 0 ? n : 1);
     for (int i = 0; i < n; ++i) {
       pdf_obj* annot = pdf_array_get(c, annots, i);
       if (!pdf_is_dict(c, annot)) continue;
+      pdf_obj* dest = nullptr;
       if (pdf_name_eq(c, pdf_dict_get(c, annot, PDF_NAME(Subtype)), PDF_NAME(Link)) &&
-          !keep_link(c, plan, annot))
+          !keep_link(c, plan, annot, &dest))
         continue;
       cut_loose(c, plan, annots, annot);
       pdf_array_push(c, kept, annot);
+      pdf_array_push(c, dests, dest ? dest : PDF_NULL);
     }
   }
   pdf_dict_del(c, page, PDF_NAME(Annots));
@@ -241,11 +248,15 @@ void prepare_page_keys(fz_context* c, pdf_obj* page) {
   }
 }
 
-void prepare_source(fz_context* c, Plan* plan) {
+void mark_kept(Plan* plan) {
   for (int i = 0; i < plan->page_count; ++i) plan->kept[i] = plan->seen[i] = 0;
   for (int k = 0; k < plan->wanted_count; ++k) plan->kept[canonical(plan, plan->wanted[k])] = 1;
-  // Links look their targets up while every page is intact.
-  for (int k = 0; k < plan->wanted_count; ++k) {
+}
+
+// The annotations of wanted entries [from, to). Links look their targets up while every page is
+// intact: all of them are taken before prepare_pages.
+void prepare_annots(fz_context* c, Plan* plan, int from, int to) {
+  for (int k = from; k < to; ++k) {
     int page = canonical(plan, plan->wanted[k]);
     if (plan->seen[page]) continue;
     plan->seen[page] = 1;
@@ -255,32 +266,39 @@ void prepare_source(fz_context* c, Plan* plan) {
                plan->wanted[k] + 1);
     take_annots(c, plan, page, page_dict(c, plan, page));
   }
+}
+
+// The same page chosen twice: the second copy of wanted entry `k` needs an object of its own.
+void add_second_copy(fz_context* c, Plan* plan, int k, pdf_obj* dict) {
+  pdf_obj* copy = pdf_copy_dict(c, dict);
+  pdf_obj* ref = nullptr;
+  fz_var(ref);
+  fz_var(copy);
+  fz_try(c) {
+    ref = pdf_add_object(c, plan->src, copy);
+    plan->graft_num[k] = pdf_to_num(c, ref);
+  }
+  fz_always(c) {
+    pdf_drop_obj(c, ref);
+    pdf_drop_obj(c, copy);
+  }
+  fz_catch(c) {
+    fz_rethrow(c);
+  }
+}
+
+void prepare_pages(fz_context* c, Plan* plan) {
   for (int i = 0; i < plan->page_count; ++i) plan->seen[i] = 0;
   for (int k = 0; k < plan->wanted_count; ++k) {
     int page = canonical(plan, plan->wanted[k]);
     pdf_obj* dict = page_dict(c, plan, page);
     plan->graft_num[k] = plan->page_num[page];
-    if (!plan->seen[page]) {
-      plan->seen[page] = 1;
-      prepare_page_keys(c, dict);
+    if (plan->seen[page]) {
+      add_second_copy(c, plan, k, dict);
       continue;
     }
-    // The same page chosen twice: its second copy needs an object of its own.
-    pdf_obj* copy = pdf_copy_dict(c, dict);
-    pdf_obj* ref = nullptr;
-    fz_var(ref);
-    fz_var(copy);
-    fz_try(c) {
-      ref = pdf_add_object(c, plan->src, copy);
-      plan->graft_num[k] = pdf_to_num(c, ref);
-    }
-    fz_always(c) {
-      pdf_drop_obj(c, ref);
-      pdf_drop_obj(c, copy);
-    }
-    fz_catch(c) {
-      fz_rethrow(c);
-    }
+    plan->seen[page] = 1;
+    prepare_page_keys(c, dict);
   }
   // Nothing may reach the pages that are not copied.
   for (int i = 0; i < plan->page_count; ++i)
@@ -288,55 +306,111 @@ void prepare_source(fz_context* c, Plan* plan) {
       pdf_update_object(c, plan->src, plan->page_num[i], PDF_NULL);
 }
 
-// The copies are appended to the new file's one flat list of pages: pdf_insert_page walks the
-// list for the last page at every call, which made a long merge quadratic.
-void graft_pages(fz_context* c, const Plan* plan, pdf_graft_map* map) {
+// Wanted entry `k`'s page grafted and appended to `kids`, the new file's one flat list of pages:
+// pdf_insert_page walks the list for the last page at every call, which made a long merge
+// quadratic.
+void graft_page(fz_context* c, const Plan* plan, pdf_graft_map* map, int k, pdf_obj* pages,
+                pdf_obj* kids) {
+  pdf_obj* ref = pdf_new_indirect(c, plan->src, plan->graft_num[k], 0);
+  pdf_obj* copy = nullptr;
+  fz_var(ref);
+  fz_var(copy);
+  fz_try(c) {
+    copy = pdf_graft_mapped_object(c, map, ref);
+    plan->copy_num[k] = pdf_to_num(c, copy);
+    pdf_array_push(c, kids, copy);
+    pdf_dict_put(c, copy, PDF_NAME(Parent), pages);
+    pdf_dict_put_int(c, pages, PDF_NAME(Count), pdf_array_len(c, kids));
+  }
+  fz_always(c) {
+    pdf_drop_obj(c, copy);
+    pdf_drop_obj(c, ref);
+  }
+  fz_catch(c) {
+    fz_rethrow(c);
+  }
+}
+
+void graft_pages(fz_context* c, const Plan* plan, pdf_graft_map* map, int from, int to) {
   pdf_obj* pages = pdf_dict_getp(c, pdf_trailer(c, plan->dst), "Root/Pages");
   pdf_obj* kids = pdf_dict_get(c, pages, PDF_NAME(Kids));
-  for (int k = 0; k < plan->wanted_count; ++k) {
-    pdf_obj* ref = pdf_new_indirect(c, plan->src, plan->graft_num[k], 0);
-    pdf_obj* copy = nullptr;
-    fz_var(ref);
-    fz_var(copy);
-    fz_try(c) {
-      copy = pdf_graft_mapped_object(c, map, ref);
-      plan->copy_num[k] = pdf_to_num(c, copy);
-      pdf_array_push(c, kids, copy);
-      pdf_dict_put(c, copy, PDF_NAME(Parent), pages);
-      pdf_dict_put_int(c, pages, PDF_NAME(Count), pdf_array_len(c, kids));
-    }
-    fz_always(c) {
-      pdf_drop_obj(c, copy);
-      pdf_drop_obj(c, ref);
-    }
-    fz_catch(c) {
-      fz_rethrow(c);
-    }
+  for (int k = from; k < to; ++k) graft_page(c, plan, map, k, pages, kids);
+}
+
+// Wanted entry `k`'s annotations put into its page's copy. Runs once every page is grafted (see
+// the top of the file).
+// The copy of a kept internal link, `link`, given explicit destination `dest` (of the source)
+// with the page of the new file in its first place.
+void give_dest(fz_context* c, const Plan* plan, pdf_graft_map* map, pdf_obj* link, pdf_obj* dest) {
+  pdf_obj* holder;
+  pdf_obj* key;
+  link_dest(c, link, &holder, &key);
+  if (!holder) return;  // not seen in a grafted link, whose source had one
+  const int n = pdf_array_len(c, dest);
+  pdf_obj* copy = pdf_new_array(c, plan->dst, n > 0 ? n : 1);
+  fz_var(holder);
+  fz_var(key);
+  fz_try(c) {
+    const int target = plan->page_num[dest_page(c, plan, dest)];
+    pdf_array_push_drop(c, copy,
+                        pdf_graft_mapped_object(c, map, pdf_new_indirect(c, plan->src, target, 0)));
+    for (int i = 1; i < n; ++i)
+      pdf_array_push_drop(c, copy, pdf_graft_mapped_object(c, map, pdf_array_get(c, dest, i)));
+    pdf_dict_put(c, holder, key, copy);
+  }
+  fz_always(c) {
+    pdf_drop_obj(c, copy);
+  }
+  fz_catch(c) {
+    fz_rethrow(c);
   }
 }
 
-// Runs once every page is grafted (see the top of the file).
-void graft_annots(fz_context* c, const Plan* plan, pdf_graft_map* map) {
-  for (int k = 0; k < plan->wanted_count; ++k) {
-    pdf_obj* annots = plan->annots[canonical(plan, plan->wanted[k])];
-    if (!annots) continue;
-    pdf_obj* copy = pdf_graft_mapped_object(c, map, annots);
-    fz_var(copy);
-    fz_try(c) {
-      pdf_obj* page = pdf_load_object(c, plan->dst, plan->copy_num[k]);
-      pdf_drop_obj(c, page);  // the xref keeps it
-      pdf_dict_put(c, page, PDF_NAME(Annots), copy);
+void graft_page_annots(fz_context* c, const Plan* plan, pdf_graft_map* map, int k) {
+  int index = canonical(plan, plan->wanted[k]);
+  pdf_obj* annots = plan->annots[index];
+  if (!annots) return;
+  pdf_obj* copy = pdf_graft_mapped_object(c, map, annots);
+  fz_var(index);
+  fz_try(c) {
+    for (int i = 0, n = pdf_array_len(c, copy); i < n; ++i) {
+      pdf_obj* dest = pdf_array_get(c, plan->dests[index], i);
+      if (pdf_is_array(c, dest)) give_dest(c, plan, map, pdf_array_get(c, copy, i), dest);
     }
-    fz_always(c) {
-      pdf_drop_obj(c, copy);
-    }
-    fz_catch(c) {
-      fz_rethrow(c);
-    }
+    pdf_obj* page = pdf_load_object(c, plan->dst, plan->copy_num[k]);
+    pdf_drop_obj(c, page);  // the xref keeps it
+    pdf_dict_put(c, page, PDF_NAME(Annots), copy);
+  }
+  fz_always(c) {
+    pdf_drop_obj(c, copy);
+  }
+  fz_catch(c) {
+    fz_rethrow(c);
   }
 }
 
-void copy_selection(pdf_document* dst, PageSelection& sel) {
+void graft_annots(fz_context* c, const Plan* plan, pdf_graft_map* map, int from, int to) {
+  for (int k = from; k < to; ++k) graft_page_annots(c, plan, map, k);
+}
+
+// The wanted pages are taken this many at a time, so that `step` is told often: a step may end
+// the copy (a cancelled merge) without waiting for a long source to be copied whole.
+constexpr int kStepPages = 64;
+
+// What a copy holds in MuPDF between its steps, dropped however it ends.
+struct Held {
+  pdf_graft_map* map = nullptr;
+  std::vector<pdf_obj*> annots, dests;  // Plan::annots and Plan::dests
+  ~Held() {
+    pdf_drop_graft_map(ctx(), map);
+    for (pdf_obj* a : annots) pdf_drop_obj(ctx(), a);
+    for (pdf_obj* d : dests) pdf_drop_obj(ctx(), d);
+  }
+};
+
+// Copies the pages of `sel` into `dst`; `step(annotated)` is told, between steps, how many of
+// them are copied whole so far, and what it throws ends the copy.
+void copy_selection(pdf_document* dst, PageSelection& sel, const std::function<void(int)>& step) {
   pdf_document* src = sel.source.raw();
   const int page_count = call([&](fz_context* c) { return pdf_count_pages(c, src); });
   const int xref_len = call([&](fz_context* c) { return pdf_xref_len(c, src); });
@@ -345,47 +419,52 @@ void copy_selection(pdf_document* dst, PageSelection& sel) {
       throw Error("page " + std::to_string(p + 1) + " is not in the document (" +
                   std::to_string(page_count) + " pages)");
 
+  const int wanted = static_cast<int>(sel.pages.size());
   std::vector<pdf_obj*> page_obj(static_cast<size_t>(page_count));
   std::vector<int> page_num(static_cast<size_t>(page_count));
   std::vector<int> page_of_obj(static_cast<size_t>(xref_len));
   std::vector<char> kept(static_cast<size_t>(page_count));
   std::vector<char> seen(static_cast<size_t>(page_count));
-  std::vector<pdf_obj*> annots(static_cast<size_t>(page_count));
+  Held held;
+  held.annots.assign(static_cast<size_t>(page_count), nullptr);
+  held.dests.assign(static_cast<size_t>(page_count), nullptr);
   std::vector<int> graft_num(sel.pages.size());
   std::vector<int> copy_num(sel.pages.size());
   Plan plan{src,
             dst,
             page_count,
             sel.pages.data(),
-            static_cast<int>(sel.pages.size()),
+            wanted,
             xref_len,
             page_obj.data(),
             page_num.data(),
             page_of_obj.data(),
             kept.data(),
             seen.data(),
-            annots.data(),
+            held.annots.data(),
+            held.dests.data(),
             graft_num.data(),
             copy_num.data()};
   Plan* p = &plan;
+  // Runs `part(c, from, to)` over the wanted entries, a step at a time.
+  auto in_steps = [&](auto part, bool copied) {
+    for (int from = 0; from < wanted; from += kStepPages) {
+      const int to = std::min(wanted, from + kStepPages);
+      call([&](fz_context* c) { part(c, from, to); });
+      if (step) step(copied ? to : 0);
+    }
+  };
   call([&](fz_context* c) {
-    pdf_graft_map* map = nullptr;
-    fz_var(map);
-    fz_try(c) {
-      read_page_tree(c, p);
-      prepare_source(c, p);
-      map = pdf_new_graft_map(c, dst);
-      graft_pages(c, p, map);
-      graft_annots(c, p, map);
-    }
-    fz_always(c) {
-      pdf_drop_graft_map(c, map);
-      for (int i = 0; i < page_count; ++i) pdf_drop_obj(c, p->annots[i]);
-    }
-    fz_catch(c) {
-      fz_rethrow(c);
-    }
+    read_page_tree(c, p);
+    mark_kept(p);
   });
+  in_steps([&](fz_context* c, int from, int to) { prepare_annots(c, p, from, to); }, false);
+  call([&](fz_context* c) {
+    prepare_pages(c, p);
+    held.map = pdf_new_graft_map(c, dst);
+  });
+  in_steps([&](fz_context* c, int from, int to) { graft_pages(c, p, held.map, from, to); }, false);
+  in_steps([&](fz_context* c, int from, int to) { graft_annots(c, p, held.map, from, to); }, true);
 }
 
 // Turns copied page `index` of `dst` by `degrees` clockwise on top of its own /Rotate (which
@@ -403,7 +482,8 @@ void turn_page(pdf_document* dst, int index, int degrees) {
 Bytes copy_pages(std::vector<PageSelection> selections, const CopyProgress& progress) {
   DocRef dst = DocRef::adopt(call([](fz_context* c) { return pdf_create_document(c); }));
   int total = 0, done = 0;
-  WriteOptions options;  // the new file is rarely larger than its sources together
+  WriteOptions options;             // the new file is rarely larger than its sources together
+  options.collect_garbage = false;  // it holds only what was grafted from the pages
   for (const PageSelection& sel : selections) {
     total += static_cast<int>(sel.pages.size());
     if (!sel.pages.empty() && sel.source.bytes())
@@ -412,7 +492,9 @@ Bytes copy_pages(std::vector<PageSelection> selections, const CopyProgress& prog
   for (PageSelection& sel : selections) {
     if (sel.pages.empty()) continue;
     if (progress) progress(done, total);
-    copy_selection(dst.get(), sel);
+    copy_selection(dst.get(), sel, [&](int copied) {
+      if (progress) progress(done + copied, total);
+    });
     for (size_t i = 0; i < sel.turns.size() && i < sel.pages.size(); ++i)
       if (sel.turns[i] % 360 != 0) turn_page(dst.get(), done + static_cast<int>(i), sel.turns[i]);
     // The copy holds everything it took (grafting copies stream data too): the source's objects

@@ -30,8 +30,8 @@ struct PageSelection {
 // The pages of every selection, selection after selection, written into memory by the one
 // writer (pdf/write.h). No selection, or no pages, gives a valid document without pages.
 // `progress`, when given, is told the pages copied so far out of the total before each
-// selection and once all are copied (before the file is written); what it throws ends the
-// copy.
+// selection, between steps of a few dozen pages (the same count may come several times) and
+// once all are copied (before the file is written); what it throws ends the copy.
 using CopyProgress = std::function<void(int done, int total)>;
 Bytes copy_pages(std::vector<PageSelection> selections, const CopyProgress& progress = {});
 

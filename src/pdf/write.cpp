@@ -362,7 +362,8 @@ Written write_document(pdf_document* doc, const WriteOptions& options) {
   opts.do_incremental = 0;
   // Level 4's merging of duplicates is done here, the rest by MuPDF's level 2.
   if (written.garbage_level >= 3) merge_duplicates(doc);
-  opts.do_garbage = 2;
+  // The duplicates merged are unreferenced now.
+  opts.do_garbage = written.garbage_level >= 3 || options.collect_garbage ? 2 : 0;
   opts.do_compress = options.compress_images ? 1 : 0;
   opts.do_compress_images = options.compress_images ? 1 : 0;
   opts.do_compress_fonts = 1;

@@ -1,6 +1,7 @@
 #include "ui/appearance.h"
 
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -59,6 +60,9 @@ const std::map<std::string, std::pair<std::string, std::string>>& blue_theme() {
       {"segmented.text", {"#DCE4EE", "#DCE4EE"}},
       {"tabview.fg", {"gray86", "gray17"}},
       {"tabview.border", {"gray65", "gray28"}},
+      // The ring of the control holding the keyboard focus: apart from the blue faces and the
+      // greys around them in both modes.
+      {"focus.ring", {"#C2410C", "#FDBA74"}},
   };
   return t;
 }
@@ -110,7 +114,37 @@ const std::string& theme_color(const std::string& role) {
   return g_dark ? pair.second : pair.first;
 }
 
+namespace {
+
+// "#rgb" or "#rrggbb" as the display gives it back (each channel's byte repeated to 16 bits),
+// read here: Tk would allocate the colour from the X server and free it again, a round trip
+// for each button made disabled.
+std::optional<quorel::Rgb> hex_rgb(const std::string& color) {
+  const size_t digits = color.size() - 1;
+  if (color.empty() || color[0] != '#' || (digits != 3 && digits != 6)) return std::nullopt;
+  const size_t per = digits / 3;
+  double out[3];
+  for (size_t c = 0; c < 3; ++c) {
+    int v = 0;
+    for (size_t i = 0; i < per; ++i) {
+      const char h = color[1 + c * per + i];
+      const int d = h >= '0' && h <= '9'   ? h - '0'
+                    : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                    : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                                           : -1;
+      if (d < 0) return std::nullopt;
+      v = v * 16 + d;
+    }
+    if (per == 1) v *= 17;
+    out[c] = (v * 257) / 65535.0;
+  }
+  return quorel::Rgb{out[0], out[1], out[2]};
+}
+
+}  // namespace
+
 quorel::Rgb rgb_of(tk::Interp& interp, const std::string& color) {
+  if (const std::optional<quorel::Rgb> hex = hex_rgb(color)) return *hex;
   const std::vector<std::string> v = interp.call_list({"winfo", "rgb", ".", color});
   if (v.size() != 3) throw tk::Error("not a colour: " + color);
   return {std::stod(v[0]) / 65535.0, std::stod(v[1]) / 65535.0, std::stod(v[2]) / 65535.0};

@@ -68,6 +68,7 @@ class BadInputTest : public ModifyTest {
   void merge_to(const testpdf::FileName& destination) {
     dialogs.save_file_answers.push_back(platform::utf8_of(destination.path));
     click_button(tab().btn_merge.path());
+    finish_merge();
   }
   // An unsaved object on page 1, with its undo step.
   void add_unsaved_object() {

@@ -5,7 +5,10 @@
 #include <mupdf/pdf.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include "core/words.h"
@@ -38,6 +41,7 @@ class MergeTest : public ModifyTest {
   void merge_to(const std::optional<std::string>& destination) {
     dialogs.save_file_answers.push_back(destination);
     click_button(tab().btn_merge.path());
+    finish_merge();
   }
 
   // A merge of a.pdf (its second page struck) and b.pdf that must fail and leave everything as
@@ -160,18 +164,6 @@ TEST_F(MergeTest, KeptPagesSourceAfterSourceInAscendingOrder) {
   EXPECT_EQ(saves[0].file_options.initial_dir, dir.path().string());
 }
 
-// What the merge's panel showed at one drawing step.
-struct Seen {
-  std::string text;
-  bool mapped;
-  bool operator==(const Seen&) const = default;
-};
-void PrintTo(const Seen& s, std::ostream* os) {
-  *os << s.text << (s.mapped ? " (drawn)" : " (not drawn)");
-}
-
-// A merge shows the panel with the pages copied so far, drawn at each step, and takes it
-// down however it ends: done, a source gone, a destination that cannot be written.
 // The /Rotate of every page of a PDF, as another reader finds it.
 std::vector<int> rotations(const pdf::Document& doc) {
   std::vector<int> out;
@@ -247,23 +239,109 @@ TEST_F(MergeTest, TurnedPagesShowTurnedAndAreMergedAndHandedOverTurned) {
   EXPECT_DOUBLE_EQ(app->state.doc->page_size(2).width, 612);
 }
 
-TEST_F(MergeTest, AMergeShowsItsProgressAndNeverLeavesThePanelUp) {
+// What the merge's panel showed, once drawn.
+struct Seen {
+  std::string text;
+  bool mapped;
+  bool operator==(const Seen&) const = default;
+};
+void PrintTo(const Seen& s, std::ostream* os) {
+  *os << s.text << (s.mapped ? " (drawn)" : " (not drawn)");
+}
+
+// Holds the merge's thread at each new count of pages copied until the window has drawn it:
+// what the window shows is then known at every step, while the merge is in the middle of its
+// work. Shared with the thread, which may outlive a failed test's body.
+struct StepGate {
+  std::mutex m;
+  std::condition_variable cv;
+  int reported = -1;  // the count the thread waits at
+  int shown = -1;     // the last count the window showed
+  bool released = false;
+  quorel::PageCopyJob::StepHook hook() {
+    return [this](int done, int) {
+      std::unique_lock<std::mutex> lock(m);
+      if (done == shown || released) return;
+      reported = done;
+      cv.wait_for(lock, std::chrono::seconds(10), [&] { return shown == done || released; });
+    };
+  }
+  void show(int done) {
+    std::lock_guard<std::mutex> lock(m);
+    shown = done;
+    cv.notify_all();
+  }
+  void release() {
+    std::lock_guard<std::mutex> lock(m);
+    released = true;
+    cv.notify_all();
+  }
+  int waiting_at() {
+    std::lock_guard<std::mutex> lock(m);
+    return reported != shown ? reported : -1;
+  }
+};
+
+class MergeStepsTest : public MergeTest {
+ protected:
+  void TearDown() override {
+    gate->release();
+    MergeTest::TearDown();
+  }
+  // Starts a merge to `destination` with the gate on its steps, then runs the event loop until
+  // it ends, recording each count the panel showed drawn; `at_step(done)` runs on the event
+  // loop while the thread waits at `done`.
+  std::vector<Seen> merge_in_steps(const std::filesystem::path& destination,
+                                   const std::function<void(int)>& at_step = {}) {
+    tab().merge_step_hook = gate->hook();
+    const std::string panel = tab().progress_panel.geometry_path();
+    std::vector<Seen> seen;
+    dialogs.save_file_answers.push_back(destination.string());
+    click_button(tab().btn_merge.path());
+    EXPECT_TRUE(run_until(
+        *interp,
+        [&] {
+          if (!tab().merging()) return true;
+          const bool mapped = tk::to_int(interp->call({"winfo", "ismapped", panel})) != 0;
+          const std::string text = tab().progress_label.text();
+          if (mapped && (seen.empty() || seen.back().text != text)) seen.push_back({text, true});
+          const int at = gate->waiting_at();
+          if (at >= 0 && mapped && text.find(" " + std::to_string(at) + "/") != std::string::npos) {
+            if (at_step) at_step(at);
+            gate->show(at);
+          }
+          return false;
+        },
+        60000));
+    return seen;
+  }
+  std::shared_ptr<StepGate> gate = std::make_shared<StepGate>();
+};
+
+// The merge runs on its own thread while the window goes on: the panel shows each count of
+// pages copied, drawn while the copy waits in the middle of its work, and goes however the merge
+// ends (done, a source gone, a destination that cannot be written). Done in steps, the file
+// holds the pages a merge has always written.
+TEST_F(MergeStepsTest, AMergeShowsEachStepOfItsProgressAndNeverLeavesThePanelUp) {
   ModifyTab& t = tab();
   const std::string panel = t.progress_panel.geometry_path();
-  auto mapped = [&] { return tk::to_int(interp->call({"winfo", "ismapped", panel})) != 0; };
-  std::vector<Seen> seen;
-  // Every drawing step ("update idletasks") while the panel is placed is recorded.
-  tk::Command probe = interp->create_command([&](const std::vector<std::string>&) {
-    if (interp->call({"winfo", "manager", panel}) == "place")
-      seen.push_back({t.progress_label.text(), mapped()});
-    return std::string();
-  });
-  interp->call({"trace", "add", "execution", "update", "leave", probe.name()});
   std::vector<std::string> paths;
-  for (const char* n : {"a", "b", "c", "d"})
-    paths.push_back(pdf_file(std::string(n) + ".pdf", n, 30));
+  for (const char* n : {"a", "b", "c"}) paths.push_back(pdf_file(std::string(n) + ".pdf", n, 100));
+  paths.push_back(pdf_file("d.pdf", "d", 30));
   add(paths);
   t._remove_page(3, 0);
+  t._remove_page(1, 99);
+  Strings expected_pages;
+  for (const char* n : {"a", "b", "c", "d"})
+    for (int i = 1; i <= (*n == 'd' ? 30 : 100); ++i)
+      if (!(*n == 'd' && i == 1) && !(*n == 'b' && i == 100))
+        expected_pages.push_back(n + std::to_string(i));
+  const auto counts = [](std::vector<int> done, int total) {
+    std::vector<Seen> out;
+    for (int d : done)
+      out.push_back({"Fusion... " + std::to_string(d) + "/" + std::to_string(total), true});
+    return out;
+  };
   struct Case {
     const char* name;
     std::function<void()> arrange;
@@ -271,47 +349,109 @@ TEST_F(MergeTest, AMergeShowsItsProgressAndNeverLeavesThePanelUp) {
     Kind outcome;
     std::vector<Seen> expected;
   } cases[] = {
-      {"done",
-       [] {},
-       dir / "merged.pdf",
-       Kind::info,
-       {{"Fusion... 0/119", true},
-        {"Fusion... 0/119", true},
-        {"Fusion... 30/119", true},
-        {"Fusion... 60/119", true},
-        {"Fusion... 90/119", true},
-        {"Fusion... 119/119", true}}},
-      {"a source gone",
-       [&] { std::filesystem::remove(paths[1]); },
-       dir / "merged2.pdf",
-       Kind::error,
-       {{"Fusion... 0/119", true}}},
+      // Steps of 64 pages within each source.
+      {"done", [] {}, dir / "merged.pdf", Kind::info,
+       counts({0, 64, 100, 164, 199, 263, 299, 328}, 328)},
+      {"a source gone", [&] { std::filesystem::remove(paths[1]); }, dir / "merged2.pdf",
+       Kind::error, counts({0}, 328)},
       {"no folder to write in",
        [&] {
          t.listbox.select(1);  // b.pdf, gone, leaves the list
          t._remove();
        },
-       dir / "missing" / "merged.pdf",
-       Kind::error,
-       {{"Fusion... 0/89", true},
-        {"Fusion... 0/89", true},
-        {"Fusion... 30/89", true},
-        {"Fusion... 60/89", true},
-        {"Fusion... 89/89", true}}},
+       dir / "missing" / "merged.pdf", Kind::error, counts({0, 64, 100, 164, 200, 229}, 229)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.arrange();
-    seen.clear();
     dialogs.shown.clear();
-    merge_to(c.destination.string());
-    EXPECT_EQ(seen, c.expected);
+    EXPECT_EQ(merge_in_steps(c.destination), c.expected);
     EXPECT_EQ(dialogs.of_kind(c.outcome).size(), 1u);
     pump();
-    EXPECT_FALSE(mapped());
+    EXPECT_EQ(tk::to_int(interp->call({"winfo", "ismapped", panel})), 0);
     EXPECT_EQ(interp->call({"winfo", "manager", panel}), "");
+    if (c.outcome == Kind::info) {
+      EXPECT_EQ(page_texts(c.destination), expected_pages);
+      EXPECT_TRUE(t.unchanged_since_merge());
+    }
   }
+}
+
+// Cancelled in the middle of its work, a merge writes nothing: no file where there was none,
+// the old file byte for byte where there was one, no temporary file left, no dialog; the list
+// is still to be merged, and a merge after it is whole.
+TEST_F(MergeStepsTest, ACancelledMergeLeavesNoFileAndTheOldOneUntouched) {
+  std::vector<std::string> paths;
+  for (const char* n : {"a", "b", "c"}) paths.push_back(pdf_file(std::string(n) + ".pdf", n, 100));
+  add(paths);
+  const std::filesystem::path out_dir = dir / "out";
+  std::filesystem::create_directories(out_dir);
+  struct Case {
+    const char* name;
+    bool old_file;
+    int cancel_at;  // the count of pages copied when Cancel is pressed
+  } cases[] = {{"over an old file", true, 164}, {"where there was none", false, 64}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path destination = out_dir / (std::string(c.name) + ".pdf");
+    if (c.old_file) testpdf::write_file(destination, named_pages("OLD", 2));
+    const Snapshot before = snapshot(out_dir);
+    dialogs.shown.clear();
+    bool cancelled = false;
+    merge_in_steps(destination, [&](int done) {
+      if (done != c.cancel_at) return;
+      EXPECT_TRUE(tab().merging());
+      click_button(tab().btn_cancel_merge.path());
+      cancelled = true;
+    });
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(tab().merging());
+    EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
+    EXPECT_TRUE(dialogs.of_kind(Kind::info).empty());
+    EXPECT_EQ(differences(before, snapshot(out_dir)), "");
+    EXPECT_EQ(std::filesystem::exists(destination), c.old_file);
+    if (c.old_file) {
+      EXPECT_EQ(page_texts(destination), (Strings{"OLD1", "OLD2"}));
+    }
+    EXPECT_FALSE(tab().unchanged_since_merge());
+    pump();
+    EXPECT_EQ(interp->call({"winfo", "manager", tab().progress_panel.geometry_path()}), "");
+  }
+  // Merged to the end this time.
+  gate->release();
+  merge_to((out_dir / "whole.pdf").string());
+  EXPECT_EQ(dialogs.of_kind(Kind::info).size(), 1u);
+  EXPECT_EQ(page_texts(out_dir / "whole.pdf").size(), 300u);
+  EXPECT_TRUE(tab().unchanged_since_merge());
+}
+
+// The copy handed to the editor keeps the event loop while it runs: for a long list the editor's
+// loading panel shows its count, drawn at each step, and goes once the document is in place.
+TEST_F(MergeTest, TheHandOverOfALongListShowsItsProgress) {
+  std::vector<std::string> paths;
+  for (const char* n : {"a", "b", "c"}) paths.push_back(pdf_file(std::string(n) + ".pdf", n, 100));
+  add(paths);
+  tab()._remove_page(1, 0);
+  const std::string panel = app->loading_overlay.geometry_path();
+  std::vector<std::string> seen;
+  // Every drawing step ("update idletasks") while the panel is placed is recorded.
+  tk::Command probe = interp->create_command([&](const std::vector<std::string>&) {
+    const std::string text = app->loading_label.text();
+    if (interp->call({"winfo", "manager", panel}) == "place" &&
+        text.find('/') != std::string::npos && (seen.empty() || seen.back() != text))
+      seen.push_back(text);
+    return std::string();
+  });
+  interp->call({"trace", "add", "execution", "update", "leave", probe.name()});
+  to_editor();
   interp->call({"trace", "remove", "execution", "update", "leave", probe.name()});
+  ASSERT_TRUE(app->state.doc);
+  EXPECT_EQ(app->state.doc->page_count(), 299);
+  EXPECT_EQ(seen, (Strings{"Chargement... 0/299", "Chargement... 64/299", "Chargement... 100/299",
+                           "Chargement... 164/299", "Chargement... 199/299",
+                           "Chargement... 263/299", "Chargement... 299/299"}));
+  settle(*interp, *app);
+  EXPECT_EQ(interp->call({"winfo", "manager", panel}), "");
 }
 
 TEST_F(MergeTest, MergingOverOneOfTheSourcesReadsItFirst) {

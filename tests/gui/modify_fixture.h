@@ -11,6 +11,7 @@
 #include "core/words.h"
 #include "harness.h"
 #include "support/pdf_builder.h"
+#include "view_helpers.h"
 
 namespace gui_test {
 
@@ -85,6 +86,12 @@ class ModifyTest : public GuiTest {
     while (tab().grid->rendering() && std::chrono::steady_clock::now() < deadline)
       interp->do_one_event(false);
     interp->update();
+  }
+  // Lets the running merge end (its dialog shown), the event loop running meanwhile.
+  void finish_merge() {
+    EXPECT_TRUE(run_until(
+        *interp, [&] { return !tab().merging(); }, 60000))
+        << "the merge did not end";
   }
   // Only the empty-state text shows: no card, no header, the text in the content area.
   bool only_placeholder() {

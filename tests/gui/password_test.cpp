@@ -96,7 +96,8 @@ TEST_F(PasswordTest, TheModifyTabAsksWhenAddingAndUsesThePasswordForThumbnailsAn
 
   const std::string merged = (dir / "fusion.pdf").string();
   dialogs.save_file_answers.push_back(merged);
-  tab()._run_merge();
+  ASSERT_TRUE(tab()._run_merge());
+  finish_merge();
   EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
   EXPECT_EQ(page_words(pdf::Document::open_file(merged)), (Strings{"L1", "L3", "B1"}));
 

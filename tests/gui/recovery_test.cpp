@@ -106,6 +106,7 @@ TEST_F(RecoveryTest, CloseAfterTheMergeOrWithNoWorkAsksNothing) {
   a.merge_tab->_remove_page(0, 0);
   dialogs.save_file_answers.push_back((dir / "merged.pdf").string());
   ASSERT_TRUE(a.merge_tab->_run_merge());
+  ASSERT_TRUE(run_until(*interp, [&] { return !a.merge_tab->merging(); }));
   a._on_close();
   EXPECT_TRUE(questions().empty());
   EXPECT_TRUE(a.closed());
