@@ -10,6 +10,7 @@
 #include "pdf/content_limit.h"
 #include "pdf/content_work.h"
 #include "pdf/handles.h"
+#include "pdf/rasterize.h"
 
 namespace pdf {
 
@@ -123,25 +124,7 @@ Pixmap render_page(const Document& doc, int page, double zoom,
     Watchdog watchdog(&cookie.abort, time_bound.count() > 0 ? std::max(time_bound - spent,
                                                                        std::chrono::milliseconds(1))
                                                             : time_bound);
-    pix = call([&](fz_context* c) {
-      fz_pixmap* out = fz_new_pixmap_with_bbox(c, fz_device_rgb(c), box, nullptr, 0);
-      fz_device* dev = nullptr;
-      fz_var(dev);
-      fz_try(c) {
-        fz_clear_pixmap_with_value(c, out, 0xFF);
-        dev = fz_new_draw_device(c, fz_scale(s, s), out);
-        fz_run_page(c, p.get(), dev, fz_identity, cp);
-        fz_close_device(c, dev);
-      }
-      fz_always(c) {
-        fz_drop_device(c, dev);
-      }
-      fz_catch(c) {
-        fz_drop_pixmap(c, out);
-        fz_rethrow(c);
-      }
-      return out;
-    });
+    pix = call([&](fz_context* c) { return rasterize_page(c, p.get(), box, s, cp); });
   }
   Pixmap result(pix, scale, reduced);
   if (cookie.abort) throw Error("the page takes longer than " + seconds(time_bound) + " to draw");
