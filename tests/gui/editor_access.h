@@ -27,6 +27,24 @@ inline ui::Canvas& canvas_of(PDFEditorV10& a) {
 inline app::PageView& page_view_of(PDFEditorV10& a) {
   return *a.page_view;
 }
+inline app::PointerGestures& gestures_of(PDFEditorV10& a) {
+  return *a.gestures;
+}
+// The canvas pane and the loading panel over it.
+inline ui::Frame& canvas_pane_of(PDFEditorV10& a) {
+  return a.canvas_frame;
+}
+inline ui::Frame& loading_panel_of(PDFEditorV10& a) {
+  return a.loading_overlay;
+}
+inline ui::Label& loading_label_of(PDFEditorV10& a) {
+  return a.loading_label;
+}
+
+// --- The records, the selection and the history (the session's) ------------------------------
+inline quorel::EditingModel& editing_of(PDFEditorV10& a) {
+  return a.session.editing;
+}
 
 // --- The open document ------------------------------------------------------------------------
 // None before a document is open.
