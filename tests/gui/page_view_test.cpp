@@ -325,9 +325,14 @@ TEST_F(PageViewTest, RebuildsPlaceOnlyThePagesNearTheViewFromTheCache) {
     EXPECT_EQ(a.shown_page_image(placed[i])->name(), photos[i]);  // not rendered again
   EXPECT_EQ(a.page_view->cache().renders(), renders);
 
-  // A new zoom renders again, the pages in view first, behind the panel.
+  // A new zoom shows the pages in view rendered at once, with no panel; the margin follows.
   click_zoom(true);
-  EXPECT_TRUE(loading_shown());
+  EXPECT_FALSE(loading_shown());
+  ASSERT_FALSE(a.page_view->pages_in_view().empty());
+  for (int p : a.page_view->pages_in_view()) {
+    ASSERT_TRUE(a.shown_page_image(p)) << p;
+    EXPECT_EQ(a.shown_page_image(p)->width(), pdf::rendered_extent(612, 1.2)) << p;
+  }
   settle(*interp, a);
   EXPECT_FALSE(loading_shown());
   EXPECT_EQ(a.shown_page_image(0)->width(), pdf::rendered_extent(612, 1.2));
