@@ -92,19 +92,21 @@ for file in "$refman" "$pgf" "$one"; do
   done
 done
 
-# The figures side by side: the editor, each viewer, and the editor's time over the fastest.
+# The figures side by side: the editor, each viewer, and the editor's time over MuPDF's viewer
+# and over the fastest viewer.
 figure() {  # label, file, column (3 sharp, 4 scroll, 5 zoom, 6 middle)
   awk -v label="$1" -v f="$2" -v c="$3" '
+    function ratio(a, b) { return (a == "-" || b == "" || b == "-" || b == 0) ? "-" : sprintf("%.2f", a / b) }
     $1 == f { v[$2] = $c }
     END {
       best = ""
       for (p in v) if (p != "quorel" && v[p] != "-" && (best == "" || v[p] + 0 < best + 0)) best = v[p]
-      ratio = (best == "" || v["quorel"] == "-" || best == 0) ? "-" : sprintf("%.2f", v["quorel"] / best)
-      printf "%-34s %9s %9s %9s %9s\n", label, v["quorel"], v["mupdf"], v["xpdf"], ratio
+      printf "%-34s %9s %9s %9s %9s %9s\n", label, v["quorel"], v["mupdf"], v["xpdf"],
+             ratio(v["quorel"], v["mupdf"]), ratio(v["quorel"], best)
     }' "$work/table"
 }
 echo
-printf '%-34s %9s %9s %9s %9s\n' figure quorel mupdf xpdf "ratio"
+printf '%-34s %9s %9s %9s %9s %9s\n' "figure (ms)" quorel mupdf xpdf "/mupdf" "/fastest"
 figure "first screen sharp, R manual" refman 3
 figure "first screen sharp, pgfmanual" pgfmanual 3
 figure "start-up, one-page file" zlib.3 3

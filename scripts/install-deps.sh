@@ -12,7 +12,7 @@ PACKAGES=(
   nlohmann-json3-dev uuid-dev libpixman-1-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils
-  fonts-liberation fonts-noto-color-emoji fonts-dejavu-core fonts-droid-fallback
+  fonts-liberation fonts-noto-color-emoji fonts-dejavu-core fonts-droid-fallback fonts-urw-base35
   qpdf poppler-utils acl
   imagemagick
 )

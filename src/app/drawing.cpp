@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "app/editor.h"
 #include "core/canvas_geometry.h"
@@ -57,10 +58,55 @@ tk::Arg face_font(const pdf::Face& face, int pixels) {
 
 }  // namespace
 
+std::string PDFEditorV10::_standard_family(const std::string& font_key) {
+  const quorel::FontFace& face = quorel::font_face(font_key);
+  auto known = state._standard_families.find(std::string(face.key));
+  if (known != state._standard_families.end()) return known->second;
+  // The table's family when the screen's face for it has the standard font's widths (fontconfig
+  // and Windows give metric-compatible faces for Arial, Times and Courier); else the first face
+  // with those widths the screen has, and at worst the closest.
+  static const std::map<std::string_view, std::vector<std::string>> compatible = {
+      {"Arial", {"Nimbus Sans", "Liberation Sans", "Arimo", "Helvetica"}},
+      {"Times", {"Nimbus Roman", "Liberation Serif", "Times New Roman", "Tinos"}},
+      {"Courier", {"Nimbus Mono PS", "Liberation Mono", "Courier New", "Cousine"}}};
+  const std::string sample = "Hamburgefonstiv ÉÀÇœ 0123";
+  constexpr int size = 100;
+  double in_file = 0;
+  try {
+    in_file = pdf::text_width(sample, std::string(face.key), size);
+  } catch (const pdf::Error&) {
+  }
+  std::vector<std::string> candidates{std::string(face.family)};
+  if (auto it = compatible.find(face.family); it != compatible.end())
+    candidates.insert(candidates.end(), it->second.begin(), it->second.end());
+  std::string best = candidates.front();
+  double best_off = 0;
+  for (const std::string& family : candidates) {
+    const tk::Arg font = tk::list({family, -size, std::string(face.style)});
+    const double off =
+        in_file > 0
+            ? std::fabs(tk::to_double(interp.call({"font", "measure", font, sample})) / in_file - 1)
+            : 0;
+    if (family == candidates.front() || off < best_off) {
+      best = family;
+      best_off = off;
+    }
+    if (best_off <= 0.005) break;
+  }
+  state._standard_families.emplace(std::string(face.key), best);
+  return best;
+}
+
+tk::Arg PDFEditorV10::_standard_font(const quorel::Annotation& a, double zoom) {
+  const quorel::TkFontSpec spec = quorel::text_font(a, zoom);
+  const std::string family = _standard_family(a.font);
+  return tk::list({family, spec.size, std::string(spec.style)});
+}
+
 std::vector<std::vector<PDFEditorV10::ScreenRun>> PDFEditorV10::_screen_runs(
     const quorel::Annotation& a, double zoom) {
   const quorel::TkFontSpec spec = quorel::text_font(a, zoom);
-  const tk::Arg standard = _tk_font(spec);
+  const tk::Arg standard = _standard_font(a, zoom);
   // The pixel size Tk draws at, against the one the file's advances are at.
   const double scale = -spec.size / (a.fontsize * zoom);
   std::vector<std::vector<ScreenRun>> lines;
@@ -105,7 +151,20 @@ std::vector<std::vector<PDFEditorV10::ScreenRun>> PDFEditorV10::_screen_runs(
           size_t end = begin + 1;
           while (end < r.text.size() && (static_cast<unsigned char>(r.text[end]) & 0xC0) == 0x80)
             ++end;
-          out.push_back({font, r.text.substr(begin, end - begin), at, advance * zoom});
+          const std::string glyph = r.text.substr(begin, end - begin);
+          tk::Arg glyph_font = font;
+          if (!r.face.standard) {
+            // A face the screen replaced may be off letter by letter too: each fitted alike.
+            const double want = advance * zoom * scale;
+            const double got = tk::to_double(interp.call({"font", "measure", font, glyph}));
+            if (got > 0 && std::fabs(got - want) > 1) {
+              const int px = tk::to_int(font.items().at(1).text());
+              tk::Arg refit = face_font(r.face, quorel::tk_font_pixel_size(-px * want / got, 1));
+              const double again = tk::to_double(interp.call({"font", "measure", refit, glyph}));
+              if (std::fabs(again - want) < std::fabs(got - want)) glyph_font = refit;
+            }
+          }
+          out.push_back({glyph_font, glyph, at, advance * zoom});
           at += advance * zoom;
           begin = end;
         }
@@ -129,7 +188,7 @@ void PDFEditorV10::draw_text_annotation(const quorel::Annotation& a, double ox, 
     const double baseline = quorel::text_baseline_y(a, oy, zoom, k);
     std::vector<ScreenRun> runs = lines[k];
     // An empty line still gets its item, so that an empty text has one to select.
-    if (runs.empty() && k == 0) runs.push_back({_tk_font(quorel::text_font(a, zoom)), "", 0, 0});
+    if (runs.empty() && k == 0) runs.push_back({_standard_font(a, zoom), "", 0, 0});
     for (const ScreenRun& r : runs) {
       // Tk hangs a text from the top of its line, the ascent above the baseline.
       const double top = baseline - _font_metrics(r.font).ascent;

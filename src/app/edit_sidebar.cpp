@@ -128,6 +128,7 @@ void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
   btn_open_ = ui::Button(open_row_, {.text = labels.add(btn_open_, "open_pdf"),
                                      .command = [this] { editor_.open_pdf_edit(); }});
   btn_open_.pack({"-side", "left", "-fill", "x", "-expand", 1});
+  btn_recent_.lift();  // Tab reaches it after the Open button on its left
   recent_menu_ = ui::Menu(btn_recent_);
   btn_save_ = ui::Button(col, {.text = labels.add(btn_save_, "save"),
                                .fg_color = "#2E7D32",

@@ -39,7 +39,7 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
       canvas_frame, {.orientation = ui::Orientation::horizontal,
                      .command = [this](const std::vector<std::string>& a) { on_h_scroll(a); }});
   h_scroll.grid({"-row", 1, "-column", 0, "-sticky", "ew"});
-  canvas = ui::Canvas(canvas_frame, {.fg_color = quorel::color("bg_dark")});
+  canvas = ui::Canvas(canvas_frame, {.fg_color = quorel::color("bg_dark"), .focusable = true});
   // The view reports to its scroll bars, and to the page view, which places the pages that
   // come into view (scroll bars, wheel, resize, zoom).
   _yscroll_command = interp.create_command([this](const std::vector<std::string>& a) {
@@ -50,8 +50,8 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
     _on_canvas_view(h_scroll, a);
     return std::string();
   });
-  canvas.configure({"-borderwidth", 0, "-highlightthickness", 0, "-yscrollcommand",
-                    _yscroll_command.name(), "-xscrollcommand", _xscroll_command.name()});
+  canvas.configure({"-borderwidth", 0, "-yscrollcommand", _yscroll_command.name(),
+                    "-xscrollcommand", _xscroll_command.name()});
   canvas.grid({"-row", 0, "-column", 0, "-sticky", "nsew"});
   page_view = std::make_unique<app::PageView>(
       interp, canvas.ops(),

@@ -96,6 +96,7 @@ struct EditorState {
   std::vector<std::shared_ptr<tk::Photo>> _annot_images;  // pictures of the last drawing
   app::PictureCache _picture_cache;
   std::map<std::string, std::pair<int, int>> _font_metrics;  // font → ascent, descent
+  std::map<std::string, std::string> _standard_families;     // font key → screen family
 
   // Saving (saving.cpp).
   // The name the save dialog proposes for a document without a file: the first source's file
@@ -351,6 +352,11 @@ class PDFEditorV10 {
     double width = 0;
   };
   std::vector<std::vector<ScreenRun>> _screen_runs(const quorel::Annotation& a, double zoom);
+  // The screen family of a font key's standard font: TK_FONT_MAP's when the screen's face for
+  // it has the standard font's widths, else a metric-compatible face the screen has (asked of
+  // Tk once per key); and a text's screen font in it (TK_FONT_MAP's size and style).
+  std::string _standard_family(const std::string& font_key);
+  tk::Arg _standard_font(const quorel::Annotation& a, double zoom);
   void draw_shape_annotation(const quorel::Annotation& annot, double page_offset_x = 0,
                              double page_offset_y = 0);
   // Draws nothing when the picture's file is missing; a grey placeholder of the object's size

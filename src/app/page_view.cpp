@@ -30,6 +30,9 @@ constexpr int kStepDelayMs = 1;
 // of 2400 pages take about 0.2 s to read), this many pages per step.
 constexpr int kEagerSizes = 500;
 constexpr int kSizesPerStep = 100;
+// Read before the first screen: the pages it shows at the usual zooms, little more (each first
+// page read costs a fifth of a millisecond).
+constexpr int kFirstSizes = 12;
 constexpr int kSizesDelayMs = 50;
 
 std::string page_tag(int page) {
@@ -64,11 +67,11 @@ void PageView::set_document(const pdf::Document* doc) {
     if (doc) sizes_ = doc->readable_page_sizes(0, count);
     sizes_read_ = count;
   } else {
-    // The first screens' pages now, the rest laid out like the first page until read.
+    // The first screen's pages now, the rest laid out like most of them until read.
     sizes_.assign(static_cast<size_t>(count), std::nullopt);
     doc->look_up_pages_by_walking(true);
-    read_sizes(std::min(count, 32));
-    assumed_ = sizes_[0].value_or(quorel::PageSize{612, 792});
+    read_sizes(std::min(count, kFirstSizes));
+    assumed_ = quorel::usual_size(sizes_, quorel::PageSize{612, 792});
     sizes_job_ = interp_.after(kSizesDelayMs, [this] { read_sizes_step(); });
   }
   layout_stale_ = false;
@@ -135,6 +138,8 @@ const std::vector<std::optional<quorel::PageSize>>& PageView::page_sizes() {
   if (doc_ && sizes_read_ < static_cast<int>(sizes_.size())) {
     if (sizes_job_) interp_.cancel(*sizes_job_);
     sizes_job_.reset();
+    // All the rest at once: MuPDF's map of the pages, built in one pass, beats a walk per page.
+    doc_->look_up_pages_by_walking(false);
     layout_stale_ = read_sizes(static_cast<int>(sizes_.size())) || layout_stale_;
   }
   return sizes_;
@@ -202,7 +207,7 @@ void PageView::rebuild(double zoom) {
                                                         {canvas_.canvasx(anchor_->window.x),
                                                          canvas_.canvasy(anchor_->window.y)});
     }
-    // Sizes read since the last layout: the page under the view's top keeps its place on
+    // Sizes read since the last layout: the page the view shows first keeps its place on
     // the screen, whatever the pages above it turned out to be.
     std::optional<ViewTop> top;
     if (laid_out_ && !scroll_to_top_ && !new_zoom) top = view_top(viewport());
@@ -283,11 +288,21 @@ PageView::ViewTop PageView::view_top(const Viewport& v) const {
   if (layout_.empty()) return a;
   // The first page whose row goes below the view's top (the last one past the document's end).
   auto row = std::upper_bound(row_bottom_.begin(), row_bottom_.end(), v.y0);
-  a.page = static_cast<int>(
+  auto page = static_cast<size_t>(
       std::min<std::ptrdiff_t>(row - row_bottom_.begin(), std::ssize(layout_) - 1));
-  const quorel::PagePos& pos = layout_[static_cast<size_t>(a.page)];
+  // The first page whose top is in view is the one read; only a view inside a page keeps the
+  // page's point under its top.
+  for (size_t p = page; p < layout_.size() && layout_[p].y < v.y1; ++p) {
+    if (layout_[p].y >= v.y0) {
+      page = p;
+      break;
+    }
+  }
+  const quorel::PagePos& pos = layout_[page];
+  a.page = static_cast<int>(page);
   a.dx = v.x0 - pos.x;
   a.dy = v.y0 - pos.y;
+  a.height = pos.height;
   return a;
 }
 
@@ -295,8 +310,10 @@ void PageView::keep_view_top(const ViewTop& a) {
   if (a.page < 0 || a.page >= std::ssize(layout_)) return;
   const quorel::PagePos& pos = layout_[static_cast<size_t>(a.page)];
   const double width = region_.x1 - region_.x0, height = region_.y1 - region_.y0;
+  const double dy = a.dy > 0 && a.height > 0 ? a.dy * pos.height / a.height : a.dy;
   if (width > 0) canvas_.xview({"moveto", std::max(0.0, pos.x + a.dx - region_.x0) / width});
-  if (height > 0) canvas_.yview({"moveto", std::max(0.0, pos.y + a.dy - region_.y0) / height});
+  if (height > 0)
+    canvas_.yview({"moveto", std::max(0.0, std::round(pos.y + dy) - region_.y0) / height});
 }
 
 void PageView::place(int page) {

@@ -54,8 +54,8 @@ class PageView {
     // A page could not be rendered (once per document and zoom).
     std::function<void(int page, const std::string& why)> page_failed;
     // The sizes of a long document, read in steps once its first screen is drawn, differ from
-    // those it was laid out with: the owner rebuilds the view, and the page under the view's
-    // top stays where it is on the screen.
+    // those it was laid out with: the owner rebuilds the view, and the first page whose top is
+    // in view stays where it is on the screen.
     std::function<void()> relaid_out;
   };
 
@@ -114,10 +114,10 @@ class PageView {
     std::shared_ptr<tk::Photo> photo;
   };
   using Viewport = quorel::Rect;
-  // A page and where the view's top-left corner is from its own.
+  // A page and where the view's top-left corner is from its own, with its height then.
   struct ViewTop {
     int page = -1;
-    double dx = 0, dy = 0;
+    double dx = 0, dy = 0, height = 0;
   };
   struct FirstPass {
     int total = 0;  // pages in view to render when it started
@@ -125,9 +125,10 @@ class PageView {
   };
 
   Viewport viewport() const;
-  // The page under the view's top.
+  // The page the view shows first: the first whose top is in view, or the one the view is in.
   ViewTop view_top(const Viewport& v) const;
-  // Scrolls so that its page is where it was from the view's corner.
+  // Scrolls so that its page is where it was from the view's corner (the same point of the
+  // page at the view's top, for a view inside the page).
   void keep_view_top(const ViewTop& top);
   // Pages that meet `v` grown by `margin` screens, in page order.
   std::vector<int> pages_near(const Viewport& v, double margin) const;

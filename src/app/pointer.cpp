@@ -265,7 +265,7 @@ void PointerGestures::double_click(const tk::Event& event) {
   const double zoom = editor_.state.view_zoom();
   // The text's own screen font, in which its Latin characters have the widths of the file.
   const quorel::TkFontSpec spec = quorel::text_font(*rec, zoom);
-  const ui::Font font{.family = std::string(spec.family),
+  const ui::Font font{.family = editor_._standard_family(rec->font),
                       .size = -spec.size,
                       .bold = spec.style == "bold",
                       .italic = spec.style == "italic",

@@ -98,7 +98,7 @@ ThumbnailCache::Opened& ThumbnailCache::open(const KeyPtr& key) {
     // parses every page dictionary first.
     opened.doc.look_up_pages_by_walking(true);
     read_sizes(opened, kFirstSizes);
-    opened.assumed = opened.sizes[0].value_or(quorel::PageSize{612, 792});
+    opened.assumed = quorel::usual_size(opened.sizes, quorel::PageSize{612, 792});
   } else {
     read_sizes(opened, count);
   }

@@ -48,7 +48,7 @@ class ThumbnailCache {
   // A source's document, opened once while it is shown, with its page sizes (none for a page
   // whose size cannot be read). A long document has only its first pages' sizes read when it
   // opens (reading them all is most of the time of its first thumbnails); the others count as
-  // the first page's until `read_sizes` has read them.
+  // the size most of those have until `read_sizes` has read them.
   struct Opened {
     pdf::Document doc;
     std::vector<std::optional<quorel::PageSize>> sizes;
@@ -63,7 +63,7 @@ class ThumbnailCache {
   };
   // Documents longer than this open with the sizes of their first kFirstSizes pages only.
   static constexpr int kEagerSizes = 500;
-  static constexpr int kFirstSizes = 60;
+  static constexpr int kFirstSizes = 40;
   // Reads the sizes of the next `count` pages whose size is not read yet; true when one of
   // them differs from the size it was laid out at.
   static bool read_sizes(Opened& opened, int count);

@@ -4,8 +4,9 @@
 // needs (re-flowed when the width changes), so the grid never scrolls sideways unless one card
 // alone is wider than the view. Its cost follows the visible part of the grid, not the page count:
 //  - the layout (rows, their heights, the scroll region) covers every card of every source,
-//    from the page sizes alone (a long source's late ones taken as its first page's until
-//    they are read, in steps, and the grid laid out again without moving the row in view);
+//    from the page sizes alone (a long source's late ones taken as most of its first pages'
+//    until they are read, in steps, and the grid laid out again without moving the row in
+//    view);
 //  - card and header widgets exist only for the rows in or near the view (one screen around
 //    it), taken from a pool and placed as canvas window items at their place in the grid, so
 //    a grid taller than the X11 window-coordinate limit (32 767 pixels) is reachable whole;
@@ -157,6 +158,11 @@ class ThumbnailGrid {
   void schedule_sizes(int delay_ms);
   void read_sizes_step();
   void on_view(ui::Scrollbar& bar, const std::vector<std::string>& args);
+  // Scrolls the card showing (src_idx, page_idx) wholly into view.
+  void reveal(std::pair<int, int> target);
+  // Tab from the card showing `target` to the next card's first button (`step` 1) or the
+  // previous card's last one (-1); proceeds (the next control of the window) past either end.
+  tk::Flow focus_neighbour(std::pair<int, int> target, int step);
   void wheel_on(const ui::Widget& w);
 
   tk::Interp& interp_;

@@ -35,6 +35,20 @@ PageLayout layout_pages(const std::vector<PageSize>& sizes, double zoom, double 
   return layout;
 }
 
+PageSize usual_size(const std::vector<std::optional<PageSize>>& sizes, PageSize fallback) {
+  std::optional<PageSize> best;
+  std::size_t best_count = 0;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    if (!sizes[i]) continue;
+    const auto count = static_cast<std::size_t>(std::count(sizes.begin(), sizes.end(), sizes[i]));
+    if (count > best_count) {
+      best = sizes[i];
+      best_count = count;
+    }
+  }
+  return best.value_or(fallback);
+}
+
 Point page_label_position(const PagePos& page, double scale) {
   return {page.x + page.width / 2, page.y - PAGE_LABEL_OFFSET * scale};
 }

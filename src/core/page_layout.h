@@ -30,6 +30,11 @@ PageLayout layout_pages(const std::vector<PageSize>& sizes, double zoom, double 
 
 // The centre of a page's label: 10 pixels (times `scale`) above the middle of its top edge.
 Point page_label_position(const PagePos& page, double scale = 1);
+
+// The size most of `sizes` have (the first of them on a tie; `fallback` when none is known):
+// what a long document's unread pages are laid out at, a cover of its own size aside.
+PageSize usual_size(const std::vector<std::optional<PageSize>>& sizes, PageSize fallback);
+
 // The label text of page `index` (from 0) of `total`: "2/3" for the second of three.
 std::string page_label_text(int index, int total);
 

@@ -146,3 +146,23 @@ TEST(PageLayout, RenderBatches) {
   EXPECT_EQ(ends, (std::vector<int>{10, 20, 25}));
   EXPECT_EQ(batch_progress_text("Loading...", 10, 25), "Loading... 10/25");
 }
+
+// The size a long document's unread pages are laid out at: the one most of the read pages
+// have, not a cover's; the earliest on a tie; pages that could not be read count for nothing.
+TEST(PageLayout, UsualSizeOfTheFirstPages) {
+  const PageSize cover{500, 700}, a4{595, 842}, letter{612, 792}, fallback{1, 2};
+  const std::optional<PageSize> none;
+  struct Case {
+    const char* name;
+    std::vector<std::optional<PageSize>> sizes;
+    PageSize want;
+  };
+  const Case cases[] = {
+      {"a cover, then the body", {cover, a4, a4, letter, a4}, a4},
+      {"a tie goes to the first", {letter, a4, a4, letter}, letter},
+      {"unread pages do not count", {none, none, cover, none}, cover},
+      {"nothing read", {none, none}, fallback},
+      {"no pages", {}, fallback},
+  };
+  for (const Case& c : cases) EXPECT_EQ(usual_size(c.sizes, fallback), c.want) << c.name;
+}

@@ -9,6 +9,7 @@
 
 #include "core/constants.h"
 #include "harness.h"
+#include "pdf/fonts.h"
 #include "pdf/redact.h"
 #include "pdf/words.h"
 #include "view_helpers.h"
@@ -161,17 +162,32 @@ TEST_F(DrawingTest, TextSizeIsInPixelsOfTheZoom) {
     const std::vector<CanvasItem> drawn = items(app->canvas.ops(), "annot_" + text.id);
     ASSERT_FALSE(drawn.empty());
     std::string shown;
+    const std::string font = opt(drawn.front(), "-font");
     for (const CanvasItem& i : drawn) {
-      EXPECT_EQ(opt(i, "-font"), k.expected);
+      EXPECT_EQ(opt(i, "-font"), font);
       EXPECT_EQ(opt(i, "-anchor"), "nw");
       EXPECT_EQ(i.fill, "#FF0000");
       shown += i.text;
     }
     EXPECT_EQ(shown, "Nouveau texte");
+    // The table's family, size and style; another family only where the screen's face for
+    // the table's lacks the standard font's widths and that one has them more nearly.
+    std::vector<std::string> got = interp->split_list(font), want = interp->split_list(k.expected);
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_EQ(std::vector(got.begin() + 1, got.end()), std::vector(want.begin() + 1, want.end()));
+    if (got[0] != want[0]) {
+      const std::string sample = "Hamburgefonstiv";
+      const double in_file = pdf::text_width(sample, text.font, 100);
+      auto off = [&](const std::string& family) {
+        const tk::Arg f = tk::list({family, -100, want[2]});
+        return std::fabs(tk::to_double(interp->call({"font", "measure", f, sample})) - in_file);
+      };
+      EXPECT_LT(off(got[0]), off(want[0])) << got[0] << " instead of " << want[0];
+    }
     const CanvasItem& item = drawn.front();
     const quorel::PagePos p = app->page_positions().at(0);
     // Hung by the font's ascent from the baseline where saving puts it.
-    const int ascent = tk::to_int(interp->call({"font", "metrics", k.expected, "-ascent"}));
+    const int ascent = tk::to_int(interp->call({"font", "metrics", font, "-ascent"}));
     expect_coords(item.coords,
                   {p.x + 10 * k.zoom, p.y + (30 + 0.85 * k.fontsize) * k.zoom - ascent});
   }
@@ -219,7 +235,10 @@ TEST_F(DrawingTest, TextsSitOnTheBaselineTheyAreSavedOn) {
       SCOPED_TRACE(t.font + " at zoom " + std::to_string(zoom));
       ASSERT_TRUE(file_baseline.count('A' + static_cast<int>(i)));
       const double in_file = file_baseline['A' + static_cast<int>(i)];
-      CanvasItem item = only(t);
+      // The first item: a text the screen cannot draw at its width comes letter by letter.
+      const std::vector<CanvasItem> drawn = items(a.canvas.ops(), "annot_" + t.id);
+      ASSERT_FALSE(drawn.empty());
+      const CanvasItem& item = drawn.front();
       ASSERT_EQ(item.coords.size(), 2u);
       const double on_canvas = (item.coords[1] + ascent(opt(item, "-font")) - page.y) / zoom;
       EXPECT_NEAR(on_canvas, in_file, 0.5);
@@ -317,35 +336,44 @@ TEST_F(DrawingTest, EveryRunIsAsWideOnTheCanvasAsInTheFile) {
     for (size_t t = 0; t < texts.size(); ++t) {
       SCOPED_TRACE(label[t] + " at zoom " + std::to_string(zoom));
       const std::vector<FileChar> in_file = chars_of_text(texts[t]);
-      size_t next = 0;  // the first file character of the run
+      // The runs: consecutive items in one font (a run the screen cannot draw at its width
+      // comes as one item per character, each where the file puts it).
+      struct Run {
+        std::string font, text;
+        double x0 = 0, x1 = 0;  // canvas pixels, Tk's pixel of room on each side left out
+      };
+      std::vector<Run> runs;
       for (const CanvasItem& item : items(c, "annot_" + texts[t].id)) {
+        auto box = c.bbox(tk::Canvas::id(item.id));
+        if (!box) continue;
+        const std::string font = opt(item, "-font");
+        if (runs.empty() || runs.back().font != font) runs.push_back({font, "", box->x0 + 1, 0});
+        runs.back().text += item.text;
+        runs.back().x1 = box->x1 - 1;
+        // White space at the end of the run has no character in the file.
+        const size_t kept = item.text.find_last_not_of(' ') + 1;
+        if (kept < item.text.size())
+          runs.back().x1 -=
+              tk::to_double(interp->call({"font", "measure", font, item.text.substr(kept)}));
+      }
+      size_t next = 0;  // the first file character of the run
+      for (const Run& run : runs) {
         std::vector<int> runes;
-        for (size_t i = 0; i < item.text.size();) {
+        for (size_t i = 0; i < run.text.size();) {
           int r = 0;
-          i += static_cast<size_t>(utf8_decode(item.text, i, &r));
+          i += static_cast<size_t>(utf8_decode(run.text, i, &r));
           if (r != ' ') runes.push_back(r);
         }
         if (runes.empty()) continue;  // white space: the file has no character for it
-        ASSERT_LE(next + runes.size(), in_file.size()) << item.text;
+        ASSERT_LE(next + runes.size(), in_file.size()) << run.text;
         for (size_t k = 0; k < runes.size(); ++k)
-          ASSERT_EQ(in_file[next + k].c, runes[k]) << item.text;
+          ASSERT_EQ(in_file[next + k].c, runes[k]) << run.text;
         const double file_x0 = in_file[next].x0, file_x1 = in_file[next + runes.size() - 1].x1;
         next += runes.size();
-        auto box = c.bbox(tk::Canvas::id(item.id));
-        ASSERT_TRUE(box);
-        // Tk's text box has a pixel of room on each side; white space at the end of the run
-        // has no character in the file.
-        size_t kept = item.text.find_last_not_of(' ') + 1;
-        const double trailing =
-            kept == item.text.size()
-                ? 0
-                : tk::to_double(interp->call(
-                      {"font", "measure", opt(item, "-font"), item.text.substr(kept)}));
-        const double x0 = (box->x0 + 1 - page.x) / zoom,
-                     x1 = (box->x1 - 1 - trailing - page.x) / zoom;
+        const double x0 = (run.x0 - page.x) / zoom, x1 = (run.x1 - page.x) / zoom;
         const double slack = 0.01 * (file_x1 - file_x0) + 1 / zoom;
-        EXPECT_NEAR(x0, file_x0, slack) << item.text << " starts";
-        EXPECT_NEAR(x1 - x0, file_x1 - file_x0, slack) << item.text << " width";
+        EXPECT_NEAR(x0, file_x0, slack) << run.text << " starts";
+        EXPECT_NEAR(x1 - x0, file_x1 - file_x0, slack) << run.text << " width";
       }
       EXPECT_EQ(next, in_file.size()) << "every character of the file is on the canvas";
       if (texts[t].fontsize != 24 || in_file.empty()) continue;

@@ -310,8 +310,8 @@ TEST_F(LongDocumentTest, LateSizesOfALongDocumentMoveItsPagesToTheirPlace) {
 }
 
 // Pages of many sizes, the first ones alike: the document is laid out like them and the other
-// sizes are read in steps once the first screen is drawn. All the while the page under the
-// view's top stays where it is on the screen, also through a zoom in the middle of the reading,
+// sizes are read in steps once the first screen is drawn. All the while the first page whose
+// top is in view stays where it is on the screen, also through a zoom in the middle of the reading,
 // and at the end every page has its true place. A document opened in the middle of the reading
 // gets its own sizes, none of the first's.
 TEST_F(LongDocumentTest, SizesArrivingMoveNothingInView) {
@@ -376,13 +376,16 @@ TEST_F(LongDocumentTest, SizesArrivingMoveNothingInView) {
   ASSERT_LT(a.page_view->sizes_read(), count);
   a.state.zoom_level = 1.5;
   a.update_view();
-  const std::vector<int> shown = a.page_view->pages_in_view();
-  ASSERT_FALSE(shown.empty());
-  stays_put(shown.front(), [&] { return a.page_view->sizes_read() == count; });
+  // The first page whose top is in view: the one read.
+  int read = -1;
+  for (int p : a.page_view->pages_in_view())
+    if (read < 0 && a.page_positions().at(p).y >= a.canvas.ops().canvasy(0)) read = p;
+  ASSERT_GE(read, 0);
+  stays_put(read, [&] { return a.page_view->sizes_read() == count; });
   has_true_layout(kinds[0]);
   settle(*interp, a);
-  EXPECT_EQ(a.shown_page_image(shown.front())->width(),
-            pdf::rendered_extent(size_of(kinds[0], shown.front()).width, 1.5));
+  EXPECT_EQ(a.shown_page_image(read)->width(),
+            pdf::rendered_extent(size_of(kinds[0], read).width, 1.5));
 
   // Opened while the first one's sizes are being read.
   a.state.zoom_level = 1.0;

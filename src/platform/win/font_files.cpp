@@ -36,11 +36,26 @@ Faces faces_of(FontFamily family) {
   return {{L"arial.ttf", L"arialbd.ttf", L"ariali.ttf", L"arialbi.ttf"}};
 }
 
+// The program's own fonts are not installed: made known to this process's font lists (once),
+// so that the screen can name the faces the save draws with.
+void make_known(const fs::path& shipped) {
+  static const bool done = [&] {
+    for (const wchar_t* name : {L"DejaVuSans.ttf", L"DroidSansFallbackFull.ttf"}) {
+      const fs::path file = shipped / name;
+      std::error_code ec;
+      if (fs::is_regular_file(file, ec)) AddFontResourceExW(file.c_str(), FR_PRIVATE, nullptr);
+    }
+    return true;
+  }();
+  (void)done;
+}
+
 }  // namespace
 
 std::vector<std::string> fallback_font_files(FontFamily family, bool bold, bool italic) {
   const fs::path windows = system_fonts();
   const fs::path shipped = program_dir() / L"fonts";
+  make_known(shipped);
   const Faces faces = faces_of(family);
   std::vector<fs::path> candidates;
   candidates.push_back(windows / faces.files[(bold ? 1 : 0) + (italic ? 2 : 0)]);
