@@ -128,7 +128,7 @@ TEST_F(FocusTest, TabWalksTheEditorTopToBottomThenThePagesAndShowsWhereItIs) {
   dialogs.open_file_answers.push_back(write_pages(dir / "doc.pdf", 3).string());
   a.open_pdf_edit();
   pump();
-  app::EditSidebar& s = *a.edit_sidebar;
+  app::EditSidebar& s = sidebar_of(a);
   const std::vector<std::string> wanted = {a.btn_settings.path(),
                                            a.tabview.button_path(a.tab_names.merge),
                                            a.tabview.button_path(a.tab_names.edit),
@@ -148,7 +148,7 @@ TEST_F(FocusTest, TabWalksTheEditorTopToBottomThenThePagesAndShowsWhereItIs) {
                                            s.btn_add_page_numbers().path(),
                                            s.btn_zoom_out().path(),
                                            s.btn_zoom_in().path(),
-                                           a.canvas.path()};
+                                           canvas_of(a).path()};
   for (const char* mode : {"Light", "Dark"}) {
     SCOPED_TRACE(mode);
     ui::set_appearance_mode(mode);
@@ -162,17 +162,17 @@ TEST_F(FocusTest, TabWalksTheEditorTopToBottomThenThePagesAndShowsWhereItIs) {
     ASSERT_GE(seen.size(), wanted.size());
     EXPECT_EQ(seen[3], s.btn_open().path()) << "the fourth Tab reaches the first sidebar button";
     expect_in_order(seen, wanted);
-    EXPECT_EQ(seen.back(), a.canvas.path()) << "the page view comes after the sidebar";
+    EXPECT_EQ(seen.back(), canvas_of(a).path()) << "the page view comes after the sidebar";
     interp->call({"focus", "-force", seen[seen.size() - 2]});
     pump();
-    EXPECT_EQ(press_tab(), a.canvas.path());
+    EXPECT_EQ(press_tab(), canvas_of(a).path());
     EXPECT_EQ(press_tab(true), seen[seen.size() - 2]) << "Shift+Tab goes back";
-    interp->call({"focus", "-force", a.canvas.path()});
+    interp->call({"focus", "-force", canvas_of(a).path()});
     pump();
-    EXPECT_EQ(why_focus_not_shown(a.canvas.path()), "");
+    EXPECT_EQ(why_focus_not_shown(canvas_of(a).path()), "");
     interp->call({"focus", "-force", s.btn_open().path()});
     pump();
-    EXPECT_EQ(canvas_ring(a.canvas.path()), 0) << "the ring goes with the focus";
+    EXPECT_EQ(canvas_ring(canvas_of(a).path()), 0) << "the ring goes with the focus";
   }
 }
 
@@ -219,11 +219,11 @@ TEST_F(FocusTest, TheModifyTabAndTheSettingsDialogShowTheFocusInOrder) {
     SCOPED_TRACE(mode);
     ui::set_appearance_mode(mode);
     pump();
-    const std::vector<std::string> in_dialog = tab_round(a._settings_win()->path());
+    const std::vector<std::string> in_dialog = tab_round(settings_window_of(a)->path());
     expect_in_order(in_dialog,
-                    {a._settings_lang_combo()->path(), a._settings->compress_check().path(),
-                     a._settings->link_button().path(), a._settings->licenses_button().path(),
-                     a._settings->close_button().path()});
+                    {settings_language_of(a)->path(), settings_of(a)->compress_check().path(),
+                     settings_of(a)->link_button().path(), settings_of(a)->licenses_button().path(),
+                     settings_of(a)->close_button().path()});
   }
   // The licence window: its text, then its Close button.
   a.open_licenses();
@@ -232,8 +232,8 @@ TEST_F(FocusTest, TheModifyTabAndTheSettingsDialogShowTheFocusInOrder) {
     SCOPED_TRACE(mode);
     ui::set_appearance_mode(mode);
     pump();
-    expect_in_order(tab_round(a._licenses_win.path()),
-                    {a._licenses_text.path(), a._licenses_btn_close.path()});
+    expect_in_order(tab_round(licenses_window_of(a).path()),
+                    {licenses_text_of(a).path(), licenses_close_of(a).path()});
   }
 }
 

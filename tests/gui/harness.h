@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/editor.h"
+#include "editor_access.h"
 #include "support/scripted_dialogs.h"
 #include "tk/canvas.h"
 #include "tk/interp.h"

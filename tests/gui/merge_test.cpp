@@ -233,10 +233,10 @@ TEST_F(MergeTest, TurnedPagesShowTurnedAndAreMergedAndHandedOverTurned) {
 
   // The editor gets the pages turned.
   to_editor();
-  ASSERT_TRUE(app->state.doc);
-  EXPECT_EQ(rotations(*app->state.doc), (std::vector<int>{90, 270, 180, 180}));
-  EXPECT_DOUBLE_EQ(app->state.doc->page_size(0).width, 792);
-  EXPECT_DOUBLE_EQ(app->state.doc->page_size(2).width, 612);
+  ASSERT_TRUE(document_of(*app));
+  EXPECT_EQ(rotations(*document_of(*app)), (std::vector<int>{90, 270, 180, 180}));
+  EXPECT_DOUBLE_EQ(document_of(*app)->page_size(0).width, 792);
+  EXPECT_DOUBLE_EQ(document_of(*app)->page_size(2).width, 612);
 }
 
 // What the merge's panel showed, once drawn.
@@ -445,8 +445,8 @@ TEST_F(MergeTest, TheHandOverOfALongListShowsItsProgress) {
   interp->call({"trace", "add", "execution", "update", "leave", probe.name()});
   to_editor();
   interp->call({"trace", "remove", "execution", "update", "leave", probe.name()});
-  ASSERT_TRUE(app->state.doc);
-  EXPECT_EQ(app->state.doc->page_count(), 299);
+  ASSERT_TRUE(document_of(*app));
+  EXPECT_EQ(document_of(*app)->page_count(), 299);
   EXPECT_EQ(seen, (Strings{"Chargement... 0/299", "Chargement... 64/299", "Chargement... 100/299",
                            "Chargement... 164/299", "Chargement... 199/299",
                            "Chargement... 263/299", "Chargement... 299/299"}));

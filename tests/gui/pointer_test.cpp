@@ -37,24 +37,24 @@ class PointerTest : public GuiTest {
   }
   // Window coordinates of canvas point (cx, cy).
   std::pair<int, int> win(double cx, double cy) {
-    tk::Canvas c = app->canvas.ops();
+    tk::Canvas c = canvas_of(*app).ops();
     return {static_cast<int>(std::lround(cx - c.canvasx(0))),
             static_cast<int>(std::lround(cy - c.canvasy(0)))};
   }
   // Window coordinates of point (px, py) of page 0, given in points.
   std::pair<int, int> at(double px, double py) {
     const quorel::PagePos& pos = app->page_positions().at(0);
-    return win(pos.x + px * app->state.zoom_level, pos.y + py * app->state.zoom_level);
+    return win(pos.x + px * zoom_of(*app), pos.y + py * zoom_of(*app));
   }
   // The centre of the items carrying `tag`, in canvas pixels.
   quorel::Point centre(const std::string& tag) {
-    auto b = app->canvas.ops().bbox(tag);
+    auto b = canvas_of(*app).ops().bbox(tag);
     EXPECT_TRUE(b) << tag;
     return b ? quorel::Point{(b->x0 + b->x1) / 2, (b->y0 + b->y1) / 2} : quorel::Point{};
   }
   // Press at canvas point `from`, one motion to `to`, release there.
   void drag(quorel::Point from, quorel::Point to, unsigned state = 0) {
-    const std::string cv = app->canvas.path();
+    const std::string cv = canvas_of(*app).path();
     auto [x0, y0] = win(from.x, from.y);
     auto [x1, y1] = win(to.x, to.y);
     press(cv, x0, y0, state);
@@ -63,7 +63,7 @@ class PointerTest : public GuiTest {
   }
   void click_at(double px, double py, unsigned state = 0) {
     auto [x, y] = at(px, py);
-    click(app->canvas.path(), x, y, state);
+    click(canvas_of(*app).path(), x, y, state);
   }
   const Annotation& rec(const std::string& id) {
     for (const auto& r : app->annotations())
@@ -101,7 +101,7 @@ TEST_F(PointerTest, APressThatChangesNothingLeavesTheHistoryAndTheMark) {
   const auto unchanged = [&](const char* what) {
     EXPECT_TRUE(app_.undo_stack().empty()) << what;
     EXPECT_EQ(app_.redo_stack().size(), 1u) << what;
-    EXPECT_FALSE(app_._document_modified()) << what;
+    EXPECT_FALSE(is_modified(app_)) << what;
     EXPECT_FALSE(app_.root.title().ends_with(" *")) << what;
     EXPECT_EQ(app_.annotations(), (quorel::AnnotationList{a, t})) << what;
   };
@@ -119,7 +119,7 @@ TEST_F(PointerTest, APressThatChangesNothingLeavesTheHistoryAndTheMark) {
   // On its outline (an unfilled shape is found only there), away from the handles.
   const quorel::PagePos& page = app_.page_positions().at(0);
   const quorel::Point c{page.x + 100, page.y + 125};
-  const std::string cv = app_.canvas.path();
+  const std::string cv = canvas_of(app_).path();
   auto [x, y] = win(c.x, c.y);
   press(cv, x, y);
   motion(cv, x + 40, y, 0x100);
@@ -161,11 +161,11 @@ TEST_F(PointerTest, ADragAtZoomOneAndAHalfMovesEverySelectedObjectByPoints) {
 
   // The Shift press that adds the last member starts the move of the whole group.
   const quorel::Point from = centre("annot_" + turned.id);
-  const std::string cv = app_.canvas.path();
+  const std::string cv = canvas_of(app_).path();
   auto [x0, y0] = win(from.x, from.y);
   press(cv, x0, y0, tk::kShift);
   EXPECT_TRUE(app_.undo_stack().empty()) << "no step before anything moved";
-  EXPECT_EQ(app_.edit_sidebar->floating_toolbar().manager(), "");  // three selected: no toolbar
+  EXPECT_EQ(sidebar_of(app_).floating_toolbar().manager(), "");  // three selected: no toolbar
   motion(cv, x0 + 30, y0, tk::kShift | 0x100);
   EXPECT_TRUE(app_.drag_data().has_moved);
   for (const Annotation& before : {tri, turned, text}) {
@@ -183,14 +183,14 @@ TEST_F(PointerTest, TheFloatingToolbarHidesDuringAMoveAndComesBackAtTheRelease) 
   Annotation s = square(200, 200);
   PDFEditorV10& app_ = start({s});
   const quorel::Point from = centre("annot_" + s.id);
-  const std::string cv = app_.canvas.path();
+  const std::string cv = canvas_of(app_).path();
   auto [x0, y0] = win(from.x, from.y - 50);  // on the top edge
   press(cv, x0, y0);
-  EXPECT_EQ(app_.edit_sidebar->floating_toolbar().manager(), "place");
+  EXPECT_EQ(sidebar_of(app_).floating_toolbar().manager(), "place");
   motion(cv, x0 + 10, y0 + 10);
-  EXPECT_EQ(app_.edit_sidebar->floating_toolbar().manager(), "");
+  EXPECT_EQ(sidebar_of(app_).floating_toolbar().manager(), "");
   release(cv, x0 + 10, y0 + 10);
-  EXPECT_EQ(app_.edit_sidebar->floating_toolbar().manager(), "place");
+  EXPECT_EQ(sidebar_of(app_).floating_toolbar().manager(), "place");
   EXPECT_EQ(rec(s.id).x, 210);
 }
 
