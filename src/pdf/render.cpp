@@ -23,6 +23,7 @@ Pixmap::Pixmap(fz_pixmap* pix, double scale, bool reduced)
   width_ = fz_pixmap_width(c, pix);
   height_ = fz_pixmap_height(c, pix);
   stride_ = static_cast<int>(fz_pixmap_stride(c, pix));
+  pixel_size_ = fz_pixmap_components(c, pix);
   samples_ = fz_pixmap_samples(c, pix);
 }
 
@@ -85,8 +86,8 @@ int rendered_extent(double points, double zoom) {
   return box.x1 - box.x0;
 }
 
-Pixmap render_page(const Document& doc, int page, double zoom,
-                   std::chrono::milliseconds time_bound) {
+Pixmap render_page(const Document& doc, int page, double zoom, std::chrono::milliseconds time_bound,
+                   Pixels layout) {
   if (!(zoom > 0) || !std::isfinite(zoom)) throw Error("invalid zoom for rendering");
   const MemoryCeiling ceiling(kMaxPageMemory);
   const auto started = std::chrono::steady_clock::now();
@@ -124,7 +125,9 @@ Pixmap render_page(const Document& doc, int page, double zoom,
                                                                        std::chrono::milliseconds(1))
                                                             : time_bound);
     pix = call([&](fz_context* c) {
-      fz_pixmap* out = fz_new_pixmap_with_bbox(c, fz_device_rgb(c), box, nullptr, 0);
+      // Cleared to 0xFF, an alpha plane starts opaque, and drawing over it keeps it so.
+      fz_pixmap* out = fz_new_pixmap_with_bbox(c, fz_device_rgb(c), box, nullptr,
+                                               layout == Pixels::rgba ? 1 : 0);
       fz_device* dev = nullptr;
       fz_var(dev);
       fz_try(c) {
