@@ -6,11 +6,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "core/constants.h"
 #include "core/words.h"
 #include "harness.h"
 #include "pdf/render.h"
+#include "platform/memory_reuse.h"
 #include "view_helpers.h"
 
 namespace gui_test {
@@ -531,6 +535,18 @@ TEST_F(PageViewTest, Screenshots) {
   pump();
   screenshot(std::filesystem::path(out) / "sidebar_bottom.png");
 }
+
+#if defined(__GLIBC__)
+// Each zoom frees and allocates megabytes per page: the freed blocks stay with the program for
+// the next ones instead of going back to the system and coming again as fresh pages.
+TEST(MemoryReuse, FreedPageBuffersStayForTheNextOnes) {
+  platform::reuse_freed_memory();
+  std::vector<void*> blocks;
+  for (int i = 0; i < 8; ++i) blocks.push_back(std::malloc(size_t{4} << 20));
+  for (void* b : blocks) std::free(b);
+  EXPECT_GE(mallinfo2().fordblks, size_t{32} << 20);
+}
+#endif
 
 }  // namespace
 }  // namespace gui_test
