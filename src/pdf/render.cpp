@@ -10,6 +10,7 @@
 #include "pdf/content_limit.h"
 #include "pdf/content_work.h"
 #include "pdf/handles.h"
+#include "pdf/rasterize.h"
 
 namespace pdf {
 
@@ -125,25 +126,7 @@ Pixmap render_page(const Document& doc, int page, double zoom, std::chrono::mill
                                                                        std::chrono::milliseconds(1))
                                                             : time_bound);
     pix = call([&](fz_context* c) {
-      // Cleared to 0xFF, an alpha plane starts opaque, and drawing over it keeps it so.
-      fz_pixmap* out = fz_new_pixmap_with_bbox(c, fz_device_rgb(c), box, nullptr,
-                                               layout == Pixels::rgba ? 1 : 0);
-      fz_device* dev = nullptr;
-      fz_var(dev);
-      fz_try(c) {
-        fz_clear_pixmap_with_value(c, out, 0xFF);
-        dev = fz_new_draw_device(c, fz_scale(s, s), out);
-        fz_run_page(c, p.get(), dev, fz_identity, cp);
-        fz_close_device(c, dev);
-      }
-      fz_always(c) {
-        fz_drop_device(c, dev);
-      }
-      fz_catch(c) {
-        fz_drop_pixmap(c, out);
-        fz_rethrow(c);
-      }
-      return out;
+      return rasterize_page(c, p.get(), box, s, cp, layout == Pixels::rgba);
     });
   }
   Pixmap result(pix, scale, reduced);

@@ -105,6 +105,15 @@ TEST_F(ScreenScaleTest, At144DpiTheLayoutFontsAndPagesScaleInOneGeometry) {
   settle(*interp, a);
   EXPECT_EQ(sidebar_of(a).lbl_zoom().text(), "120%");
   EXPECT_EQ(a.page_positions().at(0).width, std::trunc(612 * 1.2 * 1.5));
+
+  // Fitting the width: the page and its margins of 30 pixels fill the view.
+  a.fit_width();
+  settle(*interp, a);
+  const double view_width = page_view_of(a).visible_area().width();
+  const quorel::PagePos fitted = a.page_positions().at(0);
+  EXPECT_LE(fitted.x + fitted.width + 30, view_width + 1e-6);
+  EXPECT_GE(fitted.x + fitted.width + 30, view_width - 3);
+  EXPECT_EQ(sidebar_of(a).lbl_zoom().text(), quorel::zoom_label(zoom_of(a)));
 }
 
 }  // namespace
