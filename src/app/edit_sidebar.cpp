@@ -166,10 +166,10 @@ void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
   outline_.build(
       col, btn_search_.geometry_path(), labels, [this] { return editor_.get_t(); },
       [this](const std::string& uri) {
-        if (!editor_.state.doc) return;
+        if (!editor_.session.doc) return;
         pdf::OutlineTarget t;
         try {
-          t = pdf::outline_target(*editor_.state.doc, uri);
+          t = pdf::outline_target(*editor_.session.doc, uri);
         } catch (const pdf::Error&) {
           return;  // a link that leads nowhere readable: the click only opens the entry
         }
@@ -642,8 +642,8 @@ void EditSidebar::set_pages(int total) {
 }
 
 void EditSidebar::go_to_typed_page(const std::string& typed) {
-  if (page_combo_.state() == ui::State::disabled || !editor_.state.doc) return;
-  const int total = editor_.state.total_pages;
+  if (page_combo_.state() == ui::State::disabled || !editor_.session.doc) return;
+  const int total = editor_.session.total_pages;
   const std::optional<int> page = quorel::typed_page_index(typed, total);
   if (!page) {
     // The target stays the page chosen before, and the chooser shows it again.

@@ -75,7 +75,7 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
           .page_failed =
               [this](int page, const std::string& why) {
                 _show_error("err_page_render", "Impossible d'afficher une page.",
-                            std::to_string(page + 1) + "/" + std::to_string(state.total_pages) +
+                            std::to_string(page + 1) + "/" + std::to_string(session.total_pages) +
                                 ": " + why);
               },
           .relaid_out = [this] { update_view(); },
@@ -87,7 +87,7 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
                               .open = [this](const std::string& path) { open_recent_file(path); }});
   // The hint stays centred as the window changes size.
   canvas.bind("<Configure>", [this](const tk::Event&) {
-    if (!state.doc) start_screen->draw();
+    if (!session.doc) start_screen->draw();
     return tk::Flow::proceed;
   });
 
@@ -105,7 +105,7 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
       interp, canvas.ops(), dialogs,
       app::DocumentSearch::Hooks{
           .document = [this]() -> const pdf::Document* {
-            return state.doc ? &*state.doc : nullptr;
+            return session.doc ? &*session.doc : nullptr;
           },
           .layout = [this]() -> const std::vector<quorel::PagePos>& { return page_positions(); },
           .zoom = [this] { return state.view_zoom(); },
@@ -125,7 +125,7 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
     // A press on the page view takes the keyboard back from a field of the sidebar (the
     // in-place text field keeps it while it is open).
     if (!gestures->editing_text()) canvas.focus();
-    if (!state.doc && start_screen->press(canvas.ops().canvasx(e.x), canvas.ops().canvasy(e.y)))
+    if (!session.doc && start_screen->press(canvas.ops().canvasx(e.x), canvas.ops().canvasy(e.y)))
       return tk::Flow::proceed;
     on_mouse_down(e);
     return tk::Flow::proceed;
@@ -140,7 +140,7 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
   });
   canvas.bind("<Double-Button-1>", [this](const tk::Event& e) {
     // Quick presses on two entries of the start screen are two choices.
-    if (!state.doc && start_screen->press(canvas.ops().canvasx(e.x), canvas.ops().canvasy(e.y)))
+    if (!session.doc && start_screen->press(canvas.ops().canvasx(e.x), canvas.ops().canvasy(e.y)))
       return tk::Flow::proceed;
     on_double_click(e);
     return tk::Flow::proceed;

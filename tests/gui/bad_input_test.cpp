@@ -72,7 +72,7 @@ class BadInputTest : public ModifyTest {
   }
   // An unsaved object on page 1, with its undo step.
   void add_unsaved_object() {
-    app->editing.edit([&](quorel::AnnotationStore& records, auto&) {
+    editing_of(*app).edit([&](quorel::AnnotationStore& records, auto&) {
       records.push_back(quorel::create_text_annotation(0, 300, 400));
     });
     mark_modified(*app, true);
@@ -536,7 +536,7 @@ TEST_F(BadInputTest, SavingARepairedFileCensorsItAndAShortSaveIsRefused) {
     EXPECT_EQ(dialogs.of_kind(Kind::warning)[0].message, kRepaired);
     ASSERT_EQ(page_count_of(a), 2);
     // "B1": 12-point Helvetica from x 72 at baseline 72.
-    a.editing.edit([&](quorel::AnnotationStore& records, auto&) {
+    editing_of(a).edit([&](quorel::AnnotationStore& records, auto&) {
       records.push_back(quorel::create_censure_annotation(0, 70, 60, [](quorel::Annotation& r) {
         r.width = 20;
         r.height = 16;
@@ -558,7 +558,7 @@ TEST_F(BadInputTest, SavingARepairedFileCensorsItAndAShortSaveIsRefused) {
   dialogs.question_answers.push_back(platform::Answer::no);
   open_in_editor(short_file);
   ASSERT_EQ(page_count_of(a), 3);
-  a.editing.edit([&](quorel::AnnotationStore& records, auto&) {
+  editing_of(a).edit([&](quorel::AnnotationStore& records, auto&) {
     records.push_back(quorel::create_text_annotation(0, 20, 20));
   });
   dialogs.shown.clear();

@@ -90,8 +90,8 @@ class CensorTest : public GuiTest {
 TEST_F(CensorTest, SwitchingTheModeOnAndOff) {
   PDFEditorV10& a = start();
   auto text = quorel::create_text_annotation(0);
-  a.editing.set_annotations({text});
-  a.editing.select({text.id});
+  editing_of(a).set_annotations({text});
+  editing_of(a).select({text.id});
   a.update_view();
 
   click_button(sidebar_of(a).btn_select_mode().path());
@@ -166,7 +166,7 @@ TEST_F(CensorTest, AClickOnAWordCensorsItAndAClickBesideNothing) {
 TEST_F(CensorTest, ASweepCollectsEachWordOnceInOneUndoStep) {
   PDFEditorV10& a = start();
   auto earlier = quorel::create_shape_annotation(0, "rectangle", 300, 400);
-  a.editing.set_annotations({earlier});
+  editing_of(a).set_annotations({earlier});
   a.toggle_text_selection();
 
   // Back and forth over five words: each collected once, in the order first reached.

@@ -77,7 +77,7 @@ TEST_F(ComboInputTest, AfterAChoiceOrReturnTheKeysActOnTheObjects) {
   key(sidebar_of(a).page_combo().path(), "Return");
   pump();
   EXPECT_EQ(focus(), canvas_of(a).path());
-  a.editing.select({a.annotations().at(0).id});
+  editing_of(a).select({a.annotations().at(0).id});
   key(focus(), "Delete");
   EXPECT_TRUE(a.annotations().empty());
   key(focus(), "z", tk::kControl);

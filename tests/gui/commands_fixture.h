@@ -25,8 +25,8 @@ class EditorTest : public GuiTest {
   }
   // Puts `records` in the list, selects `selected` and rebuilds, as a finished gesture would.
   void show(const quorel::AnnotationList& records, const std::vector<std::string>& selected = {}) {
-    app->editing.set_annotations(records);
-    app->editing.select(selected);
+    editing_of(*app).set_annotations(records);
+    editing_of(*app).select(selected);
     app->update_view();
     pump();
   }

@@ -62,9 +62,9 @@ TEST_F(CommandsTest, WithoutDocumentOrSelectionNothingHappens) {
   a.add_shape_object("circle");
   a.add_censure_object();
   a.add_image_object();
-  a.editing.set_clipboard({quorel::create_text_annotation(0)});
+  editing_of(a).set_clipboard({quorel::create_text_annotation(0)});
   EXPECT_EQ(a.paste_annotations(), tk::Flow::proceed);
-  a.editing.set_annotations({quorel::create_text_annotation(0)});
+  editing_of(a).set_annotations({quorel::create_text_annotation(0)});
   a.delete_selected_object();
   a.bring_to_front();
   a.send_to_back();
@@ -180,7 +180,7 @@ TEST_F(CommandsTest, CopyAndPaste) {
   EXPECT_FALSE(is_modified(a)) << "copying changes nothing";
   EXPECT_TRUE(a.undo_stack().empty());
 
-  a.editing.select({});
+  editing_of(a).select({});
   EXPECT_EQ(a.copy_annotations(), tk::Flow::stop);
   EXPECT_EQ(a.clipboard_annotations().size(), 2u) << "copy with nothing selected keeps it";
 
@@ -256,7 +256,7 @@ TEST_F(CommandsTest, FontSizeAndThicknessStopAtTheirBounds) {
   a.change_thickness(-1);
   EXPECT_EQ(record(s.id).thickness, 1);
   EXPECT_EQ(record(c1.id).thickness, 1) << "a censure box's 0 becomes 1 with either button";
-  a.editing.update_live(a.annotations()[4].id, [](quorel::Annotation& r) { r.thickness = 0; });
+  editing_of(a).update_live(a.annotations()[4].id, [](quorel::Annotation& r) { r.thickness = 0; });
   a.change_thickness(1);
   EXPECT_EQ(record(s.id).thickness, 2);
   EXPECT_EQ(record(c1.id).thickness, 2);

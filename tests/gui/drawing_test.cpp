@@ -38,7 +38,7 @@ class DrawingTest : public GuiTest {
   }
   // Draws `records` (and nothing else) by rebuilding the view.
   void show(const quorel::AnnotationList& records) {
-    app->editing.set_annotations(records);
+    editing_of(*app).set_annotations(records);
     app->update_view();
   }
   CanvasItem only(const quorel::Annotation& a) {
@@ -215,7 +215,7 @@ TEST_F(DrawingTest, TextsSitOnTheBaselineTheyAreSavedOn) {
       r.text = std::string(1, static_cast<char>('A' + i)) + "xg";
     }));
   }
-  a.editing.set_annotations(texts);
+  editing_of(a).set_annotations(texts);
   ASSERT_TRUE(a.save_pdf_edit(false));
   pdf::Document saved = pdf::Document::open_file(dir / "doc.pdf");
   std::map<int, double> file_baseline;  // first letter → baseline, points
@@ -244,7 +244,7 @@ TEST_F(DrawingTest, TextsSitOnTheBaselineTheyAreSavedOn) {
       EXPECT_NEAR(on_canvas, in_file, 0.5);
 
       // The edit field of the same text, opened by a double click.
-      a.editing.select({t.id});
+      editing_of(a).select({t.id});
       tk::Canvas c = canvas_of(a).ops();
       auto b = c.bbox("annot_" + t.id);
       ASSERT_TRUE(b);
@@ -260,7 +260,7 @@ TEST_F(DrawingTest, TextsSitOnTheBaselineTheyAreSavedOn) {
       const int descent = tk::to_int(interp->call({"font", "metrics", font, "-descent"}));
       const double field_line = windows[0].coords[1] + (height + ascent(font) - descent) / 2;
       EXPECT_NEAR((field_line - page.y) / zoom, in_file, 0.5) << "in the edit field";
-      a.gestures->close_edit_field();
+      gestures_of(a).close_edit_field();
     }
   }
 }
@@ -299,7 +299,7 @@ TEST_F(DrawingTest, EveryRunIsAsWideOnTheCanvasAsInTheFile) {
       }));
       label.push_back(std::string(scripts[s].first) + " in " + texts.back().font);
     }
-  a.editing.set_annotations(texts);
+  editing_of(a).set_annotations(texts);
   ASSERT_TRUE(a.save_pdf_edit(false));
   pdf::Document saved = pdf::Document::open_file(dir / "wide.pdf");
 
@@ -381,7 +381,7 @@ TEST_F(DrawingTest, EveryRunIsAsWideOnTheCanvasAsInTheFile) {
       // The mixed line: its selection frame spans what the file's characters span, and its
       // edit field is not narrower than the text.
       const double file_width = in_file.back().x1 - in_file.front().x0;
-      a.editing.select({texts[t].id});
+      editing_of(a).select({texts[t].id});
       a.update_selection_box();
       auto frame = items(c, "selection");
       ASSERT_EQ(frame.size(), 1u);
@@ -399,7 +399,7 @@ TEST_F(DrawingTest, EveryRunIsAsWideOnTheCanvasAsInTheFile) {
       const std::string field = c.itemcget(tk::Canvas::id(windows[0].id), "-window");
       EXPECT_GE(tk::to_int(interp->call({"winfo", "reqwidth", field})), file_width * zoom)
           << "the edit field";
-      a.gestures->close_edit_field();
+      gestures_of(a).close_edit_field();
     }
   }
 }
@@ -414,7 +414,7 @@ TEST_F(DrawingTest, ALineBreakGivesTheSameLinesOnTheCanvasAndInTheFile) {
     r.fontsize = 20;
     r.text = "Première\nΔεύτερη 中文 deux";
   });
-  a.editing.set_annotations({text});
+  editing_of(a).set_annotations({text});
   ASSERT_TRUE(a.save_pdf_edit(false));
   pdf::Document saved = pdf::Document::open_file(dir / "doc.pdf");
   std::map<int, double> file_baseline;  // character → baseline, points
@@ -456,8 +456,8 @@ TEST_F(DrawingTest, CensureBoxesShowAsTheyAreSaved) {
     r.rotation = 30;
     r.thickness = 4;
   });
-  a.editing.set_annotations({box});
-  a.editing.select({box.id});
+  editing_of(a).set_annotations({box});
+  editing_of(a).select({box.id});
   a.update_view();
   pump();
   CanvasItem item = only(box);

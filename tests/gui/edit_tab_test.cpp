@@ -145,7 +145,7 @@ TEST_F(EditTabTest, OnlyOpenAndTheHeadersReactAtStart) {
   EXPECT_FALSE(shown(sidebar_of(a).btn_add_image()));
   EXPECT_FALSE(shown(sidebar_of(a).prop_frame()));
   EXPECT_FALSE(managed(sidebar_of(a).floating_toolbar()));
-  EXPECT_FALSE(managed(a.loading_overlay));
+  EXPECT_FALSE(managed(loading_panel_of(a)));
   // Inside the collapsed Properties section both groups are laid out, ready to show.
   EXPECT_TRUE(managed(sidebar_of(a).text_props_frame()));
   EXPECT_TRUE(managed(sidebar_of(a).shape_props_frame()));
@@ -184,7 +184,7 @@ TEST_F(EditTabTest, LayoutAndLooks) {
   EXPECT_EQ(option(sidebar_of(a).btn_toggle_add(), "-anchor"), "w");
   EXPECT_EQ(option(sidebar_of(a).floating_toolbar(), "-background"), "#1a1a1a");
   EXPECT_EQ(option(sidebar_of(a).floating_toolbar(), "-highlightbackground"), "#00A8E8");
-  EXPECT_EQ(option(a.loading_overlay, "-background"), quorel::color("bg_dark"));
+  EXPECT_EQ(option(loading_panel_of(a), "-background"), quorel::color("bg_dark"));
   // Texts on the fixed dark panels stay light in the light appearance too.
   EXPECT_EQ(option(sidebar_of(a).btn_toggle_prop(), "-foreground"),
             option(sidebar_of(a).btn_open(), "-foreground"));

@@ -88,14 +88,14 @@ TEST_F(EditingJobTest, OpenPlaceEveryKindSaveWithCtrlSAndReadItBack) {
     ASSERT_EQ(made.shape, wanted[i].shape);
     ASSERT_EQ(made.is_redaction, wanted[i].is_redaction);
     const std::string id = made.id;
-    a.editing.update_live(id, [&](quorel::Annotation& r) {
+    editing_of(a).update_live(id, [&](quorel::Annotation& r) {
       r = wanted[i];
       r.id = id;
     });
   }
   const quorel::AnnotationList records = a.annotations();
   EXPECT_TRUE(is_modified(a));
-  a.editing.select({});
+  editing_of(a).select({});
   a.update_view();
   settle(*interp, a);
 

@@ -27,22 +27,40 @@ inline ui::Canvas& canvas_of(PDFEditorV10& a) {
 inline app::PageView& page_view_of(PDFEditorV10& a) {
   return *a.page_view;
 }
+inline app::PointerGestures& gestures_of(PDFEditorV10& a) {
+  return *a.gestures;
+}
+// The canvas pane and the loading panel over it.
+inline ui::Frame& canvas_pane_of(PDFEditorV10& a) {
+  return a.canvas_frame;
+}
+inline ui::Frame& loading_panel_of(PDFEditorV10& a) {
+  return a.loading_overlay;
+}
+inline ui::Label& loading_label_of(PDFEditorV10& a) {
+  return a.loading_label;
+}
+
+// --- The records, the selection and the history (the session's) ------------------------------
+inline quorel::EditingModel& editing_of(PDFEditorV10& a) {
+  return a.session.editing;
+}
 
 // --- The open document ------------------------------------------------------------------------
 // None before a document is open.
 inline std::optional<pdf::Document>& document_of(PDFEditorV10& a) {
-  return a.state.doc;
+  return a.session.doc;
 }
 inline int page_count_of(PDFEditorV10& a) {
-  return a.state.total_pages;
+  return a.session.total_pages;
 }
 // The file the document was opened from or last saved to; none for a document without a file.
 inline std::optional<std::string>& file_path_of(PDFEditorV10& a) {
-  return a.state.current_file_path;
+  return a.session.current_file_path;
 }
 // The whole file as the last save wrote it (null before the first save of this document).
 inline std::shared_ptr<const pdf::Bytes>& last_saved_of(PDFEditorV10& a) {
-  return a.state._last_saved_bytes;
+  return a.session.last_saved_bytes;
 }
 // Whether the records changed since the document was opened or saved.
 inline bool is_modified(PDFEditorV10& a) {

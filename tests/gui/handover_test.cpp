@@ -40,7 +40,7 @@ class HandoverTest : public ModifyTest {
   }
   // An unsaved object on page 1, with its undo step.
   void add_unsaved_object(const std::string& text = "Nouveau texte") {
-    app->editing.edit([&](quorel::AnnotationStore& records, auto&) {
+    editing_of(*app).edit([&](quorel::AnnotationStore& records, auto&) {
       records.push_back(quorel::create_text_annotation(
           0, 300, 400, [&](quorel::Annotation& r) { r.text = text; }));
     });

@@ -76,7 +76,7 @@ TEST_F(LongDocumentTest, SelectionAndWordsOfAPageScrolledIntoView) {
   open(write_pages(dir / "long.pdf", 40));
   quorel::Annotation box = quorel::create_shape_annotation(30, "rectangle", 100, 100);
   gui_test::append_record(a, box);
-  a.editing.select({box.id});
+  editing_of(a).select({box.id});
   a.update_view();
   settle(*interp, a);
   EXPECT_TRUE(in_view(30));  // a new selection brings its page into view
@@ -260,7 +260,7 @@ TEST_F(LongDocumentTest, SelectedObjectsOutOfViewBringTheirPageIntoView) {
 
   scroll_to(0);
   ASSERT_FALSE(in_view(149));
-  a.editing.select({far});
+  editing_of(a).select({far});
   a.update_selection_box();
   settle(*interp, a);
   EXPECT_TRUE(in_view(149));
@@ -280,7 +280,7 @@ TEST_F(LongDocumentTest, SelectedObjectsOutOfViewBringTheirPageIntoView) {
   ASSERT_TRUE(in_view(2));
   const double shown = canvas_of(a).ops().yview().first;
   ASSERT_GT(shown, 0);
-  a.editing.select({near});
+  editing_of(a).select({near});
   a.update_selection_box();
   settle(*interp, a);
   EXPECT_DOUBLE_EQ(canvas_of(a).ops().yview().first, shown);
@@ -413,7 +413,7 @@ TEST_F(LongDocumentTest, TheObjectsShownFollowEditsUndoAndRedo) {
   for (int p = 0; p < 120; ++p)
     for (int i = 0; i < 3; ++i)
       records.push_back(quorel::create_shape_annotation(p, "rectangle", 60 + 120 * i, 100));
-  a.editing.set_annotations(records);
+  editing_of(a).set_annotations(records);
   a.update_view();
   page_view_of(a).bring_into_view(60);
   settle(*interp, a);
@@ -441,7 +441,7 @@ TEST_F(LongDocumentTest, TheObjectsShownFollowEditsUndoAndRedo) {
   expect_drawn("opened");
 
   const std::string first = std::as_const(a.annotations()).list()[180].id;  // page 60
-  a.editing.select({first});
+  editing_of(a).select({first});
   a.delete_selected_object();
   EXPECT_TRUE(items(canvas_of(a).ops(), "annot_" + first).empty());
   expect_drawn("deleted");
@@ -453,7 +453,7 @@ TEST_F(LongDocumentTest, TheObjectsShownFollowEditsUndoAndRedo) {
   a.undo();
 
   // Pasted onto page 61, then the copy dragged: it moves, its original stays.
-  a.editing.select({first});
+  editing_of(a).select({first});
   a.copy_annotations();
   sidebar_of(a).page_combo().pick("62");
   settle(*interp, a);

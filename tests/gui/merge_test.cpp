@@ -432,11 +432,11 @@ TEST_F(MergeTest, TheHandOverOfALongListShowsItsProgress) {
   for (const char* n : {"a", "b", "c"}) paths.push_back(pdf_file(std::string(n) + ".pdf", n, 100));
   add(paths);
   tab()._remove_page(1, 0);
-  const std::string panel = app->loading_overlay.geometry_path();
+  const std::string panel = loading_panel_of(*app).geometry_path();
   std::vector<std::string> seen;
   // Every drawing step ("update idletasks") while the panel is placed is recorded.
   tk::Command probe = interp->create_command([&](const std::vector<std::string>&) {
-    const std::string text = app->loading_label.text();
+    const std::string text = loading_label_of(*app).text();
     if (interp->call({"winfo", "manager", panel}) == "place" &&
         text.find('/') != std::string::npos && (seen.empty() || seen.back() != text))
       seen.push_back(text);

@@ -6,11 +6,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "core/constants.h"
 #include "core/words.h"
 #include "harness.h"
 #include "pdf/render.h"
+#include "platform/memory_reuse.h"
 #include "view_helpers.h"
 
 namespace gui_test {
@@ -30,8 +34,8 @@ class PageViewTest : public GuiTest {
     click_button(sidebar_of(*app).btn_open().path());
   }
   std::vector<CanvasItem> pages() const { return page_items_of(items(canvas_of(*app).ops())); }
-  bool loading_shown() const { return app->loading_overlay.manager() == "place"; }
-  std::string loading_text() const { return app->loading_label.text(); }
+  bool loading_shown() const { return loading_panel_of(*app).manager() == "place"; }
+  std::string loading_text() const { return loading_label_of(*app).text(); }
   std::string zoom_text() const { return sidebar_of(*app).lbl_zoom().text(); }
   void click_zoom(bool in) {
     click_button((in ? sidebar_of(*app).btn_zoom_in() : sidebar_of(*app).btn_zoom_out()).path());
@@ -96,9 +100,9 @@ TEST_F(PageViewTest, OpeningResetsRecordsButKeepsZoomAndClipboard) {
   PDFEditorV10& a = start();
   open(write_pages(dir / "a.pdf", 1));
   gui_test::append_record(a, quorel::create_text_annotation(0));
-  a.editing.select({a.annotations()[0].id});
-  a.editing.set_history({{}}, {{}});
-  a.editing.set_clipboard(a.annotations());
+  editing_of(a).select({a.annotations()[0].id});
+  editing_of(a).set_history({{}}, {{}});
+  editing_of(a).set_clipboard(a.annotations());
   mark_modified(a, true);
   a.change_zoom(0.2);
   dialogs.question_answers.push_back(platform::Answer::no);  // the unsaved object: discarded
@@ -136,7 +140,7 @@ TEST_F(PageViewTest, OpeningOverUnsavedWorkAsksFirst) {
     const auto first = write_pages(dir / "first.pdf", 2);
     open(first);
     const quorel::Annotation note = quorel::create_text_annotation(0, 100, 100);
-    a.editing.edit([&](quorel::AnnotationStore& records, auto&) { records.push_back(note); });
+    editing_of(a).edit([&](quorel::AnnotationStore& records, auto&) { records.push_back(note); });
     mark_modified(a, true);
     a.update_view();
     // A picture that cannot be read makes the save fail.
@@ -200,7 +204,7 @@ TEST_F(PageViewTest, UnopenableFilesKeepThePreviousDocument) {
   open(good);
   quorel::Annotation note = quorel::create_text_annotation(1);
   gui_test::append_record(a, note);
-  a.editing.set_history({{}}, {});
+  editing_of(a).set_history({{}}, {});
   mark_modified(a, true);
   a.update_view();
   const std::string title = a.root.title();
@@ -325,9 +329,14 @@ TEST_F(PageViewTest, RebuildsPlaceOnlyThePagesNearTheViewFromTheCache) {
     EXPECT_EQ(a.shown_page_image(placed[i])->name(), photos[i]);  // not rendered again
   EXPECT_EQ(page_view_of(a).cache().renders(), renders);
 
-  // A new zoom renders again, the pages in view first, behind the panel.
+  // A new zoom shows the pages in view rendered at once, with no panel; the margin follows.
   click_zoom(true);
-  EXPECT_TRUE(loading_shown());
+  EXPECT_FALSE(loading_shown());
+  ASSERT_FALSE(a.page_view->pages_in_view().empty());
+  for (int p : a.page_view->pages_in_view()) {
+    ASSERT_TRUE(a.shown_page_image(p)) << p;
+    EXPECT_EQ(a.shown_page_image(p)->width(), pdf::rendered_extent(612, 1.2)) << p;
+  }
   settle(*interp, a);
   EXPECT_FALSE(loading_shown());
   EXPECT_EQ(a.shown_page_image(0)->width(), pdf::rendered_extent(612, 1.2));
@@ -458,7 +467,7 @@ TEST_F(PageViewTest, ControlWheelZoomsByFifteenPercent) {
   interp->generate(canvas_of(a).path(), "<Control-Button-4>", {"-x", 50, "-y", 50});
   EXPECT_DOUBLE_EQ(zoom_of(a), 1.15);
   EXPECT_EQ(zoom_text(), "100%");
-  interp->generate(a.canvas_frame.path(), "<Control-Button-5>", {"-x", 5, "-y", 5});
+  interp->generate(canvas_pane_of(a).path(), "<Control-Button-5>", {"-x", 5, "-y", 5});
   EXPECT_EQ(zoom_of(a), 1.0);
 
   open(write_pages(dir / "one.pdf", 1, 100, 100));
@@ -511,7 +520,7 @@ TEST_F(PageViewTest, Screenshots) {
       quorel::create_image_annotation(0, 300, 400, (dir / "pic.png").string(), 150, 100));
   list.push_back(quorel::create_image_annotation(1, 100, 100, (dir / "junk.png").string()));
   list.push_back(quorel::create_text_annotation(1, 100, 300, [](auto& r) { r.font = "tirob"; }));
-  a.editing.set_annotations(list);
+  editing_of(a).set_annotations(list);
   a.update_view();
   pump();
   screenshot(std::filesystem::path(out) / "view.png");
@@ -526,6 +535,18 @@ TEST_F(PageViewTest, Screenshots) {
   pump();
   screenshot(std::filesystem::path(out) / "sidebar_bottom.png");
 }
+
+#if defined(__GLIBC__)
+// Each zoom frees and allocates megabytes per page: the freed blocks stay with the program for
+// the next ones instead of going back to the system and coming again as fresh pages.
+TEST(MemoryReuse, FreedPageBuffersStayForTheNextOnes) {
+  platform::reuse_freed_memory();
+  std::vector<void*> blocks;
+  for (int i = 0; i < 8; ++i) blocks.push_back(std::malloc(size_t{4} << 20));
+  for (void* b : blocks) std::free(b);
+  EXPECT_GE(mallinfo2().fordblks, size_t{32} << 20);
+}
+#endif
 
 }  // namespace
 }  // namespace gui_test

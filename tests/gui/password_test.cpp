@@ -45,7 +45,7 @@ TEST_F(PasswordTest, TheEditorAsksAgainAfterAWrongPasswordAndSavesWithTheProtect
   EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
 
   // A plain save writes the file with its protection: the password is needed again.
-  a.editing.set_annotations({quorel::create_text_annotation(
+  editing_of(a).set_annotations({quorel::create_text_annotation(
       0, 72, 300, [](quorel::Annotation& r) { r.text = "Ajout"; })});
   ASSERT_TRUE(a.save_pdf_edit(false));
   EXPECT_THROW(pdf::Document::open_file(path), pdf::PasswordError);

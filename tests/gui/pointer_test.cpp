@@ -21,7 +21,7 @@ class PointerTest : public GuiTest {
     PDFEditorV10& a = start_app();
     dialogs.open_file_answers.push_back(write_pages(dir / "doc.pdf", 2).string());
     a.open_pdf_edit();
-    a.editing.set_annotations(records);
+    editing_of(a).set_annotations(records);
     a.update_view();
     settle(*interp, a);
     return a;
@@ -97,7 +97,7 @@ TEST_F(PointerTest, APressThatChangesNothingLeavesTheHistoryAndTheMark) {
   Annotation a = square(100, 100), t = quorel::create_text_annotation(0, 100, 400);
   PDFEditorV10& app_ = start({a, t});
   // A step to redo, which a click must not throw away.
-  app_.editing.set_history({}, {{}});
+  editing_of(app_).set_history({}, {{}});
   const auto unchanged = [&](const char* what) {
     EXPECT_TRUE(app_.undo_stack().empty()) << what;
     EXPECT_EQ(app_.redo_stack().size(), 1u) << what;
@@ -156,7 +156,7 @@ TEST_F(PointerTest, ADragAtZoomOneAndAHalfMovesEverySelectedObjectByPoints) {
   Annotation turned = square(300, 100, 30);
   Annotation text = quorel::create_text_annotation(1, 60, 60);
   PDFEditorV10& app_ = start({tri, turned, text}, 1.5);
-  app_.editing.select({tri.id, text.id});
+  editing_of(app_).select({tri.id, text.id});
   app_.update_view();
 
   // The Shift press that adds the last member starts the move of the whole group.
@@ -203,8 +203,8 @@ TEST_F(PointerTest, ACornerHandleWinsWhereItOverlapsASideHandle) {
   PDFEditorV10& app_ = start({});
   for (const char* corner : {"ne", "se", "nw", "sw"}) {
     SCOPED_TRACE(corner);
-    app_.editing.set_annotations({flat});
-    app_.editing.select({flat.id});
+    editing_of(app_).set_annotations({flat});
+    editing_of(app_).select({flat.id});
     app_.update_view();
     const quorel::Point h = centre(std::string("handle_") + corner);
     const double sx = corner[1] == 'e' ? 1 : -1, sy = corner[0] == 's' ? 1 : -1;
@@ -235,9 +235,9 @@ TEST_F(PointerTest, HandlesResizeOneObjectNeverBelowTenPoints) {
   for (const Annotation& base : {square(100, 100), sized}) {
     for (const Case& k : cases) {
       SCOPED_TRACE(k.handle + (base.size ? " (size only)" : ""));
-      app_.editing.set_annotations({base});
-      app_.editing.select({base.id});
-      app_.editing.set_history({}, {});
+      editing_of(app_).set_annotations({base});
+      editing_of(app_).select({base.id});
+      editing_of(app_).set_history({}, {});
       app_.update_view();
       const quorel::Point h = centre("handle_" + k.handle);
       drag(h, {h.x + k.dx, h.y + k.dy});
@@ -277,8 +277,8 @@ TEST_F(PointerTest, SmallObjectsAndTriangleApexesMoveFromTheirBodyAndResizeFromT
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    app_.editing.set_annotations({k.base});
-    app_.editing.select({k.base.id});
+    editing_of(app_).set_annotations({k.base});
+    editing_of(app_).select({k.base.id});
     app_.update_view();
     const quorel::Point c =
         k.from == "body" ? centre("annot_" + k.base.id) : centre("handle_" + k.from);
@@ -306,8 +306,8 @@ TEST_F(PointerTest, TheRotationHandleTurnsClockwiseIntoZeroToThreeSixty) {
   for (const Case& k : {Case{0, 90, 90}, Case{30, -60, 330}}) {
     SCOPED_TRACE(k.start_rotation);
     Annotation s = square(150, 150, k.start_rotation);
-    app_.editing.set_annotations({s});
-    app_.editing.select({s.id});
+    editing_of(app_).set_annotations({s});
+    editing_of(app_).select({s.id});
     app_.update_view();
     const quorel::Point c = centre("annot_" + s.id);
     const quorel::Point h = centre("rotation_handle");

@@ -59,11 +59,11 @@ class SavingTest : public GuiTest {
   }
   // Puts the records in the list as an edit would (modified document).
   void edit(const quorel::AnnotationList& records) {
-    app->editing.set_annotations(records);
+    editing_of(*app).set_annotations(records);
     mark_modified(*app, true);
     app->update_view();
   }
-  bool loading_shown() const { return app->loading_overlay.manager() == "place"; }
+  bool loading_shown() const { return loading_panel_of(*app).manager() == "place"; }
   std::vector<std::string> dir_listing() const {
     std::vector<std::string> out;
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
@@ -519,7 +519,7 @@ TEST_F(SavingTest, CloseYesClosesOnlyAfterASuccessfulSave) {
   // A save that succeeds closes the window.
   quorel::AnnotationList records = a.annotations();
   records.pop_back();
-  a.editing.set_annotations(records);
+  editing_of(a).set_annotations(records);
   dialogs.question_answers.push_back(platform::Answer::yes);
   dialogs.save_file_answers.push_back(doc_path().string());
   request_close(a);

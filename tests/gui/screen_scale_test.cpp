@@ -109,11 +109,11 @@ TEST_F(ScreenScaleTest, At144DpiTheLayoutFontsAndPagesScaleInOneGeometry) {
   // Fitting the width: the page and its margins of 30 pixels fill the view.
   a.fit_width();
   settle(*interp, a);
-  const double view_width = a.page_view->visible_area().width();
+  const double view_width = page_view_of(a).visible_area().width();
   const quorel::PagePos fitted = a.page_positions().at(0);
   EXPECT_LE(fitted.x + fitted.width + 30, view_width + 1e-6);
   EXPECT_GE(fitted.x + fitted.width + 30, view_width - 3);
-  EXPECT_EQ(a.edit_sidebar->lbl_zoom().text(), quorel::zoom_label(a.state.zoom_level));
+  EXPECT_EQ(sidebar_of(a).lbl_zoom().text(), quorel::zoom_label(zoom_of(a)));
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST_F(ShortcutsTest, CtrlSSavesTheOpenDocumentAndNothingWithout) {
   testpdf::write_file(dir / "doc.pdf", testpdf::build_pdf({testpdf::text_page({"Mot"})}));
   dialogs.open_file_answers.push_back((dir / "doc.pdf").string());
   a.open_pdf_edit();
-  a.editing.set_annotations({quorel::create_text_annotation(
+  editing_of(a).set_annotations({quorel::create_text_annotation(
       0, 72, 200, [](quorel::Annotation& r) { r.text = "Clavier"; })});
   mark_modified(a, true);
   key(canvas_of(a).path(), "s", tk::kControl);
@@ -225,7 +225,7 @@ TEST_F(ShortcutsTest, InTheSettingsDialogCtrlZUndoesTheEditorAndCtrlCDoesNothing
   EXPECT_EQ(a.annotations().size(), 1u);
 
   // The same Ctrl+C on the main window copies.
-  a.editing.select({a.annotations()[0].id});
+  editing_of(a).select({a.annotations()[0].id});
   key(canvas_of(a).path(), "c", tk::kControl);
   EXPECT_EQ(a.clipboard_annotations(), a.annotations());
 }
@@ -288,7 +288,7 @@ TEST_F(ShortcutsTest, ArrowsNudgeTheSelectionOneUndoStepEachAndEscapeDeselects) 
   EXPECT_DOUBLE_EQ(a.annotations()[0].x, x) << "one undo takes back one press";
 
   // In a text field the arrows move the cursor, not the object.
-  a.editing.select({start.id});
+  editing_of(a).select({start.id});
   ui::Entry entry(sidebar_of(a).sidebar());
   entry.pack();
   pump();
@@ -309,7 +309,7 @@ TEST_F(ShortcutsTest, ArrowsNudgeTheSelectionOneUndoStepEachAndEscapeDeselects) 
   EXPECT_EQ(a.undo_stack().size(), before_escape);
 
   // On the Modify tab the keys leave the editor's objects alone.
-  a.editing.select({start.id});
+  editing_of(a).select({start.id});
   a.tabview.set(a.tab_names.merge);
   interp->update();
   key(a.tab_merge->path(), "Right");

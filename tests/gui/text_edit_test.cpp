@@ -25,7 +25,7 @@ class TextEditTest : public GuiTest {
       r.font = "tiro";
     });
     shape = quorel::create_shape_annotation(0, "rectangle", 300, 300);
-    a.editing.set_annotations({text, shape});
+    editing_of(a).set_annotations({text, shape});
     a.update_view();
     settle(*interp, a);
     return a;
@@ -115,7 +115,7 @@ TEST_F(TextEditTest, EscapeBlanksAndARebuildLeaveTheTextAlone) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    a.editing.select({});
+    editing_of(a).select({});
     a.update_view();
     double_click_on(text);
     const std::string f = field();

@@ -51,7 +51,7 @@ TEST_F(UndoTest, UndoClearsTheSelectionRedoKeepsItAndANewEditEndsRedo) {
   EXPECT_TRUE(items(canvas_of(a).ops(), "annot_" + rect).empty())
       << "the view shows the undone list";
 
-  a.editing.select({"kept"});
+  editing_of(a).select({"kept"});
   ASSERT_EQ(a.redo(), tk::Flow::stop);
   EXPECT_EQ(a.selected_annot_ids(), std::vector<std::string>{"kept"});
   EXPECT_EQ(ids().back(), rect);
@@ -66,7 +66,7 @@ TEST_F(UndoTest, UndoClearsTheSelectionRedoKeepsItAndANewEditEndsRedo) {
 TEST_F(UndoTest, SnapshotsShareNothingWithTheLiveList) {
   PDFEditorV10& a = start();
   a.add_text_object();
-  a.editing.select({a.annotations()[0].id});
+  editing_of(a).select({a.annotations()[0].id});
   a.change_font_size(2);
   EXPECT_EQ(a.annotations()[0].fontsize, 26);
   a.undo();
@@ -78,8 +78,8 @@ TEST_F(UndoTest, KeyboardOperationsLeaveEverythingToAFocusedTextField) {
   a.add_text_object();
   a.add_shape_object("circle");
   a.undo();
-  a.editing.select({a.annotations()[0].id});
-  a.editing.set_clipboard({quorel::create_censure_annotation(0)});
+  editing_of(a).select({a.annotations()[0].id});
+  editing_of(a).set_clipboard({quorel::create_censure_annotation(0)});
   const auto before = a.annotations();
   const auto clipboard = a.clipboard_annotations();
   const size_t undo = a.undo_stack().size(), redo = a.redo_stack().size();

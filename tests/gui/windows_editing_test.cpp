@@ -40,7 +40,7 @@ TEST_F(WindowsEditingTest, AnAccentedFileTakesANonLatinTextAndIsSavedUnderItsNam
   ASSERT_TRUE(document_of(a)) << "the accented file did not open";
   EXPECT_EQ(a.root.title(), "Quorel : Texte + Formes - relevé été Жук.pdf");
 
-  a.editing.set_annotations({quorel::create_text_annotation(
+  editing_of(a).set_annotations({quorel::create_text_annotation(
       0, 72, 200, [](quorel::Annotation& r) { r.text = "Привет Κόσμε 世界"; })});
   mark_modified(a, true);
   a.update_view();

@@ -164,7 +164,7 @@ TEST_F(ZoomTest, TheWheelKeepsThePointUnderThePointerAndTheButtonsTheViewsCorner
     int ex = wx, ey = wy;
     std::string target = canvas_of(a).path();
     if (s.on_frame) {
-      target = a.canvas_frame.path();
+      target = canvas_pane_of(a).path();
       auto root = [&](const std::string& w, const char* axis) {
         return std::stoi(interp->call({"winfo", axis, w}));
       };
