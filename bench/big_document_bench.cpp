@@ -103,7 +103,7 @@ void BM_BigDocumentOpen(benchmark::State& state) {
     const Clock::time_point t0 = Clock::now();
     e.app->open_pdf_edit();
     open_call_ms = ms_since(t0);
-    if (!e.app->state.doc) {
+    if (!e.app->session.doc) {
       state.SkipWithError("the editor could not open the file");
       return;
     }
@@ -134,7 +134,7 @@ void BM_BigDocumentOpen(benchmark::State& state) {
   save_ms = ms_since(s0);
   if (!saved) state.SkipWithError("the save failed");
 
-  state.counters["pages"] = e.app->state.total_pages;
+  state.counters["pages"] = e.app->session.total_pages;
   state.counters["batches"] = batches + 1;
   state.counters["open_call_ms"] = open_call_ms;
   state.counters["first_page_ms"] = first_ms;
@@ -190,7 +190,7 @@ void BM_BigDocumentTour(benchmark::State& state) {
   auto sharp = [&] {
     for (int p : a.page_view->pages_in_view())
       if (!a.shown_page_image(p) &&
-          !a.page_view->cache().failed(*a.state.doc, p, a.state.zoom_level))
+          !a.page_view->cache().failed(*a.session.doc, p, a.state.zoom_level))
         return false;
     return true;
   };
@@ -243,7 +243,7 @@ void BM_BigDocumentTour(benchmark::State& state) {
     }
     state.SetIterationTime(first_ms / 1000.0);
   }
-  state.counters["pages"] = a.state.total_pages;
+  state.counters["pages"] = a.session.total_pages;
   state.counters["first_screen_ms"] = first_ms;
   state.counters["open_call_ms"] = open_call_ms;
   state.counters["first_screen_bare_ms"] = first_bare;

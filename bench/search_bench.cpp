@@ -63,7 +63,7 @@ void BM_SearchBigDocument(benchmark::State& state) {
   interp->update();
   dialogs.open_file_answers.push_back(path.string());
   app->open_pdf_edit();
-  if (!app->state.doc) {
+  if (!app->session.doc) {
     state.SkipWithError("the editor could not open the file");
     return;
   }
@@ -111,11 +111,11 @@ void BM_SearchBigDocument(benchmark::State& state) {
 
   // The outline the "Signets" section lists, read as an open reads it.
   const Clock::time_point o0 = Clock::now();
-  const size_t outline_entries = pdf::read_outline(*app->state.doc).size();
+  const size_t outline_entries = pdf::read_outline(*app->session.doc).size();
   state.counters["outline_ms"] = ms(Clock::now() - o0);
   state.counters["outline_entries"] = static_cast<double>(outline_entries);
 
-  state.counters["pages"] = app->state.total_pages;
+  state.counters["pages"] = app->session.total_pages;
   state.counters["hits"] = static_cast<double>(hits);
   state.counters["first_hit_ms"] = first_ms;
   state.counters["last_page_ms"] = end_ms;

@@ -140,7 +140,7 @@ void BM_UpdateViewCached(benchmark::State& state) {
   Editor& e = editor();
   for (auto _ : state) e.app->update_view();
   if (e.app->page_view->loading()) state.SkipWithError("the rebuild showed the loading panel");
-  if (e.app->state.total_pages != pages) state.SkipWithError("the document did not open");
+  if (e.app->session.total_pages != pages) state.SkipWithError("the document did not open");
   state.counters["items"] = static_cast<double>(e.app->canvas.ops().find_all().size());
   state.counters["objects"] = static_cast<double>(e.app->annotations().size());
 }
@@ -178,8 +178,9 @@ void BM_DragMotion(benchmark::State& state) {
     prepare(pages);
   }
   PDFEditorV10& a = *e.app;
-  state.counters["pages"] = a.state.total_pages;
-  if (pages != 0 && a.state.total_pages != pages) state.SkipWithError("the document did not open");
+  state.counters["pages"] = a.session.total_pages;
+  if (pages != 0 && a.session.total_pages != pages)
+    state.SkipWithError("the document did not open");
   const quorel::Annotation& target = a.annotations().front();
   const quorel::PagePos pos = a.page_positions().at(0);
   tk::Canvas c = a.canvas.ops();
@@ -223,7 +224,7 @@ void BM_RenderPageIntoCache(benchmark::State& state) {
     opened = true;
   }
   e.app->state.zoom_level = 1.0;
-  const int pages = std::min(e.app->state.total_pages, 20);
+  const int pages = std::min(e.app->session.total_pages, 20);
   int page = 0;
   for (auto _ : state) {
     state.PauseTiming();

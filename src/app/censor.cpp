@@ -46,7 +46,7 @@ void CensorMode::toggle() {
 }
 
 void CensorMode::build_layer() {
-  if (!editor_.state.doc || editor_.page_positions().empty()) return;
+  if (!editor_.session.doc || editor_.page_positions().empty()) return;
   word_rect_to_text_.clear();
   word_rect_to_page_.clear();
   // Over the pages on the canvas; the others get theirs when they scroll in.
@@ -54,7 +54,7 @@ void CensorMode::build_layer() {
 }
 
 void CensorMode::add_layer(const std::vector<int>& pages) {
-  if (!editor_.state.doc) return;
+  if (!editor_.session.doc) return;
   tk::Canvas c = editor_.canvas.ops();
   // Above the pages that came in below the layer already there.
   if (!pages.empty()) c.raise(kWordTag);
@@ -65,7 +65,7 @@ void CensorMode::add_layer(const std::vector<int>& pages) {
     if (p < 0 || static_cast<size_t>(p) >= layout.size()) continue;
     const double x = layout[static_cast<size_t>(p)].x;
     const double y = layout[static_cast<size_t>(p)].y;
-    for (const quorel::Word& w : word_cache_.words(*editor_.state.doc, p)) {
+    for (const quorel::Word& w : word_cache_.words(*editor_.session.doc, p)) {
       // A word on a slanted line has a box per character (its own box would take its
       // neighbours'), tagged together so that a sweep over one takes them all.
       std::string group;
@@ -144,7 +144,7 @@ void CensorMode::select_word_under_cursor(const tk::Event& event) {
 }
 
 void CensorMode::censor_selected_text() {
-  if (selected_word_items_.empty() || !editor_.state.doc) return;
+  if (selected_word_items_.empty() || !editor_.session.doc) return;
   tk::Canvas c = editor_.canvas.ops();
   // One step for the whole sweep.
   editor_.editing.edit([&](quorel::AnnotationStore& records, quorel::EditingModel::Selection&) {
@@ -190,19 +190,19 @@ bool CensorMode::release(const tk::Event& event) {
 }
 
 bool CensorMode::page_without_text_at(const quorel::Point& p) {
-  if (!editor_.state.doc) return false;
+  if (!editor_.session.doc) return false;
   const LayoutData& layout = editor_.page_positions();
   for (size_t i = 0; i < layout.size(); ++i) {
     const quorel::PagePos& pos = layout[i];
     if (p.x < pos.x || p.x > pos.x + pos.width || p.y < pos.y || p.y > pos.y + pos.height) continue;
-    return word_cache_.words(*editor_.state.doc, static_cast<int>(i)).empty();
+    return word_cache_.words(*editor_.session.doc, static_cast<int>(i)).empty();
   }
   return false;
 }
 
 void CensorMode::tell_no_text_once() {
   // Once per document: a scan has no text on any page, and the user learns it the first time.
-  const auto& bytes = editor_.state.doc->bytes();
+  const auto& bytes = editor_.session.doc->bytes();
   if (!told_no_text_.owner_before(bytes) && !bytes.owner_before(told_no_text_)) return;
   told_no_text_ = bytes;
   const quorel::TextTable t = editor_.get_t();

@@ -49,7 +49,7 @@ tk::Flow PDFEditorV10::redo(const tk::Event&) {
 // ---- Adding
 
 int PDFEditorV10::_target_page() const {
-  return quorel::target_page_index(target_page_var(), state.total_pages);
+  return quorel::target_page_index(target_page_var(), session.total_pages);
 }
 
 void PDFEditorV10::_add_object(quorel::Annotation record) {
@@ -60,25 +60,25 @@ void PDFEditorV10::_add_object(quorel::Annotation record) {
 }
 
 void PDFEditorV10::add_text_object() {
-  if (!state.doc) return;
+  if (!session.doc) return;
   if (is_text_mode()) toggle_text_selection();
   _add_object(quorel::create_text_annotation(_target_page()));
 }
 
 void PDFEditorV10::add_shape_object(const std::string& kind) {
-  if (!state.doc) return;
+  if (!session.doc) return;
   if (is_text_mode()) toggle_text_selection();
   _add_object(quorel::create_shape_annotation(_target_page(), kind));
 }
 
 void PDFEditorV10::add_censure_object() {
-  if (!state.doc) return;
+  if (!session.doc) return;
   if (is_text_mode()) toggle_text_selection();
   _add_object(quorel::create_censure_annotation(_target_page()));
 }
 
 void PDFEditorV10::add_image_object() {
-  if (!state.doc) return;
+  if (!session.doc) return;
   if (is_text_mode()) toggle_text_selection();
   // The labels of the filter rows are the same in every language.
   std::optional<std::string> path =
@@ -139,7 +139,7 @@ tk::Flow PDFEditorV10::copy_annotations(const tk::Event&) {
 
 tk::Flow PDFEditorV10::paste_annotations(const tk::Event&) {
   if (app::text_field_has_focus(interp)) return tk::Flow::proceed;
-  if (!state.doc) return tk::Flow::proceed;
+  if (!session.doc) return tk::Flow::proceed;
   const int page = _target_page();
   if (!editing.paste(page)) return tk::Flow::proceed;
   update_view();
@@ -160,7 +160,7 @@ tk::Flow PDFEditorV10::clear_selection(const tk::Event&) {
 
 tk::Flow PDFEditorV10::nudge_selection(double dx, double dy) {
   if (app::text_field_has_focus(interp)) return tk::Flow::proceed;
-  if (!state.doc || editing.selection().empty()) return tk::Flow::proceed;
+  if (!session.doc || editing.selection().empty()) return tk::Flow::proceed;
   // A gesture under way owns the records until its release.
   if (gestures->under_way()) return tk::Flow::stop;
   _edit([&](quorel::AnnotationStore& records, Selection& selected) {

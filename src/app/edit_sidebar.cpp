@@ -128,6 +128,7 @@ void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
   btn_open_ = ui::Button(open_row_, {.text = labels.add(btn_open_, "open_pdf"),
                                      .command = [this] { editor_.open_pdf_edit(); }});
   btn_open_.pack({"-side", "left", "-fill", "x", "-expand", 1});
+  btn_recent_.lift();  // Tab reaches it after the Open button on its left
   recent_menu_ = ui::Menu(btn_recent_);
   btn_save_ = ui::Button(col, {.text = labels.add(btn_save_, "save"),
                                .fg_color = "#2E7D32",
@@ -165,10 +166,10 @@ void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
   outline_.build(
       col, btn_search_.geometry_path(), labels, [this] { return editor_.get_t(); },
       [this](const std::string& uri) {
-        if (!editor_.state.doc) return;
+        if (!editor_.session.doc) return;
         pdf::OutlineTarget t;
         try {
-          t = pdf::outline_target(*editor_.state.doc, uri);
+          t = pdf::outline_target(*editor_.session.doc, uri);
         } catch (const pdf::Error&) {
           return;  // a link that leads nowhere readable: the click only opens the entry
         }
@@ -641,8 +642,8 @@ void EditSidebar::set_pages(int total) {
 }
 
 void EditSidebar::go_to_typed_page(const std::string& typed) {
-  if (page_combo_.state() == ui::State::disabled || !editor_.state.doc) return;
-  const int total = editor_.state.total_pages;
+  if (page_combo_.state() == ui::State::disabled || !editor_.session.doc) return;
+  const int total = editor_.session.total_pages;
   const std::optional<int> page = quorel::typed_page_index(typed, total);
   if (!page) {
     // The target stays the page chosen before, and the chooser shows it again.

@@ -39,7 +39,7 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
       canvas_frame, {.orientation = ui::Orientation::horizontal,
                      .command = [this](const std::vector<std::string>& a) { on_h_scroll(a); }});
   h_scroll.grid({"-row", 1, "-column", 0, "-sticky", "ew"});
-  canvas = ui::Canvas(canvas_frame, {.fg_color = quorel::color("bg_dark")});
+  canvas = ui::Canvas(canvas_frame, {.fg_color = quorel::color("bg_dark"), .focusable = true});
   // The view reports to its scroll bars, and to the page view, which places the pages that
   // come into view (scroll bars, wheel, resize, zoom).
   _yscroll_command = interp.create_command([this](const std::vector<std::string>& a) {
@@ -50,8 +50,8 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
     _on_canvas_view(h_scroll, a);
     return std::string();
   });
-  canvas.configure({"-borderwidth", 0, "-highlightthickness", 0, "-yscrollcommand",
-                    _yscroll_command.name(), "-xscrollcommand", _xscroll_command.name()});
+  canvas.configure({"-borderwidth", 0, "-yscrollcommand", _yscroll_command.name(),
+                    "-xscrollcommand", _xscroll_command.name()});
   canvas.grid({"-row", 0, "-column", 0, "-sticky", "nsew"});
   page_view = std::make_unique<app::PageView>(
       interp, canvas.ops(),
@@ -75,7 +75,7 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
           .page_failed =
               [this](int page, const std::string& why) {
                 _show_error("err_page_render", "Impossible d'afficher une page.",
-                            std::to_string(page + 1) + "/" + std::to_string(state.total_pages) +
+                            std::to_string(page + 1) + "/" + std::to_string(session.total_pages) +
                                 ": " + why);
               },
           .relaid_out = [this] { update_view(); },
@@ -87,7 +87,7 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
                               .open = [this](const std::string& path) { open_recent_file(path); }});
   // The hint stays centred as the window changes size.
   canvas.bind("<Configure>", [this](const tk::Event&) {
-    if (!state.doc) start_screen->draw();
+    if (!session.doc) start_screen->draw();
     return tk::Flow::proceed;
   });
 
@@ -105,7 +105,7 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
       interp, canvas.ops(), dialogs,
       app::DocumentSearch::Hooks{
           .document = [this]() -> const pdf::Document* {
-            return state.doc ? &*state.doc : nullptr;
+            return session.doc ? &*session.doc : nullptr;
           },
           .layout = [this]() -> const std::vector<quorel::PagePos>& { return page_positions(); },
           .zoom = [this] { return state.view_zoom(); },
@@ -125,7 +125,7 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
     // A press on the page view takes the keyboard back from a field of the sidebar (the
     // in-place text field keeps it while it is open).
     if (!gestures->editing_text()) canvas.focus();
-    if (!state.doc && start_screen->press(canvas.ops().canvasx(e.x), canvas.ops().canvasy(e.y)))
+    if (!session.doc && start_screen->press(canvas.ops().canvasx(e.x), canvas.ops().canvasy(e.y)))
       return tk::Flow::proceed;
     on_mouse_down(e);
     return tk::Flow::proceed;
@@ -140,7 +140,7 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
   });
   canvas.bind("<Double-Button-1>", [this](const tk::Event& e) {
     // Quick presses on two entries of the start screen are two choices.
-    if (!state.doc && start_screen->press(canvas.ops().canvasx(e.x), canvas.ops().canvasy(e.y)))
+    if (!session.doc && start_screen->press(canvas.ops().canvasx(e.x), canvas.ops().canvasy(e.y)))
       return tk::Flow::proceed;
     on_double_click(e);
     return tk::Flow::proceed;

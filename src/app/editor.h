@@ -1,6 +1,8 @@
 #pragma once
-// PDFEditorV10: the main window and the application object. It owns the editor's state, the
-// Modify tab controller and the components of the edit tab, each a class with its own state:
+// PDFEditorV10: the main window and the application object. It owns the document session, the
+// editor's view state, the Modify tab controller and the components of the edit tab, each a
+// class with its own state:
+//   app::DocumentSession (document_session.h)     the document, its file and its save
 //   quorel::EditingModel (core/editing_model.h)  the records, selection, clipboard and history
 //   app::PageView (page_view.h)                   the pages on the canvas
 //   app::EditSidebar (edit_sidebar.h)             the sidebar's widgets, commands and sections
@@ -34,6 +36,7 @@
 #include <vector>
 
 #include "app/censor_mode.h"
+#include "app/document_session.h"
 #include "app/edit_sidebar.h"
 #include "app/label_table.h"
 #include "app/page_view.h"
@@ -77,18 +80,16 @@ class ModifyTab;  // the Modify tab's controller (merge.h)
 // the table of the rebuild that started it.
 using LayoutData = std::vector<quorel::PagePos>;
 
-// The editor's state, set up by `_init_editor_state` when the edit tab is built.
+// The editor's view state and caches, set up by `_init_editor_state` when the edit tab is built.
 struct EditorState {
-  // Page view (open_document.cpp; the pages themselves are `PDFEditorV10::page_view`'s).
-  std::optional<pdf::Document> doc;
-  int total_pages = 0;
+  // Page view (open_document.cpp; the pages themselves are `PDFEditorV10::page_view`'s, the
+  // document `PDFEditorV10::session`'s).
   int current_page = 0;
   double zoom_level = 1.0;  // what the zoom label shows and the preferences keep
   // The page view's canvas pixels per page point: the zoom at the interface's scale, so that
   // pages are drawn in the screen's pixels (sharp at 150 %) and keep their size beside the
   // rest of the window. Every mapping between page points and the canvas takes this one.
   double view_zoom() const { return zoom_level * ui::scale(); }
-  std::optional<std::string> current_file_path;
   // Fonts and colours of the drawing kept allocated from one rebuild to the next.
   app::ResourceKeeper _tk_resources;
 
@@ -97,20 +98,6 @@ struct EditorState {
   app::PictureCache _picture_cache;
   std::map<std::string, std::pair<int, int>> _font_metrics;  // font → ascent, descent
   std::map<std::string, std::string> _standard_families;     // font key → screen family
-
-  // Saving (saving.cpp).
-  // The name the save dialog proposes for a document without a file: the first source's file
-  // name for a document from the Modify tab (set by the hand-over), else empty.
-  std::string _proposed_file_name;
-  // Whether saves of a protected document keep its protection: true for each new document,
-  // then the save dialog's choice.
-  bool _keep_protection = true;
-  // The whole file as the last successful save wrote it; null until a save of the document
-  // that is open now (opening and the hand-over reset it).
-  std::shared_ptr<const pdf::Bytes> _last_saved_bytes;
-  // The stamp of `current_file_path` when the editor last read or wrote it: a plain save asks
-  // before it writes over another program's change. None for a document without a file.
-  std::optional<platform::FileStamp> _file_stamp;
 };
 
 class PDFEditorV10 {
@@ -164,13 +151,15 @@ class PDFEditorV10 {
   ui::Frame* tab_merge = nullptr;  // owned by tabview
   ui::Frame* tab_edit = nullptr;
 
+  // The document, its file, its save and its records (app::DocumentSession).
+  app::DocumentSession session;
   EditorState state;
 
   // --- The editing model (core/editing_model.h) ---------------------------------------------
-  // The records, the selection, the object clipboard and the undo history; every command
-  // changes the records through its `edit`. The readers below carry the names the rest of
-  // the editor knows them by.
-  quorel::EditingModel editing;
+  // The records, the selection, the object clipboard and the undo history, the session's;
+  // every command changes the records through its `edit`. The readers below carry the names
+  // the rest of the editor knows them by.
+  quorel::EditingModel& editing = session.editing;
   // In layer order, with its indexes by page (the rebuilds) and by id (the gestures).
   const quorel::AnnotationStore& annotations() const { return editing.annotations(); }
   const std::vector<std::string>& selected_annot_ids() const { return editing.selection(); }

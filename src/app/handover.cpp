@@ -51,7 +51,7 @@ void PDFEditorV10::_hand_over_to_editor(const std::string& edit_label) {
   end_progress();
   if (!doc) return;
   bool saved = false;
-  if (state.doc && !_settle_unsaved_changes(&saved)) {
+  if (session.doc && !_settle_unsaved_changes(&saved)) {
     // The editor keeps its work; selecting from here starts no hand-over.
     tabview.set(edit_label);
     return;
@@ -63,12 +63,12 @@ void PDFEditorV10::_hand_over_to_editor(const std::string& edit_label) {
     if (!doc) return;
   }
   const std::string name = merge_tab->first_source_file_name();
-  const std::shared_ptr<const pdf::Bytes> before = state.doc ? state.doc->bytes() : nullptr;
+  const std::shared_ptr<const pdf::Bytes> before = session.doc ? session.doc->bytes() : nullptr;
   _load_document_from_modify(std::move(*doc));
   // Only a document that was installed (a failure leaves the old one) comes from the list.
-  if (state.doc && state.doc->bytes() != before) {
-    _taken_from_modify = TakenFromModify{state.doc->bytes(), _modify_source_marks()};
-    state._proposed_file_name = name;
+  if (session.doc && session.doc->bytes() != before) {
+    _taken_from_modify = TakenFromModify{session.doc->bytes(), _modify_source_marks()};
+    session.proposed_file_name = name;
   }
 }
 
@@ -86,8 +86,8 @@ bool PDFEditorV10::_modify_list_replaceable() const {
 }
 
 bool PDFEditorV10::_editor_made_from_modify_list() const {
-  if (!merge_tab || !_taken_from_modify || !state.doc ||
-      _taken_from_modify->doc.lock() != state.doc->bytes())
+  if (!merge_tab || !_taken_from_modify || !session.doc ||
+      _taken_from_modify->doc.lock() != session.doc->bytes())
     return false;
   const std::vector<SourceMark> now = _modify_source_marks();
   const std::vector<SourceMark>& then = _taken_from_modify->sources;
@@ -102,17 +102,17 @@ bool PDFEditorV10::_modify_has_unsaved_work() const {
   if (!merge_tab || merge_tab->sources.empty() || _modify_holds_handed_copy()) return false;
   if (merge_tab->unchanged_since_merge()) return false;
   // The editor's document was made from this very list and saved: the file holds the work.
-  if (state._last_saved_bytes && _modify_list_replaceable()) return false;
+  if (session.last_saved_bytes && _modify_list_replaceable()) return false;
   return true;
 }
 
 void PDFEditorV10::_hand_over_to_modify() {
   // A document without pages would replace the Modify tab's list by an entry with nothing in
   // it: the list stays as it is.
-  if (!state.doc || !merge_tab || state.total_pages == 0) return;
+  if (!session.doc || !merge_tab || session.total_pages == 0) return;
   // Back with the document the list made and nothing done to it: the list stays as the user
   // left it (struck pages with their restore buttons, turns), rather than becoming one entry.
-  if (!editing.modified() && !state._last_saved_bytes && _editor_made_from_modify_list()) return;
+  if (!editing.modified() && !session.last_saved_bytes && _editor_made_from_modify_list()) return;
   const std::shared_ptr<const pdf::Bytes> from = _handover_source_bytes();
   // The Modify tab already shows this very document, untouched: a new copy would only make
   // it render every thumbnail again.
@@ -132,12 +132,12 @@ void PDFEditorV10::_hand_over_to_modify() {
   // The open document stays as it was opened (a save burns into a copy), so what a save wrote
   // is handed over instead: the objects travel drawn into its pages.
   std::optional<pdf::Document> saved;
-  const pdf::Document* doc = &*state.doc;
-  if (from != state.doc->bytes()) {
+  const pdf::Document* doc = &*session.doc;
+  if (from != session.doc->bytes()) {
     try {
       // Written with the document's protection unless the user removed it; the password that
       // opened the document opens it (and is ignored when none is needed).
-      saved.emplace(pdf::Document::open_bytes(from, state.doc->password()));
+      saved.emplace(pdf::Document::open_bytes(from, session.doc->password()));
     } catch (const std::exception& e) {
       _show_error("err_pdf_corrupt", "Fichier PDF corrompu ou invalide.", e.what());
       return;
@@ -161,8 +161,8 @@ bool PDFEditorV10::_modify_holds_handed_copy() const {
 }
 
 std::shared_ptr<const pdf::Bytes> PDFEditorV10::_handover_source_bytes() const {
-  if (state._last_saved_bytes) return state._last_saved_bytes;
-  return state.doc ? state.doc->bytes() : nullptr;
+  if (session.last_saved_bytes) return session.last_saved_bytes;
+  return session.doc ? session.doc->bytes() : nullptr;
 }
 
 void PDFEditorV10::_load_document_from_modify(pdf::Document doc) {
@@ -171,8 +171,8 @@ void PDFEditorV10::_load_document_from_modify(pdf::Document doc) {
     // hides the loading panel; throws before changing anything when `doc` has no page count.
     _set_document(std::move(doc));
     state.current_page = 0;
-    state.current_file_path.reset();
-    state._last_saved_bytes.reset();
+    session.current_file_path.reset();
+    session.last_saved_bytes.reset();
     _start_without_records();
   } catch (const std::exception& e) {
     _show_error("err_pdf_corrupt", "Fichier PDF corrompu ou invalide.", e.what());

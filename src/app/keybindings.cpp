@@ -101,7 +101,7 @@ std::vector<KeyBinding> get_navigation_keys(PDFEditorV10& editor) {
   // 100 %. Keyboards give plus as "plus", "equal" (unshifted) or the keypad's key.
   auto zoom = [e](std::function<void()> act) {
     return [e, act = std::move(act)](const tk::Event&) {
-      if (e->tabview.get() != e->tab_names.edit || !e->state.doc) return tk::Flow::proceed;
+      if (e->tabview.get() != e->tab_names.edit || !e->session.doc) return tk::Flow::proceed;
       act();
       return tk::Flow::stop;
     };

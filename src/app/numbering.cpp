@@ -10,7 +10,7 @@
 #include "pdf/fonts.h"
 
 void PDFEditorV10::add_page_numbers() {
-  if (!state.doc) return;
+  if (!session.doc) return;
   const quorel::TextTable t = get_t();
   // The chooser's text is read back through the current table: a language switch gives it the
   // new table's label of the same corner, and a typed text matches nothing (bottom right).
@@ -26,7 +26,7 @@ void PDFEditorV10::add_page_numbers() {
   // The records are made before the snapshot so that nothing can fail between the snapshot
   // and the change.
   const auto& sizes = _document_page_sizes();
-  const std::vector<int> numbered = quorel::numbered_pages(options, state.total_pages);
+  const std::vector<int> numbered = quorel::numbered_pages(options, session.total_pages);
   const int total = options.first_number + static_cast<int>(numbered.size()) - 1;
   quorel::AnnotationList numbers;
   numbers.reserve(numbered.size());

@@ -49,8 +49,8 @@ void PDFEditorV10::open_pdf_path(const std::string& path) {
   const std::string repaired = app::repair_notice(get_t(), *opened);
   try {
     _set_document(std::move(*opened));
-    state.current_file_path = path;
-    state._file_stamp = stamp;
+    session.current_file_path = path;
+    session.file_stamp = stamp;
     _start_without_records();
     quorel::save_preferences(
         {{"last_directory", platform::utf8_of(platform::path_from_utf8(path).parent_path())},
@@ -65,7 +65,7 @@ void PDFEditorV10::open_pdf_path(const std::string& path) {
 void PDFEditorV10::open_recent_file(const std::string& path) {
   if (!quorel::recent_file_exists(path)) {
     quorel::forget_recent_file(path);
-    if (!state.doc) update_view();  // the start screen without it
+    if (!session.doc) update_view();  // the start screen without it
     dialogs.show_warning(text("warning", "Attention"),
                          text("recent_gone",
                               "Ce fichier n'existe plus ; il est retiré des "
@@ -90,15 +90,10 @@ void PDFEditorV10::open_command_line_files(const std::vector<std::string>& paths
 }
 
 void PDFEditorV10::_set_document(pdf::Document doc) {
-  const int pages = doc.page_count();
   page_view->set_document(nullptr);
   _hide_loading();
-  state.doc = std::move(doc);
-  state._last_saved_bytes.reset();  // a new document has not been saved yet
-  state._keep_protection = true;
-  state._file_stamp.reset();
-  state.total_pages = pages;
-  page_view->set_document(&*state.doc);
+  session.set_document(std::move(doc));
+  page_view->set_document(&*session.doc);
   // A new document starts at its first page, whatever the last one showed.
   canvas.ops().xview({"moveto", 0});
   canvas.ops().yview({"moveto", 0});
@@ -106,7 +101,7 @@ void PDFEditorV10::_set_document(pdf::Document doc) {
   // The outline is read once per document; one that cannot be read shows no section.
   std::vector<pdf::OutlineEntry> outline;
   try {
-    outline = pdf::read_outline(*state.doc);
+    outline = pdf::read_outline(*session.doc);
   } catch (const pdf::Error&) {
     outline.clear();
   }
@@ -136,7 +131,7 @@ void PDFEditorV10::update_view() {
   state._annot_images.clear();
   state._picture_cache.begin_pass();
   state._tk_resources.begin_pass();
-  if (!state.doc) {
+  if (!session.doc) {
     if (start_screen) start_screen->draw();
     return;
   }
@@ -190,7 +185,7 @@ void PDFEditorV10::_render_pages_batch() {
 }
 
 std::shared_ptr<tk::Photo> PDFEditorV10::_get_cached_page_image(int page_index) {
-  if (!state.doc) return nullptr;
+  if (!session.doc) return nullptr;
   return page_view->image(page_index, state.view_zoom());
 }
 
@@ -219,7 +214,7 @@ void PDFEditorV10::on_h_scroll(const std::vector<std::string>& args) {
 }
 
 tk::Flow PDFEditorV10::on_scroll_wheel(int units, bool sideways) {
-  if (!state.doc || units == 0) return tk::Flow::proceed;
+  if (!session.doc || units == 0) return tk::Flow::proceed;
   const tk::Args args{"scroll", units, "units"};
   if (sideways) {
     canvas.ops().xview(args);
@@ -231,7 +226,7 @@ tk::Flow PDFEditorV10::on_scroll_wheel(int units, bool sideways) {
 }
 
 tk::Flow PDFEditorV10::on_page_key(const std::string& keysym) {
-  if (!state.doc || app::text_field_has_focus(interp)) return tk::Flow::proceed;
+  if (!session.doc || app::text_field_has_focus(interp)) return tk::Flow::proceed;
   tk::Canvas c = canvas.ops();
   if (keysym == "Prior" || keysym == "Next") {
     c.yview({"scroll", keysym == "Prior" ? -1 : 1, "pages"});
@@ -245,7 +240,7 @@ tk::Flow PDFEditorV10::on_page_key(const std::string& keysym) {
 }
 
 tk::Flow PDFEditorV10::on_arrow_scroll(double dx, double dy) {
-  if (!state.doc || app::text_field_has_focus(interp)) return tk::Flow::proceed;
+  if (!session.doc || app::text_field_has_focus(interp)) return tk::Flow::proceed;
   tk::Canvas c = canvas.ops();
   const std::optional<tk::BBox> region = c.scrollregion();
   if (!region) return tk::Flow::proceed;
@@ -262,7 +257,7 @@ tk::Flow PDFEditorV10::on_arrow_scroll(double dx, double dy) {
 }
 
 void PDFEditorV10::_bring_page_into_view(int page) {
-  if (!state.doc || !page_view) return;
+  if (!session.doc || !page_view) return;
   page_view->bring_into_view(page);
   update_floating_toolbar();
 }
@@ -293,7 +288,7 @@ void PDFEditorV10::_on_canvas_view(ui::Scrollbar& bar, const std::vector<std::st
 
 void PDFEditorV10::_start_without_records() {
   editing.reset();
-  edit_sidebar->set_pages(state.total_pages);
+  edit_sidebar->set_pages(session.total_pages);
   _update_title();
   update_view();
 }

@@ -16,7 +16,8 @@ namespace {
 // image is still to come.
 constexpr const char* kFailedPageFill = "#9E9E9E";
 constexpr const char* kPlaceholderFill = "#F2F2F2";
-// Room above a page for its label, so that a label scrolled into view comes with its page.
+// Room above a page for its label, so that a label scrolled into view comes with its page
+// (interface pixels).
 constexpr double kLabelRoom = 30;
 // The margin around the view, in screens: pages this near are placed (and rendered when the
 // budget allows); pages beyond twice that are dropped.
@@ -155,7 +156,7 @@ std::vector<int> PageView::pages_near(const Viewport& v, double margin) const {
   auto first = std::lower_bound(row_bottom_.begin(), row_bottom_.end(), top);
   for (size_t i = static_cast<size_t>(first - row_bottom_.begin()); i < layout_.size(); ++i) {
     const quorel::PagePos& p = layout_[i];
-    if (p.y - kLabelRoom > bottom) break;
+    if (p.y - ui::px(kLabelRoom) > bottom) break;
     if (!drawable(static_cast<int>(i))) continue;
     if (p.x + p.width < left || p.x > right || p.y + p.height < top) continue;
     out.push_back(static_cast<int>(i));
@@ -193,6 +194,7 @@ void PageView::rebuild(double zoom) {
   placed_.clear();
   if (!doc_) return;
   cache_.forget_transient();  // memory that ran out may have come back
+  bool zoomed = false;
   if (!laid_out_ || zoom != zoom_ || layout_stale_) {
     const bool new_zoom = !laid_out_ || zoom != zoom_;
     // The part of the document in view stays in view at the new zoom.
@@ -210,7 +212,10 @@ void PageView::rebuild(double zoom) {
     // the screen, whatever the pages above it turned out to be.
     std::optional<ViewTop> top;
     if (laid_out_ && !scroll_to_top_ && !new_zoom) top = view_top(viewport());
-    if (laid_out_ && new_zoom) failure_reported_ = false;  // a new zoom tries failed pages again
+    if (laid_out_ && new_zoom) {
+      failure_reported_ = false;  // a new zoom tries failed pages again
+      zoomed = true;
+    }
     zoom_ = zoom;
     layout_stale_ = false;
     std::vector<quorel::PageSize> layout_sizes(sizes_.size(), assumed_);
@@ -256,6 +261,13 @@ void PageView::rebuild(double zoom) {
     for (int p : near)
       if (needs_render(p)) cache_.get(interp_, *doc_, p, zoom_);
     pass_wanted_ = false;
+  } else if (zoomed) {
+    // A zoom of a document on screen shows its pages in view sharp at once, before the canvas
+    // is drawn again: one change of the screen, no panel, no wait for the loop's next turn.
+    for (int p : pages_near(v, 0))
+      if (needs_render(p)) cache_.get(interp_, *doc_, p, zoom_);
+    pass_wanted_ = false;
+    end_pass();
   } else if (pass_wanted_) {
     pass_wanted_ = false;
     int in_view = 0;
@@ -502,7 +514,7 @@ void PageView::bring_into_view(int page) {
   const double height = region_.y1 - region_.y0;
   const double width = region_.x1 - region_.x0;
   const quorel::PagePos& pos = layout_[static_cast<size_t>(page)];
-  if (height > 0) canvas_.yview({"moveto", std::max(0.0, pos.y - kLabelRoom) / height});
+  if (height > 0) canvas_.yview({"moveto", std::max(0.0, pos.y - ui::px(kLabelRoom)) / height});
   const Viewport v = viewport();
   if (width > 0 && (pos.x + pos.width < v.x0 || pos.x > v.x1))
     canvas_.xview({"moveto", std::max(0.0, pos.x - quorel::PAGE_SPACING) / width});

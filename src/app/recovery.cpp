@@ -82,15 +82,15 @@ bool PDFEditorV10::_keep_recovery_base(const std::shared_ptr<const pdf::Bytes>& 
 
 quorel::RecoveryCopy PDFEditorV10::_recovery_copy() {
   quorel::RecoveryCopy copy;
-  if (state.doc && state.doc->bytes() && state.current_file_path && editing.modified()) {
-    const std::shared_ptr<const pdf::Bytes>& bytes = state.doc->bytes();
+  if (session.doc && session.doc->bytes() && session.current_file_path && editing.modified()) {
+    const std::shared_ptr<const pdf::Bytes>& bytes = session.doc->bytes();
     const std::string& opened = _checksum_of_bytes(_doc_checksum, bytes);
-    quorel::RecoveryCopy::Editor editor{{*state.current_file_path, opened}, annotations().list()};
-    if (state._last_saved_bytes && state._last_saved_bytes != bytes) {
+    quorel::RecoveryCopy::Editor editor{{*session.current_file_path, opened}, annotations().list()};
+    if (session.last_saved_bytes && session.last_saved_bytes != bytes) {
       // A save rewrote the file with the records drawn in; they apply to the bytes the
       // document was opened from, which the copy keeps beside it from now on.
       if (_keep_recovery_base(bytes)) {
-        editor.file.checksum = _checksum_of_bytes(_saved_checksum, state._last_saved_bytes);
+        editor.file.checksum = _checksum_of_bytes(_saved_checksum, session.last_saved_bytes);
         editor.base =
             quorel::RecoveredFile{platform::utf8_of(quorel::recovery_base_file()), opened};
         copy.editor = std::move(editor);
@@ -98,8 +98,8 @@ quorel::RecoveryCopy PDFEditorV10::_recovery_copy() {
     } else {
       copy.editor = std::move(editor);
     }
-  } else if (state.doc && !state.current_file_path && editing.modified() && _taken_from_modify &&
-             _taken_from_modify->doc.lock() == state.doc->bytes()) {
+  } else if (session.doc && !session.current_file_path && editing.modified() &&
+             _taken_from_modify && _taken_from_modify->doc.lock() == session.doc->bytes()) {
     // A document made from the Modify tab's files lives in memory only: the copy keeps the
     // list it was made from, to make it again.
     quorel::RecoveryCopy::FromModify from{{}, annotations().list()};
@@ -234,9 +234,9 @@ void PDFEditorV10::offer_recovery() {
     if (doc) {
       const std::string name = merge_tab->first_source_file_name();
       _load_document_from_modify(std::move(*doc));
-      if (state.doc) {
-        _taken_from_modify = TakenFromModify{state.doc->bytes(), _modify_source_marks()};
-        state._proposed_file_name = name;
+      if (session.doc) {
+        _taken_from_modify = TakenFromModify{session.doc->bytes(), _modify_source_marks()};
+        session.proposed_file_name = name;
         _restore_records(std::move(copy->from_modify->records));
       }
     }
@@ -252,7 +252,7 @@ void PDFEditorV10::offer_recovery() {
     } else {
       open_pdf_path(copy->editor->file.path);
     }
-    if (state.doc && state.current_file_path == copy->editor->file.path)
+    if (session.doc && session.current_file_path == copy->editor->file.path)
       _restore_records(std::move(copy->editor->records));
   }
   // The copy stays until the work is saved or discarded; it is rewritten as it changes.
@@ -285,7 +285,7 @@ void PDFEditorV10::_restore_modify_list(const std::vector<quorel::RecoveryCopy::
 void PDFEditorV10::_restore_records(quorel::AnnotationList records) {
   // Pages the document does not have take no record.
   std::erase_if(records, [&](const quorel::Annotation& r) {
-    return r.page < 0 || r.page >= state.total_pages;
+    return r.page < 0 || r.page >= session.total_pages;
   });
   editing.set_annotations(std::move(records));
   _set_document_modified(true);
@@ -306,10 +306,10 @@ void PDFEditorV10::_reopen_over_base(const std::string& path) {
         file_name(path));
     if (!doc) return;  // the password prompt cancelled: nothing to report
     _set_document(std::move(*doc));
-    state.current_file_path = path;
-    state._file_stamp = stamp;
+    session.current_file_path = path;
+    session.file_stamp = stamp;
     _start_without_records();
-    state._last_saved_bytes = std::move(saved);
+    session.last_saved_bytes = std::move(saved);
   } catch (const std::exception& e) {
     _show_error("err_pdf_open", "Impossible d'ouvrir le PDF.", e.what());
   }

@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "app/editor.h"
-#include "core/atomic_write.h"
 #include "core/burn.h"
 #include "core/config.h"
 #include "core/recent_files.h"
@@ -65,9 +64,7 @@ void PDFEditorV10::_end_save_loading() {
 // would throw that change away without a word: the user chooses (yes: replace it, no: save
 // under another name). A file that is gone, or whose stamp is unknown, needs no question.
 platform::Answer PDFEditorV10::_confirm_over_changed_file(const std::string& path) {
-  const std::optional<platform::FileStamp> now =
-      platform::file_stamp(platform::path_from_utf8(path));
-  if (!now || !state._file_stamp || *now == *state._file_stamp) return platform::Answer::yes;
+  if (!session.changed_on_disk(path)) return platform::Answer::yes;
   return dialogs.ask_yes_no_cancel(
       text("file_changed_title", "Fichier modifié"),
       text("file_changed_on_disk",
@@ -76,13 +73,13 @@ platform::Answer PDFEditorV10::_confirm_over_changed_file(const std::string& pat
 }
 
 bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
-  if (!state.doc) return false;
+  if (!session.doc) return false;
 
   // The document lives in memory, so saving over the file it was opened from is a plain save.
   std::string destination;
   bool ask_destination = true;
-  if (!force_save_as && state.current_file_path && !state.current_file_path->empty()) {
-    destination = *state.current_file_path;
+  if (!force_save_as && session.current_file_path && !session.current_file_path->empty()) {
+    destination = *session.current_file_path;
     switch (_confirm_over_changed_file(destination)) {
       case platform::Answer::yes:
         ask_destination = false;
@@ -96,15 +93,15 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
   if (ask_destination) {
     // The document's own name, so that Save as only needs a folder or a small change.
     const std::string proposed =
-        state.current_file_path && !state.current_file_path->empty()
-            ? platform::utf8_of(platform::path_from_utf8(*state.current_file_path).filename())
-            : state._proposed_file_name;
+        session.current_file_path && !session.current_file_path->empty()
+            ? platform::utf8_of(platform::path_from_utf8(*session.current_file_path).filename())
+            : session.proposed_file_name;
     const platform::FileDialogOptions options{.title = "",
                                               .initial_dir = get_initial_dir(),
                                               .filetypes = {{"PDF", "*.pdf"}},
                                               .default_extension = ".pdf",
                                               .initial_file = proposed};
-    if (state.doc->encrypted()) {
+    if (session.doc->encrypted()) {
       // A protected document stays protected unless the user says otherwise here; later
       // plain saves follow that choice.
       std::optional<platform::SaveAnswer> answer = dialogs.save_file_with_choice(
@@ -112,7 +109,7 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
                         "Conserver la protection par mot de passe dans le fichier enregistré ?"));
       if (!answer || answer->path.empty()) return false;
       destination = answer->path;
-      state._keep_protection = answer->choice;
+      session.keep_protection = answer->choice;
     } else {
       std::optional<std::string> answer = dialogs.save_file(options);
       if (!answer || answer->empty()) return false;
@@ -120,27 +117,13 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
     }
   }
 
-  std::shared_ptr<const pdf::Bytes> written;
   std::vector<pdf::BeyondPages> beyond;
   try {
     _show_loading(text("save", "Enregistrement..."));
     // Read at every save: the settings dialog may have changed it since the last one.
     const bool compress = quorel::load_preferences().compress_on_save();
     quorel::BurnReport report;
-    // A fresh copy of the pristine bytes at every save: each object reaches the file once,
-    // and a failure part-way leaves nothing half-burned behind. A picture whose file is gone is
-    // dropped without a word, as the canvas drops it; one whose file is there but cannot be read
-    // fails the save rather than vanish from the saved page.
-    quorel::BurnOptions burn{.compress_images = compress,
-                             .fail_on_unreadable_picture = true,
-                             .remove_copies_beyond_pages = false,
-                             .password = state.doc->password(),
-                             .keep_encryption = state._keep_protection,
-                             // Fewer pages than the document showed would replace the file
-                             // by less.
-                             .pages = state.total_pages};
-    pdf::Bytes bytes =
-        quorel::burn_document(state.doc->bytes(), editing.annotations(), burn, &report);
+    pdf::Bytes bytes = session.burn(compress, false, &report);
     // The censored text may stand in bookmarks, metadata and other document-level places the
     // user never saw: nothing changes there unless the user says so, having seen what.
     if (!report.kept_beyond_pages.empty()) {
@@ -157,13 +140,12 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
         return false;
       }
       if (answer == platform::Answer::yes) {
-        burn.remove_copies_beyond_pages = true;
-        bytes = quorel::burn_document(state.doc->bytes(), editing.annotations(), burn, &report);
+        bytes = session.burn(compress, true, &report);
       }
     }
     beyond = report.beyond_pages;
-    quorel::atomic_write(platform::path_from_utf8(destination), bytes);
-    written = std::make_shared<const pdf::Bytes>(std::move(bytes));
+    // The file is replaced whole or not at all; only then is it the session's file.
+    session.write(destination, std::move(bytes));
   } catch (const std::exception& e) {
     _end_save_loading();
     _show_error("err_save_failed", "Échec de l'enregistrement.", e.what());
@@ -174,10 +156,6 @@ bool PDFEditorV10::save_pdf_edit(bool force_save_as) {
     return false;
   }
 
-  state._last_saved_bytes = std::move(written);
-  state._file_stamp = platform::file_stamp(platform::path_from_utf8(destination));
-  state.current_file_path = destination;
-  _mark_saved_state();
   _autosave_now();  // the records are in the file now: the copy goes (or keeps the Modify list)
   _end_save_loading();
   quorel::save_preferences(

@@ -6,12 +6,12 @@
 #include "app/editor.h"
 
 void PDFEditorV10::open_search() {
-  if (!state.doc || !search) return;
+  if (!session.doc || !search) return;
   search->open();
 }
 
 void PDFEditorV10::_censor_hits(const std::vector<app::DocumentSearch::Hit>& hits) {
-  if (!state.doc || hits.empty()) return;
+  if (!session.doc || hits.empty()) return;
   // One step for every box: one undo takes them all back.
   _edit([&](quorel::AnnotationStore& records, quorel::EditingModel::Selection&) {
     for (const app::DocumentSearch::Hit& hit : hits) {
@@ -28,7 +28,7 @@ void PDFEditorV10::_censor_hits(const std::vector<app::DocumentSearch::Hit>& hit
 
 void PDFEditorV10::_scroll_to_destination(int page, double y) {
   const LayoutData& layout = page_positions();
-  if (!state.doc || page < 0 || static_cast<size_t>(page) >= layout.size()) return;
+  if (!session.doc || page < 0 || static_cast<size_t>(page) >= layout.size()) return;
   tk::Canvas c = canvas.ops();
   const std::optional<tk::BBox> region = c.scrollregion();
   if (!region || region->y1 <= region->y0) return;

@@ -25,7 +25,7 @@ void PDFEditorV10::_reveal_selection(bool always) {
   if (!always && selected == _revealed_selection) return;
   // Set first: bringing a page in places pages, which draws the selection box again.
   _revealed_selection = selected;
-  if (selected.empty() || !page_view || !state.doc) return;
+  if (selected.empty() || !page_view || !session.doc) return;
   const std::vector<int> shown = page_view->pages_in_view();
   std::optional<int> first;
   for (const std::string& id : selected) {
@@ -92,7 +92,7 @@ void PDFEditorV10::update_floating_toolbar() {
 
 void PDFEditorV10::update_ui_state() {
   const std::vector<std::string>& selected = editing.selection();
-  edit_sidebar->update_state(state.doc.has_value(), selected.size(),
+  edit_sidebar->update_state(session.doc.has_value(), selected.size(),
                              selected.size() == 1 ? _find_annotation(selected[0]) : nullptr,
                              state.zoom_level);
 }

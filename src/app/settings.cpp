@@ -75,7 +75,7 @@ void PDFEditorV10::apply_language() {
   // The numbering choosers take the new labels of the corner and format they showed, so that
   // the numbering always compares their texts with the current table.
   edit_sidebar->reset_page_number_positions(t);
-  if (!state.doc && start_screen) start_screen->draw();
+  if (!session.doc && start_screen) start_screen->draw();
 }
 
 void PDFEditorV10::open_licenses() {

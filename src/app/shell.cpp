@@ -146,6 +146,7 @@ std::string PDFEditorV10::text(const std::string& key) const {
 
 void PDFEditorV10::_init_editor_state(const quorel::Preferences* prefs) {
   state = EditorState{};
+  session = app::DocumentSession{};
   state.zoom_level = prefs ? prefs->zoom_level() : 1.0;
   editing =
       quorel::EditingModel(prefs ? prefs->max_undo() : quorel::DEFAULTS()["max_undo"].get<int>());
@@ -177,9 +178,9 @@ void PDFEditorV10::_mark_saved_state() {
 void PDFEditorV10::_update_title() {
   if (closed_) return;
   std::string title = text("title");
-  if (state.current_file_path && !state.current_file_path->empty()) {
+  if (session.current_file_path && !session.current_file_path->empty()) {
     title +=
-        " - " + platform::utf8_of(platform::path_from_utf8(*state.current_file_path).filename());
+        " - " + platform::utf8_of(platform::path_from_utf8(*session.current_file_path).filename());
   }
   if (editing.modified()) title += " *";
   root.set_title(title);

@@ -292,18 +292,9 @@ ThumbnailGrid::Card ThumbnailGrid::take_card() {
   card.image.grid({"-row", 0, "-column", 0, "-padx", 5, "-pady", 5});
   card.count = ui::Label(card.frame, {.fg_color = "transparent"});
   card.count.grid({"-row", 1, "-column", 0, "-padx", 5, "-pady", 2});
-  // The button strikes or restores whatever page its card shows at the time of the press.
+  // The buttons act on whatever page the card shows at the time of the press; made top to
+  // bottom, which is the order Tab visits them.
   std::shared_ptr<std::pair<int, int>> target = card.target;
-  card.strike = ui::Button(card.frame, {.text = "✕",
-                                        .width = kStrikeSize,
-                                        .height = kStrikeSize,
-                                        .fg_color = quorel::color("danger"),
-                                        .command = [this, target] {
-                                          const auto [s, p] = *target;
-                                          pressed_(s, p);
-                                        }});
-  card.strike.grid({"-row", 3, "-column", 0, "-padx", 5, "-pady", 5});
-  // The turn buttons also act on whatever page the card shows at the time of the press.
   card.turn_row = ui::Frame(card.frame, {.fg_color = "transparent"});
   card.turn_row.grid({"-row", 2, "-column", 0, "-padx", 5, "-pady", tk::list({2, 0})});
   const auto turn_button = [&](const char* glyph, int quarters) {
@@ -319,6 +310,29 @@ ThumbnailGrid::Card ThumbnailGrid::take_card() {
   card.turn_left.pack({"-side", "left", "-padx", tk::list({0, 2})});
   card.turn_right = turn_button("↻", 1);
   card.turn_right.pack({"-side", "left", "-padx", tk::list({2, 0})});
+  // The button strikes or restores the page.
+  card.strike = ui::Button(card.frame, {.text = "✕",
+                                        .width = kStrikeSize,
+                                        .height = kStrikeSize,
+                                        .fg_color = quorel::color("danger"),
+                                        .command = [this, target] {
+                                          const auto [s, p] = *target;
+                                          pressed_(s, p);
+                                        }});
+  card.strike.grid({"-row", 3, "-column", 0, "-padx", 5, "-pady", 5});
+  // A card reached by Tab comes into view; Tab goes on to the next card (Shift+Tab back to the
+  // previous one) even where it has no widget yet, the rows being made only near the view.
+  for (ui::Button* b : {&card.turn_left, &card.turn_right, &card.strike})
+    b->bind("<FocusIn>", [this, target](const tk::Event&) {
+      reveal(*target);
+      return tk::Flow::proceed;
+    });
+  card.strike.bind("<<NextWindow>>", [this, target](const tk::Event& e) {
+    return e.state & tk::kControl ? tk::Flow::proceed : focus_neighbour(*target, 1);
+  });
+  card.turn_left.bind("<<PrevWindow>>", [this, target](const tk::Event& e) {
+    return e.state & tk::kControl ? tk::Flow::proceed : focus_neighbour(*target, -1);
+  });
   for (const ui::Widget* w :
        {static_cast<const ui::Widget*>(&card.frame), static_cast<const ui::Widget*>(&card.image),
         static_cast<const ui::Widget*>(&card.count), static_cast<const ui::Widget*>(&card.strike),
@@ -402,6 +416,10 @@ void ThumbnailGrid::set_card(Card& card, size_t entry, int k, double x, double y
     card.struck = rank < 0;
     card.frame.set_fg_color(quorel::color(card.struck ? "danger" : "bg_section"));
     card.count.set_fg_color("transparent");  // takes the frame's new colour
+    card.turn_row.set_fg_color("transparent");
+    // So do the rings of the turn buttons, until one holds the focus.
+    card.turn_left.set_fg_color(card.turn_left.fg_color());
+    card.turn_right.set_fg_color(card.turn_right.fg_color());
     card.strike.set_text(card.struck ? "↺" : "✕");
     card.strike.set_fg_color(quorel::color(card.struck ? "success" : "danger"));
   }
@@ -475,6 +493,8 @@ void ThumbnailGrid::place_near_view() {
         c.create_window(ui::px(5), r.y + h.pad_top, h.label.geometry_path(), {"-anchor", "nw"});
     headers_.push_back(std::move(h));
   }
+  // Tab goes from card to card in grid order, whatever order the pool made them in.
+  for (const Card& card : cards_) interp_.call({"raise", card.frame.geometry_path()});
   // The thumbnails in view at once, the margin's one per step.
   for (Card& card : cards_)
     if (card.pending && in_view(card, v)) render(card);
@@ -641,6 +661,46 @@ void ThumbnailGrid::bring_into_view(size_t entry, int k) {
     place_near_view();
     return;
   }
+}
+
+void ThumbnailGrid::reveal(std::pair<int, int> target) {
+  const Viewport v = viewport();
+  for (const Card& card : cards_) {
+    if (*card.target != target) continue;
+    const Row& r = rows_[static_cast<size_t>(card.row)];
+    if (r.y < v.y0 || r.y + r.height > v.y1) bring_into_view(card.entry, card.k);
+    return;
+  }
+}
+
+tk::Flow ThumbnailGrid::focus_neighbour(std::pair<int, int> target, int step) {
+  const auto at = std::find_if(cards_.begin(), cards_.end(),
+                               [&](const Card& c) { return *c.target == target; });
+  if (at == cards_.end()) return tk::Flow::proceed;
+  // The card before or after it in the grid, across the sources.
+  size_t entry = at->entry;
+  int k = at->k + step;
+  while (k < 0 || k >= static_cast<int>(entries_[entry].pages.size())) {
+    if (step < 0 ? entry == 0 : entry + 1 >= entries_.size()) return tk::Flow::proceed;
+    entry += step;
+    k = step < 0 ? static_cast<int>(entries_[entry].pages.size()) - 1 : 0;
+  }
+  auto find = [&] {
+    return std::find_if(cards_.begin(), cards_.end(),
+                        [&](const Card& c) { return c.entry == entry && c.k == k; });
+  };
+  auto next = find();
+  const Viewport v = viewport();
+  if (next == cards_.end() || rows_[static_cast<size_t>(next->row)].y < v.y0 ||
+      rows_[static_cast<size_t>(next->row)].y + rows_[static_cast<size_t>(next->row)].height >
+          v.y1) {
+    bring_into_view(entry, k);
+    interp_.update_idletasks();
+    next = find();
+    if (next == cards_.end()) return tk::Flow::proceed;
+  }
+  (step > 0 ? next->turn_left : next->strike).focus();
+  return tk::Flow::stop;
 }
 
 std::vector<std::string> ThumbnailGrid::header_texts() const {

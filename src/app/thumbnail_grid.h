@@ -158,6 +158,11 @@ class ThumbnailGrid {
   void schedule_sizes(int delay_ms);
   void read_sizes_step();
   void on_view(ui::Scrollbar& bar, const std::vector<std::string>& args);
+  // Scrolls the card showing (src_idx, page_idx) wholly into view.
+  void reveal(std::pair<int, int> target);
+  // Tab from the card showing `target` to the next card's first button (`step` 1) or the
+  // previous card's last one (-1); proceeds (the next control of the window) past either end.
+  tk::Flow focus_neighbour(std::pair<int, int> target, int step);
   void wheel_on(const ui::Widget& w);
 
   tk::Interp& interp_;

@@ -10,7 +10,7 @@
 void PDFEditorV10::_zoom_to(double zoom, quorel::Point window,
                             std::optional<quorel::PagePoint> point) {
   state.zoom_level = zoom;
-  if (state.doc && page_view) page_view->anchor_next_zoom(window, point);
+  if (session.doc && page_view) page_view->anchor_next_zoom(window, point);
   update_view();
 }
 
@@ -31,7 +31,7 @@ void PDFEditorV10::reset_zoom() {
 }
 
 void PDFEditorV10::fit_width() {
-  if (!state.doc || !page_view) return;
+  if (!session.doc || !page_view) return;
   const quorel::Rect view = page_view->visible_area();
   // The view in interface pixels: pages and margins grow by the scale together, so the zoom
   // that fills it is the one the label shows.
@@ -45,7 +45,7 @@ void PDFEditorV10::fit_width() {
 }
 
 void PDFEditorV10::fit_page() {
-  if (!state.doc || !page_view) return;
+  if (!session.doc || !page_view) return;
   const quorel::Rect view = page_view->visible_area();
   const int page =
       quorel::main_page_in_view(page_positions(), page_view->pages_in_view(), view).value_or(0);
@@ -76,7 +76,7 @@ quorel::Point PDFEditorV10::_pointer_in_canvas(const tk::Event& event) {
 }
 
 tk::Flow PDFEditorV10::on_zoom_wheel(const tk::Event& event) {
-  if (!state.doc) return tk::Flow::proceed;
+  if (!session.doc) return tk::Flow::proceed;
   _zoom_by(quorel::wheel_zoom_step(event.delta), _pointer_in_canvas(event));
   return tk::Flow::stop;
 }

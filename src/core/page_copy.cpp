@@ -23,6 +23,12 @@ pdf::Document open_source(const PageSource& source) {
 pdf::Bytes copy_pages_to_new_document(const std::vector<PageSource>& sources,
                                       const pdf::CopyProgress& progress) {
   std::vector<pdf::PageSelection> selections;
+  if (progress) {
+    // Told before anything is read, so that what it throws ends the copy before it costs.
+    int total = 0;
+    for (const PageSource& source : sources) total += static_cast<int>(source.pages_to_keep.size());
+    progress(0, total);
+  }
   for (const PageSource& source : sources) {
     if (source.pages_to_keep.empty()) continue;
     // Every source is opened before a page is copied: one that cannot be fails the merge

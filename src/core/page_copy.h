@@ -42,7 +42,7 @@ struct PageSource {
 };
 
 // Written by the one writer (pdf/write.h), with its garbage collection policy. `progress` is
-// told the pages copied so far (see pdf::copy_pages).
+// told the pages copied so far (see pdf::copy_pages), first 0 before any source is read.
 pdf::Bytes copy_pages_to_new_document(const std::vector<PageSource>& sources,
                                       const pdf::CopyProgress& progress = {});
 

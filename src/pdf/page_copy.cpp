@@ -347,19 +347,21 @@ void give_dest(fz_context* c, const Plan* plan, pdf_graft_map* map, pdf_obj* lin
   link_dest(c, link, &holder, &key);
   if (!holder) return;  // not seen in a grafted link, whose source had one
   const int n = pdf_array_len(c, dest);
-  pdf_obj* copy = pdf_new_array(c, plan->dst, n > 0 ? n : 1);
+  pdf_obj* page = pdf_new_indirect(c, plan->src, plan->page_num[dest_page(c, plan, dest)], 0);
+  pdf_obj* copy = nullptr;
+  fz_var(copy);
   fz_var(holder);
   fz_var(key);
   fz_try(c) {
-    const int target = plan->page_num[dest_page(c, plan, dest)];
-    pdf_array_push_drop(c, copy,
-                        pdf_graft_mapped_object(c, map, pdf_new_indirect(c, plan->src, target, 0)));
+    copy = pdf_new_array(c, plan->dst, n > 0 ? n : 1);
+    pdf_array_push_drop(c, copy, pdf_graft_mapped_object(c, map, page));
     for (int i = 1; i < n; ++i)
       pdf_array_push_drop(c, copy, pdf_graft_mapped_object(c, map, pdf_array_get(c, dest, i)));
     pdf_dict_put(c, holder, key, copy);
   }
   fz_always(c) {
     pdf_drop_obj(c, copy);
+    pdf_drop_obj(c, page);
   }
   fz_catch(c) {
     fz_rethrow(c);

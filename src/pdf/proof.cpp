@@ -7,6 +7,7 @@
 
 #include "pdf/content_limit.h"
 #include "pdf/handles.h"
+#include "pdf/rasterize.h"
 #include "pdf/redact.h"
 #include "pdf/redact_check.h"
 
@@ -124,23 +125,7 @@ void check_black(const Document& doc, const BurnedPage& p) {
   if (areas.empty()) return;
   PixmapRef pix = PixmapRef::adopt(call([&](fz_context* c) {
     check_content_size(c, pdf_page_from_fz_page(c, page.get())->obj);
-    fz_pixmap* out = fz_new_pixmap_with_bbox(c, fz_device_rgb(c), all, nullptr, 0);
-    fz_device* dev = nullptr;
-    fz_var(dev);
-    fz_try(c) {
-      fz_clear_pixmap_with_value(c, out, 255);
-      dev = fz_new_draw_device(c, fz_scale(kScale, kScale), out);
-      fz_run_page(c, page.get(), dev, fz_identity, nullptr);
-      fz_close_device(c, dev);
-    }
-    fz_always(c) {
-      fz_drop_device(c, dev);
-    }
-    fz_catch(c) {
-      fz_drop_pixmap(c, out);
-      fz_rethrow(c);
-    }
-    return out;
+    return rasterize_page(c, page.get(), all, static_cast<float>(kScale), nullptr);
   }));
   auto covered = [&](int x, int y) {
     const double px = (x + 0.5) / kScale, py = (y + 0.5) / kScale;

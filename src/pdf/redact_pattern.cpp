@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "pdf/content_filter.h"
+
 namespace pdf {
 
 namespace {
@@ -198,24 +200,12 @@ pdf_obj* filtered_copy(fz_context* c, pdf_document* doc, pdf_obj* pattern, Patte
   pdf_filter_options opts;
   memset(&opts, 0, sizeof opts);
   opts.filters = chain;
-  fz_buffer* buf = nullptr;
-  pdf_processor* out = nullptr;
-  pdf_processor* top = nullptr;
+  // The filter's user space is the pattern's own; `to_pattern` is then identity.
   pdf_obj* new_res = nullptr;
+  fz_buffer* buf = filter_stream_content(c, doc, pattern, &opts, &sopts, &new_res);
   pdf_obj* copy = nullptr;
-  fz_var(buf);
-  fz_var(out);
-  fz_var(top);
-  fz_var(new_res);
   fz_var(copy);
   fz_try(c) {
-    buf = fz_new_buffer(c, 1024);
-    out = pdf_new_buffer_processor(c, buf, 0, 1);
-    // Identity: the filter's user space is the pattern's own; `to_pattern` is then identity.
-    top = pdf_new_sanitize_filter(c, doc, out, -1, fz_identity, &opts, &sopts);
-    pdf_process_contents(c, top, doc, pdf_dict_get(c, pattern, PDF_NAME(Resources)), pattern,
-                         nullptr, &new_res);
-    pdf_close_processor(c, top);
     if (pass->taken > 0 && !pass->mixed) {
       copy = pdf_add_object_drop(c, doc, pdf_copy_dict(c, pattern));
       pdf_update_stream(c, doc, copy, buf, 0);
@@ -223,8 +213,6 @@ pdf_obj* filtered_copy(fz_context* c, pdf_document* doc, pdf_obj* pattern, Patte
     }
   }
   fz_always(c) {
-    pdf_drop_processor(c, top);
-    pdf_drop_processor(c, out);
     pdf_drop_obj(c, new_res);
     fz_drop_buffer(c, buf);
   }

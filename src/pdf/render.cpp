@@ -10,6 +10,7 @@
 #include "pdf/content_limit.h"
 #include "pdf/content_work.h"
 #include "pdf/handles.h"
+#include "pdf/rasterize.h"
 
 namespace pdf {
 
@@ -23,6 +24,7 @@ Pixmap::Pixmap(fz_pixmap* pix, double scale, bool reduced)
   width_ = fz_pixmap_width(c, pix);
   height_ = fz_pixmap_height(c, pix);
   stride_ = static_cast<int>(fz_pixmap_stride(c, pix));
+  pixel_size_ = fz_pixmap_components(c, pix);
   samples_ = fz_pixmap_samples(c, pix);
 }
 
@@ -85,8 +87,8 @@ int rendered_extent(double points, double zoom) {
   return box.x1 - box.x0;
 }
 
-Pixmap render_page(const Document& doc, int page, double zoom,
-                   std::chrono::milliseconds time_bound) {
+Pixmap render_page(const Document& doc, int page, double zoom, std::chrono::milliseconds time_bound,
+                   Pixels layout) {
   if (!(zoom > 0) || !std::isfinite(zoom)) throw Error("invalid zoom for rendering");
   const MemoryCeiling ceiling(kMaxPageMemory);
   const auto started = std::chrono::steady_clock::now();
@@ -124,23 +126,7 @@ Pixmap render_page(const Document& doc, int page, double zoom,
                                                                        std::chrono::milliseconds(1))
                                                             : time_bound);
     pix = call([&](fz_context* c) {
-      fz_pixmap* out = fz_new_pixmap_with_bbox(c, fz_device_rgb(c), box, nullptr, 0);
-      fz_device* dev = nullptr;
-      fz_var(dev);
-      fz_try(c) {
-        fz_clear_pixmap_with_value(c, out, 0xFF);
-        dev = fz_new_draw_device(c, fz_scale(s, s), out);
-        fz_run_page(c, p.get(), dev, fz_identity, cp);
-        fz_close_device(c, dev);
-      }
-      fz_always(c) {
-        fz_drop_device(c, dev);
-      }
-      fz_catch(c) {
-        fz_drop_pixmap(c, out);
-        fz_rethrow(c);
-      }
-      return out;
+      return rasterize_page(c, p.get(), box, s, cp, layout == Pixels::rgba);
     });
   }
   Pixmap result(pix, scale, reduced);

@@ -3,7 +3,8 @@
 // garbage collection and compression policy.
 //
 // Always a whole file (never incremental, so nothing removed from the pages survives in the
-// bytes), garbage collected so that what no page refers to any more is dropped, streams deflated
+// bytes), garbage collected so that what no page refers to any more is dropped (unless the
+// caller says the document holds nothing else, see WriteOptions), streams deflated
 // and small objects packed into object streams (a save with nothing added is no larger than its
 // input; not when images are left uncompressed, see WriteOptions). An encrypted document (one that
 // opened without a password: owner password only) is written decrypted unless the caller keeps

@@ -60,6 +60,9 @@ const std::map<std::string, std::pair<std::string, std::string>>& blue_theme() {
       {"segmented.text", {"#DCE4EE", "#DCE4EE"}},
       {"tabview.fg", {"gray86", "gray17"}},
       {"tabview.border", {"gray65", "gray28"}},
+      // The ring of the control holding the keyboard focus: apart from the blue faces and the
+      // greys around them in both modes.
+      {"focus.ring", {"#C2410C", "#FDBA74"}},
   };
   return t;
 }

@@ -1,5 +1,7 @@
 #include "ui/button.h"
 
+#include <algorithm>
+
 #include "ui/appearance.h"
 #include "ui/detail.h"
 
@@ -30,11 +32,14 @@ struct Button::ButtonCore : Widget::Core {
             quorel::mix(rgb_of(*interp, face), rgb_of(*interp, parent_background()), kFaceFade));
       text_off = disabled_text_on(*interp, face, text_off);
     }
+    // The border, or the colour behind the button, until it has the keyboard focus.
+    std::string ring = opts.border_width > 0 ? border : parent_background();
     interp->call({path, "configure", "-background", face, "-activebackground", hover, "-foreground",
                   text, "-activeforeground", text, "-disabledforeground", text_off,
-                  "-highlightthickness", px(opts.border_width), "-highlightbackground", border,
-                  "-highlightcolor", border});
+                  "-highlightthickness", ring_width(), "-highlightbackground", ring,
+                  "-highlightcolor", theme_color("focus.ring")});
   }
+  int ring_width() const { return px(std::max(opts.border_width, detail::kFocusRing)); }
   // How far a disabled button's face goes toward its parent's background.
   static constexpr double kFaceFade = 0.55;
 
@@ -47,7 +52,7 @@ struct Button::ButtonCore : Widget::Core {
 #else
     constexpr int kExtra = 2;
 #endif
-    int inset = px(opts.border_width);
+    int inset = ring_width();
     int pad = opts.anchor == "center" ? 0 : px(6);
     // 0 keeps the natural size of the text.
     int w = opts.width > 0 ? std::max(1, px(opts.width) - 2 * inset - 2 * pad - kExtra) : 0;
@@ -76,7 +81,6 @@ Button::Button(const Widget& parent, ButtonOptions o)
                  "-borderwidth", 0,
                  "-pady",        0,
                  "-wraplength",  detail::default_wraplength(interp()),
-                 "-takefocus",   0,
                  "-state",       opts.state == State::disabled ? "disabled" : "normal"});
   core().apply_size();
   core_->restyle();

@@ -10,6 +10,9 @@ struct CanvasOptions {
   int width = 200;  // requested interface pixels
   int height = 200;
   Color fg_color{};  // background; empty: the theme's frame colour, "transparent": the parent's
+  // Taken by Tab and ringed while it has the keyboard focus (the view the keys act on). The
+  // ring lies over the canvas's edges, so that it moves neither its items nor its coordinates.
+  bool focusable = false;
 };
 
 class Canvas : public Widget {

@@ -20,7 +20,8 @@ struct CheckBox::CheckCore : Widget::Core {
          "-activeforeground", text, "-disabledforeground",
          disabled_text_on(*interp, bg,
                           resolve_color(opts.text_color_disabled, "checkbox.text_disabled", *this)),
-         "-selectcolor", box_color()});
+         "-selectcolor", box_color(), "-highlightbackground", bg, "-highlightcolor",
+         theme_color("focus.ring")});
   }
 
   // Tk fills the box with the select colour in both states and only adds the tick: an
@@ -63,9 +64,7 @@ CheckBox::CheckBox(const Widget& parent, CheckBoxOptions o)
                  "-borderwidth",
                  0,
                  "-highlightthickness",
-                 0,
-                 "-takefocus",
-                 0,
+                 px(detail::kFocusRing),
                  "-anchor",
                  "w",
                  "-wraplength",

@@ -34,6 +34,7 @@ struct ComboBox::ComboCore : Widget::Core {
     std::string hover = resolve_color(opts.button_hover_color, "combobox.button_hover", *this);
     std::string text = resolve_color(opts.text_color, "combobox.text", *this);
     std::string text_off = resolve_color(opts.text_color_disabled, "combobox.text_disabled", *this);
+    const std::string& ring = theme_color("focus.ring");
     interp->call({outer, "configure", "-background", parent_background()});
     interp->call(
         {"ttk::style", "configure",         style, "-fieldbackground",  field, "-background",
@@ -46,7 +47,10 @@ struct ComboBox::ComboCore : Widget::Core {
                   tk::list({"disabled", text_off}), "-background",
                   tk::list({"active", hover, "pressed", hover}), "-arrowcolor",
                   tk::list({"disabled", text_off}), "-selectbackground", tk::list({"focus", field}),
-                  "-selectforeground", tk::list({"focus", text})});
+                  "-selectforeground", tk::list({"focus", text}),
+                  // The keyboard focus rings the field.
+                  "-bordercolor", tk::list({"focus", ring}), "-lightcolor",
+                  tk::list({"focus", ring}), "-darkcolor", tk::list({"focus", ring})});
   }
 };
 
@@ -68,7 +72,7 @@ ComboBox::ComboBox(const Widget& parent, ComboBoxOptions o)
   interp().call({"pack", "propagate", c.outer, "0"});
   interp().call({"ttk::combobox", c.path, "-style", c.style, "-values",
                  tk::list(words(c.opts.values)), "-font", tk_font(c.opts.font.value_or(Font{})),
-                 "-width", 1, "-state", detail::state_name(c.opts.state), "-takefocus", 0});
+                 "-width", 1, "-state", detail::state_name(c.opts.state)});
   interp().call({"pack", c.path, "-fill", "both", "-expand", "1"});
   c.restyle();
   std::string start = c.opts.text;

@@ -18,6 +18,11 @@ const std::string& blank_image(tk::Interp& interp);
 // screen, so that no text (a language file's, say) makes a widget wider than the display.
 int default_wraplength(tk::Interp& interp);
 
+// The width (before the screen's scaling, `px`) of the ring a focusable control draws around
+// itself: in the colour behind it (or its border's) while another control has the keyboard, in
+// the focus colour while it has it.
+inline constexpr int kFocusRing = 2;
+
 // A command running `fn`, with the empty string as result.
 tk::Command void_command(tk::Interp& interp, std::function<void()> fn);
 

@@ -33,7 +33,7 @@ struct Entry::EntryCore : Widget::Core {
                   "-highlightbackground",
                   border,
                   "-highlightcolor",
-                  border});
+                  theme_color("focus.ring")});
   }
 };
 

@@ -14,7 +14,8 @@ struct Listbox::ListCore : Widget::Core {
                   resolve_color(opts.fg_color, "frame.top_fg", *this), "-foreground",
                   resolve_color(opts.text_color, "label.text", *this), "-selectbackground",
                   resolve_color(opts.select_color, "entry.select", *this), "-selectforeground",
-                  resolve_color(opts.text_color, "label.text", *this)});
+                  resolve_color(opts.text_color, "label.text", *this), "-highlightbackground",
+                  parent_background(), "-highlightcolor", theme_color("focus.ring")});
   }
 };
 
@@ -24,7 +25,8 @@ Listbox::Listbox(const Widget& parent, const ListboxOptions& o)
   ensure_styles(interp());
   interp().call({"listbox", path(), "-width", o.width_chars, "-height", o.height_lines, "-font",
                  tk_font(o.font.value_or(Font{})), "-selectmode", o.select_mode, "-borderwidth", 0,
-                 "-highlightthickness", 0, "-activestyle", "none", "-exportselection", 0});
+                 "-highlightthickness", px(detail::kFocusRing), "-activestyle", "none",
+                 "-exportselection", 0});
   core_->restyle();
 }
 

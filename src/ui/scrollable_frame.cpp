@@ -1,5 +1,6 @@
 #include "ui/scrollable_frame.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -44,6 +45,36 @@ void scroll_under(tk::Interp& interp, const std::string& widget, int direction, 
   interp.call({best->canvas, axis, "scroll", direction, "units"});
 }
 
+// Scrolls the frame holding `widget` so that the widget is in view: the keyboard focus never
+// goes where the user cannot see it.
+void reveal(tk::Interp& interp, const std::string& widget) {
+  const Route* best = nullptr;
+  size_t best_len = 0;
+  for (const auto& [outer, route] : router().frames) {
+    if (widget.rfind(route.canvas + ".", 0) == 0 && route.canvas.size() > best_len) {
+      best = &route;
+      best_len = route.canvas.size();
+    }
+  }
+  // Tk also tells the frames around the focus that it entered them: only the control itself
+  // is brought into view.
+  if (!best || interp.call({"focus"}) != widget) return;
+  const auto at = [&](const char* what, const std::string& w) {
+    return tk::to_int(interp.call({"winfo", what, w}));
+  };
+  const int top = at("rooty", widget) - at("rooty", best->canvas);
+  const int bottom = top + at("height", widget);
+  const int shown = at("height", best->canvas);
+  const auto region = interp.call_list({best->canvas, "cget", "-scrollregion"});
+  if (region.size() != 4 || shown <= 1) return;
+  const double height = tk::to_double(region[3]) - tk::to_double(region[1]);
+  if (height <= shown || (top >= 0 && bottom <= shown)) return;
+  constexpr int kMargin = 8;
+  const double first = tk::to_double(interp.call({best->canvas, "canvasy", 0}));
+  const double y = top < 0 ? first + top - kMargin : first + bottom - shown + kMargin;
+  interp.call({best->canvas, "yview", "moveto", std::max(0.0, y) / height});
+}
+
 void add_route(tk::Interp& interp, const std::string& outer, Route route) {
   WheelRouter& r = router();
   if (r.frames.empty()) {
@@ -59,6 +90,14 @@ void add_route(tk::Interp& interp, const std::string& outer, Route route) {
     r.bindings.push_back(interp.bind("all", "<Button-4>", handler(-1)));
     r.bindings.push_back(interp.bind("all", "<Button-5>", handler(1)));
     r.bindings.push_back(interp.bind("all", "<MouseWheel>", handler(0)));
+    r.bindings.push_back(interp.bind("all", "<FocusIn>", [ip](const tk::Event& e) {
+      try {
+        reveal(*ip, e.widget);
+      } catch (const tk::Error&) {
+        // The window went away meanwhile: nothing to bring into view.
+      }
+      return tk::Flow::proceed;
+    }));
   }
   r.frames[outer] = std::move(route);
 }

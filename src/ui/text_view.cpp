@@ -1,6 +1,7 @@
 #include "ui/text_view.h"
 
 #include "ui/appearance.h"
+#include "ui/detail.h"
 
 namespace ui {
 
@@ -13,7 +14,8 @@ struct TextView::TextViewCore : Widget::Core {
     interp->call({text_path, "configure", "-background",
                   resolve_color(opts.fg_color, "entry.fg", *this), "-foreground",
                   resolve_color(opts.text_color, "entry.text", *this), "-insertbackground",
-                  resolve_color(opts.text_color, "entry.text", *this)});
+                  resolve_color(opts.text_color, "entry.text", *this), "-highlightbackground",
+                  parent_background(), "-highlightcolor", theme_color("focus.ring")});
   }
 };
 
@@ -31,25 +33,11 @@ TextView::TextView(const Widget& parent, const TextViewOptions& o)
   c.text_path = c.path + ".text";
   c.scroll_path = c.path + ".scroll";
   interp().call({"frame", c.outer, "-borderwidth", 0, "-highlightthickness", 0});
-  interp().call({"text",
-                 c.text_path,
-                 "-wrap",
-                 "word",
-                 "-width",
-                 o.width_chars,
-                 "-height",
-                 o.height_lines,
-                 "-font",
-                 o.font ? tk_font(*o.font) : tk::Arg("TkFixedFont"),
-                 "-borderwidth",
-                 0,
-                 "-highlightthickness",
-                 0,
-                 "-padx",
-                 px(8),
-                 "-pady",
-                 px(8),
-                 "-yscrollcommand",
+  interp().call({"text", c.text_path, "-wrap", "word", "-width", o.width_chars, "-height",
+                 o.height_lines, "-font", o.font ? tk_font(*o.font) : tk::Arg("TkFixedFont"),
+                 "-borderwidth", 0, "-highlightthickness", px(detail::kFocusRing),
+                 // Read-only (disabled) yet reached by Tab, so the keys can scroll it.
+                 "-takefocus", 1, "-padx", px(8), "-pady", px(8), "-yscrollcommand",
                  tk::list({c.scroll_path, "set"})});
   interp().call({"ttk::scrollbar", c.scroll_path, "-orient", "vertical", "-command",
                  tk::list({c.text_path, "yview"})});

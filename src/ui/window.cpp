@@ -53,7 +53,9 @@ Toplevel::Toplevel(const Widget& parent, const ToplevelOptions& o)
   auto& core = static_cast<WindowCore&>(*core_);
   core.fg_color = o.fg_color;
   ensure_styles(interp());
-  interp().call({"toplevel", path(), "-background", resolve_color(o.fg_color, "window.bg", core)});
+  // Its key bindings would make Tab stop at the window itself, which shows no focus.
+  interp().call({"toplevel", path(), "-background", resolve_color(o.fg_color, "window.bg", core),
+                 "-takefocus", 0});
   set_title(o.title);
   set_geometry(px(o.width), px(o.height));
   if (o.transient_for) interp().call({"wm", "transient", path(), o.transient_for->path()});

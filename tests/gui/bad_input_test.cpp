@@ -62,7 +62,7 @@ class BadInputTest : public ModifyTest {
   }
   void open_in_editor(const testpdf::FileName& file) {
     dialogs.open_file_answers.push_back(platform::utf8_of(file.path));
-    click_button(app->edit_sidebar->btn_open().path());
+    click_button(sidebar_of(*app).btn_open().path());
     pump();
   }
   void merge_to(const testpdf::FileName& destination) {
@@ -72,10 +72,10 @@ class BadInputTest : public ModifyTest {
   }
   // An unsaved object on page 1, with its undo step.
   void add_unsaved_object() {
-    app->editing.edit([&](quorel::AnnotationStore& records, auto&) {
+    editing_of(*app).edit([&](quorel::AnnotationStore& records, auto&) {
       records.push_back(quorel::create_text_annotation(0, 300, 400));
     });
-    app->_set_document_modified(true);
+    mark_modified(*app, true);
     app->update_view();
   }
 
@@ -106,7 +106,7 @@ class BadInputTest : public ModifyTest {
   }
 
   // The page items of the view (page images, or grey stand-ins), in page order.
-  std::vector<CanvasItem> page_items() const { return page_items_of(items(app->canvas.ops())); }
+  std::vector<CanvasItem> page_items() const { return page_items_of(items(canvas_of(*app).ops())); }
 
   // What the editor holds, to compare before and after.
   struct Snapshot {
@@ -120,13 +120,13 @@ class BadInputTest : public ModifyTest {
     bool operator==(const Snapshot&) const = default;
   };
   Snapshot snapshot() const {
-    const EditorState& s = app->state;
-    return {s.doc ? s.doc->bytes().get() : nullptr,
+    const std::optional<pdf::Document>& doc = document_of(*app);
+    return {doc ? doc->bytes().get() : nullptr,
             app->annotations(),
             app->undo_stack().size(),
-            s.current_file_path,
+            file_path_of(*app),
             app->root.title(),
-            app->_document_modified(),
+            is_modified(*app),
             page_items().size()};
   }
 
@@ -149,7 +149,7 @@ TEST_F(BadInputTest, OpeningInTheEditor) {
   const std::string keep = pdf_file("keep.pdf", "K", 3);
   for (const PdfCase& c : every_row()) {
     SCOPED_TRACE(c.name);
-    if (a.state.current_file_path != keep) {
+    if (file_path_of(a) != keep) {
       open_in_editor(keep);
       add_unsaved_object();
     }
@@ -176,7 +176,7 @@ TEST_F(BadInputTest, OpeningInTheEditor) {
         EXPECT_EQ(reason, library_text(path));
         EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
         EXPECT_EQ(snapshot(), before);
-        EXPECT_EQ(items(a.canvas.ops(), "annot_" + a.annotations().at(0).id).size(), 1u);
+        EXPECT_EQ(items(canvas_of(a).ops(), "annot_" + a.annotations().at(0).id).size(), 1u);
         break;
       }
       case Outcome::opens: {
@@ -188,24 +188,24 @@ TEST_F(BadInputTest, OpeningInTheEditor) {
           EXPECT_EQ(said[0].title, "Warning");
           EXPECT_EQ(said[0].message, kRepaired);
         }
-        EXPECT_EQ(a.state.current_file_path, platform::utf8_of(path));
-        EXPECT_EQ(a.state.total_pages, c.pages);
+        EXPECT_EQ(file_path_of(a), platform::utf8_of(path));
+        EXPECT_EQ(page_count_of(a), c.pages);
         EXPECT_TRUE(a.annotations().empty());
         EXPECT_EQ(a.root.title(), "Quorel : Text + Shapes - " + platform::utf8_of(path.filename()));
         const std::vector<CanvasItem> shown = page_items();
         ASSERT_EQ(shown.size(), static_cast<size_t>(c.pages));
         for (const CanvasItem& page : shown) EXPECT_EQ(page.type, "image") << "drawn, not grey";
         if (c.pages == 2) {
-          EXPECT_EQ(page_words(*a.state.doc), (Strings{"B1", "B2"}));
+          EXPECT_EQ(page_words(*document_of(a)), (Strings{"B1", "B2"}));
         }
         break;
       }
       case Outcome::empty:
         EXPECT_TRUE(messages().empty());
-        EXPECT_EQ(a.state.current_file_path, platform::utf8_of(path));
-        EXPECT_EQ(a.state.total_pages, 0);
+        EXPECT_EQ(file_path_of(a), platform::utf8_of(path));
+        EXPECT_EQ(page_count_of(a), 0);
         EXPECT_TRUE(page_items().empty());
-        EXPECT_TRUE(a.edit_sidebar->page_combo().values().empty());
+        EXPECT_TRUE(sidebar_of(a).page_combo().values().empty());
         break;
     }
   }
@@ -216,15 +216,15 @@ TEST_F(BadInputTest, OpeningInTheEditor) {
 // goes on handling events.
 TEST_F(BadInputTest, AHugePageAtZoomFourIsDrawnWithinThePixelBudget) {
   PDFEditorV10& a = start("edit");
-  a.state.zoom_level = quorel::ZOOM_MAX;
+  zoom_of(a) = quorel::ZOOM_MAX;
   testpdf::write_file(dir / "huge.pdf", badfile::huge_page());
   dialogs.shown.clear();
   open_in_editor(dir / "huge.pdf");
   EXPECT_TRUE(messages().empty());
-  ASSERT_EQ(a.state.total_pages, 1);
+  ASSERT_EQ(page_count_of(a), 1);
   EXPECT_EQ(a.page_positions().at(0).width, 80000);
   for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(a.state.zoom_level);
+    SCOPED_TRACE(zoom_of(a));
     const std::vector<CanvasItem> shown = page_items();
     ASSERT_EQ(shown.size(), 1u);
     if (shown[0].type == "image") {
@@ -239,9 +239,9 @@ TEST_F(BadInputTest, AHugePageAtZoomFourIsDrawnWithinThePixelBudget) {
     bool fired = false;
     interp->after(0, [&] { fired = true; });
     EXPECT_TRUE(run_until(*interp, [&] { return fired; }));
-    if (round == 0) click_button(a.edit_sidebar->btn_zoom_out().path());
+    if (round == 0) click_button(sidebar_of(a).btn_zoom_out().path());
   }
-  EXPECT_DOUBLE_EQ(a.state.zoom_level, 3.8);
+  EXPECT_DOUBLE_EQ(zoom_of(a), 3.8);
   EXPECT_TRUE(background_errors.empty());
 }
 
@@ -285,10 +285,10 @@ TEST_F(BadInputTest, PagesThatCostWithoutEndShowAsFailedAndTheWindowAnswers) {
     interp->after(0, [&] { fired = true; });
     EXPECT_TRUE(run_until(*interp, [&] { return fired; }));
   }
-  click_button(a.edit_sidebar->btn_zoom_out().path());
+  click_button(sidebar_of(a).btn_zoom_out().path());
   settle(*interp, a);
   EXPECT_EQ(page_items().size(), 1u);
-  a._on_close();
+  request_close(a);
   EXPECT_TRUE(a.closed());
 }
 
@@ -430,7 +430,7 @@ TEST_F(BadInputTest, HandingOverToTheEditorWhenASourceWentBad) {
   const std::string e = pdf_file("e.pdf", "E", 3);
   for (const PdfCase& c : damaged_rows()) {
     SCOPED_TRACE(c.name);
-    if (app_.state.current_file_path != e) {
+    if (file_path_of(app_) != e) {
       to_editor();
       open_in_editor(e);
       add_unsaved_object();
@@ -455,9 +455,9 @@ TEST_F(BadInputTest, HandingOverToTheEditorWhenASourceWentBad) {
     if (c.outcome == Outcome::opens) {
       ASSERT_EQ(messages().size(), 1u);
       EXPECT_EQ(messages()[0].kind, Kind::question) << "the unsaved work is asked about";
-      ASSERT_TRUE(app_.state.doc);
-      EXPECT_EQ(page_words(*app_.state.doc), (Strings{"A1", "A2", "B1", "B2"}));
-      EXPECT_FALSE(app_.state.current_file_path);
+      ASSERT_TRUE(document_of(app_));
+      EXPECT_EQ(page_words(*document_of(app_)), (Strings{"A1", "A2", "B1", "B2"}));
+      EXPECT_FALSE(file_path_of(app_));
     } else {
       EXPECT_TRUE(messages().empty());
       EXPECT_EQ(snapshot(), before);
@@ -481,7 +481,7 @@ TEST_F(BadInputTest, HandingOverToTheModifyTab) {
     tab()._clear();
     add({a});
     to_editor();  // the editor now shows a.pdf's pages
-    ASSERT_EQ(app_.state.total_pages, 2);
+    ASSERT_EQ(page_count_of(app_), 2);
     open_in_editor(badfile::place(dir.path(), c));
     dialogs.shown.clear();
     // The Modify tab's a.pdf is not what the editor shows after an open: asked about first.
@@ -530,13 +530,13 @@ TEST_F(BadInputTest, SavingARepairedFileCensorsItAndAShortSaveIsRefused) {
     const std::filesystem::path path = dir / "damaged.pdf";
     testpdf::write_file(path, bytes);
     dialogs.shown.clear();
-    if (a._document_modified()) dialogs.question_answers.push_back(platform::Answer::no);
+    if (is_modified(a)) dialogs.question_answers.push_back(platform::Answer::no);
     open_in_editor(path);
     ASSERT_EQ(dialogs.of_kind(Kind::warning).size(), 1u);
     EXPECT_EQ(dialogs.of_kind(Kind::warning)[0].message, kRepaired);
-    ASSERT_EQ(a.state.total_pages, 2);
+    ASSERT_EQ(page_count_of(a), 2);
     // "B1": 12-point Helvetica from x 72 at baseline 72.
-    a.editing.edit([&](quorel::AnnotationStore& records, auto&) {
+    editing_of(a).edit([&](quorel::AnnotationStore& records, auto&) {
       records.push_back(quorel::create_censure_annotation(0, 70, 60, [](quorel::Annotation& r) {
         r.width = 20;
         r.height = 16;
@@ -557,8 +557,8 @@ TEST_F(BadInputTest, SavingARepairedFileCensorsItAndAShortSaveIsRefused) {
   const pdf::Bytes before = pdf::read_file(short_file);
   dialogs.question_answers.push_back(platform::Answer::no);
   open_in_editor(short_file);
-  ASSERT_EQ(a.state.total_pages, 3);
-  a.editing.edit([&](quorel::AnnotationStore& records, auto&) {
+  ASSERT_EQ(page_count_of(a), 3);
+  editing_of(a).edit([&](quorel::AnnotationStore& records, auto&) {
     records.push_back(quorel::create_text_annotation(0, 20, 20));
   });
   dialogs.shown.clear();
@@ -566,7 +566,7 @@ TEST_F(BadInputTest, SavingARepairedFileCensorsItAndAShortSaveIsRefused) {
   const std::string reason = one_error("Save failed.");
   EXPECT_NE(reason.find("pages"), std::string::npos) << reason;
   EXPECT_TRUE(pdf::read_file(short_file) == before) << "the file is untouched";
-  EXPECT_TRUE(a._document_modified());
+  EXPECT_TRUE(is_modified(a));
 
   // A sound document without a page opens empty, and is never written over its file.
   const std::filesystem::path none = dir / "none.pdf";
@@ -574,7 +574,7 @@ TEST_F(BadInputTest, SavingARepairedFileCensorsItAndAShortSaveIsRefused) {
   const pdf::Bytes empty = pdf::read_file(none);
   dialogs.question_answers.push_back(platform::Answer::no);
   open_in_editor(none);
-  ASSERT_EQ(a.state.total_pages, 0);
+  ASSERT_EQ(page_count_of(a), 0);
   dialogs.shown.clear();
   EXPECT_FALSE(a.save_pdf_edit(false));
   EXPECT_NE(one_error("Save failed.").find("no page"), std::string::npos);
@@ -644,7 +644,7 @@ TEST_F(BadInputTest, AddingAPicture) {
     const quorel::Annotation& added = a.annotations().back();
     EXPECT_EQ(added.type, "image");
     EXPECT_EQ(added.image_path, platform::utf8_of(path));
-    const std::vector<CanvasItem> drawn = items(a.canvas.ops(), "annot_" + added.id);
+    const std::vector<CanvasItem> drawn = items(canvas_of(a).ops(), "annot_" + added.id);
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(drawn[0].type, "image") << "the picture, not the grey box";
     a.undo();

@@ -45,7 +45,7 @@ class CensorTest : public GuiTest {
     return a;
   }
   // The words of page 0 as the library gives them, in points.
-  std::vector<quorel::Word> page_words() { return quorel::get_page_words(*app->state.doc, 0); }
+  std::vector<quorel::Word> page_words() { return quorel::get_page_words(*document_of(*app), 0); }
   quorel::Word word(const std::string& text) {
     for (const quorel::Word& w : page_words())
       if (w.text == text) return w;
@@ -54,9 +54,9 @@ class CensorTest : public GuiTest {
   }
   // Window coordinates of the point (px, py) of page 0, given in points.
   std::pair<int, int> at(double px, double py) {
-    tk::Canvas c = app->canvas.ops();
+    tk::Canvas c = canvas_of(*app).ops();
     const quorel::PagePos& pos = app->page_positions().at(0);
-    const double z = app->state.zoom_level;
+    const double z = zoom_of(*app);
     return {static_cast<int>(std::lround(pos.x + px * z - c.canvasx(0))),
             static_cast<int>(std::lround(pos.y + py * z - c.canvasy(0)))};
   }
@@ -66,7 +66,7 @@ class CensorTest : public GuiTest {
   }
   // A press-drag-release through the centres of `words`, in order.
   void sweep(const std::vector<std::string>& words) {
-    const std::string cv = app->canvas.path();
+    const std::string cv = canvas_of(*app).path();
     auto [x, y] = centre_of(words.front());
     press(cv, x, y);
     for (const auto& w : words) {
@@ -82,7 +82,7 @@ class CensorTest : public GuiTest {
       if (a.is_redaction) out.push_back(a);
     return out;
   }
-  std::vector<CanvasItem> word_items() { return items(app->canvas.ops(), "selectable_word"); }
+  std::vector<CanvasItem> word_items() { return items(canvas_of(*app).ops(), "selectable_word"); }
 
   testpdf::TempDir dir;
 };
@@ -90,15 +90,15 @@ class CensorTest : public GuiTest {
 TEST_F(CensorTest, SwitchingTheModeOnAndOff) {
   PDFEditorV10& a = start();
   auto text = quorel::create_text_annotation(0);
-  a.editing.set_annotations({text});
-  a.editing.select({text.id});
+  editing_of(a).set_annotations({text});
+  editing_of(a).select({text.id});
   a.update_view();
 
-  click_button(a.edit_sidebar->btn_select_mode().path());
+  click_button(sidebar_of(a).btn_select_mode().path());
   EXPECT_TRUE(a.is_text_mode());
-  EXPECT_EQ(a.edit_sidebar->btn_select_mode().fg_color(), quorel::color("danger"));
-  EXPECT_EQ(a.edit_sidebar->btn_select_mode().text(), "🚫 Mode Actif");
-  EXPECT_EQ(a.canvas.cget("-cursor"), "xterm");
+  EXPECT_EQ(sidebar_of(a).btn_select_mode().fg_color(), quorel::color("danger"));
+  EXPECT_EQ(sidebar_of(a).btn_select_mode().text(), "🚫 Mode Actif");
+  EXPECT_EQ(canvas_of(a).cget("-cursor"), "xterm");
   EXPECT_TRUE(a.selected_annot_ids().empty());
   // One invisible rectangle per word of the page with text, in the library's order, on top.
   auto layer = word_items();
@@ -111,22 +111,22 @@ TEST_F(CensorTest, SwitchingTheModeOnAndOff) {
     EXPECT_EQ(a.word_rect_to_text().at(layer[i].id), kLine[i]);
     EXPECT_EQ(a.word_rect_to_page().at(layer[i].id), 0);
   }
-  EXPECT_EQ(items(a.canvas.ops()).back().id, layer.back().id);
+  EXPECT_EQ(items(canvas_of(a).ops()).back().id, layer.back().id);
   EXPECT_TRUE(a.undo_stack().empty());
 
-  click_button(a.edit_sidebar->btn_select_mode().path());
+  click_button(sidebar_of(a).btn_select_mode().path());
   EXPECT_FALSE(a.is_text_mode());
-  EXPECT_EQ(a.edit_sidebar->btn_select_mode().fg_color(), "#555555");
-  EXPECT_EQ(a.edit_sidebar->btn_select_mode().text(), "🚫 Censure par sélection");
-  EXPECT_EQ(a.canvas.cget("-cursor"), "");
+  EXPECT_EQ(sidebar_of(a).btn_select_mode().fg_color(), "#555555");
+  EXPECT_EQ(sidebar_of(a).btn_select_mode().text(), "🚫 Censure par sélection");
+  EXPECT_EQ(canvas_of(a).cget("-cursor"), "");
   EXPECT_TRUE(word_items().empty());
-  EXPECT_FALSE(items(a.canvas.ops(), "annot_" + text.id).empty());  // the view was rebuilt
+  EXPECT_FALSE(items(canvas_of(a).ops(), "annot_" + text.id).empty());  // the view was rebuilt
 }
 
 TEST_F(CensorTest, AClickOnAWordCensorsItAndAClickBesideNothing) {
   PDFEditorV10& a = start();
   a.toggle_text_selection();
-  const std::string cv = a.canvas.path();
+  const std::string cv = canvas_of(a).path();
 
   // Between the lines of nothing: no box, no undo step, no modification.
   auto [ex, ey] = at(300, 300);
@@ -140,7 +140,7 @@ TEST_F(CensorTest, AClickOnAWordCensorsItAndAClickBesideNothing) {
   auto lit = word_items();
   auto n = std::count_if(lit.begin(), lit.end(), [](auto& i) { return i.fill == "#0078D7"; });
   EXPECT_EQ(n, 1);
-  EXPECT_EQ(a.canvas.ops().itemcget(tk::Canvas::id(a.selected_word_items().at(0)), "-stipple"),
+  EXPECT_EQ(canvas_of(a).ops().itemcget(tk::Canvas::id(a.selected_word_items().at(0)), "-stipple"),
             "gray50");
   release(cv, x, y);
 
@@ -157,7 +157,7 @@ TEST_F(CensorTest, AClickOnAWordCensorsItAndAClickBesideNothing) {
   EXPECT_TRUE(a.selected_annot_ids().empty());
   EXPECT_TRUE(a.selected_word_items().empty());
   // The view was rebuilt with the box, and the layer built anew over it, unlit.
-  EXPECT_FALSE(items(a.canvas.ops(), "annot_" + boxes[0].id).empty());
+  EXPECT_FALSE(items(canvas_of(a).ops(), "annot_" + boxes[0].id).empty());
   lit = word_items();
   ASSERT_EQ(lit.size(), kLine.size());
   for (auto& i : lit) EXPECT_EQ(i.fill, "");
@@ -166,7 +166,7 @@ TEST_F(CensorTest, AClickOnAWordCensorsItAndAClickBesideNothing) {
 TEST_F(CensorTest, ASweepCollectsEachWordOnceInOneUndoStep) {
   PDFEditorV10& a = start();
   auto earlier = quorel::create_shape_annotation(0, "rectangle", 300, 400);
-  a.editing.set_annotations({earlier});
+  editing_of(a).set_annotations({earlier});
   a.toggle_text_selection();
 
   // Back and forth over five words: each collected once, in the order first reached.
@@ -195,7 +195,7 @@ TEST_F(CensorTest, ASweepCollectsEachWordOnceInOneUndoStep) {
 TEST_F(CensorTest, ABriskSweepTakesEveryWordOnItsPath) {
   PDFEditorV10& a = start();
   a.toggle_text_selection();
-  const std::string cv = a.canvas.path();
+  const std::string cv = canvas_of(a).path();
   auto [x0, y0] = centre_of("alpha");
   auto [x1, y1] = centre_of("delta");
   press(cv, x0, y0);
@@ -229,10 +229,10 @@ TEST_F(CensorTest, ABriskSweepTakesEveryWordOnItsPath) {
 TEST_F(CensorTest, ASweepOnAPageWithoutTextSaysSoOnce) {
   PDFEditorV10& a = start();
   a.toggle_text_selection();
-  const std::string cv = a.canvas.path();
+  const std::string cv = canvas_of(a).path();
   ASSERT_GE(a.page_positions().size(), 2u);
   const quorel::PagePos& scan = a.page_positions()[1];
-  tk::Canvas c = a.canvas.ops();
+  tk::Canvas c = canvas_of(a).ops();
   auto on_scan = [&](double fx, double fy) {
     return std::pair<int, int>{
         static_cast<int>(std::lround(scan.x + scan.width * fx - c.canvasx(0))),
@@ -269,14 +269,14 @@ TEST_F(CensorTest, AddingAnObjectLeavesTheMode) {
     ASSERT_TRUE(a.is_text_mode());
     add();
     EXPECT_FALSE(a.is_text_mode());
-    EXPECT_EQ(a.edit_sidebar->btn_select_mode().fg_color(), "#555555");
-    EXPECT_EQ(a.edit_sidebar->btn_select_mode().text(), "🚫 Censure par sélection");
+    EXPECT_EQ(sidebar_of(a).btn_select_mode().fg_color(), "#555555");
+    EXPECT_EQ(sidebar_of(a).btn_select_mode().text(), "🚫 Censure par sélection");
     EXPECT_TRUE(word_items().empty());
   }
   // A click on a word then censors nothing.
   const size_t boxes = censures().size();
   auto [x, y] = centre_of("charlie");
-  click(a.canvas.path(), x, y);
+  click(canvas_of(a).path(), x, y);
   EXPECT_EQ(censures().size(), boxes);
 }
 
@@ -288,7 +288,7 @@ TEST_F(CensorTest, TheLayerFollowsTheZoomAndBoxesLandOnTheSamePlace) {
 
   a.change_zoom(0.5);
   settle(*interp, a);
-  ASSERT_DOUBLE_EQ(a.state.zoom_level, 1.5);
+  ASSERT_DOUBLE_EQ(zoom_of(a), 1.5);
   ASSERT_TRUE(a.is_text_mode());
   // The rebuilt layer lies over the words at the new zoom.
   auto layer = word_items();
@@ -367,7 +367,7 @@ TEST_F(CensorTest, AClickOnASlantedWordCensorsItWithoutItsNeighbours) {
   ASSERT_EQ(w.pieces.size(), 6u);
   const pdf::Rect& mid = w.pieces[2];
   auto [x, y] = at((mid.x0 + mid.x1) / 2, (mid.y0 + mid.y1) / 2);
-  click(a.canvas.path(), x, y);
+  click(canvas_of(a).path(), x, y);
   EXPECT_EQ(censures().size(), 6u);
   EXPECT_EQ(a.undo_stack().size(), 1u);
 
@@ -400,7 +400,7 @@ TEST_F(CensorTest, AClickLowOnAWordOfTightLinesCensorsThatWordAlone) {
   // A point above Target's baseline (at 111), inside Below's box as read.
   auto [x, y] = at((target.x0 + target.x1) / 2, 110);
   ASSERT_GT(110, below.y0);
-  click(a.canvas.path(), x, y);
+  click(canvas_of(a).path(), x, y);
   auto boxes = censures();
   ASSERT_EQ(boxes.size(), 1u);
   const double top = (above.y1 + target.y0) / 2, bottom = (target.y1 + below.y0) / 2;

@@ -27,10 +27,10 @@ class ComboInputTest : public EditorTest {
     ui::ComboBox* combo;
   };
   std::vector<Named> combos() {
-    return {{"target page", &app->edit_sidebar->page_combo()},
-            {"font", &app->edit_sidebar->combo_font()},
-            {"page number position", &app->edit_sidebar->page_num_combo()},
-            {"toolbar font", &app->edit_sidebar->float_combo_font()}};
+    return {{"target page", &sidebar_of(*app).page_combo()},
+            {"font", &sidebar_of(*app).combo_font()},
+            {"page number position", &sidebar_of(*app).page_num_combo()},
+            {"toolbar font", &sidebar_of(*app).float_combo_font()}};
   }
   void wheel(const std::string& window, int button) {
     interp->update_idletasks();
@@ -42,10 +42,10 @@ class ComboInputTest : public EditorTest {
 
 TEST_F(ComboInputTest, TheWheelOverAComboBoxScrollsTheSidebarAndChangesNothing) {
   PDFEditorV10& a = start_with_text();
-  ASSERT_EQ(a.edit_sidebar->floating_toolbar().manager(), "place");
+  ASSERT_EQ(sidebar_of(a).floating_toolbar().manager(), "place");
   const quorel::AnnotationList records = a.annotations();
   const size_t steps = a.undo_stack().size();
-  ASSERT_LT(a.edit_sidebar->sidebar_scroll().yview().second, 1.0)
+  ASSERT_LT(sidebar_of(a).sidebar_scroll().yview().second, 1.0)
       << "the sidebar must be taller than its view";
   for (const Named& c : combos()) {
     SCOPED_TRACE(c.name);
@@ -56,10 +56,10 @@ TEST_F(ComboInputTest, TheWheelOverAComboBoxScrollsTheSidebarAndChangesNothing) 
     EXPECT_EQ(a.undo_stack().size(), steps);
   }
   // Over the sidebar's own combo boxes the wheel moved the sidebar.
-  a.edit_sidebar->sidebar_scroll().yview_moveto(0);
+  sidebar_of(a).sidebar_scroll().yview_moveto(0);
   pump();
-  wheel(a.edit_sidebar->combo_font().path(), 5);
-  EXPECT_GT(a.edit_sidebar->sidebar_scroll().yview().first, 0.0);
+  wheel(sidebar_of(a).combo_font().path(), 5);
+  EXPECT_GT(sidebar_of(a).sidebar_scroll().yview().first, 0.0);
 }
 
 TEST_F(ComboInputTest, AfterAChoiceOrReturnTheKeysActOnTheObjects) {
@@ -71,23 +71,23 @@ TEST_F(ComboInputTest, AfterAChoiceOrReturnTheKeysActOnTheObjects) {
     ASSERT_EQ(focus(), c.combo->path());
     interp->generate(c.combo->path(), "<<ComboboxSelected>>");
     pump();
-    EXPECT_EQ(focus(), a.canvas.path());
+    EXPECT_EQ(focus(), canvas_of(a).path());
   }
   // Typed into the target page and confirmed with Return: Delete then deletes the object.
-  key(a.edit_sidebar->page_combo().path(), "Return");
+  key(sidebar_of(a).page_combo().path(), "Return");
   pump();
-  EXPECT_EQ(focus(), a.canvas.path());
-  a.editing.select({a.annotations().at(0).id});
+  EXPECT_EQ(focus(), canvas_of(a).path());
+  editing_of(a).select({a.annotations().at(0).id});
   key(focus(), "Delete");
   EXPECT_TRUE(a.annotations().empty());
   key(focus(), "z", tk::kControl);
   EXPECT_EQ(a.annotations().size(), 1u);
 
   // Typed into without Return, then a press on the page: the keys go to the page again.
-  interp->call({"focus", "-force", a.edit_sidebar->page_combo().path()});
+  interp->call({"focus", "-force", sidebar_of(a).page_combo().path()});
   interp->update();
-  click(a.canvas.path(), 5, 5);
-  EXPECT_EQ(focus(), a.canvas.path());
+  click(canvas_of(a).path(), 5, 5);
+  EXPECT_EQ(focus(), canvas_of(a).path());
 }
 
 }  // namespace

@@ -20,9 +20,9 @@ TEST_F(CommandLineTest, OneFileOpensInTheEditorWhicheverTabComesFirst) {
   a.open_command_line_files({path});
   pump();
   EXPECT_EQ(a.tabview.get(), a.tab_names.edit);
-  ASSERT_TRUE(a.state.doc);
-  EXPECT_EQ(page_words(*a.state.doc), (Strings{"R1", "R2", "R3"}));
-  EXPECT_EQ(a.state.current_file_path, path);
+  ASSERT_TRUE(document_of(a));
+  EXPECT_EQ(page_words(*document_of(a)), (Strings{"R1", "R2", "R3"}));
+  EXPECT_EQ(file_path_of(a), path);
   EXPECT_EQ(a.root.title(), "Quorel : Texte + Formes - rapport.pdf");
   EXPECT_TRUE(tab().sources.empty());
   EXPECT_TRUE(dialogs.shown.empty());
@@ -39,7 +39,7 @@ TEST_F(CommandLineTest, SeveralFilesGoToTheModifyTabAndADamagedOneIsReportedOnce
   ASSERT_EQ(tab().sources.size(), 2u);
   EXPECT_EQ(tab().listbox.items(), (Strings{"a.pdf", "b.pdf"}));
   EXPECT_EQ(dialogs.of_kind(Kind::error).size(), 1u);
-  EXPECT_FALSE(a.state.doc) << "the editor stays empty";
+  EXPECT_FALSE(document_of(a)) << "the editor stays empty";
 }
 
 TEST_F(CommandLineTest, ADamagedSingleFileShowsTheOpenErrorAndOpensNothing) {
@@ -55,7 +55,7 @@ TEST_F(CommandLineTest, ADamagedSingleFileShowsTheOpenErrorAndOpensNothing) {
   EXPECT_EQ(errors[0].message.rfind("Ce fichier n'est pas un PDF.\n", 0), 0u) << errors[0].message;
   EXPECT_EQ(errors[1].message.rfind("Ce fichier ne peut pas être lu.\n", 0), 0u)
       << errors[1].message;
-  EXPECT_FALSE(a.state.doc);
+  EXPECT_FALSE(document_of(a));
 }
 
 }  // namespace

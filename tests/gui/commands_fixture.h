@@ -25,8 +25,8 @@ class EditorTest : public GuiTest {
   }
   // Puts `records` in the list, selects `selected` and rebuilds, as a finished gesture would.
   void show(const quorel::AnnotationList& records, const std::vector<std::string>& selected = {}) {
-    app->editing.set_annotations(records);
-    app->editing.select(selected);
+    editing_of(*app).set_annotations(records);
+    editing_of(*app).select(selected);
     app->update_view();
     pump();
   }
@@ -42,7 +42,7 @@ class EditorTest : public GuiTest {
   // The object ids in canvas stacking order, lowest first, each once.
   std::vector<std::string> canvas_order() const {
     std::vector<std::string> out;
-    for (const CanvasItem& i : items(app->canvas.ops(), "movable")) {
+    for (const CanvasItem& i : items(canvas_of(*app).ops(), "movable")) {
       for (const std::string& t : i.tags) {
         if (t.rfind("annot_", 0) == 0 &&
             std::find(out.begin(), out.end(), t.substr(6)) == out.end())

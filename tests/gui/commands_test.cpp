@@ -28,18 +28,18 @@ TEST_F(CommandsTest, AddButtonsPutTheirObjectOnTheTargetPageSelected) {
     bool redaction;
   };
   for (const Case& c :
-       {Case{&a.edit_sidebar->btn_add_text(), "0", 0, "text", "", false},
-        Case{&a.edit_sidebar->btn_add_rect(), "999", 2, "shape", "rectangle", false},
-        Case{&a.edit_sidebar->btn_add_circle(), "abc", 0, "shape", "circle", false},
-        Case{&a.edit_sidebar->btn_add_triangle(), "2.5", 0, "shape", "triangle", false},
-        Case{&a.edit_sidebar->btn_add_line(), " 2 ", 1, "shape", "line", false},
-        Case{&a.edit_sidebar->btn_add_censure(), "", 0, "shape", "rectangle", true},
-        Case{&a.edit_sidebar->btn_add_text(), "-4", 0, "text", "", false},
-        Case{&a.edit_sidebar->btn_add_text(), "99999999999999999999", 2, "text", "", false}}) {
+       {Case{&sidebar_of(a).btn_add_text(), "0", 0, "text", "", false},
+        Case{&sidebar_of(a).btn_add_rect(), "999", 2, "shape", "rectangle", false},
+        Case{&sidebar_of(a).btn_add_circle(), "abc", 0, "shape", "circle", false},
+        Case{&sidebar_of(a).btn_add_triangle(), "2.5", 0, "shape", "triangle", false},
+        Case{&sidebar_of(a).btn_add_line(), " 2 ", 1, "shape", "line", false},
+        Case{&sidebar_of(a).btn_add_censure(), "", 0, "shape", "rectangle", true},
+        Case{&sidebar_of(a).btn_add_text(), "-4", 0, "text", "", false},
+        Case{&sidebar_of(a).btn_add_text(), "99999999999999999999", 2, "text", "", false}}) {
     SCOPED_TRACE(std::string(c.type) + " " + c.shape + " on '" + c.page_text + "'");
     const size_t before = a.annotations().size();
-    a.edit_sidebar->page_combo().set(c.page_text);
-    ASSERT_TRUE(a.edit_sidebar->btn_add_text().enabled());
+    sidebar_of(a).page_combo().set(c.page_text);
+    ASSERT_TRUE(sidebar_of(a).btn_add_text().enabled());
     c.button->invoke();
     pump();
     ASSERT_EQ(a.annotations().size(), before + 1);
@@ -50,8 +50,8 @@ TEST_F(CommandsTest, AddButtonsPutTheirObjectOnTheTargetPageSelected) {
     EXPECT_EQ(r.page, c.page);
     EXPECT_EQ(a.selected_annot_ids(), std::vector<std::string>{r.id});
     EXPECT_EQ(a.undo_stack().size(), before + 1);
-    EXPECT_FALSE(items(a.canvas.ops(), "annot_" + r.id).empty());
-    EXPECT_EQ(items(a.canvas.ops(), "selection").size(), 1u);
+    EXPECT_FALSE(items(canvas_of(a).ops(), "annot_" + r.id).empty());
+    EXPECT_EQ(items(canvas_of(a).ops(), "selection").size(), 1u);
   }
   EXPECT_TRUE(title_marked());
 }
@@ -62,9 +62,9 @@ TEST_F(CommandsTest, WithoutDocumentOrSelectionNothingHappens) {
   a.add_shape_object("circle");
   a.add_censure_object();
   a.add_image_object();
-  a.editing.set_clipboard({quorel::create_text_annotation(0)});
+  editing_of(a).set_clipboard({quorel::create_text_annotation(0)});
   EXPECT_EQ(a.paste_annotations(), tk::Flow::proceed);
-  a.editing.set_annotations({quorel::create_text_annotation(0)});
+  editing_of(a).set_annotations({quorel::create_text_annotation(0)});
   a.delete_selected_object();
   a.bring_to_front();
   a.send_to_back();
@@ -75,7 +75,7 @@ TEST_F(CommandsTest, WithoutDocumentOrSelectionNothingHappens) {
   a.toggle_filled();
   EXPECT_EQ(a.annotations().size(), 1u);
   EXPECT_TRUE(a.undo_stack().empty());
-  EXPECT_FALSE(a._document_modified());
+  EXPECT_FALSE(is_modified(a));
   EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -93,7 +93,7 @@ TEST_F(CommandsTest, PicturesAreSizedFromTheirPixels) {
     std::filesystem::create_directories(folder);
     const auto file = folder / (std::string("pic.") + c.format);
     write_picture(*interp, file, c.w, c.h, "#3366cc", c.format);
-    a.edit_sidebar->page_combo().set("2");
+    sidebar_of(a).page_combo().set("2");
     dialogs.open_file_answers.push_back(file.string());
     a.add_image_object();
     pump();
@@ -105,7 +105,7 @@ TEST_F(CommandsTest, PicturesAreSizedFromTheirPixels) {
     EXPECT_EQ(r.height, c.want_h);
     EXPECT_EQ(a.selected_annot_ids(), std::vector<std::string>{r.id});
     EXPECT_EQ(quorel::load_preferences().last_directory(), folder.string());
-    EXPECT_EQ(items(a.canvas.ops(), "annot_" + r.id).size(), 1u);
+    EXPECT_EQ(items(canvas_of(a).ops(), "annot_" + r.id).size(), 1u);
   }
   const platform::FileDialogOptions shown = dialogs.of_kind(Kind::open_file).back().file_options;
   ASSERT_EQ(shown.filetypes.size(), 4u);
@@ -162,7 +162,7 @@ TEST_F(CommandsTest, DeleteRemovesTheSelectedObjects) {
   auto t = quorel::create_text_annotation(0), s = quorel::create_shape_annotation(0, "line"),
        c = quorel::create_censure_annotation(1);
   show({t, s, c}, {c.id, t.id, "no-such-id"});
-  a.edit_sidebar->btn_delete_obj().invoke();
+  sidebar_of(a).btn_delete_obj().invoke();
   EXPECT_EQ(ids(), std::vector<std::string>{s.id});
   EXPECT_TRUE(a.selected_annot_ids().empty());
   EXPECT_EQ(canvas_order(), std::vector<std::string>{s.id});
@@ -177,14 +177,14 @@ TEST_F(CommandsTest, CopyAndPaste) {
   show({t, s}, {s.id, "gone", t.id});
   EXPECT_EQ(a.copy_annotations(), tk::Flow::stop);
   EXPECT_EQ(a.clipboard_annotations(), (quorel::AnnotationList{s, t}));
-  EXPECT_FALSE(a._document_modified()) << "copying changes nothing";
+  EXPECT_FALSE(is_modified(a)) << "copying changes nothing";
   EXPECT_TRUE(a.undo_stack().empty());
 
-  a.editing.select({});
+  editing_of(a).select({});
   EXPECT_EQ(a.copy_annotations(), tk::Flow::stop);
   EXPECT_EQ(a.clipboard_annotations().size(), 2u) << "copy with nothing selected keeps it";
 
-  a.edit_sidebar->page_combo().set("2");
+  sidebar_of(a).page_combo().set("2");
   std::vector<quorel::Annotation> pasted;
   for (int round = 0; round < 2; ++round) {
     ASSERT_EQ(a.paste_annotations(), tk::Flow::stop);
@@ -204,8 +204,8 @@ TEST_F(CommandsTest, CopyAndPaste) {
     EXPECT_EQ(pt.y, 75);
   }
   EXPECT_EQ(a.undo_stack().size(), 2u);
-  EXPECT_EQ(items(a.canvas.ops(), "page_1_annot").size(), 4u);
-  EXPECT_EQ(items(a.canvas.ops(), "selection").size(), 2u);
+  EXPECT_EQ(items(canvas_of(a).ops(), "page_1_annot").size(), 4u);
+  EXPECT_EQ(items(canvas_of(a).ops(), "selection").size(), 2u);
   EXPECT_EQ(a.clipboard_annotations(), (quorel::AnnotationList{s, t}));
 }
 
@@ -256,13 +256,13 @@ TEST_F(CommandsTest, FontSizeAndThicknessStopAtTheirBounds) {
   a.change_thickness(-1);
   EXPECT_EQ(record(s.id).thickness, 1);
   EXPECT_EQ(record(c1.id).thickness, 1) << "a censure box's 0 becomes 1 with either button";
-  a.editing.update_live(a.annotations()[4].id, [](quorel::Annotation& r) { r.thickness = 0; });
+  editing_of(a).update_live(a.annotations()[4].id, [](quorel::Annotation& r) { r.thickness = 0; });
   a.change_thickness(1);
   EXPECT_EQ(record(s.id).thickness, 2);
   EXPECT_EQ(record(c1.id).thickness, 2);
   EXPECT_EQ(record(c2.id).thickness, 1);
   EXPECT_EQ(a.undo_stack().size(), 5u);
-  EXPECT_EQ(app->canvas.ops().itemcget("annot_" + s.id, "-width"), "2.0");
+  EXPECT_EQ(canvas_of(*app).ops().itemcget("annot_" + s.id, "-width"), "2.0");
 }
 
 TEST_F(CommandsTest, FillColourAndFontChangeTheSelectedRecords) {
@@ -276,7 +276,7 @@ TEST_F(CommandsTest, FillColourAndFontChangeTheSelectedRecords) {
   a.toggle_filled();
   EXPECT_TRUE(record(shape.id).filled);
   EXPECT_TRUE(record(censure.id).filled) << "a censure box is saved filled: it stays so";
-  EXPECT_EQ(app->canvas.ops().itemcget("annot_" + shape.id, "-fill"), "#0000FF");
+  EXPECT_EQ(canvas_of(*app).ops().itemcget("annot_" + shape.id, "-fill"), "#0000FF");
 
   a.change_font_family("Courier Gras");
   EXPECT_EQ(record(text.id).font, "courb");
@@ -291,7 +291,7 @@ TEST_F(CommandsTest, FillColourAndFontChangeTheSelectedRecords) {
   EXPECT_EQ(dialogs.of_kind(Kind::choose_color)[0].initial_color, "");
   for (const auto& r : a.annotations())
     EXPECT_EQ(r.color, r.is_redaction ? "#000000" : "#00ff00") << r.type << ", saved black";
-  EXPECT_EQ(app->canvas.ops().itemcget("annot_" + text.id, "-fill"), "#00ff00");
+  EXPECT_EQ(canvas_of(*app).ops().itemcget("annot_" + text.id, "-fill"), "#00ff00");
 
   // A cancelled dialog changes nothing but leaves its undo step.
   const auto before = a.annotations();

@@ -38,16 +38,16 @@ class DrawingTest : public GuiTest {
   }
   // Draws `records` (and nothing else) by rebuilding the view.
   void show(const quorel::AnnotationList& records) {
-    app->editing.set_annotations(records);
+    editing_of(*app).set_annotations(records);
     app->update_view();
   }
   CanvasItem only(const quorel::Annotation& a) {
-    auto found = items(app->canvas.ops(), "annot_" + a.id);
+    auto found = items(canvas_of(*app).ops(), "annot_" + a.id);
     EXPECT_EQ(found.size(), 1u);
     return found.empty() ? CanvasItem{} : found[0];
   }
   std::string opt(const CanvasItem& i, const std::string& name) {
-    return app->canvas.ops().itemcget(tk::Canvas::id(i.id), name);
+    return canvas_of(*app).ops().itemcget(tk::Canvas::id(i.id), name);
   }
   static void expect_coords(const std::vector<double>& got, const std::vector<double>& want) {
     ASSERT_EQ(got.size(), want.size());
@@ -108,7 +108,7 @@ TEST_F(DrawingTest, ShapesTurnAboutTheirCentreExceptCircles) {
   EXPECT_EQ(s.tags.back(), "page_1_annot");
   expect_coords(s.coords, {p1.x, p1.y, p1.x + 80, p1.y, p1.x + 80, p1.y + 80, p1.x, p1.y + 80});
 
-  EXPECT_TRUE(items(app->canvas.ops(), "annot_" + unknown.id).empty());
+  EXPECT_TRUE(items(canvas_of(*app).ops(), "annot_" + unknown.id).empty());
 
   CanvasItem k = only(censure);
   EXPECT_EQ(k.fill, "#000000");
@@ -116,7 +116,7 @@ TEST_F(DrawingTest, ShapesTurnAboutTheirCentreExceptCircles) {
   EXPECT_EQ(opt(k, "-width"), "0.0");
 
   // Thin strokes truncate with the zoom.
-  app->state.zoom_level = 0.2;
+  zoom_of(*app) = 0.2;
   show({rect});
   EXPECT_EQ(opt(only(rect), "-width"), "0.0");
 }
@@ -127,9 +127,9 @@ TEST_F(DrawingTest, StackingFollowsPagesThenListOrder) {
   auto first = quorel::create_shape_annotation(0, "rectangle", 600, 0);  // reaches into page 2
   auto second = quorel::create_text_annotation(0);
   show({first, second});
-  std::vector<int> order = app->canvas.ops().find_all();
+  std::vector<int> order = canvas_of(*app).ops().find_all();
   auto pos = [&](const std::string& tag) {
-    int id = app->canvas.ops().find_withtag(tag).at(0);
+    int id = canvas_of(*app).ops().find_withtag(tag).at(0);
     return std::find(order.begin(), order.end(), id) - order.begin();
   };
   EXPECT_LT(pos("page_0"), pos("page_label_0"));
@@ -151,7 +151,7 @@ TEST_F(DrawingTest, TextSizeIsInPixelsOfTheZoom) {
        {Case{24, 1.15, "helv", "Arial -27 normal"}, Case{6, 0.2, "tirob", "Times -1 bold"},
         Case{24, 1.0, "couri", "Courier -24 italic"}, Case{24, 1.0, "comic", "Arial -24 normal"}}) {
     SCOPED_TRACE(k.expected);
-    app->state.zoom_level = k.zoom;
+    zoom_of(*app) = k.zoom;
     auto text = quorel::create_text_annotation(0, 10, 30, [&](auto& r) {
       r.fontsize = k.fontsize;
       r.font = k.font;
@@ -159,7 +159,7 @@ TEST_F(DrawingTest, TextSizeIsInPixelsOfTheZoom) {
     show({text});
     // One item, or one per character where the screen's whole pixels cannot keep the width
     // of the text: all in the same font, together the text.
-    const std::vector<CanvasItem> drawn = items(app->canvas.ops(), "annot_" + text.id);
+    const std::vector<CanvasItem> drawn = items(canvas_of(*app).ops(), "annot_" + text.id);
     ASSERT_FALSE(drawn.empty());
     std::string shown;
     const std::string font = opt(drawn.front(), "-font");
@@ -193,10 +193,10 @@ TEST_F(DrawingTest, TextSizeIsInPixelsOfTheZoom) {
   }
   // The line is about as tall as the text's size in page pixels (Tk's points would make it
   // taller by the screen's scaling).
-  app->state.zoom_level = 2;
+  zoom_of(*app) = 2;
   auto big = quorel::create_text_annotation(0, 0, 0, [](auto& r) { r.fontsize = 40; });
   show({big});
-  auto box = app->canvas.ops().bbox("annot_" + big.id);
+  auto box = canvas_of(*app).ops().bbox("annot_" + big.id);
   ASSERT_TRUE(box);
   EXPECT_LT(box->y1 - box->y0, 80 * 1.25);
   EXPECT_GT(box->y1 - box->y0, 80 * 0.9);
@@ -215,7 +215,7 @@ TEST_F(DrawingTest, TextsSitOnTheBaselineTheyAreSavedOn) {
       r.text = std::string(1, static_cast<char>('A' + i)) + "xg";
     }));
   }
-  a.editing.set_annotations(texts);
+  editing_of(a).set_annotations(texts);
   ASSERT_TRUE(a.save_pdf_edit(false));
   pdf::Document saved = pdf::Document::open_file(dir / "doc.pdf");
   std::map<int, double> file_baseline;  // first letter → baseline, points
@@ -226,7 +226,7 @@ TEST_F(DrawingTest, TextsSitOnTheBaselineTheyAreSavedOn) {
     return tk::to_int(interp->call({"font", "metrics", font, "-ascent"}));
   };
   for (double zoom : {1.0, 2.0}) {
-    a.state.zoom_level = zoom;
+    zoom_of(a) = zoom;
     a.update_view();
     pump();
     const quorel::PagePos page = a.page_positions().at(0);
@@ -236,7 +236,7 @@ TEST_F(DrawingTest, TextsSitOnTheBaselineTheyAreSavedOn) {
       ASSERT_TRUE(file_baseline.count('A' + static_cast<int>(i)));
       const double in_file = file_baseline['A' + static_cast<int>(i)];
       // The first item: a text the screen cannot draw at its width comes letter by letter.
-      const std::vector<CanvasItem> drawn = items(a.canvas.ops(), "annot_" + t.id);
+      const std::vector<CanvasItem> drawn = items(canvas_of(a).ops(), "annot_" + t.id);
       ASSERT_FALSE(drawn.empty());
       const CanvasItem& item = drawn.front();
       ASSERT_EQ(item.coords.size(), 2u);
@@ -244,13 +244,13 @@ TEST_F(DrawingTest, TextsSitOnTheBaselineTheyAreSavedOn) {
       EXPECT_NEAR(on_canvas, in_file, 0.5);
 
       // The edit field of the same text, opened by a double click.
-      a.editing.select({t.id});
-      tk::Canvas c = a.canvas.ops();
+      editing_of(a).select({t.id});
+      tk::Canvas c = canvas_of(a).ops();
       auto b = c.bbox("annot_" + t.id);
       ASSERT_TRUE(b);
       c.yview({"moveto", (b->y0 - 100) / c.bbox("all")->y1});
       pump();
-      double_click(a.canvas.path(), static_cast<int>((b->x0 + b->x1) / 2 - c.canvasx(0)),
+      double_click(canvas_of(a).path(), static_cast<int>((b->x0 + b->x1) / 2 - c.canvasx(0)),
                    static_cast<int>((b->y0 + b->y1) / 2 - c.canvasy(0)));
       auto windows = items(c, "edit_window");
       ASSERT_EQ(windows.size(), 1u);
@@ -260,7 +260,7 @@ TEST_F(DrawingTest, TextsSitOnTheBaselineTheyAreSavedOn) {
       const int descent = tk::to_int(interp->call({"font", "metrics", font, "-descent"}));
       const double field_line = windows[0].coords[1] + (height + ascent(font) - descent) / 2;
       EXPECT_NEAR((field_line - page.y) / zoom, in_file, 0.5) << "in the edit field";
-      a.gestures->close_edit_field();
+      gestures_of(a).close_edit_field();
     }
   }
 }
@@ -299,7 +299,7 @@ TEST_F(DrawingTest, EveryRunIsAsWideOnTheCanvasAsInTheFile) {
       }));
       label.push_back(std::string(scripts[s].first) + " in " + texts.back().font);
     }
-  a.editing.set_annotations(texts);
+  editing_of(a).set_annotations(texts);
   ASSERT_TRUE(a.save_pdf_edit(false));
   pdf::Document saved = pdf::Document::open_file(dir / "wide.pdf");
 
@@ -328,11 +328,11 @@ TEST_F(DrawingTest, EveryRunIsAsWideOnTheCanvasAsInTheFile) {
   };
 
   for (double zoom : {1.0, 2.0}) {
-    a.state.zoom_level = zoom;
+    zoom_of(a) = zoom;
     a.update_view();
     pump();
     const quorel::PagePos page = a.page_positions().at(0);
-    tk::Canvas c = a.canvas.ops();
+    tk::Canvas c = canvas_of(a).ops();
     for (size_t t = 0; t < texts.size(); ++t) {
       SCOPED_TRACE(label[t] + " at zoom " + std::to_string(zoom));
       const std::vector<FileChar> in_file = chars_of_text(texts[t]);
@@ -381,7 +381,7 @@ TEST_F(DrawingTest, EveryRunIsAsWideOnTheCanvasAsInTheFile) {
       // The mixed line: its selection frame spans what the file's characters span, and its
       // edit field is not narrower than the text.
       const double file_width = in_file.back().x1 - in_file.front().x0;
-      a.editing.select({texts[t].id});
+      editing_of(a).select({texts[t].id});
       a.update_selection_box();
       auto frame = items(c, "selection");
       ASSERT_EQ(frame.size(), 1u);
@@ -392,14 +392,14 @@ TEST_F(DrawingTest, EveryRunIsAsWideOnTheCanvasAsInTheFile) {
       c.xview({"moveto", (frame[0].coords[0] - 50) / c.bbox("all")->x1});
       c.yview({"moveto", (frame[0].coords[1] - 100) / c.bbox("all")->y1});
       pump();
-      double_click(a.canvas.path(), static_cast<int>(frame[0].coords[0] + 10 - c.canvasx(0)),
+      double_click(canvas_of(a).path(), static_cast<int>(frame[0].coords[0] + 10 - c.canvasx(0)),
                    static_cast<int>((frame[0].coords[1] + frame[0].coords[3]) / 2 - c.canvasy(0)));
       auto windows = items(c, "edit_window");
       ASSERT_EQ(windows.size(), 1u);
       const std::string field = c.itemcget(tk::Canvas::id(windows[0].id), "-window");
       EXPECT_GE(tk::to_int(interp->call({"winfo", "reqwidth", field})), file_width * zoom)
           << "the edit field";
-      a.gestures->close_edit_field();
+      gestures_of(a).close_edit_field();
     }
   }
 }
@@ -414,7 +414,7 @@ TEST_F(DrawingTest, ALineBreakGivesTheSameLinesOnTheCanvasAndInTheFile) {
     r.fontsize = 20;
     r.text = "Première\nΔεύτερη 中文 deux";
   });
-  a.editing.set_annotations({text});
+  editing_of(a).set_annotations({text});
   ASSERT_TRUE(a.save_pdf_edit(false));
   pdf::Document saved = pdf::Document::open_file(dir / "doc.pdf");
   std::map<int, double> file_baseline;  // character → baseline, points
@@ -426,12 +426,12 @@ TEST_F(DrawingTest, ALineBreakGivesTheSameLinesOnTheCanvasAndInTheFile) {
     EXPECT_NEAR(file_baseline[second_line], 200 + (0.85 + 1.2) * 20, 0.05);
 
   for (double zoom : {1.0, 2.0}) {
-    a.state.zoom_level = zoom;
+    zoom_of(a) = zoom;
     a.update_view();
     pump();
     const quorel::PagePos page = a.page_positions().at(0);
     std::map<int, double> canvas_baseline;  // first character of an item → baseline, points
-    for (const CanvasItem& item : items(a.canvas.ops(), "annot_" + text.id)) {
+    for (const CanvasItem& item : items(canvas_of(a).ops(), "annot_" + text.id)) {
       const int ascent =
           tk::to_int(interp->call({"font", "metrics", opt(item, "-font"), "-ascent"}));
       int first = 0;
@@ -456,8 +456,8 @@ TEST_F(DrawingTest, CensureBoxesShowAsTheyAreSaved) {
     r.rotation = 30;
     r.thickness = 4;
   });
-  a.editing.set_annotations({box});
-  a.editing.select({box.id});
+  editing_of(a).set_annotations({box});
+  editing_of(a).select({box.id});
   a.update_view();
   pump();
   CanvasItem item = only(box);
@@ -469,10 +469,10 @@ TEST_F(DrawingTest, CensureBoxesShowAsTheyAreSaved) {
   const double w = quorel::shape_width(box), h = quorel::shape_height(box);
   expect_coords(item.coords, {p.x + 100, p.y + 100, p.x + 100 + w, p.y + 100, p.x + 100 + w,
                               p.y + 100 + h, p.x + 100, p.y + 100 + h});
-  EXPECT_TRUE(items(a.canvas.ops(), "rotation_handle").empty());
-  EXPECT_EQ(a.edit_sidebar->floating_toolbar().manager(), "place");
-  EXPECT_EQ(a.edit_sidebar->float_btn_color().state(), ui::State::disabled);
-  EXPECT_EQ(a.edit_sidebar->btn_color().state(), ui::State::disabled);
+  EXPECT_TRUE(items(canvas_of(a).ops(), "rotation_handle").empty());
+  EXPECT_EQ(sidebar_of(a).floating_toolbar().manager(), "place");
+  EXPECT_EQ(sidebar_of(a).float_btn_color().state(), ui::State::disabled);
+  EXPECT_EQ(sidebar_of(a).btn_color().state(), ui::State::disabled);
   a.change_color();
   EXPECT_TRUE(dialogs.of_kind(platform::ScriptedDialogs::Kind::choose_color).empty());
   EXPECT_EQ(a.annotations().front(), box);
@@ -480,7 +480,7 @@ TEST_F(DrawingTest, CensureBoxesShowAsTheyAreSaved) {
 
 TEST_F(DrawingTest, PicturesFollowTheirFiles) {
   start();
-  app->state.zoom_level = 1.5;
+  zoom_of(*app) = 1.5;
   const auto file = dir / "pic.png";
   write_picture(*interp, file, 40, 20, "#FF0000");
   auto pic = quorel::create_image_annotation(0, 10, 10, file.string(), 100, 50);
@@ -495,12 +495,12 @@ TEST_F(DrawingTest, PicturesFollowTheirFiles) {
   EXPECT_EQ(interp->call({"image", "width", photo}), "150");
   EXPECT_EQ(interp->call({"image", "height", photo}), "75");
   EXPECT_EQ(pixel(*interp, photo, 75, 37), "255 0 0");
-  EXPECT_TRUE(items(app->canvas.ops(), "annot_" + none.id).empty());
+  EXPECT_TRUE(items(canvas_of(*app).ops(), "annot_" + none.id).empty());
 
   // Rebuilds reuse the scaled picture, and hold only the pictures of the last drawing.
   for (int i = 0; i < 3; ++i) app->update_view();
-  EXPECT_EQ(app->state._picture_cache.decodes(), 1u);
-  EXPECT_EQ(app->state._annot_images.size(), 1u);
+  EXPECT_EQ(picture_cache_of(*app).decodes(), 1u);
+  EXPECT_EQ(drawn_pictures_of(*app).size(), 1u);
 
   // Replaced on disk: the new picture at the next rebuild.
   write_picture(*interp, file, 30, 30, "#0000FF");
@@ -510,8 +510,8 @@ TEST_F(DrawingTest, PicturesFollowTheirFiles) {
   // Removed: no item, nothing to click; restored: back at the next rebuild.
   std::filesystem::remove(file);
   app->update_view();
-  EXPECT_TRUE(items(app->canvas.ops(), "annot_" + pic.id).empty());
-  EXPECT_TRUE(app->state._annot_images.empty());
+  EXPECT_TRUE(items(canvas_of(*app).ops(), "annot_" + pic.id).empty());
+  EXPECT_TRUE(drawn_pictures_of(*app).empty());
   write_picture(*interp, file, 40, 20, "#00FF00");
   app->update_view();
   EXPECT_EQ(pixel(*interp, opt(only(pic), "-image"), 10, 10), "0 255 0");
@@ -540,11 +540,11 @@ TEST_F(DrawingTest, RebuildsKeepOnlyWhatTheLastDrawingsUsed) {
     text.color = step % 2 ? "#112233" : "#445566";
     show({pic, text});
   }
-  EXPECT_EQ(app->state._picture_cache.decodes(), 30u);
-  EXPECT_LE(app->state._picture_cache.size(), 2u);
-  EXPECT_EQ(app->state._annot_images.size(), 1u);
+  EXPECT_EQ(picture_cache_of(*app).decodes(), 30u);
+  EXPECT_LE(picture_cache_of(*app).size(), 2u);
+  EXPECT_EQ(drawn_pictures_of(*app).size(), 1u);
   // Two passes of: the label font and colour, the text's font and colour.
-  EXPECT_LE(app->state._tk_resources.size(), 8u);
+  EXPECT_LE(kept_resources_of(*app).size(), 8u);
   EXPECT_EQ(interp->call({"image", "width", opt(only(pic), "-image")}), "129");
 }
 
@@ -560,7 +560,7 @@ TEST_F(DrawingTest, PicturesThatCannotBeShownGetThePlaceholder) {
     EXPECT_EQ(holder.type, "rectangle");
     EXPECT_EQ(holder.fill, "#333");
   }
-  EXPECT_EQ(app->state._picture_cache.decodes(), 0u);
+  EXPECT_EQ(picture_cache_of(*app).decodes(), 0u);
 }
 
 }  // namespace

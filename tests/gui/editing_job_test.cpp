@@ -46,13 +46,13 @@ TEST_F(EditingJobTest, OpenPlaceEveryKindSaveWithCtrlSAndReadItBack) {
   testpdf::write_file(doc, testpdf::build_pdf({testpdf::text_page(
                                {"Rapport annuel", "Le code Confidentiel reste ici"})}));
   dialogs.open_file_answers.push_back(doc.string());
-  click_button(a.edit_sidebar->btn_open().path());
-  ASSERT_TRUE(a.state.doc);
+  click_button(sidebar_of(a).btn_open().path());
+  ASSERT_TRUE(document_of(a));
 
   const std::filesystem::path png = dir / "cyan.png";
   write_picture(*interp, png, 60, 40, "#00FFFF");
   quorel::Annotation censure;
-  for (const quorel::Word& w : quorel::get_page_words(*a.state.doc, 0)) {
+  for (const quorel::Word& w : quorel::get_page_words(*document_of(a), 0)) {
     if (w.text == "Confidentiel")
       censure =
           quorel::create_censure_annotation(0, w.x0 - 1, w.y0 - 1, [&](quorel::Annotation& r) {
@@ -88,21 +88,21 @@ TEST_F(EditingJobTest, OpenPlaceEveryKindSaveWithCtrlSAndReadItBack) {
     ASSERT_EQ(made.shape, wanted[i].shape);
     ASSERT_EQ(made.is_redaction, wanted[i].is_redaction);
     const std::string id = made.id;
-    a.editing.update_live(id, [&](quorel::Annotation& r) {
+    editing_of(a).update_live(id, [&](quorel::Annotation& r) {
       r = wanted[i];
       r.id = id;
     });
   }
   const quorel::AnnotationList records = a.annotations();
-  EXPECT_TRUE(a._document_modified());
-  a.editing.select({});
+  EXPECT_TRUE(is_modified(a));
+  editing_of(a).select({});
   a.update_view();
   settle(*interp, a);
 
   const char* shots = std::getenv("QUOREL_SHOT_DIR");
   if (shots) screenshot(std::filesystem::path(shots) / "editing_job_canvas.png");
 
-  key(a.canvas.path(), "s", tk::kControl);
+  key(canvas_of(a).path(), "s", tk::kControl);
   ASSERT_EQ(dialogs.of_kind(platform::ScriptedDialogs::Kind::info).size(), 1u);
   ASSERT_TRUE(dialogs.of_kind(platform::ScriptedDialogs::Kind::error).empty());
   EXPECT_EQ(a.root.title(), "Quorel : Texte + Formes - rapport.pdf");
@@ -135,7 +135,7 @@ TEST_F(EditingJobTest, OpenPlaceEveryKindSaveWithCtrlSAndReadItBack) {
     return Rgb{p[0], p[1], p[2]};
   };
   const quorel::PagePos& page = a.page_positions().at(0);
-  tk::Canvas c = a.canvas.ops();
+  tk::Canvas c = canvas_of(a).ops();
   auto centre = [&](const quorel::Annotation& r) {
     std::optional<tk::BBox> b = c.bbox("annot_" + r.id);
     EXPECT_TRUE(b) << r.id;

@@ -16,19 +16,19 @@ class GoToPageTest : public GuiTest {
     write_prefs(R"({"language": "fr"})");
     PDFEditorV10& a = start_app();
     dialogs.open_file_answers.push_back(write_pages(dir / "long.pdf", pages).string());
-    click_button(a.edit_sidebar->btn_open().path());
+    click_button(sidebar_of(a).btn_open().path());
     settle(*interp, a);
     return a;
   }
   void type_and_enter(const std::string& text) {
-    ui::ComboBox& combo = app->edit_sidebar->page_combo();
+    ui::ComboBox& combo = sidebar_of(*app).page_combo();
     combo.set(text);
     key(combo.path(), "Return");
     pump();
     settle(*interp, *app);
   }
   bool in_view(int page) const {
-    const auto v = app->page_view->pages_in_view();
+    const auto v = page_view_of(*app).pages_in_view();
     return std::find(v.begin(), v.end(), page) != v.end();
   }
   std::string focus() const { return interp->call({"focus"}); }
@@ -42,8 +42,8 @@ TEST_F(GoToPageTest, EnterGoesToThePageTypedAndTargetsIt) {
   ASSERT_FALSE(in_view(44));
   type_and_enter(" 45 ");
   EXPECT_TRUE(in_view(44));
-  EXPECT_EQ(a.edit_sidebar->page_combo().get(), "45");
-  EXPECT_EQ(a._target_page(), 44);
+  EXPECT_EQ(sidebar_of(a).page_combo().get(), "45");
+  EXPECT_EQ(target_page_of(a), 44);
   a.add_text_object();
   ASSERT_EQ(a.annotations().size(), 1u);
   EXPECT_EQ(a.annotations().at(0).page, 44);
@@ -59,7 +59,7 @@ TEST_F(GoToPageTest, ANumberOutOfRangeSaysSoAndChangesNothing) {
   PDFEditorV10& a = start();
   type_and_enter("30");
   ASSERT_TRUE(in_view(29));
-  const auto view = a.canvas.ops().yview();
+  const auto view = canvas_of(a).ops().yview();
   for (const char* typed : {"0", "61", "-3", "+5", "12a", "", "99999999999999"}) {
     SCOPED_TRACE(typed);
     dialogs.shown.clear();
@@ -68,9 +68,9 @@ TEST_F(GoToPageTest, ANumberOutOfRangeSaysSoAndChangesNothing) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].title, "Aller à la page");
     EXPECT_NE(shown[0].message.find("entre 1 et 60"), std::string::npos) << shown[0].message;
-    EXPECT_EQ(a.edit_sidebar->page_combo().get(), "30");
-    EXPECT_EQ(a._target_page(), 29);
-    EXPECT_EQ(a.canvas.ops().yview(), view);
+    EXPECT_EQ(sidebar_of(a).page_combo().get(), "30");
+    EXPECT_EQ(target_page_of(a), 29);
+    EXPECT_EQ(canvas_of(a).ops().yview(), view);
   }
 }
 
@@ -78,8 +78,8 @@ TEST_F(GoToPageTest, ANumberOutOfRangeSaysSoAndChangesNothing) {
 // the Modify tab, and without a document, it does nothing.
 TEST_F(GoToPageTest, ControlGReachesTheChooser) {
   PDFEditorV10& a = start();
-  const std::string combo = a.edit_sidebar->page_combo().path();
-  key(a.canvas.path(), "g", tk::kControl);
+  const std::string combo = sidebar_of(a).page_combo().path();
+  key(canvas_of(a).path(), "g", tk::kControl);
   pump();
   EXPECT_EQ(focus(), combo);
   EXPECT_EQ(interp->call({combo, "selection", "present"}), "1");
@@ -93,9 +93,9 @@ TEST_F(GoToPageTest, ControlGReachesTheChooser) {
 TEST_F(GoToPageTest, WithoutADocumentControlGDoesNothing) {
   write_prefs(R"({"language": "en"})");
   PDFEditorV10& a = start_app();
-  key(a.canvas.path(), "g", tk::kControl);
+  key(canvas_of(a).path(), "g", tk::kControl);
   pump();
-  EXPECT_NE(focus(), a.edit_sidebar->page_combo().path());
+  EXPECT_NE(focus(), sidebar_of(a).page_combo().path());
 }
 
 }  // namespace

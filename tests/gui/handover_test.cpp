@@ -35,16 +35,16 @@ class HandoverTest : public ModifyTest {
   // Opens a file in the editor through its Open button (from the editor tab).
   void open_in_editor(const std::string& path) {
     dialogs.open_file_answers.push_back(path);
-    click_button(app->edit_sidebar->btn_open().path());
+    click_button(sidebar_of(*app).btn_open().path());
     pump();
   }
   // An unsaved object on page 1, with its undo step.
   void add_unsaved_object(const std::string& text = "Nouveau texte") {
-    app->editing.edit([&](quorel::AnnotationStore& records, auto&) {
+    editing_of(*app).edit([&](quorel::AnnotationStore& records, auto&) {
       records.push_back(quorel::create_text_annotation(
           0, 300, 400, [&](quorel::Annotation& r) { r.text = text; }));
     });
-    app->_set_document_modified(true);
+    mark_modified(*app, true);
     app->update_view();
   }
 
@@ -58,13 +58,13 @@ class HandoverTest : public ModifyTest {
     bool operator==(const Snapshot&) const = default;
   };
   Snapshot snapshot() const {
-    const EditorState& s = app->state;
-    return {s.doc ? s.doc->bytes().get() : nullptr,
+    const std::optional<pdf::Document>& doc = document_of(*app);
+    return {doc ? doc->bytes().get() : nullptr,
             app->annotations().size(),
             app->undo_stack().size(),
-            s.current_file_path,
+            file_path_of(*app),
             app->root.title(),
-            app->_document_modified()};
+            is_modified(*app)};
   }
 
   std::string title_text() { return app->text("title"); }
@@ -92,17 +92,17 @@ TEST_F(HandoverTest, KeptPagesOfEveryFileBecomeTheEditorsDocument) {
 
   to_editor();
   EXPECT_EQ(a.tabview.get(), a.tab_names.edit);
-  ASSERT_TRUE(a.state.doc);
-  EXPECT_EQ(page_words(*a.state.doc), (Strings{"A1", "A3", "B1", "B2"}));
-  EXPECT_EQ(a.state.total_pages, 4);
-  EXPECT_EQ(a.state.current_page, 0);
-  EXPECT_EQ(a.edit_sidebar->page_combo().values(), (Strings{"1", "2", "3", "4"}));
-  EXPECT_EQ(a.edit_sidebar->page_combo().get(), "1");
-  EXPECT_EQ(state_of(a.edit_sidebar->page_combo()), "normal");
-  EXPECT_FALSE(a.state.current_file_path);
-  EXPECT_FALSE(a._document_modified());
+  ASSERT_TRUE(document_of(a));
+  EXPECT_EQ(page_words(*document_of(a)), (Strings{"A1", "A3", "B1", "B2"}));
+  EXPECT_EQ(page_count_of(a), 4);
+  EXPECT_EQ(current_page_of(a), 0);
+  EXPECT_EQ(sidebar_of(a).page_combo().values(), (Strings{"1", "2", "3", "4"}));
+  EXPECT_EQ(sidebar_of(a).page_combo().get(), "1");
+  EXPECT_EQ(state_of(sidebar_of(a).page_combo()), "normal");
+  EXPECT_FALSE(file_path_of(a));
+  EXPECT_FALSE(is_modified(a));
   EXPECT_EQ(a.root.title(), title_text());
-  EXPECT_DOUBLE_EQ(a.state.zoom_level, 1.25);
+  EXPECT_DOUBLE_EQ(zoom_of(a), 1.25);
   EXPECT_EQ(messages(), 0u);
   // The Modify tab keeps its files.
   EXPECT_EQ(tab().sources.size(), 2u);
@@ -113,7 +113,7 @@ TEST_F(HandoverTest, SaveAsProposesTheFirstKeptSourcesName) {
   add({pdf_file("a.pdf", "A", 1), pdf_file("b.pdf", "B", 2)});
   tab()._remove_page(0, 0);  // a.pdf keeps nothing: b.pdf comes first
   to_editor();
-  ASSERT_TRUE(a.state.doc);
+  ASSERT_TRUE(document_of(a));
   EXPECT_FALSE(a.save_pdf_edit(true));
   ASSERT_EQ(dialogs.of_kind(Kind::save_file).size(), 1u);
   EXPECT_EQ(dialogs.of_kind(Kind::save_file)[0].file_options.initial_file, "b.pdf");
@@ -233,13 +233,13 @@ TEST_F(HandoverTest, ReplacingUnsavedWorkAsksFirst) {
     EXPECT_EQ(a.tabview.get(), a.tab_names.edit);
     EXPECT_TRUE(a.tab_edit->viewable());
     if (c.replaced) {
-      EXPECT_EQ(page_words(*a.state.doc), (Strings{"A2", "A3"}));
+      EXPECT_EQ(page_words(*document_of(a)), (Strings{"A2", "A3"}));
       EXPECT_TRUE(a.annotations().empty());
       EXPECT_TRUE(a.undo_stack().empty());
       EXPECT_EQ(a.root.title(), title_text());
     } else {
       EXPECT_EQ(snapshot(), before);
-      EXPECT_EQ(a.edit_sidebar->page_combo().values(), (Strings{"1", "2", "3"}));
+      EXPECT_EQ(sidebar_of(a).page_combo().values(), (Strings{"1", "2", "3"}));
     }
     app.reset();
     dialogs = platform::ScriptedDialogs();
@@ -279,7 +279,7 @@ TEST_F(HandoverTest, ReplacingCollectedFilesAsksFirst) {
       EXPECT_EQ(tab().listbox.items(), (Strings{"a.pdf", "b.pdf"}));
       EXPECT_EQ(tab().sources.at(0).pages_to_keep, (std::set<int>{0, 2}));
     }
-    EXPECT_EQ(a.state.current_file_path, (dir.path() / "e.pdf").string());
+    EXPECT_EQ(file_path_of(a), (dir.path() / "e.pdf").string());
     app.reset();
     dialogs = platform::ScriptedDialogs();
   }
@@ -299,7 +299,7 @@ TEST_F(HandoverTest, ReplacingWhatTheEditorGotAsksNothing) {
   add({pdf_file("a.pdf", "A", 3)});
   tab()._remove_page(0, 0);
   to_editor();  // takes A2, A3
-  ASSERT_EQ(page_words(*a.state.doc), (Strings{"A2", "A3"}));
+  ASSERT_EQ(page_words(*document_of(a)), (Strings{"A2", "A3"}));
   add_unsaved_object();
   to_modify();  // what it took them from
   EXPECT_TRUE(dialogs.of_kind(Kind::question).empty());
@@ -315,8 +315,8 @@ TEST_F(HandoverTest, ARoundTripWithoutChangesKeepsTheModifyList) {
   tab()._remove_page(0, 1);
   tab()._turn_page(1, 0, 1);
   to_editor();
-  ASSERT_EQ(page_words(*a.state.doc), (Strings{"A1", "A3", "B1", "B2"}));
-  const pdf::Bytes* made = a.state.doc->bytes().get();
+  ASSERT_EQ(page_words(*document_of(a)), (Strings{"A1", "A3", "B1", "B2"}));
+  const pdf::Bytes* made = document_of(a)->bytes().get();
 
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
@@ -332,7 +332,7 @@ TEST_F(HandoverTest, ARoundTripWithoutChangesKeepsTheModifyList) {
     EXPECT_EQ(cards()[1].strike.text(), "↺");
     EXPECT_EQ(cards()[3].turn, 90);
     to_editor();
-    EXPECT_EQ(a.state.doc->bytes().get(), made) << "the editor's document is kept";
+    EXPECT_EQ(document_of(a)->bytes().get(), made) << "the editor's document is kept";
   }
   EXPECT_EQ(messages(), 0u);
 
@@ -346,7 +346,7 @@ TEST_F(HandoverTest, AfterASaveTheModifyTabGetsWhatWasSaved) {
   to_editor();
   open_in_editor(pdf_file("e.pdf", "E", 2));
   // What a save wrote: the same pages with the objects drawn in.
-  a.state._last_saved_bytes = std::make_shared<const pdf::Bytes>(named_pages("Saved", 2));
+  last_saved_of(a) = std::make_shared<const pdf::Bytes>(named_pages("Saved", 2));
 
   to_modify();
   ASSERT_EQ(tab().sources.size(), 1u);
@@ -354,7 +354,7 @@ TEST_F(HandoverTest, AfterASaveTheModifyTabGetsWhatWasSaved) {
   EXPECT_EQ(tab().listbox.items(), Strings{"Document from editor"});
   EXPECT_EQ(messages(), 0u);
   // The editor's open document is untouched.
-  EXPECT_EQ(page_words(*a.state.doc), (Strings{"E1", "E2"}));
+  EXPECT_EQ(page_words(*document_of(a)), (Strings{"E1", "E2"}));
 }
 
 TEST_F(HandoverTest, YesSavesTheObjectsThenHandsOver) {
@@ -370,16 +370,16 @@ TEST_F(HandoverTest, YesSavesTheObjectsThenHandsOver) {
   to_editor();
   ASSERT_EQ(dialogs.of_kind(Kind::question).size(), 1u);
   EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
-  ASSERT_FALSE(a._document_modified()) << "the objects were saved before the hand-over";
+  ASSERT_FALSE(is_modified(a)) << "the objects were saved before the hand-over";
   EXPECT_TRUE(dialogs.of_kind(Kind::save_file).empty());  // saved to its own file
   EXPECT_EQ(quorel::get_page_words(pdf::Document::open_file(platform::path_from_utf8(path)), 0)
                 .back()
                 .text,
             "Stamped");
   // Then handed over: the pages the Modify tab keeps, without a file.
-  EXPECT_EQ(page_words(*a.state.doc), (Strings{"E2", "E3"}));
+  EXPECT_EQ(page_words(*document_of(a)), (Strings{"E2", "E3"}));
   EXPECT_TRUE(a.annotations().empty());
-  EXPECT_FALSE(a.state.current_file_path);
+  EXPECT_FALSE(file_path_of(a));
   EXPECT_EQ(a.root.title(), title_text());
 }
 
@@ -400,14 +400,14 @@ TEST_F(HandoverTest, AfterARealSaveTheModifyTabShowsTheObjects) {
   // The round trip still keeps the editor's objects and file.
   to_editor();
   EXPECT_EQ(a.annotations().size(), 1u);
-  EXPECT_TRUE(a.state.current_file_path);
+  EXPECT_TRUE(file_path_of(a));
 }
 
 TEST_F(HandoverTest, SavedBytesThatCannotBeReadKeepTheModifyList) {
   PDFEditorV10& a = start();
   add({pdf_file("m.pdf", "M", 2)});
   to_editor();  // the editor now holds M's pages
-  a.state._last_saved_bytes = std::make_shared<const pdf::Bytes>(pdf::Bytes{'n', 'o', 'p', 'e'});
+  last_saved_of(a) = std::make_shared<const pdf::Bytes>(pdf::Bytes{'n', 'o', 'p', 'e'});
   to_modify();
   auto errors = dialogs.of_kind(Kind::error);
   ASSERT_EQ(errors.size(), 1u);

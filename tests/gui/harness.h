@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/editor.h"
+#include "editor_access.h"
 #include "support/scripted_dialogs.h"
 #include "tk/canvas.h"
 #include "tk/interp.h"
@@ -90,7 +91,7 @@ class GuiTest : public ::testing::Test {
 inline void append_record(PDFEditorV10& app, quorel::Annotation record) {
   quorel::AnnotationList records = app.annotations();
   records.push_back(std::move(record));
-  app.editing.set_annotations(std::move(records));
+  editing_of(app).set_annotations(std::move(records));
 }
 
 }  // namespace gui_test

@@ -233,10 +233,10 @@ TEST_F(MergeTest, TurnedPagesShowTurnedAndAreMergedAndHandedOverTurned) {
 
   // The editor gets the pages turned.
   to_editor();
-  ASSERT_TRUE(app->state.doc);
-  EXPECT_EQ(rotations(*app->state.doc), (std::vector<int>{90, 270, 180, 180}));
-  EXPECT_DOUBLE_EQ(app->state.doc->page_size(0).width, 792);
-  EXPECT_DOUBLE_EQ(app->state.doc->page_size(2).width, 612);
+  ASSERT_TRUE(document_of(*app));
+  EXPECT_EQ(rotations(*document_of(*app)), (std::vector<int>{90, 270, 180, 180}));
+  EXPECT_DOUBLE_EQ(document_of(*app)->page_size(0).width, 792);
+  EXPECT_DOUBLE_EQ(document_of(*app)->page_size(2).width, 612);
 }
 
 // What the merge's panel showed, once drawn.
@@ -432,11 +432,11 @@ TEST_F(MergeTest, TheHandOverOfALongListShowsItsProgress) {
   for (const char* n : {"a", "b", "c"}) paths.push_back(pdf_file(std::string(n) + ".pdf", n, 100));
   add(paths);
   tab()._remove_page(1, 0);
-  const std::string panel = app->loading_overlay.geometry_path();
+  const std::string panel = loading_panel_of(*app).geometry_path();
   std::vector<std::string> seen;
   // Every drawing step ("update idletasks") while the panel is placed is recorded.
   tk::Command probe = interp->create_command([&](const std::vector<std::string>&) {
-    const std::string text = app->loading_label.text();
+    const std::string text = loading_label_of(*app).text();
     if (interp->call({"winfo", "manager", panel}) == "place" &&
         text.find('/') != std::string::npos && (seen.empty() || seen.back() != text))
       seen.push_back(text);
@@ -445,8 +445,8 @@ TEST_F(MergeTest, TheHandOverOfALongListShowsItsProgress) {
   interp->call({"trace", "add", "execution", "update", "leave", probe.name()});
   to_editor();
   interp->call({"trace", "remove", "execution", "update", "leave", probe.name()});
-  ASSERT_TRUE(app->state.doc);
-  EXPECT_EQ(app->state.doc->page_count(), 299);
+  ASSERT_TRUE(document_of(*app));
+  EXPECT_EQ(document_of(*app)->page_count(), 299);
   EXPECT_EQ(seen, (Strings{"Chargement... 0/299", "Chargement... 64/299", "Chargement... 100/299",
                            "Chargement... 164/299", "Chargement... 199/299",
                            "Chargement... 263/299", "Chargement... 299/299"}));

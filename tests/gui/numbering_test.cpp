@@ -26,15 +26,15 @@ class NumberingTest : public GuiTest {
       pages.push_back(testpdf::text_page({"x"}, s.width, s.height));
     testpdf::write_file(dir / "doc.pdf", testpdf::build_pdf(pages));
     dialogs.open_file_answers.push_back((dir / "doc.pdf").string());
-    click_button(a.edit_sidebar->btn_open().path());
+    click_button(sidebar_of(a).btn_open().path());
     settle(*interp, a);
     return a;
   }
   // Shows `shown` in the position chooser and presses the button; returns the new records.
   quorel::AnnotationList number(const std::string& shown) {
-    app->edit_sidebar->page_num_combo().set(shown);
+    sidebar_of(*app).page_num_combo().set(shown);
     const size_t before = app->annotations().size();
-    click_button(app->edit_sidebar->btn_add_page_numbers().path());
+    click_button(sidebar_of(*app).btn_add_page_numbers().path());
     settle(*interp, *app);
     return {app->annotations().begin() + static_cast<long>(before), app->annotations().end()};
   }
@@ -44,7 +44,7 @@ class NumberingTest : public GuiTest {
 
 TEST_F(NumberingTest, CornersOnALetterPageWithTheFixedStyleAsOneUndoStep) {
   PDFEditorV10& a = start_with({{612, 792}, {612, 792}});
-  ASSERT_EQ(state_of(a.edit_sidebar->btn_add_page_numbers()), "normal");
+  ASSERT_EQ(state_of(sidebar_of(a).btn_add_page_numbers()), "normal");
   struct Case {
     const char* shown;
     double x, y;
@@ -70,7 +70,7 @@ TEST_F(NumberingTest, CornersOnALetterPageWithTheFixedStyleAsOneUndoStep) {
       EXPECT_EQ(r.color, "#666666");
       EXPECT_TRUE(ids.insert(r.id).second) << "ids are fresh";
       // Drawn on the canvas at once, like any text.
-      const auto drawn = items(a.canvas.ops(), "annot_" + r.id);
+      const auto drawn = items(canvas_of(a).ops(), "annot_" + r.id);
       ASSERT_EQ(drawn.size(), 1u);
       EXPECT_EQ(drawn[0].text, r.text);
     }
@@ -83,7 +83,7 @@ TEST_F(NumberingTest, CornersOnALetterPageWithTheFixedStyleAsOneUndoStep) {
     EXPECT_EQ(dialogs.shown.back().title, "Succès");
     EXPECT_EQ(dialogs.shown.back().message, "Numéros ajoutés.");
   }
-  EXPECT_TRUE(a._document_modified());
+  EXPECT_TRUE(is_modified(a));
   EXPECT_EQ(a.annotations().size(), 8u);  // each press adds a set; none is replaced
 }
 
@@ -105,17 +105,17 @@ TEST_F(NumberingTest, EachPageTakesItsOwnSizeAndAnUnknownTextMeansBottomRight) {
   ASSERT_EQ(a.undo(), tk::Flow::stop);
   EXPECT_EQ(a.annotations(), typed);
   for (const quorel::Annotation& r : top)
-    EXPECT_TRUE(items(a.canvas.ops(), "annot_" + r.id).empty());
+    EXPECT_TRUE(items(canvas_of(a).ops(), "annot_" + r.id).empty());
   ASSERT_EQ(a.undo(), tk::Flow::stop);
   EXPECT_TRUE(a.annotations().empty());
-  EXPECT_TRUE(items(a.canvas.ops(), "movable").empty());
+  EXPECT_TRUE(items(canvas_of(a).ops(), "movable").empty());
   EXPECT_EQ(a.undo(), tk::Flow::proceed);
 }
 
 TEST_F(NumberingTest, AfterSwitchingToEnglishTheEnglishLabelsCount) {
   PDFEditorV10& a = start_with({{612, 792}});
   a.open_settings();
-  a._settings_lang_combo()->pick("English");
+  settings_language_of(a)->pick("English");
   EXPECT_EQ(a.page_num_pos_var(), "bottom left");
   const quorel::AnnotationList top_left = number("top left");
   ASSERT_EQ(top_left.size(), 1u);
@@ -131,7 +131,7 @@ TEST_F(NumberingTest, AfterSwitchingToEnglishTheEnglishLabelsCount) {
 
 TEST_F(NumberingTest, RangeFirstNumberAndFormatReadBackFromTheSavedFile) {
   PDFEditorV10& a = start_with(std::vector<quorel::PageSize>(5, {612, 792}));
-  app::EditSidebar& bar = *a.edit_sidebar;
+  app::EditSidebar& bar = sidebar_of(a);
   for (ui::Entry* e : {&bar.page_num_from(), &bar.page_num_to(), &bar.page_num_first()})
     EXPECT_EQ(e->state(), ui::State::normal);
   // The chooser fits its longest entry in either language ("bottom right" is the widest).
@@ -197,7 +197,7 @@ TEST_F(NumberingTest, RangeFirstNumberAndFormatReadBackFromTheSavedFile) {
 TEST_F(NumberingTest, NothingWithoutADocument) {
   write_prefs(R"({"language": "fr"})");
   PDFEditorV10& a = start_app();
-  EXPECT_EQ(state_of(a.edit_sidebar->btn_add_page_numbers()), "disabled");
+  EXPECT_EQ(state_of(sidebar_of(a).btn_add_page_numbers()), "disabled");
   a.add_page_numbers();
   EXPECT_TRUE(a.annotations().empty());
   EXPECT_TRUE(a.undo_stack().empty());

@@ -44,17 +44,17 @@ class OutlineTest : public GuiTest {
       start_app();
     }
     dialogs.open_file_answers.push_back(path.string());
-    click_button(app->edit_sidebar->btn_open().path());
+    click_button(sidebar_of(*app).btn_open().path());
     settle(*interp, *app);
     return *app;
   }
   bool in_view(int page) const {
-    const auto v = app->page_view->pages_in_view();
+    const auto v = page_view_of(*app).pages_in_view();
     return std::find(v.begin(), v.end(), page) != v.end();
   }
   // A click on row `row` of the list, as the user's selects it alone.
   void click_row(int row) {
-    ui::Listbox& list = app->edit_sidebar->outline().list();
+    ui::Listbox& list = sidebar_of(*app).outline().list();
     list.clear_selection();
     list.select(row);
     interp->generate(list.path(), "<<ListboxSelect>>");
@@ -71,7 +71,7 @@ class OutlineTest : public GuiTest {
 // click on "Deep" goes to page 36; closing the parent takes the child out of the list again.
 TEST_F(OutlineTest, TheTreeOpensOnDemandAndAClickGoesToThePage) {
   PDFEditorV10& a = open(write_outlined(dir / "outlined.pdf"));
-  app::OutlinePanel& o = a.edit_sidebar->outline();
+  app::OutlinePanel& o = sidebar_of(a).outline();
   ASSERT_TRUE(o.shown());
   pump();
   EXPECT_TRUE(mapped(o.frame()));
@@ -99,7 +99,7 @@ TEST_F(OutlineTest, TheTreeOpensOnDemandAndAClickGoesToThePage) {
   click_row(1);
   click_row(2);
   const quorel::PagePos& deep = a.page_positions().at(35);
-  EXPECT_NEAR(a.canvas.ops().canvasy(0), deep.y + 400 * a.state.zoom_level - 30, 2);
+  EXPECT_NEAR(canvas_of(a).ops().canvasy(0), deep.y + 400 * zoom_of(a) - 30, 2);
 
   o.toggle();
   pump();
@@ -111,12 +111,12 @@ TEST_F(OutlineTest, TheTreeOpensOnDemandAndAClickGoesToThePage) {
 // removes it.
 TEST_F(OutlineTest, NoOutlineNoSection) {
   PDFEditorV10& a = open(write_outlined(dir / "outlined.pdf"));
-  ASSERT_TRUE(a.edit_sidebar->outline().shown());
+  ASSERT_TRUE(sidebar_of(a).outline().shown());
   open(write_pages(dir / "plain.pdf", 3));
   pump();
-  EXPECT_FALSE(a.edit_sidebar->outline().shown());
-  EXPECT_FALSE(mapped(a.edit_sidebar->outline().frame()));
-  EXPECT_TRUE(a.edit_sidebar->outline().rows().empty());
+  EXPECT_FALSE(sidebar_of(a).outline().shown());
+  EXPECT_FALSE(mapped(sidebar_of(a).outline().frame()));
+  EXPECT_TRUE(sidebar_of(a).outline().rows().empty());
 }
 
 }  // namespace

@@ -6,11 +6,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "core/constants.h"
 #include "core/words.h"
 #include "harness.h"
 #include "pdf/render.h"
+#include "platform/memory_reuse.h"
 #include "view_helpers.h"
 
 namespace gui_test {
@@ -27,19 +31,18 @@ class PageViewTest : public GuiTest {
   // Opens `path` through the Open button, as the user would.
   void open(const std::filesystem::path& path) {
     dialogs.open_file_answers.push_back(path.string());
-    click_button(app->edit_sidebar->btn_open().path());
+    click_button(sidebar_of(*app).btn_open().path());
   }
-  std::vector<CanvasItem> pages() const { return page_items_of(items(app->canvas.ops())); }
-  bool loading_shown() const { return app->loading_overlay.manager() == "place"; }
-  std::string loading_text() const { return app->loading_label.text(); }
-  std::string zoom_text() const { return app->edit_sidebar->lbl_zoom().text(); }
+  std::vector<CanvasItem> pages() const { return page_items_of(items(canvas_of(*app).ops())); }
+  bool loading_shown() const { return loading_panel_of(*app).manager() == "place"; }
+  std::string loading_text() const { return loading_label_of(*app).text(); }
+  std::string zoom_text() const { return sidebar_of(*app).lbl_zoom().text(); }
   void click_zoom(bool in) {
-    click_button(
-        (in ? app->edit_sidebar->btn_zoom_in() : app->edit_sidebar->btn_zoom_out()).path());
+    click_button((in ? sidebar_of(*app).btn_zoom_in() : sidebar_of(*app).btn_zoom_out()).path());
   }
   void wheel(int delta) {
     interp->update_idletasks();
-    interp->generate(app->canvas.path(), "<Control-MouseWheel>",
+    interp->generate(canvas_of(*app).path(), "<Control-MouseWheel>",
                      {"-delta", delta, "-x", 50, "-y", 50});
   }
 
@@ -49,13 +52,13 @@ class PageViewTest : public GuiTest {
 TEST_F(PageViewTest, OpeningLaysOutPagesTwoPerRowWithLabels) {
   PDFEditorV10& a = start();
   open(write_pages(dir / "three.pdf", 3));
-  ASSERT_TRUE(a.state.doc);
-  EXPECT_EQ(a.state.total_pages, 3);
-  EXPECT_EQ(a.state.current_file_path, (dir / "three.pdf").string());
+  ASSERT_TRUE(document_of(a));
+  EXPECT_EQ(page_count_of(a), 3);
+  EXPECT_EQ(file_path_of(a), (dir / "three.pdf").string());
   EXPECT_EQ(a.root.title(), "Quorel : Texte + Formes - three.pdf");
-  EXPECT_EQ(a.edit_sidebar->page_combo().values(), (std::vector<std::string>{"1", "2", "3"}));
-  EXPECT_EQ(a.edit_sidebar->page_combo().get(), "1");
-  EXPECT_EQ(a.edit_sidebar->page_combo().state(), ui::State::normal);
+  EXPECT_EQ(sidebar_of(a).page_combo().values(), (std::vector<std::string>{"1", "2", "3"}));
+  EXPECT_EQ(sidebar_of(a).page_combo().get(), "1");
+  EXPECT_EQ(sidebar_of(a).page_combo().state(), ui::State::normal);
   EXPECT_FALSE(loading_shown());
 
   const quorel::PagePos expected[] = {{20, 20, 612, 792}, {652, 20, 612, 792}, {20, 862, 612, 792}};
@@ -69,11 +72,11 @@ TEST_F(PageViewTest, OpeningLaysOutPagesTwoPerRowWithLabels) {
     EXPECT_EQ(shown[p].coords, (std::vector<double>{expected[p].x, expected[p].y}));
     EXPECT_EQ(interp->call({"image", "width", a.shown_page_image(p)->name()}), "612");
   }
-  auto label = items(a.canvas.ops(), "page_label_0");
+  auto label = items(canvas_of(a).ops(), "page_label_0");
   ASSERT_EQ(label.size(), 1u);
   EXPECT_EQ(label[0].text, "1/3");
   EXPECT_EQ(label[0].coords, (std::vector<double>{326, 10}));
-  EXPECT_EQ(a.canvas.ops().scrollregion(), (tk::BBox{0, 0, 1284, 1674}));
+  EXPECT_EQ(canvas_of(a).ops().scrollregion(), (tk::BBox{0, 0, 1284, 1674}));
   // The folder of the file is remembered for the next dialog.
   ASSERT_EQ(dialogs.of_kind(Kind::open_file).size(), 1u);
   EXPECT_EQ(dialogs.of_kind(Kind::open_file)[0].file_options.filetypes.at(0).patterns, "*.pdf");
@@ -81,12 +84,12 @@ TEST_F(PageViewTest, OpeningLaysOutPagesTwoPerRowWithLabels) {
 
   // Two pages, no page, and a zoom whose page width is truncated.
   open(write_pages(dir / "two.pdf", 2));
-  EXPECT_EQ(a.canvas.ops().scrollregion(), (tk::BBox{0, 0, 1284, 882}));
+  EXPECT_EQ(canvas_of(a).ops().scrollregion(), (tk::BBox{0, 0, 1284, 882}));
   open(write_pages(dir / "none.pdf", 0));
   EXPECT_TRUE(pages().empty());
-  EXPECT_EQ(a.canvas.ops().scrollregion(), (tk::BBox{0, 0, 60, 40}));
-  EXPECT_TRUE(a.edit_sidebar->page_combo().values().empty());
-  a.state.zoom_level = 1.15;
+  EXPECT_EQ(canvas_of(a).ops().scrollregion(), (tk::BBox{0, 0, 60, 40}));
+  EXPECT_TRUE(sidebar_of(a).page_combo().values().empty());
+  zoom_of(a) = 1.15;
   open(write_pages(dir / "one.pdf", 1));
   EXPECT_EQ(a.page_positions().at(0).width, 703);
   // The image has the renderer's size, not the truncated one.
@@ -97,10 +100,10 @@ TEST_F(PageViewTest, OpeningResetsRecordsButKeepsZoomAndClipboard) {
   PDFEditorV10& a = start();
   open(write_pages(dir / "a.pdf", 1));
   gui_test::append_record(a, quorel::create_text_annotation(0));
-  a.editing.select({a.annotations()[0].id});
-  a.editing.set_history({{}}, {{}});
-  a.editing.set_clipboard(a.annotations());
-  a._set_document_modified(true);
+  editing_of(a).select({a.annotations()[0].id});
+  editing_of(a).set_history({{}}, {{}});
+  editing_of(a).set_clipboard(a.annotations());
+  mark_modified(a, true);
   a.change_zoom(0.2);
   dialogs.question_answers.push_back(platform::Answer::no);  // the unsaved object: discarded
   open(write_pages(dir / "b.pdf", 2));
@@ -109,12 +112,12 @@ TEST_F(PageViewTest, OpeningResetsRecordsButKeepsZoomAndClipboard) {
   EXPECT_TRUE(a.undo_stack().empty());
   EXPECT_TRUE(a.redo_stack().empty());
   EXPECT_EQ(a.clipboard_annotations().size(), 1u);
-  EXPECT_DOUBLE_EQ(a.state.zoom_level, 1.2);
-  EXPECT_FALSE(a._document_modified());
+  EXPECT_DOUBLE_EQ(zoom_of(a), 1.2);
+  EXPECT_FALSE(is_modified(a));
   EXPECT_EQ(a.root.title(), "Quorel : Texte + Formes - b.pdf");
   // A cancelled dialog changes nothing.
-  click_button(a.edit_sidebar->btn_open().path());
-  EXPECT_EQ(a.state.current_file_path, (dir / "b.pdf").string());
+  click_button(sidebar_of(a).btn_open().path());
+  EXPECT_EQ(file_path_of(a), (dir / "b.pdf").string());
 }
 
 // Open, by the button or Ctrl+O, asks about unsaved work as the close does: yes saves it
@@ -137,8 +140,8 @@ TEST_F(PageViewTest, OpeningOverUnsavedWorkAsksFirst) {
     const auto first = write_pages(dir / "first.pdf", 2);
     open(first);
     const quorel::Annotation note = quorel::create_text_annotation(0, 100, 100);
-    a.editing.edit([&](quorel::AnnotationStore& records, auto&) { records.push_back(note); });
-    a._set_document_modified(true);
+    editing_of(a).edit([&](quorel::AnnotationStore& records, auto&) { records.push_back(note); });
+    mark_modified(a, true);
     a.update_view();
     // A picture that cannot be read makes the save fail.
     if (c.save_fails) {
@@ -150,24 +153,24 @@ TEST_F(PageViewTest, OpeningOverUnsavedWorkAsksFirst) {
     dialogs.question_answers.push_back(c.answer);
     dialogs.open_file_answers.push_back(write_pages(dir / "second.pdf", 3).string());
     if (c.by_key) {
-      key(a.canvas.path(), "o", tk::kControl);
+      key(canvas_of(a).path(), "o", tk::kControl);
     } else {
-      click_button(a.edit_sidebar->btn_open().path());
+      click_button(sidebar_of(a).btn_open().path());
     }
     ASSERT_FALSE(dialogs.shown.empty());
     EXPECT_EQ(dialogs.shown[0].kind, Kind::question);
     EXPECT_EQ(dialogs.shown[0].title, "Enregistrer les modifications ?");
     EXPECT_EQ(dialogs.shown[0].message, "Ce document comporte des modifications non enregistrées.");
     if (c.opened) {
-      EXPECT_EQ(a.state.current_file_path, (dir / "second.pdf").string());
-      EXPECT_EQ(a.state.total_pages, 3);
+      EXPECT_EQ(file_path_of(a), (dir / "second.pdf").string());
+      EXPECT_EQ(page_count_of(a), 3);
       EXPECT_TRUE(a.annotations().empty());
-      EXPECT_FALSE(a._document_modified());
+      EXPECT_FALSE(is_modified(a));
     } else {
-      EXPECT_EQ(a.state.current_file_path, first.string());
+      EXPECT_EQ(file_path_of(a), first.string());
       ASSERT_FALSE(a.annotations().empty());
       EXPECT_EQ(a.annotations().front(), note);
-      EXPECT_TRUE(a._document_modified());
+      EXPECT_TRUE(is_modified(a));
       EXPECT_TRUE(a.root.title().ends_with(" *"));
     }
     // Saved into the first file only when the answer was yes and the save went through.
@@ -184,7 +187,7 @@ TEST_F(PageViewTest, ANewDocumentStartsAtItsTop) {
   PDFEditorV10& a = start();
   open(write_pages(dir / "long.pdf", 8));
   pump();
-  tk::Canvas c = a.canvas.ops();
+  tk::Canvas c = canvas_of(a).ops();
   c.yview({"moveto", 0.9});
   c.xview({"moveto", 0.5});
   ASSERT_GT(c.yview().first, 0.5);
@@ -201,8 +204,8 @@ TEST_F(PageViewTest, UnopenableFilesKeepThePreviousDocument) {
   open(good);
   quorel::Annotation note = quorel::create_text_annotation(1);
   gui_test::append_record(a, note);
-  a.editing.set_history({{}}, {});
-  a._set_document_modified(true);
+  editing_of(a).set_history({{}}, {});
+  mark_modified(a, true);
   a.update_view();
   const std::string title = a.root.title();
 
@@ -246,13 +249,13 @@ TEST_F(PageViewTest, UnopenableFilesKeepThePreviousDocument) {
       EXPECT_EQ(errors[0].title, "Error");
       EXPECT_EQ(errors[0].message, kind + "\n" + library_text);
     }
-    EXPECT_EQ(a.state.current_file_path, good.string());
-    EXPECT_EQ(a.state.total_pages, 2);
+    EXPECT_EQ(file_path_of(a), good.string());
+    EXPECT_EQ(page_count_of(a), 2);
     EXPECT_EQ(a.annotations(), quorel::AnnotationList{note});
     EXPECT_EQ(a.undo_stack().size(), 1u);
     EXPECT_EQ(a.root.title(), title);
     EXPECT_EQ(pages().size(), 2u);
-    EXPECT_EQ(items(a.canvas.ops(), "annot_" + note.id).size(), 1u);
+    EXPECT_EQ(items(canvas_of(a).ops(), "annot_" + note.id).size(), 1u);
   }
   EXPECT_EQ(quorel::get_initial_dir(), dir.path().string());
 }
@@ -265,29 +268,29 @@ TEST_F(PageViewTest, LongDocumentsRenderThePagesInViewFirstBehindThePanel) {
   open(write_pages(dir / "six.pdf", 6));
   EXPECT_EQ(pages().size(), 6u);
   for (const CanvasItem& p : pages()) EXPECT_EQ(p.type, "image");
-  EXPECT_FALSE(a.page_view->rendering());
+  EXPECT_FALSE(page_view_of(a).rendering());
   EXPECT_FALSE(loading_shown());
 
-  const long before = a.page_view->cache().renders();
+  const long before = page_view_of(a).cache().renders();
   open(write_pages(dir / "many.pdf", 60));
   EXPECT_TRUE(loading_shown());
   EXPECT_EQ(loading_text(), "Loading...");
   ASSERT_EQ(a.page_positions().size(), 60u);
-  EXPECT_EQ(a.canvas.ops().scrollregion()->y1, 30 * (792 + 50) + 20 + 20);
-  const std::vector<int> in_view = a.page_view->pages_in_view();
+  EXPECT_EQ(canvas_of(a).ops().scrollregion()->y1, 30 * (792 + 50) + 20 + 20);
+  const std::vector<int> in_view = page_view_of(a).pages_in_view();
   ASSERT_GE(in_view.size(), 2u);
   auto shown = pages();
   EXPECT_LT(shown.size(), 20u);                                      // near the view only
   for (const CanvasItem& p : shown) EXPECT_EQ(p.type, "rectangle");  // placeholders
-  EXPECT_EQ(items(a.canvas.ops(), "page_label_0").size(), 1u);
-  EXPECT_TRUE(items(a.canvas.ops(), "page_59").empty());
+  EXPECT_EQ(items(canvas_of(a).ops(), "page_label_0").size(), 1u);
+  EXPECT_TRUE(items(canvas_of(a).ops(), "page_59").empty());
 
   // One page per step, the label counting the pages of the pass.
   std::vector<std::string> labels;
   ASSERT_TRUE(run_until(*interp, [&] {
     if (loading_shown() && (labels.empty() || labels.back() != loading_text()))
       labels.push_back(loading_text());
-    return !a.page_view->loading();
+    return !page_view_of(a).loading();
   }));
   const std::string n = std::to_string(in_view.size());
   std::vector<std::string> expected{"Loading..."};
@@ -297,7 +300,7 @@ TEST_F(PageViewTest, LongDocumentsRenderThePagesInViewFirstBehindThePanel) {
   EXPECT_FALSE(loading_shown());
   for (int p : in_view) EXPECT_TRUE(a.shown_page_image(p)) << p;
   settle(*interp, a);
-  EXPECT_EQ(a.page_view->cache().renders() - before, static_cast<long>(pages().size()));
+  EXPECT_EQ(page_view_of(a).cache().renders() - before, static_cast<long>(pages().size()));
   for (const CanvasItem& p : pages()) EXPECT_EQ(p.type, "image");
   EXPECT_EQ(zoom_text(), "100%");
 }
@@ -308,26 +311,32 @@ TEST_F(PageViewTest, RebuildsPlaceOnlyThePagesNearTheViewFromTheCache) {
   PDFEditorV10& a = start();
   open(write_pages(dir / "many.pdf", 200));
   settle(*interp, a);
-  const std::vector<int> placed = a.page_view->placed_pages();
+  const std::vector<int> placed = page_view_of(a).placed_pages();
   std::vector<std::string> photos;
   for (int p : placed) photos.push_back(a.shown_page_image(p)->name());
-  const long renders = a.page_view->cache().renders();
+  const long renders = page_view_of(a).cache().renders();
 
   gui_test::append_record(a, quorel::create_shape_annotation(0, "rectangle"));
   gui_test::append_record(a, quorel::create_shape_annotation(199, "rectangle"));
   a.update_view();
-  EXPECT_FALSE(a.page_view->rendering());
+  EXPECT_FALSE(page_view_of(a).rendering());
   EXPECT_FALSE(loading_shown());
-  EXPECT_EQ(a.page_view->placed_pages(), placed);
+  EXPECT_EQ(page_view_of(a).placed_pages(), placed);
   EXPECT_EQ(pages().size(), placed.size());
-  EXPECT_EQ(items(a.canvas.ops(), "movable").size(), 1u);  // page 199's comes when it scrolls in
+  EXPECT_EQ(items(canvas_of(a).ops(), "movable").size(),
+            1u);  // page 199's comes when it scrolls in
   for (size_t i = 0; i < placed.size(); ++i)
     EXPECT_EQ(a.shown_page_image(placed[i])->name(), photos[i]);  // not rendered again
-  EXPECT_EQ(a.page_view->cache().renders(), renders);
+  EXPECT_EQ(page_view_of(a).cache().renders(), renders);
 
-  // A new zoom renders again, the pages in view first, behind the panel.
+  // A new zoom shows the pages in view rendered at once, with no panel; the margin follows.
   click_zoom(true);
-  EXPECT_TRUE(loading_shown());
+  EXPECT_FALSE(loading_shown());
+  ASSERT_FALSE(a.page_view->pages_in_view().empty());
+  for (int p : a.page_view->pages_in_view()) {
+    ASSERT_TRUE(a.shown_page_image(p)) << p;
+    EXPECT_EQ(a.shown_page_image(p)->width(), pdf::rendered_extent(612, 1.2)) << p;
+  }
   settle(*interp, a);
   EXPECT_FALSE(loading_shown());
   EXPECT_EQ(a.shown_page_image(0)->width(), pdf::rendered_extent(612, 1.2));
@@ -338,18 +347,18 @@ TEST_F(PageViewTest, RebuildsPlaceOnlyThePagesNearTheViewFromTheCache) {
 TEST_F(PageViewTest, OpeningOrZoomingDuringRenderingCancelsTheOldSchedule) {
   PDFEditorV10& a = start();
   open(write_pages(dir / "many.pdf", 25));
-  const long first = a.page_view->cache().renders();
-  ASSERT_TRUE(run_until(*interp, [&] { return a.page_view->cache().renders() > first; }));
-  ASSERT_TRUE(a.page_view->rendering());
+  const long first = page_view_of(a).cache().renders();
+  ASSERT_TRUE(run_until(*interp, [&] { return page_view_of(a).cache().renders() > first; }));
+  ASSERT_TRUE(page_view_of(a).rendering());
 
   // A file that cannot be opened leaves the rendering going.
   testpdf::write_file(dir / "bad.pdf", pdf::Bytes(100, 'x'));
   open(dir / "bad.pdf");
-  EXPECT_TRUE(a.page_view->rendering());
+  EXPECT_TRUE(page_view_of(a).rendering());
   EXPECT_TRUE(loading_shown());
 
   open(write_pages(dir / "small.pdf", 3, 300, 200));
-  EXPECT_FALSE(a.page_view->rendering());
+  EXPECT_FALSE(page_view_of(a).rendering());
   EXPECT_FALSE(loading_shown());
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
   run_until(*interp, [&] { return std::chrono::steady_clock::now() > until; });
@@ -358,10 +367,10 @@ TEST_F(PageViewTest, OpeningOrZoomingDuringRenderingCancelsTheOldSchedule) {
 
   // A zoom in the middle of a first pass: every page shown afterwards is at the new zoom.
   open(write_pages(dir / "other.pdf", 25));
-  ASSERT_TRUE(a.page_view->loading());
+  ASSERT_TRUE(page_view_of(a).loading());
   click_zoom(true);
   settle(*interp, a);
-  for (int p : a.page_view->placed_pages())
+  for (int p : page_view_of(a).placed_pages())
     EXPECT_EQ(a.shown_page_image(p)->width(), pdf::rendered_extent(612, 1.2)) << p;
 }
 
@@ -394,7 +403,7 @@ TEST_F(PageViewTest, FailingPagesDoNotStopThePass) {
   }
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count 8 >>";
   open(write_raw_pdf(dir / "broken.pdf", objects));
-  ASSERT_EQ(a.state.total_pages, 8);
+  ASSERT_EQ(page_count_of(a), 8);
   gui_test::append_record(a, quorel::create_text_annotation(2));
   a.update_view();
   settle(*interp, a);
@@ -405,10 +414,10 @@ TEST_F(PageViewTest, FailingPagesDoNotStopThePass) {
   EXPECT_EQ(shown[2].type, "rectangle");
   const quorel::PagePos& p2 = a.page_positions().at(2);
   EXPECT_EQ(shown[2].coords, (std::vector<double>{p2.x, p2.y, p2.x + 400, p2.y + 300}));
-  EXPECT_EQ(items(a.canvas.ops(), "page_label_2").size(), 1u);
-  EXPECT_EQ(items(a.canvas.ops(), "movable").size(), 1u);  // its object is still there
-  EXPECT_TRUE(items(a.canvas.ops(), "page_7").empty());
-  EXPECT_TRUE(items(a.canvas.ops(), "page_label_7").empty());
+  EXPECT_EQ(items(canvas_of(a).ops(), "page_label_2").size(), 1u);
+  EXPECT_EQ(items(canvas_of(a).ops(), "movable").size(), 1u);  // its object is still there
+  EXPECT_TRUE(items(canvas_of(a).ops(), "page_7").empty());
+  EXPECT_TRUE(items(canvas_of(a).ops(), "page_label_7").empty());
   EXPECT_EQ(shown[6].type, "image");
   EXPECT_EQ(zoom_text(), "100%");  // the pass ended normally
   // Said once, however often the view is rebuilt.
@@ -420,7 +429,7 @@ TEST_F(PageViewTest, FailingPagesDoNotStopThePass) {
             "Impossible d'afficher une page.");
   EXPECT_NE(errors[0].message.find("3/8: "), std::string::npos) << errors[0].message;
   // The broken page stays broken: its failure is remembered, not rendered again at every rebuild.
-  EXPECT_TRUE(a.page_view->cache().contains(*a.state.doc, 2, a.state.zoom_level));
+  EXPECT_TRUE(page_view_of(a).cache().contains(*document_of(a), 2, zoom_of(a)));
 }
 
 TEST_F(PageViewTest, ZoomButtonsStepByTwentyPercentWithinBounds) {
@@ -434,45 +443,45 @@ TEST_F(PageViewTest, ZoomButtonsStepByTwentyPercentWithinBounds) {
     }
   }
   EXPECT_EQ(zoom_text(), "400%");
-  EXPECT_EQ(a.state.zoom_level, 4.0);
-  EXPECT_EQ(a.shown_page_image(0)->width(), pdf::rendered_extent(100, a.state.zoom_level));
+  EXPECT_EQ(zoom_of(a), 4.0);
+  EXPECT_EQ(a.shown_page_image(0)->width(), pdf::rendered_extent(100, zoom_of(a)));
   click_zoom(true);  // 4.2 > 4.0
   EXPECT_EQ(zoom_text(), "400%");
 
-  a.state.zoom_level = 1.0;
+  zoom_of(a) = 1.0;
   a.update_view();
   for (int i = 0; i < 4; ++i) click_zoom(false);
   EXPECT_EQ(zoom_text(), "20%");
-  EXPECT_EQ(a.state.zoom_level, 0.2);
+  EXPECT_EQ(zoom_of(a), 0.2);
   click_zoom(false);
   EXPECT_EQ(zoom_text(), "20%");
-  EXPECT_EQ(a.state.zoom_level, 0.2);
-  EXPECT_EQ(a.page_view->cache().size(), 1u);
+  EXPECT_EQ(zoom_of(a), 0.2);
+  EXPECT_EQ(page_view_of(a).cache().size(), 1u);
 }
 
 TEST_F(PageViewTest, ControlWheelZoomsByFifteenPercent) {
   PDFEditorV10& a = start();
   // Without a document the wheel does nothing; Control with button 4 still changes the zoom.
   wheel(120);
-  EXPECT_DOUBLE_EQ(a.state.zoom_level, 1.0);
-  interp->generate(a.canvas.path(), "<Control-Button-4>", {"-x", 50, "-y", 50});
-  EXPECT_DOUBLE_EQ(a.state.zoom_level, 1.15);
+  EXPECT_DOUBLE_EQ(zoom_of(a), 1.0);
+  interp->generate(canvas_of(a).path(), "<Control-Button-4>", {"-x", 50, "-y", 50});
+  EXPECT_DOUBLE_EQ(zoom_of(a), 1.15);
   EXPECT_EQ(zoom_text(), "100%");
-  interp->generate(a.canvas_frame.path(), "<Control-Button-5>", {"-x", 5, "-y", 5});
-  EXPECT_EQ(a.state.zoom_level, 1.0);
+  interp->generate(canvas_pane_of(a).path(), "<Control-Button-5>", {"-x", 5, "-y", 5});
+  EXPECT_EQ(zoom_of(a), 1.0);
 
   open(write_pages(dir / "one.pdf", 1, 100, 100));
   wheel(120);
   EXPECT_EQ(zoom_text(), "115%");
-  a.state.zoom_level = 1.0;
+  zoom_of(a) = 1.0;
   for (const char* label : {"85%", "70%", "55%", "40%", "25%"}) {
     wheel(0);  // a delta of 0 zooms out
     EXPECT_EQ(zoom_text(), label);
   }
-  EXPECT_EQ(a.state.zoom_level, 0.25);
+  EXPECT_EQ(zoom_of(a), 0.25);
   wheel(-120);
   EXPECT_EQ(zoom_text(), "25%");
-  interp->generate(a.canvas.path(), "<Control-Button-4>", {"-x", 50, "-y", 50});
+  interp->generate(canvas_of(a).path(), "<Control-Button-4>", {"-x", 50, "-y", 50});
   EXPECT_EQ(zoom_text(), "40%");
 }
 
@@ -511,21 +520,33 @@ TEST_F(PageViewTest, Screenshots) {
       quorel::create_image_annotation(0, 300, 400, (dir / "pic.png").string(), 150, 100));
   list.push_back(quorel::create_image_annotation(1, 100, 100, (dir / "junk.png").string()));
   list.push_back(quorel::create_text_annotation(1, 100, 300, [](auto& r) { r.font = "tirob"; }));
-  a.editing.set_annotations(list);
+  editing_of(a).set_annotations(list);
   a.update_view();
   pump();
   screenshot(std::filesystem::path(out) / "view.png");
   a.toggle_shapes_section();
   a.toggle_prop_section();
-  a._show_loading();
+  show_loading(a);
   pump();
   screenshot(std::filesystem::path(out) / "sidebar.png");
-  a._hide_loading();
-  a.edit_sidebar->sidebar_scroll().yview_moveto(1.0);
-  a.edit_sidebar->floating_toolbar().place({"-x", 300, "-y", 200});
+  hide_loading(a);
+  sidebar_of(a).sidebar_scroll().yview_moveto(1.0);
+  sidebar_of(a).floating_toolbar().place({"-x", 300, "-y", 200});
   pump();
   screenshot(std::filesystem::path(out) / "sidebar_bottom.png");
 }
+
+#if defined(__GLIBC__)
+// Each zoom frees and allocates megabytes per page: the freed blocks stay with the program for
+// the next ones instead of going back to the system and coming again as fresh pages.
+TEST(MemoryReuse, FreedPageBuffersStayForTheNextOnes) {
+  platform::reuse_freed_memory();
+  std::vector<void*> blocks;
+  for (int i = 0; i < 8; ++i) blocks.push_back(std::malloc(size_t{4} << 20));
+  for (void* b : blocks) std::free(b);
+  EXPECT_GE(mallinfo2().fordblks, size_t{32} << 20);
+}
+#endif
 
 }  // namespace
 }  // namespace gui_test

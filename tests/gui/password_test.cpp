@@ -35,8 +35,8 @@ TEST_F(PasswordTest, TheEditorAsksAgainAfterAWrongPasswordAndSavesWithTheProtect
   const std::string path = locked_file();
   dialogs.password_answers = {"wrong", "secret"};
   a.open_pdf_path(path);
-  ASSERT_TRUE(a.state.doc);
-  EXPECT_EQ(page_words(*a.state.doc), (Strings{"L1", "L2"}));
+  ASSERT_TRUE(document_of(a));
+  EXPECT_EQ(page_words(*document_of(a)), (Strings{"L1", "L2"}));
   const Strings asked = password_messages();
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[0], "Ce document est protégé par un mot de passe. Saisissez-le :\nlocked.pdf");
@@ -45,7 +45,7 @@ TEST_F(PasswordTest, TheEditorAsksAgainAfterAWrongPasswordAndSavesWithTheProtect
   EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
 
   // A plain save writes the file with its protection: the password is needed again.
-  a.editing.set_annotations({quorel::create_text_annotation(
+  editing_of(a).set_annotations({quorel::create_text_annotation(
       0, 72, 300, [](quorel::Annotation& r) { r.text = "Ajout"; })});
   ASSERT_TRUE(a.save_pdf_edit(false));
   EXPECT_THROW(pdf::Document::open_file(path), pdf::PasswordError);
@@ -75,7 +75,7 @@ TEST_F(PasswordTest, CancellingLeavesTheEditorAsItWasAndSaysNothing) {
   PDFEditorV10& a = start_app();
   dialogs.password_answers = {"wrong", std::nullopt};
   a.open_pdf_path(locked_file());
-  EXPECT_FALSE(a.state.doc);
+  EXPECT_FALSE(document_of(a));
   EXPECT_EQ(dialogs.of_kind(Kind::password).size(), 2u);
   EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
   EXPECT_TRUE(dialogs.of_kind(Kind::warning).empty());
@@ -103,8 +103,8 @@ TEST_F(PasswordTest, TheModifyTabAsksWhenAddingAndUsesThePasswordForThumbnailsAn
 
   // The same into the editor.
   to_editor();
-  ASSERT_TRUE(app->state.doc);
-  EXPECT_EQ(page_words(*app->state.doc), (Strings{"L1", "L3", "B1"}));
+  ASSERT_TRUE(document_of(*app));
+  EXPECT_EQ(page_words(*document_of(*app)), (Strings{"L1", "L3", "B1"}));
 }
 
 // The real dialog: typed text and Return give the password, Escape cancels; the window goes.

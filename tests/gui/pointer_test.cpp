@@ -21,7 +21,7 @@ class PointerTest : public GuiTest {
     PDFEditorV10& a = start_app();
     dialogs.open_file_answers.push_back(write_pages(dir / "doc.pdf", 2).string());
     a.open_pdf_edit();
-    a.editing.set_annotations(records);
+    editing_of(a).set_annotations(records);
     a.update_view();
     settle(*interp, a);
     return a;
@@ -37,24 +37,24 @@ class PointerTest : public GuiTest {
   }
   // Window coordinates of canvas point (cx, cy).
   std::pair<int, int> win(double cx, double cy) {
-    tk::Canvas c = app->canvas.ops();
+    tk::Canvas c = canvas_of(*app).ops();
     return {static_cast<int>(std::lround(cx - c.canvasx(0))),
             static_cast<int>(std::lround(cy - c.canvasy(0)))};
   }
   // Window coordinates of point (px, py) of page 0, given in points.
   std::pair<int, int> at(double px, double py) {
     const quorel::PagePos& pos = app->page_positions().at(0);
-    return win(pos.x + px * app->state.zoom_level, pos.y + py * app->state.zoom_level);
+    return win(pos.x + px * zoom_of(*app), pos.y + py * zoom_of(*app));
   }
   // The centre of the items carrying `tag`, in canvas pixels.
   quorel::Point centre(const std::string& tag) {
-    auto b = app->canvas.ops().bbox(tag);
+    auto b = canvas_of(*app).ops().bbox(tag);
     EXPECT_TRUE(b) << tag;
     return b ? quorel::Point{(b->x0 + b->x1) / 2, (b->y0 + b->y1) / 2} : quorel::Point{};
   }
   // Press at canvas point `from`, one motion to `to`, release there.
   void drag(quorel::Point from, quorel::Point to, unsigned state = 0) {
-    const std::string cv = app->canvas.path();
+    const std::string cv = canvas_of(*app).path();
     auto [x0, y0] = win(from.x, from.y);
     auto [x1, y1] = win(to.x, to.y);
     press(cv, x0, y0, state);
@@ -63,7 +63,7 @@ class PointerTest : public GuiTest {
   }
   void click_at(double px, double py, unsigned state = 0) {
     auto [x, y] = at(px, py);
-    click(app->canvas.path(), x, y, state);
+    click(canvas_of(*app).path(), x, y, state);
   }
   const Annotation& rec(const std::string& id) {
     for (const auto& r : app->annotations())
@@ -97,11 +97,11 @@ TEST_F(PointerTest, APressThatChangesNothingLeavesTheHistoryAndTheMark) {
   Annotation a = square(100, 100), t = quorel::create_text_annotation(0, 100, 400);
   PDFEditorV10& app_ = start({a, t});
   // A step to redo, which a click must not throw away.
-  app_.editing.set_history({}, {{}});
+  editing_of(app_).set_history({}, {{}});
   const auto unchanged = [&](const char* what) {
     EXPECT_TRUE(app_.undo_stack().empty()) << what;
     EXPECT_EQ(app_.redo_stack().size(), 1u) << what;
-    EXPECT_FALSE(app_._document_modified()) << what;
+    EXPECT_FALSE(is_modified(app_)) << what;
     EXPECT_FALSE(app_.root.title().ends_with(" *")) << what;
     EXPECT_EQ(app_.annotations(), (quorel::AnnotationList{a, t})) << what;
   };
@@ -119,7 +119,7 @@ TEST_F(PointerTest, APressThatChangesNothingLeavesTheHistoryAndTheMark) {
   // On its outline (an unfilled shape is found only there), away from the handles.
   const quorel::PagePos& page = app_.page_positions().at(0);
   const quorel::Point c{page.x + 100, page.y + 125};
-  const std::string cv = app_.canvas.path();
+  const std::string cv = canvas_of(app_).path();
   auto [x, y] = win(c.x, c.y);
   press(cv, x, y);
   motion(cv, x + 40, y, 0x100);
@@ -156,16 +156,16 @@ TEST_F(PointerTest, ADragAtZoomOneAndAHalfMovesEverySelectedObjectByPoints) {
   Annotation turned = square(300, 100, 30);
   Annotation text = quorel::create_text_annotation(1, 60, 60);
   PDFEditorV10& app_ = start({tri, turned, text}, 1.5);
-  app_.editing.select({tri.id, text.id});
+  editing_of(app_).select({tri.id, text.id});
   app_.update_view();
 
   // The Shift press that adds the last member starts the move of the whole group.
   const quorel::Point from = centre("annot_" + turned.id);
-  const std::string cv = app_.canvas.path();
+  const std::string cv = canvas_of(app_).path();
   auto [x0, y0] = win(from.x, from.y);
   press(cv, x0, y0, tk::kShift);
   EXPECT_TRUE(app_.undo_stack().empty()) << "no step before anything moved";
-  EXPECT_EQ(app_.edit_sidebar->floating_toolbar().manager(), "");  // three selected: no toolbar
+  EXPECT_EQ(sidebar_of(app_).floating_toolbar().manager(), "");  // three selected: no toolbar
   motion(cv, x0 + 30, y0, tk::kShift | 0x100);
   EXPECT_TRUE(app_.drag_data().has_moved);
   for (const Annotation& before : {tri, turned, text}) {
@@ -183,14 +183,14 @@ TEST_F(PointerTest, TheFloatingToolbarHidesDuringAMoveAndComesBackAtTheRelease) 
   Annotation s = square(200, 200);
   PDFEditorV10& app_ = start({s});
   const quorel::Point from = centre("annot_" + s.id);
-  const std::string cv = app_.canvas.path();
+  const std::string cv = canvas_of(app_).path();
   auto [x0, y0] = win(from.x, from.y - 50);  // on the top edge
   press(cv, x0, y0);
-  EXPECT_EQ(app_.edit_sidebar->floating_toolbar().manager(), "place");
+  EXPECT_EQ(sidebar_of(app_).floating_toolbar().manager(), "place");
   motion(cv, x0 + 10, y0 + 10);
-  EXPECT_EQ(app_.edit_sidebar->floating_toolbar().manager(), "");
+  EXPECT_EQ(sidebar_of(app_).floating_toolbar().manager(), "");
   release(cv, x0 + 10, y0 + 10);
-  EXPECT_EQ(app_.edit_sidebar->floating_toolbar().manager(), "place");
+  EXPECT_EQ(sidebar_of(app_).floating_toolbar().manager(), "place");
   EXPECT_EQ(rec(s.id).x, 210);
 }
 
@@ -203,8 +203,8 @@ TEST_F(PointerTest, ACornerHandleWinsWhereItOverlapsASideHandle) {
   PDFEditorV10& app_ = start({});
   for (const char* corner : {"ne", "se", "nw", "sw"}) {
     SCOPED_TRACE(corner);
-    app_.editing.set_annotations({flat});
-    app_.editing.select({flat.id});
+    editing_of(app_).set_annotations({flat});
+    editing_of(app_).select({flat.id});
     app_.update_view();
     const quorel::Point h = centre(std::string("handle_") + corner);
     const double sx = corner[1] == 'e' ? 1 : -1, sy = corner[0] == 's' ? 1 : -1;
@@ -235,9 +235,9 @@ TEST_F(PointerTest, HandlesResizeOneObjectNeverBelowTenPoints) {
   for (const Annotation& base : {square(100, 100), sized}) {
     for (const Case& k : cases) {
       SCOPED_TRACE(k.handle + (base.size ? " (size only)" : ""));
-      app_.editing.set_annotations({base});
-      app_.editing.select({base.id});
-      app_.editing.set_history({}, {});
+      editing_of(app_).set_annotations({base});
+      editing_of(app_).select({base.id});
+      editing_of(app_).set_history({}, {});
       app_.update_view();
       const quorel::Point h = centre("handle_" + k.handle);
       drag(h, {h.x + k.dx, h.y + k.dy});
@@ -277,8 +277,8 @@ TEST_F(PointerTest, SmallObjectsAndTriangleApexesMoveFromTheirBodyAndResizeFromT
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    app_.editing.set_annotations({k.base});
-    app_.editing.select({k.base.id});
+    editing_of(app_).set_annotations({k.base});
+    editing_of(app_).select({k.base.id});
     app_.update_view();
     const quorel::Point c =
         k.from == "body" ? centre("annot_" + k.base.id) : centre("handle_" + k.from);
@@ -306,8 +306,8 @@ TEST_F(PointerTest, TheRotationHandleTurnsClockwiseIntoZeroToThreeSixty) {
   for (const Case& k : {Case{0, 90, 90}, Case{30, -60, 330}}) {
     SCOPED_TRACE(k.start_rotation);
     Annotation s = square(150, 150, k.start_rotation);
-    app_.editing.set_annotations({s});
-    app_.editing.select({s.id});
+    editing_of(app_).set_annotations({s});
+    editing_of(app_).select({s.id});
     app_.update_view();
     const quorel::Point c = centre("annot_" + s.id);
     const quorel::Point h = centre("rotation_handle");

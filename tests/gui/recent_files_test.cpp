@@ -29,23 +29,27 @@ class RecentFilesTest : public GuiTest {
     const auto prefs = nlohmann::json::parse(*text);
     return prefs.contains("recent_files") ? prefs["recent_files"] : nlohmann::json(nullptr);
   }
-  std::vector<CanvasItem> start_items() const { return items(app->canvas.ops(), "start_screen"); }
-  std::vector<CanvasItem> entry_items() const { return items(app->canvas.ops(), "start_recent"); }
+  std::vector<CanvasItem> start_items() const {
+    return items(canvas_of(*app).ops(), "start_screen");
+  }
+  std::vector<CanvasItem> entry_items() const {
+    return items(canvas_of(*app).ops(), "start_recent");
+  }
   // A click on the canvas item `item`, at the middle of its box.
   void click_item(const CanvasItem& item) {
-    tk::Canvas c = app->canvas.ops();
+    tk::Canvas c = canvas_of(*app).ops();
     const auto box = c.bbox(tk::Canvas::id(item.id));
     ASSERT_TRUE(box);
-    click(app->canvas.path(), static_cast<int>((box->x0 + box->x1) / 2 - c.canvasx(0)),
+    click(canvas_of(*app).path(), static_cast<int>((box->x0 + box->x1) / 2 - c.canvasx(0)),
           static_cast<int>((box->y0 + box->y1) / 2 - c.canvasy(0)));
     pump();
     settle(*interp, *app);
   }
   std::vector<std::string> menu_labels() {
-    app->edit_sidebar->fill_recent_menu();
+    sidebar_of(*app).fill_recent_menu();
     std::vector<std::string> labels;
-    for (int i = 0; i < app->edit_sidebar->recent_menu().size(); ++i)
-      labels.push_back(app->edit_sidebar->recent_menu().label(i));
+    for (int i = 0; i < sidebar_of(*app).recent_menu().size(); ++i)
+      labels.push_back(sidebar_of(*app).recent_menu().label(i));
     return labels;
   }
   testpdf::TempDir dir;
@@ -62,7 +66,7 @@ TEST_F(RecentFilesTest, OpenAndSaveKeepTheListMostRecentFirst) {
       platform::utf8_of(dir.path() / platform::path_from_utf8("trois été.pdf"));
   for (const std::string& path : {first, second, first}) {
     dialogs.open_file_answers.push_back(path);
-    click_button(a.edit_sidebar->btn_open().path());
+    click_button(sidebar_of(a).btn_open().path());
     settle(*interp, a);
   }
   EXPECT_EQ(stored(), nlohmann::json({first, second}));
@@ -73,8 +77,8 @@ TEST_F(RecentFilesTest, OpenAndSaveKeepTheListMostRecentFirst) {
 #ifndef _WIN32
   // "▾" shows the menu under the Open button; Escape closes it. (Windows shows a menu in a
   // loop of its own until the user picks or leaves, which generated events cannot reach.)
-  ui::Menu& menu = a.edit_sidebar->recent_menu();
-  click_button(a.edit_sidebar->btn_recent().path());
+  ui::Menu& menu = sidebar_of(a).recent_menu();
+  click_button(sidebar_of(a).btn_recent().path());
   pump();
   EXPECT_EQ(interp->call({"winfo", "ismapped", menu.path()}), "1");
   EXPECT_EQ(menu.size(), 3);
@@ -87,18 +91,18 @@ TEST_F(RecentFilesTest, OpenAndSaveKeepTheListMostRecentFirst) {
   EXPECT_EQ(labels[0].rfind("trois été.pdf — ", 0), 0u) << labels[0];
   EXPECT_EQ(labels[1].rfind("un [1] $x {y}; z.pdf — ", 0), 0u) << labels[1];
   EXPECT_EQ(labels[2].rfind("deux.pdf — ", 0), 0u) << labels[2];
-  a.edit_sidebar->recent_menu().invoke(2);
+  sidebar_of(a).recent_menu().invoke(2);
   settle(*interp, a);
-  EXPECT_EQ(a.state.current_file_path, second);
+  EXPECT_EQ(file_path_of(a), second);
   EXPECT_EQ(stored(), nlohmann::json({second, saved, first}));
-  a.edit_sidebar->recent_menu().invoke(1);  // the entry of the name with [ ] $ { } ;
+  sidebar_of(a).recent_menu().invoke(1);  // the entry of the name with [ ] $ { } ;
   settle(*interp, a);
-  EXPECT_EQ(a.state.current_file_path, first);
+  EXPECT_EQ(file_path_of(a), first);
   // The Open button itself still asks for a file.
   dialogs.open_file_answers.push_back(std::nullopt);
-  click_button(a.edit_sidebar->btn_open().path());
+  click_button(sidebar_of(a).btn_open().path());
   EXPECT_EQ(dialogs.of_kind(Kind::open_file).size(), 4u);
-  EXPECT_EQ(a.state.current_file_path, first);
+  EXPECT_EQ(file_path_of(a), first);
 }
 
 // Before a document is open the canvas holds the hint and the recent files; a missing file is
@@ -125,8 +129,8 @@ TEST_F(RecentFilesTest, StartScreenOffersTheListAndDropsAMissingFile) {
   EXPECT_GE(quorel::contrast_ratio(ui::rgb_of(*interp, entries[0].fill),
                                    ui::rgb_of(*interp, quorel::color("bg_dark"))),
             4.5);
-  a.edit_sidebar->fill_recent_menu();
-  ui::Menu& menu = a.edit_sidebar->recent_menu();
+  sidebar_of(a).fill_recent_menu();
+  ui::Menu& menu = sidebar_of(a).recent_menu();
   ASSERT_EQ(menu.size(), 2);
   EXPECT_NE(menu.foreground(0), menu.foreground(1));
 
@@ -136,13 +140,13 @@ TEST_F(RecentFilesTest, StartScreenOffersTheListAndDropsAMissingFile) {
   EXPECT_NE(warnings[0].message.find("no longer exists"), std::string::npos);
   EXPECT_NE(warnings[0].message.find(gone), std::string::npos);
   EXPECT_EQ(stored(), nlohmann::json({there}));
-  EXPECT_FALSE(a.state.doc);
+  EXPECT_FALSE(document_of(a));
   entries = entry_items();
   ASSERT_EQ(entries.size(), 1u);
 
   click_item(entries[0]);
-  ASSERT_TRUE(a.state.doc);
-  EXPECT_EQ(a.state.current_file_path, there);
+  ASSERT_TRUE(document_of(a));
+  EXPECT_EQ(file_path_of(a), there);
   EXPECT_TRUE(start_items().empty());
   EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
 }
@@ -162,10 +166,10 @@ TEST_F(RecentFilesTest, HintStaysWithoutADocumentAndADamagedListIsReadAround) {
   const std::string junk = "not a PDF at all";
   testpdf::write_file(broken, pdf::Bytes(junk.begin(), junk.end()));
   dialogs.open_file_answers.push_back(broken);
-  click_button(a.edit_sidebar->btn_open().path());
+  click_button(sidebar_of(a).btn_open().path());
   pump();
   EXPECT_EQ(dialogs.of_kind(Kind::error).size(), 1u);
-  EXPECT_FALSE(a.state.doc);
+  EXPECT_FALSE(document_of(a));
   const std::vector<CanvasItem> shown = start_items();
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.front().text, "Ouvrez un PDF… (📂 Ouvrir PDF ou Ctrl+O)");

@@ -83,18 +83,18 @@ TEST_F(RecoveryTest, CloseWithModifyWorkAsksAboutIt) {
   a.merge_tab->_remove_page(0, 1);
 
   dialogs.question_answers.push_back(platform::Answer::cancel);
-  a._on_close();
+  request_close(a);
   EXPECT_FALSE(a.closed());
   ASSERT_EQ(questions().size(), 1u);
   EXPECT_EQ(questions()[0].title, "Fusionner les pages avant de quitter ?");
 
   // Yes merges first (the save dialog asks where); a cancelled merge keeps the window.
   dialogs.question_answers.push_back(platform::Answer::yes);
-  a._on_close();
+  request_close(a);
   EXPECT_FALSE(a.closed());
   dialogs.question_answers.push_back(platform::Answer::yes);
   dialogs.save_file_answers.push_back((dir / "merged.pdf").string());
-  a._on_close();
+  request_close(a);
   EXPECT_TRUE(a.closed());
   pdf::Document merged = pdf::Document::open_file(dir / "merged.pdf");
   EXPECT_EQ(merged.page_count(), 4);
@@ -107,7 +107,7 @@ TEST_F(RecoveryTest, CloseAfterTheMergeOrWithNoWorkAsksNothing) {
   dialogs.save_file_answers.push_back((dir / "merged.pdf").string());
   ASSERT_TRUE(a.merge_tab->_run_merge());
   ASSERT_TRUE(run_until(*interp, [&] { return !a.merge_tab->merging(); }));
-  a._on_close();
+  request_close(a);
   EXPECT_TRUE(questions().empty());
   EXPECT_TRUE(a.closed());
 }
@@ -115,10 +115,10 @@ TEST_F(RecoveryTest, CloseAfterTheMergeOrWithNoWorkAsksNothing) {
 TEST_F(RecoveryTest, CloseWithModifyWorkAnsweredNoDiscardsIt) {
   PDFEditorV10& a = start();
   make_work(a);
-  a._autosave_now();
+  autosave_now(a);
   ASSERT_TRUE(fs::exists(quorel::recovery_file()));
   dialogs.question_answers = {platform::Answer::no, platform::Answer::no};
-  a._on_close();
+  request_close(a);
   EXPECT_EQ(questions().size(), 2u);  // the editor's objects, then the Modify tab's list
   EXPECT_TRUE(a.closed());
   EXPECT_FALSE(fs::exists(quorel::recovery_file()));
@@ -175,9 +175,9 @@ TEST_F(RecoveryTest, ARecoveryAfterAKillBringsTheWorkBack) {
       << questions()[0].message;
   EXPECT_NE(questions()[0].message.find("a.pdf, b.pdf"), std::string::npos);
   settle(*interp, b);
-  EXPECT_EQ(b.state.current_file_path, (dir / "doc.pdf").string());
+  EXPECT_EQ(file_path_of(b), (dir / "doc.pdf").string());
   EXPECT_EQ(b.annotations().list(), records);
-  EXPECT_TRUE(b._document_modified());
+  EXPECT_TRUE(is_modified(b));
   EXPECT_EQ(b.tabview.get(), b.tab_names.edit);
   ASSERT_EQ(b.merge_tab->sources.size(), 2u);
   EXPECT_EQ(b.merge_tab->sources[0].path, (dir / "a.pdf").string());
@@ -215,11 +215,11 @@ TEST_F(RecoveryTest, WorkAfterASaveComesBackOverTheBytesItAppliesTo) {
   b.offer_recovery();
   settle(*interp, b);
   ASSERT_EQ(questions().size(), 1u);
-  EXPECT_EQ(b.state.current_file_path, path);
+  EXPECT_EQ(file_path_of(b), path);
   EXPECT_EQ(b.annotations().list(), records);
-  ASSERT_TRUE(b.state.doc);
-  EXPECT_EQ(*b.state.doc->bytes(), original);
-  EXPECT_TRUE(b._document_modified());
+  ASSERT_TRUE(document_of(b));
+  EXPECT_EQ(*document_of(b)->bytes(), original);
+  EXPECT_TRUE(is_modified(b));
 
   // Saved again, no question about a file changed meanwhile: the text once, as the first save.
   ASSERT_TRUE(b.save_pdf_edit());
@@ -253,8 +253,8 @@ TEST_F(RecoveryTest, ObjectsOnADocumentFromTheModifyTabComeBack) {
     a.merge_tab->_turn_page(1, 0, 1);  // a quarter turn clockwise
     click_button(a.tabview.button_path(a.tab_names.edit));
     pump();
-    ASSERT_TRUE(a.state.doc);
-    pages = first_words(*a.state.doc);
+    ASSERT_TRUE(document_of(a));
+    pages = first_words(*document_of(a));
     ASSERT_EQ(pages, (std::vector<std::string>{"A1", "A3", "B1", "B2"}));
     a.add_text_object();
     a.add_shape_object("circle");
@@ -273,18 +273,18 @@ TEST_F(RecoveryTest, ObjectsOnADocumentFromTheModifyTabComeBack) {
   ASSERT_EQ(questions().size(), 1u);
   EXPECT_NE(questions()[0].message.find("a.pdf, b.pdf (2 objets)"), std::string::npos)
       << questions()[0].message;
-  ASSERT_TRUE(b.state.doc);
-  EXPECT_FALSE(b.state.current_file_path);
-  EXPECT_EQ(first_words(*b.state.doc), pages);
+  ASSERT_TRUE(document_of(b));
+  EXPECT_FALSE(file_path_of(b));
+  EXPECT_EQ(first_words(*document_of(b)), pages);
   EXPECT_EQ(b.annotations().list(), records);
-  EXPECT_TRUE(b._document_modified());
+  EXPECT_TRUE(is_modified(b));
   EXPECT_EQ(b.tabview.get(), b.tab_names.edit);
   ASSERT_EQ(b.merge_tab->sources.size(), 2u);
   EXPECT_EQ(b.merge_tab->sources[0].pages_to_keep, (std::set<int>{0, 2}));
   // The turned page comes back turned, in the list and in the document made from it.
   EXPECT_EQ(b.merge_tab->sources[1].turns, (std::map<int, int>{{0, 90}}));
-  EXPECT_DOUBLE_EQ(b.state.doc->page_size(2).width, 792);
-  EXPECT_DOUBLE_EQ(b.state.doc->page_size(3).width, 612);
+  EXPECT_DOUBLE_EQ(document_of(b)->page_size(2).width, 792);
+  EXPECT_DOUBLE_EQ(document_of(b)->page_size(3).width, 612);
 }
 
 TEST_F(RecoveryTest, ACopyIsNotOfferedWhenItsFileChanged) {
@@ -293,7 +293,7 @@ TEST_F(RecoveryTest, ACopyIsNotOfferedWhenItsFileChanged) {
     a.open_pdf_path(pdf_file("doc.pdf", "D", 2));
     settle(*interp, a);
     a.add_text_object();
-    a._autosave_now();
+    autosave_now(a);
     ASSERT_TRUE(fs::exists(quorel::recovery_file()));
   }
   app.reset();
@@ -324,7 +324,7 @@ TEST_F(RecoveryTest, TheCopyGoesAfterASaveOrADiscard) {
     a.open_pdf_path(pdf_file("other.pdf", "O", 1));
     settle(*interp, a);
     a.add_text_object();
-    a._autosave_now();
+    autosave_now(a);
     ASSERT_TRUE(fs::exists(quorel::recovery_file()));
   }
   app.reset();
@@ -333,7 +333,7 @@ TEST_F(RecoveryTest, TheCopyGoesAfterASaveOrADiscard) {
   b.offer_recovery();
   EXPECT_EQ(questions().size(), 1u);
   EXPECT_TRUE(b.annotations().empty());
-  EXPECT_FALSE(b.state.doc);
+  EXPECT_FALSE(document_of(b));
   EXPECT_FALSE(fs::exists(quorel::recovery_file()));
 }
 

@@ -32,7 +32,7 @@ class SavingTest : public GuiTest {
     testpdf::write_file(path, testpdf::build_pdf({testpdf::text_page({"Alpha Secret Omega"})}));
     dialogs.open_file_answers.push_back(path.string());
     a.open_pdf_edit();
-    EXPECT_TRUE(a.state.doc);
+    EXPECT_TRUE(document_of(a));
     dialogs.shown.clear();
     return a;
   }
@@ -41,7 +41,7 @@ class SavingTest : public GuiTest {
 
   // A censure box over `word` of page 0 of the open document.
   quorel::Annotation censure_over(const std::string& word) {
-    for (const quorel::Word& w : quorel::get_page_words(*app->state.doc, 0)) {
+    for (const quorel::Word& w : quorel::get_page_words(*document_of(*app), 0)) {
       if (w.text != word) continue;
       return quorel::create_censure_annotation(0, w.x0 - 1, w.y0 - 1, [&](quorel::Annotation& r) {
         r.width = w.x1 - w.x0 + 2;
@@ -59,11 +59,11 @@ class SavingTest : public GuiTest {
   }
   // Puts the records in the list as an edit would (modified document).
   void edit(const quorel::AnnotationList& records) {
-    app->editing.set_annotations(records);
-    app->_set_document_modified(true);
+    editing_of(*app).set_annotations(records);
+    mark_modified(*app, true);
     app->update_view();
   }
-  bool loading_shown() const { return app->loading_overlay.manager() == "place"; }
+  bool loading_shown() const { return loading_panel_of(*app).manager() == "place"; }
   std::vector<std::string> dir_listing() const {
     std::vector<std::string> out;
     for (const auto& e : std::filesystem::directory_iterator(dir.path()))
@@ -117,10 +117,10 @@ class SavingTest : public GuiTest {
     EXPECT_FALSE(loading_shown());
     // The old file byte for byte, and no temporary file left behind.
     EXPECT_EQ(differences(files, snapshot(dir.path())), "");
-    EXPECT_EQ(app->state.current_file_path, document.string());
-    EXPECT_TRUE(app->_document_modified());
+    EXPECT_EQ(file_path_of(*app), document.string());
+    EXPECT_TRUE(is_modified(*app));
     EXPECT_EQ(app->root.title(), title);
-    EXPECT_FALSE(app->state._last_saved_bytes);
+    EXPECT_FALSE(last_saved_of(*app));
     app.reset();
   }
 
@@ -133,7 +133,7 @@ TEST_F(SavingTest, SaveWritesOverTheOpenedFileWithoutDialogAndTwiceGivesEveryObj
         quorel::create_shape_annotation(0, "rectangle", 100, 300)});
   ASSERT_EQ(a.root.title(), "Quorel : Texte + Formes - doc.pdf *");
 
-  click_button(a.edit_sidebar->btn_save().path());
+  click_button(sidebar_of(a).btn_save().path());
 
   EXPECT_TRUE(dialogs.of_kind(Kind::save_file).empty());
   EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
@@ -142,17 +142,16 @@ TEST_F(SavingTest, SaveWritesOverTheOpenedFileWithoutDialogAndTwiceGivesEveryObj
   EXPECT_EQ(info[0].title, "Succès");
   EXPECT_EQ(info[0].message, "Fichier sauvegardé !");
   EXPECT_FALSE(loading_shown());
-  EXPECT_FALSE(a._document_modified());
+  EXPECT_FALSE(is_modified(a));
   EXPECT_EQ(a.root.title(), "Quorel : Texte + Formes - doc.pdf");
-  EXPECT_EQ(a.state.current_file_path, doc_path().string());
+  EXPECT_EQ(file_path_of(a), doc_path().string());
   EXPECT_NE(read_prefs().value_or("").find(dir.path().string()), std::string::npos);
   // The objects stay editable overlays.
   EXPECT_EQ(a.annotations().size(), 3u);
 
   const std::string first = file_bytes(doc_path());
-  ASSERT_TRUE(a.state._last_saved_bytes);
-  EXPECT_EQ(std::string(a.state._last_saved_bytes->begin(), a.state._last_saved_bytes->end()),
-            first);
+  ASSERT_TRUE(last_saved_of(a));
+  EXPECT_EQ(std::string(last_saved_of(a)->begin(), last_saved_of(a)->end()), first);
   std::vector<std::string> words = words_of(doc_path());
   EXPECT_EQ(words, (std::vector<std::string>{"Alpha", "Omega", "Ajouté"}));
   if (auto text = pdftotext(doc_path())) {
@@ -189,12 +188,12 @@ TEST_F(SavingTest, CensoredWordsGoFromTheDocumentLevelTooAndTheMessageSaysWhere)
   PDFEditorV10& a = start_app();
   dialogs.open_file_answers.push_back(doc_path().string());
   a.open_pdf_edit();
-  ASSERT_TRUE(a.state.doc);
+  ASSERT_TRUE(document_of(a));
   dialogs.shown.clear();
   edit({censure_over("Secret")});
   // Before anything changes there, the save shows the bookmark as it is and as it would be.
   dialogs.question_answers.push_back(platform::Answer::yes);
-  click_button(a.edit_sidebar->btn_save().path());
+  click_button(sidebar_of(a).btn_save().path());
   auto questions = dialogs.of_kind(Kind::question);
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_EQ(questions[0].title, "Copies hors des pages");
@@ -233,13 +232,13 @@ TEST_F(SavingTest, TheCopiesBeyondThePagesStayOrTheSaveStopsAsTheUserSays) {
   PDFEditorV10& a = start_app();
   dialogs.open_file_answers.push_back(doc_path().string());
   a.open_pdf_edit();
-  ASSERT_TRUE(a.state.doc);
+  ASSERT_TRUE(document_of(a));
   edit({censure_over("Secret")});
 
   dialogs.question_answers.push_back(platform::Answer::cancel);
   EXPECT_FALSE(a.save_pdf_edit(false));
   EXPECT_EQ(pdf::read_file(doc_path()), before);
-  EXPECT_TRUE(a._document_modified());
+  EXPECT_TRUE(is_modified(a));
 
   dialogs.question_answers.push_back(platform::Answer::no);
   EXPECT_TRUE(a.save_pdf_edit(false));
@@ -272,7 +271,7 @@ TEST_F(SavingTest, DestinationRule) {
   EXPECT_EQ(opts.initial_file, "doc.pdf") << "the document's own name is proposed";
   EXPECT_FALSE(loading_shown());
   EXPECT_EQ(file_bytes(doc_path()), before);
-  EXPECT_EQ(app->state.current_file_path, doc_path().string());
+  EXPECT_EQ(file_path_of(*app), doc_path().string());
 
   // Save as a new file: written there, which becomes the document's file.
   std::filesystem::path other = dir / "sub" / "copie.pdf";
@@ -280,13 +279,13 @@ TEST_F(SavingTest, DestinationRule) {
   dialogs.save_file_answers.push_back(other.string());
   EXPECT_TRUE(app->save_pdf_edit(true));
   EXPECT_EQ(words_of(other), (std::vector<std::string>{"Alpha", "Secret", "Omega"}));
-  EXPECT_EQ(app->state.current_file_path, other.string());
+  EXPECT_EQ(file_path_of(*app), other.string());
   EXPECT_EQ(app->root.title(), "Quorel : Texte + Formes - copie.pdf");
   EXPECT_EQ(quorel::load_preferences().values["last_directory"], other.parent_path().string());
   EXPECT_EQ(file_bytes(doc_path()), before);
 
   // A document without a path asks like Save as.
-  app->state.current_file_path.reset();
+  file_path_of(*app).reset();
   dialogs.shown.clear();
   EXPECT_FALSE(app->save_pdf_edit(false));
   EXPECT_EQ(dialogs.of_kind(Kind::save_file).size(), 1u);
@@ -417,13 +416,13 @@ TEST_F(SavingTest, CtrlSWritesTheOpenedFileAnewWhenItWasDeletedMeanwhile) {
   edit({text_at(72, 300, "Retour")});
   std::filesystem::remove(doc_path());
 
-  key(a.canvas.path(), "s", tk::kControl);
+  key(canvas_of(a).path(), "s", tk::kControl);
 
   EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
   EXPECT_EQ(dialogs.of_kind(Kind::info).size(), 1u);
   EXPECT_EQ(words_of(doc_path()), (std::vector<std::string>{"Alpha", "Secret", "Omega", "Retour"}));
-  EXPECT_EQ(a.state.current_file_path, doc_path().string());
-  EXPECT_FALSE(a._document_modified());
+  EXPECT_EQ(file_path_of(a), doc_path().string());
+  EXPECT_FALSE(is_modified(a));
   EXPECT_EQ(a.root.title(), "Quorel : Texte + Formes - doc.pdf");
   EXPECT_EQ(dir_listing(), std::vector<std::string>{"doc.pdf"});
 }
@@ -466,7 +465,7 @@ TEST_F(SavingTest, CtrlSAsksBeforeWritingOverAnotherProgramsChange) {
     dialogs.question_answers.push_back(c.answer);
     if (c.answer == Answer::no) dialogs.save_file_answers.push_back(elsewhere.string());
 
-    key(a.canvas.path(), "s", tk::kControl);
+    key(canvas_of(a).path(), "s", tk::kControl);
 
     const auto questions = dialogs.of_kind(Kind::question);
     ASSERT_EQ(questions.size(), 1u);
@@ -480,15 +479,15 @@ TEST_F(SavingTest, CtrlSAsksBeforeWritingOverAnotherProgramsChange) {
     }
     if (c.answer == Answer::cancel) {
       EXPECT_TRUE(dialogs.of_kind(Kind::info).empty());
-      EXPECT_TRUE(a._document_modified());
+      EXPECT_TRUE(is_modified(a));
     } else {
       const std::filesystem::path saved = c.answer == Answer::no ? elsewhere : doc_path();
-      EXPECT_EQ(a.state.current_file_path, saved.string());
+      EXPECT_EQ(file_path_of(a), saved.string());
       EXPECT_EQ(count_of(words_of(saved), "Mine"), 1);
       // The editor's own write is no change by another program.
       dialogs.shown.clear();
       edit({text_at(72, 300, "Mine"), text_at(72, 400, "Again")});
-      key(a.canvas.path(), "s", tk::kControl);
+      key(canvas_of(a).path(), "s", tk::kControl);
       EXPECT_TRUE(dialogs.of_kind(Kind::question).empty());
       EXPECT_EQ(count_of(words_of(saved), "Again"), 1);
     }
@@ -505,25 +504,25 @@ TEST_F(SavingTest, CloseYesClosesOnlyAfterASuccessfulSave) {
 
   // The save fails: its error is shown and the window stays open with its changes.
   dialogs.question_answers.push_back(platform::Answer::yes);
-  a._on_close();
+  request_close(a);
   EXPECT_FALSE(a.closed());
   EXPECT_EQ(dialogs.of_kind(Kind::error).size(), 1u);
-  EXPECT_TRUE(a._document_modified());
+  EXPECT_TRUE(is_modified(a));
 
   // Without a path, a cancelled save dialog keeps it open too.
-  a.state.current_file_path.reset();
+  file_path_of(a).reset();
   dialogs.question_answers.push_back(platform::Answer::yes);
-  a._on_close();
+  request_close(a);
   EXPECT_FALSE(a.closed());
   EXPECT_EQ(dialogs.of_kind(Kind::save_file).size(), 1u);
 
   // A save that succeeds closes the window.
   quorel::AnnotationList records = a.annotations();
   records.pop_back();
-  a.editing.set_annotations(records);
+  editing_of(a).set_annotations(records);
   dialogs.question_answers.push_back(platform::Answer::yes);
   dialogs.save_file_answers.push_back(doc_path().string());
-  a._on_close();
+  request_close(a);
   EXPECT_TRUE(a.closed());
   EXPECT_EQ(count_of(words_of(doc_path()), "Fin"), 1);
 }

@@ -36,21 +36,21 @@ TEST_F(ScreenScaleTest, At144DpiTheLayoutFontsAndPagesScaleInOneGeometry) {
   EXPECT_EQ(a.root.width(), std::min(1950, screen_w * 9 / 10));
   EXPECT_EQ(a.root.height(), std::min(1275, screen_h * 9 / 10));
   // The sidebar's 250 pixels, the Open button's font of 13 and the page labels' points.
-  EXPECT_EQ(a.edit_sidebar->sidebar().width(), 375);
-  const std::string open_font = a.edit_sidebar->btn_open().cget("-font");
+  EXPECT_EQ(sidebar_of(a).sidebar().width(), 375);
+  const std::string open_font = sidebar_of(a).btn_open().cget("-font");
   EXPECT_EQ(interp->call({"lindex", open_font, 1}), "-20");  // 20 pixels
-  EXPECT_GT(a.edit_sidebar->btn_open().height(), 28 * 1.4);
+  EXPECT_GT(sidebar_of(a).btn_open().height(), 28 * 1.4);
 
   // A letter page at 100 %: drawn 918 × 1188 pixels from (30, 30), the label saying 100 %.
   dialogs.open_file_answers.push_back(write_pages(dir / "letter.pdf", 1).string());
   a.open_pdf_edit();
   settle(*interp, a);
-  EXPECT_EQ(a.edit_sidebar->lbl_zoom().text(), "100%");
+  EXPECT_EQ(sidebar_of(a).lbl_zoom().text(), "100%");
   EXPECT_EQ(a.page_positions().at(0), (quorel::PagePos{30, 30, 918, 1188}));
-  auto pages = page_items_of(items(a.canvas.ops()));
+  auto pages = page_items_of(items(canvas_of(a).ops()));
   ASSERT_EQ(pages.size(), 1u);
   ASSERT_EQ(pages[0].type, "image");
-  const std::string photo = a.canvas.ops().itemcget(tk::Canvas::id(pages[0].id), "-image");
+  const std::string photo = canvas_of(a).ops().itemcget(tk::Canvas::id(pages[0].id), "-image");
   EXPECT_EQ(interp->call({"image", "width", photo}), "918");
   EXPECT_EQ(interp->call({"image", "height", photo}), "1188");
 
@@ -65,7 +65,7 @@ TEST_F(ScreenScaleTest, At144DpiTheLayoutFontsAndPagesScaleInOneGeometry) {
   append_record(a, square);
   a.update_view();
   interp->update();
-  const auto drawn = items(a.canvas.ops(), "annot_" + square.id);
+  const auto drawn = items(canvas_of(a).ops(), "annot_" + square.id);
   ASSERT_EQ(drawn.size(), 1u);
   std::vector<double> xs, ys;
   for (size_t i = 0; i + 1 < drawn[0].coords.size(); i += 2) {
@@ -77,10 +77,10 @@ TEST_F(ScreenScaleTest, At144DpiTheLayoutFontsAndPagesScaleInOneGeometry) {
   EXPECT_NEAR(*std::min_element(ys.begin(), ys.end()), 330, 1e-6);
   EXPECT_NEAR(*std::max_element(xs.begin(), xs.end()), 330, 1e-6);
   EXPECT_NEAR(*std::max_element(ys.begin(), ys.end()), 480, 1e-6);
-  tk::Canvas c = a.canvas.ops();
+  tk::Canvas c = canvas_of(a).ops();
   const int x = static_cast<int>(std::lround(255 - c.canvasx(0)));
   const int y = static_cast<int>(std::lround(405 - c.canvasy(0)));
-  const std::string cv = a.canvas.path();
+  const std::string cv = canvas_of(a).path();
   press(cv, x, y);
   motion(cv, x + 60, y);
   release(cv, x + 60, y);
@@ -89,7 +89,7 @@ TEST_F(ScreenScaleTest, At144DpiTheLayoutFontsAndPagesScaleInOneGeometry) {
   EXPECT_NEAR(a.annotations()[0].y, 200, 1e-9);
   // Selected: its handles are 18 pixels wide, and a press 15 pixels out from a corner (beyond
   // the reach the handles have at 96 dpi) still takes the corner, a resize by points.
-  const auto handles = items(a.canvas.ops(), "handle_se");
+  const auto handles = items(canvas_of(a).ops(), "handle_se");
   ASSERT_EQ(handles.size(), 1u);
   EXPECT_NEAR(handles[0].coords.at(2) - handles[0].coords.at(0), 18, 1e-6);
   const int corner_x = static_cast<int>(std::lround(30 + 240 * 1.5 - c.canvasx(0)));
@@ -101,10 +101,19 @@ TEST_F(ScreenScaleTest, At144DpiTheLayoutFontsAndPagesScaleInOneGeometry) {
   EXPECT_NEAR(a.annotations()[0].width.value_or(0), 120, 1e-9);
 
   // A zoom step: the label says 120 %, the page is 1.8 points' worth of pixels per point.
-  click_button(a.edit_sidebar->btn_zoom_in().path());
+  click_button(sidebar_of(a).btn_zoom_in().path());
   settle(*interp, a);
-  EXPECT_EQ(a.edit_sidebar->lbl_zoom().text(), "120%");
+  EXPECT_EQ(sidebar_of(a).lbl_zoom().text(), "120%");
   EXPECT_EQ(a.page_positions().at(0).width, std::trunc(612 * 1.2 * 1.5));
+
+  // Fitting the width: the page and its margins of 30 pixels fill the view.
+  a.fit_width();
+  settle(*interp, a);
+  const double view_width = page_view_of(a).visible_area().width();
+  const quorel::PagePos fitted = a.page_positions().at(0);
+  EXPECT_LE(fitted.x + fitted.width + 30, view_width + 1e-6);
+  EXPECT_GE(fitted.x + fitted.width + 30, view_width - 3);
+  EXPECT_EQ(sidebar_of(a).lbl_zoom().text(), quorel::zoom_label(zoom_of(a)));
 }
 
 }  // namespace

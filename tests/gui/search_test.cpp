@@ -41,7 +41,7 @@ class SearchTest : public GuiTest {
     PDFEditorV10& a = start_app();
     std::filesystem::copy_file(write_document(dir / "source.pdf"), dir / "long.pdf");
     dialogs.open_file_answers.push_back((dir / "long.pdf").string());
-    click_button(a.edit_sidebar->btn_open().path());
+    click_button(sidebar_of(a).btn_open().path());
     settle(*interp, a);
     return a;
   }
@@ -62,13 +62,13 @@ class SearchTest : public GuiTest {
     return static_cast<int>(search().hits().size());
   }
   bool in_view(int page) const {
-    const auto v = app->page_view->pages_in_view();
+    const auto v = page_view_of(*app).pages_in_view();
     return std::find(v.begin(), v.end(), page) != v.end();
   }
   // The page of each highlight item on the canvas.
   std::multiset<int> highlighted_pages() const {
     std::multiset<int> out;
-    for (const CanvasItem& i : items(app->canvas.ops(), "search_hit")) {
+    for (const CanvasItem& i : items(canvas_of(*app).ops(), "search_hit")) {
       for (const std::string& t : i.tags)
         if (t.rfind("search_hit_page_", 0) == 0) out.insert(std::stoi(t.substr(16)));
     }
@@ -82,8 +82,8 @@ class SearchTest : public GuiTest {
 // Enter, F3, Shift+Enter and Shift+F3 walk through the hits, wrapping round.
 TEST_F(SearchTest, HitsComeInStepsAndNextAndPreviousWalkThroughThem) {
   PDFEditorV10& a = start();
-  EXPECT_EQ(state_of(a.edit_sidebar->btn_search()), "normal");
-  key(a.canvas.path(), "f", tk::kControl);
+  EXPECT_EQ(state_of(sidebar_of(a).btn_search()), "normal");
+  key(canvas_of(a).path(), "f", tk::kControl);
   pump();
   ASSERT_TRUE(search().is_open());
   EXPECT_EQ(interp->call({"focus"}), search().entry().path());
@@ -113,7 +113,7 @@ TEST_F(SearchTest, HitsComeInStepsAndNextAndPreviousWalkThroughThem) {
   };
   for (const auto& s : steps) {
     SCOPED_TRACE(std::string(s.keysym) + " " + std::to_string(s.want));
-    key(s.in_field ? search().entry().path() : a.canvas.path(), s.keysym, s.state);
+    key(s.in_field ? search().entry().path() : canvas_of(a).path(), s.keysym, s.state);
     settle(*interp, a);
     ASSERT_TRUE(search().current());
     EXPECT_EQ(*search().current(), s.want);
@@ -125,7 +125,7 @@ TEST_F(SearchTest, HitsComeInStepsAndNextAndPreviousWalkThroughThem) {
   key(search().entry().path(), "Escape");
   pump();
   EXPECT_FALSE(search().is_open());
-  EXPECT_TRUE(items(a.canvas.ops(), "search_hit").empty());
+  EXPECT_TRUE(items(canvas_of(a).ops(), "search_hit").empty());
 }
 
 // The options are the censor's matcher's: case, whole words, accents.
@@ -181,7 +181,7 @@ TEST_F(SearchTest, ANewQueryOrClosingCancels) {
   run_until(
       *interp, [] { return false; }, 200);
   EXPECT_TRUE(search().hits().empty());
-  EXPECT_TRUE(items(a.canvas.ops(), "search_hit").empty());
+  EXPECT_TRUE(items(canvas_of(a).ops(), "search_hit").empty());
 }
 
 // Highlights exist only on the pages the view carries, and follow it when it scrolls.
@@ -192,14 +192,14 @@ TEST_F(SearchTest, OnlyPagesNearTheViewCarryHighlights) {
   auto check = [&] {
     const std::multiset<int> pages = highlighted_pages();
     EXPECT_FALSE(pages.empty());
-    for (int p : pages) EXPECT_TRUE(a.page_view->placed(p)) << p;
+    for (int p : pages) EXPECT_TRUE(page_view_of(a).placed(p)) << p;
     for (const auto& hit : search().hits())
-      if (a.page_view->placed(hit.page)) EXPECT_EQ(pages.count(hit.page), 1u) << hit.page;
+      if (page_view_of(a).placed(hit.page)) EXPECT_EQ(pages.count(hit.page), 1u) << hit.page;
     EXPECT_LT(pages.size(), search().hits().size());
   };
   check();
   EXPECT_EQ(highlighted_pages().count(3), 1u);
-  a._bring_page_into_view(43);
+  bring_page_into_view(a, 43);
   pump();
   settle(*interp, a);
   check();
@@ -233,9 +233,9 @@ TEST_F(SearchTest, CensorAllIsOneUndoStepAndTheSavedFileKeepsNoCopy) {
   ASSERT_EQ(a.annotations().size(), 9u);
   EXPECT_EQ(a.undo_stack().size(), 1u);
   for (const quorel::Annotation& r : a.annotations()) EXPECT_TRUE(r.is_redaction);
-  key(a.canvas.path(), "z", tk::kControl);
+  key(canvas_of(a).path(), "z", tk::kControl);
   EXPECT_TRUE(a.annotations().empty());
-  key(a.canvas.path(), "y", tk::kControl);
+  key(canvas_of(a).path(), "y", tk::kControl);
   ASSERT_EQ(a.annotations().size(), 9u);
 
   ASSERT_TRUE(a.save_pdf_edit(false));

@@ -16,21 +16,25 @@ namespace {
 class SelectionTest : public EditorTest {
  protected:
   bool packed(const ui::Widget& w) const { return w.manager() == "pack"; }
-  bool toolbar_shown() const { return app->edit_sidebar->floating_toolbar().manager() == "place"; }
+  bool toolbar_shown() const { return sidebar_of(*app).floating_toolbar().manager() == "place"; }
   // The toolbar's place in the canvas pane.
   std::pair<int, int> toolbar_xy() const {
     std::vector<std::string> info =
-        interp->call_list({"place", "info", app->edit_sidebar->floating_toolbar().geometry_path()});
+        interp->call_list({"place", "info", sidebar_of(*app).floating_toolbar().geometry_path()});
     std::map<std::string, std::string> m;
     for (size_t i = 0; i + 1 < info.size(); i += 2) m[info[i]] = info[i + 1];
     return {std::stoi(m["-x"]), std::stoi(m["-y"])};
   }
-  tk::BBox box_of(const std::string& id) const { return *app->canvas.ops().bbox("annot_" + id); }
-  std::vector<CanvasItem> frames() const { return items(app->canvas.ops(), "selection"); }
-  std::vector<CanvasItem> handles() const { return items(app->canvas.ops(), "resize_handle"); }
-  std::vector<CanvasItem> rotation() const { return items(app->canvas.ops(), "rotation_handle"); }
+  tk::BBox box_of(const std::string& id) const {
+    return *canvas_of(*app).ops().bbox("annot_" + id);
+  }
+  std::vector<CanvasItem> frames() const { return items(canvas_of(*app).ops(), "selection"); }
+  std::vector<CanvasItem> handles() const { return items(canvas_of(*app).ops(), "resize_handle"); }
+  std::vector<CanvasItem> rotation() const {
+    return items(canvas_of(*app).ops(), "rotation_handle");
+  }
   std::string dash(const CanvasItem& i) const {
-    return app->canvas.ops().itemcget(tk::Canvas::id(i.id), "-dash");
+    return canvas_of(*app).ops().itemcget(tk::Canvas::id(i.id), "-dash");
   }
   void expect_frame_on(const CanvasItem& f, const tk::BBox& b) const {
     EXPECT_EQ(f.coords, (std::vector<double>{b.x0, b.y0, b.x1, b.y1}));
@@ -51,33 +55,33 @@ TEST_F(SelectionTest, OneTextHasAFrameNoHandlesAndTheTextToolbar) {
   EXPECT_TRUE(rotation().empty());
 
   ASSERT_TRUE(toolbar_shown());
-  EXPECT_TRUE(packed(a.edit_sidebar->float_text_frame()));
-  EXPECT_FALSE(packed(a.edit_sidebar->float_shape_frame()));
-  EXPECT_EQ(a.edit_sidebar->float_lbl_size().text(), "24");
-  EXPECT_EQ(a.edit_sidebar->float_combo_font().get(), "Arial");
-  EXPECT_NE(state_of(a.edit_sidebar->float_combo_font()), "disabled");
-  EXPECT_TRUE(a.edit_sidebar->float_btn_size_plus().enabled());
-  EXPECT_TRUE(a.edit_sidebar->float_btn_color().enabled());
-  EXPECT_EQ(a.edit_sidebar->float_btn_color().fg_color(), "#FF0000");
+  EXPECT_TRUE(packed(sidebar_of(a).float_text_frame()));
+  EXPECT_FALSE(packed(sidebar_of(a).float_shape_frame()));
+  EXPECT_EQ(sidebar_of(a).float_lbl_size().text(), "24");
+  EXPECT_EQ(sidebar_of(a).float_combo_font().get(), "Arial");
+  EXPECT_NE(state_of(sidebar_of(a).float_combo_font()), "disabled");
+  EXPECT_TRUE(sidebar_of(a).float_btn_size_plus().enabled());
+  EXPECT_TRUE(sidebar_of(a).float_btn_color().enabled());
+  EXPECT_EQ(sidebar_of(a).float_btn_color().fg_color(), "#FF0000");
 
-  EXPECT_TRUE(a.edit_sidebar->btn_color().enabled());
-  EXPECT_EQ(a.edit_sidebar->btn_color().fg_color(), "#FF0000");
-  EXPECT_TRUE(packed(a.edit_sidebar->text_props_frame()));
-  EXPECT_FALSE(packed(a.edit_sidebar->shape_props_frame()));
-  EXPECT_EQ(a.edit_sidebar->lbl_size().text(), "24");
-  EXPECT_EQ(a.edit_sidebar->combo_font().get(), "Arial");
-  EXPECT_NE(state_of(a.edit_sidebar->combo_font()), "disabled");
-  for (ui::Button* b : {&a.edit_sidebar->btn_size_minus(), &a.edit_sidebar->btn_size_plus(),
-                        &a.edit_sidebar->btn_delete_obj(), &a.edit_sidebar->btn_bring_front(),
-                        &a.edit_sidebar->btn_send_back()})
+  EXPECT_TRUE(sidebar_of(a).btn_color().enabled());
+  EXPECT_EQ(sidebar_of(a).btn_color().fg_color(), "#FF0000");
+  EXPECT_TRUE(packed(sidebar_of(a).text_props_frame()));
+  EXPECT_FALSE(packed(sidebar_of(a).shape_props_frame()));
+  EXPECT_EQ(sidebar_of(a).lbl_size().text(), "24");
+  EXPECT_EQ(sidebar_of(a).combo_font().get(), "Arial");
+  EXPECT_NE(state_of(sidebar_of(a).combo_font()), "disabled");
+  for (ui::Button* b : {&sidebar_of(a).btn_size_minus(), &sidebar_of(a).btn_size_plus(),
+                        &sidebar_of(a).btn_delete_obj(), &sidebar_of(a).btn_bring_front(),
+                        &sidebar_of(a).btn_send_back()})
     EXPECT_TRUE(b->enabled()) << b->text();
 
   a.change_font_family("Times Italique");
   a.change_font_size(2);
   pump();
-  EXPECT_EQ(a.edit_sidebar->float_combo_font().get(), "Times Italique");
-  EXPECT_EQ(a.edit_sidebar->combo_font().get(), "Times Italique");
-  EXPECT_EQ(a.edit_sidebar->float_lbl_size().text(), "26");
+  EXPECT_EQ(sidebar_of(a).float_combo_font().get(), "Times Italique");
+  EXPECT_EQ(sidebar_of(a).combo_font().get(), "Times Italique");
+  EXPECT_EQ(sidebar_of(a).float_lbl_size().text(), "26");
 }
 
 TEST_F(SelectionTest, ShapesAndCensureBoxesHaveHandlesAndTheRotationHandle) {
@@ -111,14 +115,14 @@ TEST_F(SelectionTest, ShapesAndCensureBoxesHaveHandlesAndTheRotationHandle) {
       EXPECT_TRUE(r.empty());
       ASSERT_TRUE(toolbar_shown());
       // Saved black whatever is ticked: the fill shows ticked and cannot be taken away.
-      for (ui::CheckBox* c : {&a.edit_sidebar->float_chk_filled(), &a.edit_sidebar->chk_filled()}) {
+      for (ui::CheckBox* c : {&sidebar_of(a).float_chk_filled(), &sidebar_of(a).chk_filled()}) {
         EXPECT_TRUE(c->get());
         EXPECT_EQ(state_of(*c), "disabled");
       }
       a.toggle_filled();
       pump();
       EXPECT_TRUE(a.annotations().back().filled);
-      EXPECT_TRUE(a.edit_sidebar->float_chk_filled().get());
+      EXPECT_TRUE(sidebar_of(a).float_chk_filled().get());
       continue;
     }
     ASSERT_EQ(r.size(), 1u);
@@ -126,26 +130,26 @@ TEST_F(SelectionTest, ShapesAndCensureBoxesHaveHandlesAndTheRotationHandle) {
     EXPECT_EQ(r[0].coords, (std::vector<double>{xm - 8, b.y0 - 22 - 8, xm + 8, b.y0 - 22 + 8}));
 
     ASSERT_TRUE(toolbar_shown());
-    EXPECT_FALSE(packed(a.edit_sidebar->float_text_frame()));
-    EXPECT_TRUE(packed(a.edit_sidebar->float_shape_frame()));
-    EXPECT_EQ(a.edit_sidebar->float_btn_color().fg_color(), "#0000FF");
-    EXPECT_EQ(a.edit_sidebar->float_lbl_thick().text(), "2");
-    EXPECT_FALSE(a.edit_sidebar->float_chk_filled().get());
-    EXPECT_TRUE(a.edit_sidebar->float_btn_thick_minus().enabled());
-    EXPECT_NE(state_of(a.edit_sidebar->float_chk_filled()), "disabled");
+    EXPECT_FALSE(packed(sidebar_of(a).float_text_frame()));
+    EXPECT_TRUE(packed(sidebar_of(a).float_shape_frame()));
+    EXPECT_EQ(sidebar_of(a).float_btn_color().fg_color(), "#0000FF");
+    EXPECT_EQ(sidebar_of(a).float_lbl_thick().text(), "2");
+    EXPECT_FALSE(sidebar_of(a).float_chk_filled().get());
+    EXPECT_TRUE(sidebar_of(a).float_btn_thick_minus().enabled());
+    EXPECT_NE(state_of(sidebar_of(a).float_chk_filled()), "disabled");
 
-    EXPECT_EQ(a.edit_sidebar->btn_color().fg_color(), "#0000FF");
-    EXPECT_FALSE(packed(a.edit_sidebar->text_props_frame()));
-    EXPECT_TRUE(packed(a.edit_sidebar->shape_props_frame()));
-    EXPECT_EQ(a.edit_sidebar->lbl_thickness().text(), "2");
-    EXPECT_FALSE(a.edit_sidebar->chk_filled().get());
-    EXPECT_TRUE(a.edit_sidebar->btn_thickness_plus().enabled());
+    EXPECT_EQ(sidebar_of(a).btn_color().fg_color(), "#0000FF");
+    EXPECT_FALSE(packed(sidebar_of(a).text_props_frame()));
+    EXPECT_TRUE(packed(sidebar_of(a).shape_props_frame()));
+    EXPECT_EQ(sidebar_of(a).lbl_thickness().text(), "2");
+    EXPECT_FALSE(sidebar_of(a).chk_filled().get());
+    EXPECT_TRUE(sidebar_of(a).btn_thickness_plus().enabled());
   }
   // The fill toggle shows on both check boxes.
   a.toggle_filled();
   pump();
-  EXPECT_TRUE(a.edit_sidebar->chk_filled().get());
-  EXPECT_TRUE(a.edit_sidebar->float_chk_filled().get());
+  EXPECT_TRUE(sidebar_of(a).chk_filled().get());
+  EXPECT_TRUE(sidebar_of(a).float_chk_filled().get());
 }
 
 TEST_F(SelectionTest, OneImageHasHandlesButNoColourOrRotation) {
@@ -159,25 +163,25 @@ TEST_F(SelectionTest, OneImageHasHandlesButNoColourOrRotation) {
   EXPECT_EQ(handles().size(), 8u);
   EXPECT_TRUE(rotation().empty());
   ASSERT_TRUE(toolbar_shown());
-  EXPECT_FALSE(a.edit_sidebar->float_btn_color().enabled());
-  EXPECT_EQ(a.edit_sidebar->float_btn_color().fg_color(), "transparent");
-  EXPECT_EQ(a.edit_sidebar->float_lbl_thick().text(), "🖼");
-  EXPECT_FALSE(a.edit_sidebar->float_btn_thick_plus().enabled());
-  EXPECT_EQ(state_of(a.edit_sidebar->float_chk_filled()), "disabled");
+  EXPECT_FALSE(sidebar_of(a).float_btn_color().enabled());
+  EXPECT_EQ(sidebar_of(a).float_btn_color().fg_color(), "transparent");
+  EXPECT_EQ(sidebar_of(a).float_lbl_thick().text(), "🖼");
+  EXPECT_FALSE(sidebar_of(a).float_btn_thick_plus().enabled());
+  EXPECT_EQ(state_of(sidebar_of(a).float_chk_filled()), "disabled");
   // Its toolbar shows only what applies to a picture: none of the shape's controls.
   for (const ui::Widget* w :
-       {static_cast<const ui::Widget*>(&a.edit_sidebar->float_btn_thick_minus()),
-        static_cast<const ui::Widget*>(&a.edit_sidebar->float_btn_thick_plus()),
-        static_cast<const ui::Widget*>(&a.edit_sidebar->float_chk_filled()),
-        static_cast<const ui::Widget*>(&a.edit_sidebar->float_btn_color())})
+       {static_cast<const ui::Widget*>(&sidebar_of(a).float_btn_thick_minus()),
+        static_cast<const ui::Widget*>(&sidebar_of(a).float_btn_thick_plus()),
+        static_cast<const ui::Widget*>(&sidebar_of(a).float_chk_filled()),
+        static_cast<const ui::Widget*>(&sidebar_of(a).float_btn_color())})
     EXPECT_FALSE(packed(*w));
-  EXPECT_FALSE(a.edit_sidebar->btn_color().enabled());
-  EXPECT_EQ(a.edit_sidebar->btn_color().fg_color(), "transparent");
-  EXPECT_TRUE(packed(a.edit_sidebar->shape_props_frame()));
-  EXPECT_EQ(a.edit_sidebar->lbl_thickness().text(), "200×150");
-  EXPECT_EQ(a.edit_sidebar->lbl_thickness_title().text(), a.get_t().at("thickness"));
-  EXPECT_FALSE(a.edit_sidebar->btn_thickness_minus().enabled());
-  EXPECT_EQ(state_of(a.edit_sidebar->chk_filled()), "disabled");
+  EXPECT_FALSE(sidebar_of(a).btn_color().enabled());
+  EXPECT_EQ(sidebar_of(a).btn_color().fg_color(), "transparent");
+  EXPECT_TRUE(packed(sidebar_of(a).shape_props_frame()));
+  EXPECT_EQ(sidebar_of(a).lbl_thickness().text(), "200×150");
+  EXPECT_EQ(sidebar_of(a).lbl_thickness_title().text(), a.get_t().at("thickness"));
+  EXPECT_FALSE(sidebar_of(a).btn_thickness_minus().enabled());
+  EXPECT_EQ(state_of(sidebar_of(a).chk_filled()), "disabled");
 
   // A shape selected next has them all again, in their order.
   auto shape = quorel::create_shape_annotation(0, "rectangle", 300, 300);
@@ -185,14 +189,13 @@ TEST_F(SelectionTest, OneImageHasHandlesButNoColourOrRotation) {
   both.push_back(shape);
   show(both, {shape.id});
   ASSERT_TRUE(toolbar_shown());
-  EXPECT_EQ(
-      interp->call_list({"pack", "slaves", a.edit_sidebar->float_thick_row().geometry_path()}),
-      (std::vector<std::string>{a.edit_sidebar->float_btn_thick_minus().geometry_path(),
-                                a.edit_sidebar->float_lbl_thick().geometry_path(),
-                                a.edit_sidebar->float_btn_thick_plus().geometry_path()}));
-  EXPECT_TRUE(packed(a.edit_sidebar->float_chk_filled()));
-  EXPECT_TRUE(packed(a.edit_sidebar->float_btn_color()));
-  EXPECT_TRUE(a.edit_sidebar->float_btn_color().enabled());
+  EXPECT_EQ(interp->call_list({"pack", "slaves", sidebar_of(a).float_thick_row().geometry_path()}),
+            (std::vector<std::string>{sidebar_of(a).float_btn_thick_minus().geometry_path(),
+                                      sidebar_of(a).float_lbl_thick().geometry_path(),
+                                      sidebar_of(a).float_btn_thick_plus().geometry_path()}));
+  EXPECT_TRUE(packed(sidebar_of(a).float_chk_filled()));
+  EXPECT_TRUE(packed(sidebar_of(a).float_btn_color()));
+  EXPECT_TRUE(sidebar_of(a).float_btn_color().enabled());
   show({both.front()}, {both.front().id});
 
   // Its file gone: no frame, no toolbar, but the sidebar still tells its size.
@@ -201,7 +204,7 @@ TEST_F(SelectionTest, OneImageHasHandlesButNoColourOrRotation) {
   pump();
   EXPECT_TRUE(frames().empty());
   EXPECT_FALSE(toolbar_shown());
-  EXPECT_EQ(a.edit_sidebar->lbl_thickness().text(), "200×150");
+  EXPECT_EQ(sidebar_of(a).lbl_thickness().text(), "200×150");
 }
 
 TEST_F(SelectionTest, TwoObjectsHaveTwoFramesAndOnlyTheGroupCommands) {
@@ -212,27 +215,27 @@ TEST_F(SelectionTest, TwoObjectsHaveTwoFramesAndOnlyTheGroupCommands) {
   EXPECT_TRUE(handles().empty());
   EXPECT_TRUE(rotation().empty());
   EXPECT_FALSE(toolbar_shown());
-  for (ui::Button* b : {&a.edit_sidebar->btn_delete_obj(), &a.edit_sidebar->btn_bring_front(),
-                        &a.edit_sidebar->btn_send_back()})
+  for (ui::Button* b : {&sidebar_of(a).btn_delete_obj(), &sidebar_of(a).btn_bring_front(),
+                        &sidebar_of(a).btn_send_back()})
     EXPECT_TRUE(b->enabled());
-  for (ui::Button* b : {&a.edit_sidebar->btn_color(), &a.edit_sidebar->btn_size_minus(),
-                        &a.edit_sidebar->btn_size_plus(), &a.edit_sidebar->btn_thickness_minus(),
-                        &a.edit_sidebar->btn_thickness_plus()})
+  for (ui::Button* b :
+       {&sidebar_of(a).btn_color(), &sidebar_of(a).btn_size_minus(), &sidebar_of(a).btn_size_plus(),
+        &sidebar_of(a).btn_thickness_minus(), &sidebar_of(a).btn_thickness_plus()})
     EXPECT_FALSE(b->enabled());
-  EXPECT_EQ(state_of(a.edit_sidebar->combo_font()), "disabled");
-  EXPECT_FALSE(packed(a.edit_sidebar->text_props_frame()));
-  EXPECT_FALSE(packed(a.edit_sidebar->shape_props_frame()));
-  EXPECT_EQ(a.edit_sidebar->lbl_size().text(), "--");
-  EXPECT_EQ(a.edit_sidebar->lbl_thickness().text(), "--");
+  EXPECT_EQ(state_of(sidebar_of(a).combo_font()), "disabled");
+  EXPECT_FALSE(packed(sidebar_of(a).text_props_frame()));
+  EXPECT_FALSE(packed(sidebar_of(a).shape_props_frame()));
+  EXPECT_EQ(sidebar_of(a).lbl_size().text(), "--");
+  EXPECT_EQ(sidebar_of(a).lbl_thickness().text(), "--");
 
   // Nothing selected: everything off, the groups as they were.
   show({t, s}, {});
   EXPECT_TRUE(frames().empty());
   EXPECT_FALSE(toolbar_shown());
-  for (ui::Button* b : {&a.edit_sidebar->btn_delete_obj(), &a.edit_sidebar->btn_bring_front(),
-                        &a.edit_sidebar->btn_color()})
+  for (ui::Button* b : {&sidebar_of(a).btn_delete_obj(), &sidebar_of(a).btn_bring_front(),
+                        &sidebar_of(a).btn_color()})
     EXPECT_FALSE(b->enabled());
-  EXPECT_FALSE(packed(a.edit_sidebar->shape_props_frame()));
+  EXPECT_FALSE(packed(sidebar_of(a).shape_props_frame()));
 }
 
 TEST_F(SelectionTest, ToolbarSitsAboveTheObjectAndStaysInsideTheCanvas) {
@@ -240,8 +243,8 @@ TEST_F(SelectionTest, ToolbarSitsAboveTheObjectAndStaysInsideTheCanvas) {
   auto s = quorel::create_shape_annotation(0, "rectangle", 300, 300);
   show({s}, {s.id});
   ASSERT_TRUE(toolbar_shown());
-  const int tw = a.edit_sidebar->floating_toolbar().req_width(),
-            th = a.edit_sidebar->floating_toolbar().req_height();
+  const int tw = sidebar_of(a).floating_toolbar().req_width(),
+            th = sidebar_of(a).floating_toolbar().req_height();
   tk::BBox b = box_of(s.id);
   auto [x, y] = toolbar_xy();
   EXPECT_EQ(x, static_cast<int>((b.x0 + b.x1) / 2 - tw / 2.0));
@@ -249,7 +252,7 @@ TEST_F(SelectionTest, ToolbarSitsAboveTheObjectAndStaysInsideTheCanvas) {
   EXPECT_EQ(y, static_cast<int>(b.y0 - 22 - 8 - th - 8));
   ASSERT_EQ(rotation().size(), 1u);
   const std::vector<double> o = rotation()[0].coords;  // a copy: rotation() returns a temporary
-  const double sx0 = a.canvas.ops().canvasx(0), sy0 = a.canvas.ops().canvasy(0);
+  const double sx0 = canvas_of(a).ops().canvasx(0), sy0 = canvas_of(a).ops().canvasy(0);
   const bool overlaps =
       x < o[2] - sx0 && o[0] - sx0 < x + tw && y < o[3] - sy0 && o[1] - sy0 < y + th;
   EXPECT_FALSE(overlaps) << "toolbar " << x << "," << y << " " << tw << "x" << th;
@@ -260,7 +263,7 @@ TEST_F(SelectionTest, ToolbarSitsAboveTheObjectAndStaysInsideTheCanvas) {
   ASSERT_TRUE(toolbar_shown());
   const tk::BBox tb = box_of(t.id);
   EXPECT_EQ(toolbar_xy().second,
-            static_cast<int>(tb.y0 - sy0 - a.edit_sidebar->floating_toolbar().req_height() - 8));
+            static_cast<int>(tb.y0 - sy0 - sidebar_of(a).floating_toolbar().req_height() - 8));
 
   // At the page's top-left corner: no room above or to the left, so below, leaving the object
   // free.
@@ -284,18 +287,18 @@ TEST_F(SelectionTest, ToolbarSitsAboveTheObjectAndStaysInsideTheCanvas) {
 
   // Scrolled down: the toolbar follows the object.
   show({s}, {s.id});
-  const tk::BBox region = *a.canvas.ops().scrollregion();
+  const tk::BBox region = *canvas_of(a).ops().scrollregion();
   a.on_v_scroll({"moveto", std::to_string(60 / (region.y1 - region.y0))});
   pump();
-  const double sy = a.canvas.ops().canvasy(0);
+  const double sy = canvas_of(a).ops().canvasy(0);
   ASSERT_GT(sy, 0);
   EXPECT_EQ(toolbar_xy().second, static_cast<int>(b.y0 - sy - 30 - th - 8));
 
   // Hidden while a move is under way, back at the release's rebuild.
-  const std::string cv = a.canvas.path();
+  const std::string cv = canvas_of(a).path();
   auto window_at = [&](double cx, double cy) {
-    return std::pair<int, int>{static_cast<int>(std::lround(cx - a.canvas.ops().canvasx(0))),
-                               static_cast<int>(std::lround(cy - a.canvas.ops().canvasy(0)))};
+    return std::pair<int, int>{static_cast<int>(std::lround(cx - canvas_of(a).ops().canvasx(0))),
+                               static_cast<int>(std::lround(cy - canvas_of(a).ops().canvasy(0)))};
   };
   // On the outline a quarter of the way down, clear of the handles.
   const tk::BBox ob = box_of(s.id);
@@ -310,7 +313,7 @@ TEST_F(SelectionTest, ToolbarSitsAboveTheObjectAndStaysInsideTheCanvas) {
   pump();
   EXPECT_TRUE(toolbar_shown());
   // And while a resize is under way.
-  const std::vector<CanvasItem> east = items(a.canvas.ops(), "handle_e");
+  const std::vector<CanvasItem> east = items(canvas_of(a).ops(), "handle_e");
   ASSERT_EQ(east.size(), 1u);
   const std::vector<double>& e = east[0].coords;
   auto [hx, hy] = window_at((e[0] + e[2]) / 2, (e[1] + e[3]) / 2);
@@ -333,7 +336,7 @@ TEST_F(SelectionTest, ToolbarStaysPutWhileTheSelectedTextGrows) {
   ASSERT_TRUE(toolbar_shown());
   const auto first = toolbar_xy();
   for (int i = 0; i < 4; ++i) {
-    click_button(a.edit_sidebar->float_btn_size_plus().path());
+    click_button(sidebar_of(a).float_btn_size_plus().path());
     pump();
     ASSERT_TRUE(toolbar_shown());
     EXPECT_EQ(toolbar_xy(), first) << "after " << i + 1 << " clicks";
@@ -348,20 +351,20 @@ TEST_F(SelectionTest, ToolbarStaysPutWhileTheSelectedTextGrows) {
 TEST_F(SelectionTest, ControlsFollowTheDocument) {
   PDFEditorV10& a = start_app();
   a.update_ui_state();
-  for (ui::Button* b : {&a.edit_sidebar->btn_add_text(), &a.edit_sidebar->btn_add_image(),
-                        &a.edit_sidebar->btn_save(), &a.edit_sidebar->btn_zoom_in()})
+  for (ui::Button* b : {&sidebar_of(a).btn_add_text(), &sidebar_of(a).btn_add_image(),
+                        &sidebar_of(a).btn_save(), &sidebar_of(a).btn_zoom_in()})
     EXPECT_FALSE(b->enabled());
-  EXPECT_EQ(state_of(a.edit_sidebar->page_combo()), "disabled");
+  EXPECT_EQ(state_of(sidebar_of(a).page_combo()), "disabled");
   dialogs.open_file_answers.push_back(write_pages(dir / "doc.pdf", 1).string());
   a.open_pdf_edit();
   pump();
-  for (ui::Button* b : {&a.edit_sidebar->btn_add_text(), &a.edit_sidebar->btn_add_image(),
-                        &a.edit_sidebar->btn_save(), &a.edit_sidebar->btn_zoom_in(),
-                        &a.edit_sidebar->btn_add_censure(), &a.edit_sidebar->btn_select_mode(),
-                        &a.edit_sidebar->btn_add_page_numbers()})
+  for (ui::Button* b :
+       {&sidebar_of(a).btn_add_text(), &sidebar_of(a).btn_add_image(), &sidebar_of(a).btn_save(),
+        &sidebar_of(a).btn_zoom_in(), &sidebar_of(a).btn_add_censure(),
+        &sidebar_of(a).btn_select_mode(), &sidebar_of(a).btn_add_page_numbers()})
     EXPECT_TRUE(b->enabled());
-  EXPECT_EQ(state_of(a.edit_sidebar->page_combo()), "normal");
-  EXPECT_EQ(state_of(a.edit_sidebar->page_num_combo()), "normal");
+  EXPECT_EQ(state_of(sidebar_of(a).page_combo()), "normal");
+  EXPECT_EQ(state_of(sidebar_of(a).page_num_combo()), "normal");
 }
 
 // Run by hand to look at the selection display:

@@ -40,20 +40,20 @@ TEST_F(SettingsTest, OneDialogAtMostTransientAndNotModal) {
   PDFEditorV10& a = start(R"({"language": "fr"})");
   click_button(a.btn_settings.path());
   pump();
-  ASSERT_TRUE(a._settings_win() && a._settings_win()->exists());
-  const std::string first = a._settings_win()->path();
+  ASSERT_TRUE(settings_window_of(a) && settings_window_of(a)->exists());
+  const std::string first = settings_window_of(a)->path();
   click_button(a.btn_settings.path());
   pump();
   EXPECT_EQ(dialogs_open(), 1);
-  EXPECT_EQ(a._settings_win()->path(), first);
-  EXPECT_EQ(a._settings_win()->title(), "Paramètres");
-  EXPECT_EQ(a._settings->heading().text(), "Paramètres");
-  EXPECT_EQ(a._settings->language_label().text(), "Langue :");
+  EXPECT_EQ(settings_window_of(a)->path(), first);
+  EXPECT_EQ(settings_window_of(a)->title(), "Paramètres");
+  EXPECT_EQ(settings_of(a)->heading().text(), "Paramètres");
+  EXPECT_EQ(settings_of(a)->language_label().text(), "Langue :");
   EXPECT_EQ(interp->call({"wm", "transient", first}), ".");
   EXPECT_EQ(interp->call({"grab", "current"}), "");
   EXPECT_EQ(interp->call_list({"wm", "geometry", first})[0].substr(0, 7), "420x380");
-  EXPECT_EQ(a._settings_lang_combo()->values(), (std::vector<std::string>{"Français", "English"}));
-  EXPECT_EQ(a._settings->close_button().text(), "Fermer");
+  EXPECT_EQ(settings_language_of(a)->values(), (std::vector<std::string>{"Français", "English"}));
+  EXPECT_EQ(settings_of(a)->close_button().text(), "Fermer");
 
   // Closed by the window manager, it opens anew.
   interp->call({"destroy", first});
@@ -61,21 +61,21 @@ TEST_F(SettingsTest, OneDialogAtMostTransientAndNotModal) {
   click_button(a.btn_settings.path());
   pump();
   EXPECT_EQ(dialogs_open(), 1);
-  EXPECT_TRUE(a._settings_win() && a._settings_win()->exists());
+  EXPECT_TRUE(settings_window_of(a) && settings_window_of(a)->exists());
   // Its Close button closes it.
-  click_button(a._settings->close_button().path());
+  click_button(settings_of(a)->close_button().path());
   pump();
   EXPECT_EQ(dialogs_open(), 0);
-  EXPECT_EQ(a._settings_win(), nullptr) << "the dialog goes with its window";
+  EXPECT_EQ(settings_window_of(a), nullptr) << "the dialog goes with its window";
 
   // So does the window manager's close request.
   a.open_settings();
   pump();
-  ASSERT_NE(a._settings_win(), nullptr);
-  const std::string path = a._settings_win()->path();
+  ASSERT_NE(settings_window_of(a), nullptr);
+  const std::string path = settings_window_of(a)->path();
   interp->call({interp->call({"wm", "protocol", path, "WM_DELETE_WINDOW"})});
   pump();
-  EXPECT_EQ(a._settings_win(), nullptr);
+  EXPECT_EQ(settings_window_of(a), nullptr);
   EXPECT_EQ(dialogs_open(), 0);
 }
 
@@ -85,7 +85,7 @@ TEST_F(SettingsTest, EnglishWhileTheModifyTabIsShownRelabelsEverythingAndKeepsTh
   add({source});
   a.open_settings();
   pump();
-  a._settings_lang_combo()->pick("English");
+  settings_language_of(a)->pick("English");
   pump();
 
   const quorel::TextTable en = quorel::get_translations("en");
@@ -98,52 +98,52 @@ TEST_F(SettingsTest, EnglishWhileTheModifyTabIsShownRelabelsEverythingAndKeepsTh
   // No hand-over: the Modify tab still holds the file it was given.
   ASSERT_EQ(tab().sources.size(), 1u);
   EXPECT_EQ(tab().sources[0].path, source);
-  EXPECT_FALSE(a.state.doc);
+  EXPECT_FALSE(document_of(a));
   EXPECT_EQ(tab().lbl_heading.text(), en.at("tab_merge"));
   EXPECT_EQ(tab().btn_add.text(), en.at("add_pdf"));
   EXPECT_EQ(tab().btn_merge.text(), en.at("merge"));
 
   const std::pair<const ui::Button*, const char*> keyed[] = {
-      {&a.edit_sidebar->btn_open(), "open_pdf"},
-      {&a.edit_sidebar->btn_save(), "save"},
-      {&a.edit_sidebar->btn_save_as(), "save_as"},
-      {&a.edit_sidebar->btn_add_text(), "add_text"},
-      {&a.edit_sidebar->btn_add_censure(), "add_censure"},
-      {&a.edit_sidebar->btn_select_mode(), "censure_select"},
-      {&a.edit_sidebar->btn_add_rect(), "rect"},
-      {&a.edit_sidebar->btn_add_circle(), "circle"},
-      {&a.edit_sidebar->btn_add_triangle(), "triangle"},
-      {&a.edit_sidebar->btn_add_line(), "line"},
-      {&a.edit_sidebar->btn_add_image(), "add_image"},
-      {&a.edit_sidebar->btn_color(), "color"},
-      {&a.edit_sidebar->btn_delete_obj(), "delete"},
-      {&a.edit_sidebar->btn_bring_front(), "bring_front"},
-      {&a.edit_sidebar->btn_send_back(), "send_back"},
-      {&a.edit_sidebar->float_btn_color(), "color"},
-      {&a.edit_sidebar->btn_add_page_numbers(), "add_page_numbers"}};
+      {&sidebar_of(a).btn_open(), "open_pdf"},
+      {&sidebar_of(a).btn_save(), "save"},
+      {&sidebar_of(a).btn_save_as(), "save_as"},
+      {&sidebar_of(a).btn_add_text(), "add_text"},
+      {&sidebar_of(a).btn_add_censure(), "add_censure"},
+      {&sidebar_of(a).btn_select_mode(), "censure_select"},
+      {&sidebar_of(a).btn_add_rect(), "rect"},
+      {&sidebar_of(a).btn_add_circle(), "circle"},
+      {&sidebar_of(a).btn_add_triangle(), "triangle"},
+      {&sidebar_of(a).btn_add_line(), "line"},
+      {&sidebar_of(a).btn_add_image(), "add_image"},
+      {&sidebar_of(a).btn_color(), "color"},
+      {&sidebar_of(a).btn_delete_obj(), "delete"},
+      {&sidebar_of(a).btn_bring_front(), "bring_front"},
+      {&sidebar_of(a).btn_send_back(), "send_back"},
+      {&sidebar_of(a).float_btn_color(), "color"},
+      {&sidebar_of(a).btn_add_page_numbers(), "add_page_numbers"}};
   for (const auto& [button, key] : keyed) EXPECT_EQ(button->text(), en.at(key)) << key;
-  EXPECT_EQ(a.edit_sidebar->btn_toggle_add().text(), "▼ ADD");
-  EXPECT_EQ(a.edit_sidebar->btn_toggle_shapes().text(), "▶ Shapes");
-  EXPECT_EQ(a.edit_sidebar->btn_toggle_prop().text(), "▶ PROPERTIES");
-  EXPECT_EQ(a.edit_sidebar->lbl_target_page().text(), en.at("target_page"));
-  EXPECT_EQ(a.edit_sidebar->lbl_thickness_title().text(), en.at("thickness"));
-  EXPECT_EQ(a.edit_sidebar->lbl_page_numbers().text(), "Page numbers:");
-  EXPECT_EQ(a.edit_sidebar->chk_filled().text(), en.at("filled"));
-  EXPECT_EQ(a.edit_sidebar->float_chk_filled().text(), en.at("filled"));
-  EXPECT_EQ(a.edit_sidebar->lbl_zoom().text(), "100%");
+  EXPECT_EQ(sidebar_of(a).btn_toggle_add().text(), "▼ ADD");
+  EXPECT_EQ(sidebar_of(a).btn_toggle_shapes().text(), "▶ Shapes");
+  EXPECT_EQ(sidebar_of(a).btn_toggle_prop().text(), "▶ PROPERTIES");
+  EXPECT_EQ(sidebar_of(a).lbl_target_page().text(), en.at("target_page"));
+  EXPECT_EQ(sidebar_of(a).lbl_thickness_title().text(), en.at("thickness"));
+  EXPECT_EQ(sidebar_of(a).lbl_page_numbers().text(), "Page numbers:");
+  EXPECT_EQ(sidebar_of(a).chk_filled().text(), en.at("filled"));
+  EXPECT_EQ(sidebar_of(a).float_chk_filled().text(), en.at("filled"));
+  EXPECT_EQ(sidebar_of(a).lbl_zoom().text(), "100%");
 
   // The dialog came back in English, showing the choice.
   EXPECT_EQ(dialogs_open(), 1);
-  EXPECT_EQ(a._settings_win()->title(), "Settings");
-  EXPECT_EQ(a._settings_lang_combo()->get(), "English");
-  EXPECT_EQ(a._settings->compress_check().text(), "Compress on save");
-  EXPECT_EQ(a._settings->close_button().text(), "Close");
-  EXPECT_EQ(a._settings->language_label().text(), "Language:")
+  EXPECT_EQ(settings_window_of(a)->title(), "Settings");
+  EXPECT_EQ(settings_language_of(a)->get(), "English");
+  EXPECT_EQ(settings_of(a)->compress_check().text(), "Compress on save");
+  EXPECT_EQ(settings_of(a)->close_button().text(), "Close");
+  EXPECT_EQ(settings_of(a)->language_label().text(), "Language:")
       << "no French blank before the colon";
 
   // The file learns the language at close only.
   EXPECT_EQ(stored_language(), "fr");
-  a._do_close();
+  close_now(a);
   EXPECT_EQ(stored_language(), "en");
 }
 
@@ -160,9 +160,9 @@ TEST_F(SettingsTest, ALanguageSwitchRelabelsEveryRegisteredWidget) {
     e.set("stale");
   }
   a.open_settings();
-  a._settings_lang_combo()->pick("English");
+  settings_language_of(a)->pick("English");
   for (const auto& e : entries) EXPECT_EQ(e.shown(), e.text(en));
-  EXPECT_EQ(a.edit_sidebar->lbl_page_numbers().text(), "Page numbers:");
+  EXPECT_EQ(sidebar_of(a).lbl_page_numbers().text(), "Page numbers:");
 }
 
 // After a switch, every text the Modify tab and the settings dialog show is made of the new
@@ -177,15 +177,15 @@ TEST_F(SettingsTest, EveryTextOfTheModifyTabAndTheDialogFollowsASwitch) {
     SCOPED_TRACE(lang);
     const quorel::TextTable table = quorel::get_translations(lang);
     std::vector<ShownText> texts = shown_texts(*interp, a.tab_merge->path());
-    EXPECT_TRUE(a._settings_win());
-    if (a._settings_win())
-      for (ShownText& t : shown_texts(*interp, a._settings_win()->path())) texts.push_back(t);
+    EXPECT_TRUE(settings_window_of(a));
+    if (settings_window_of(a))
+      for (ShownText& t : shown_texts(*interp, settings_window_of(a)->path())) texts.push_back(t);
     for (const ShownText& t : texts)
       EXPECT_EQ(words_not_from(t.text, table, kept), "") << t.path << ": " << t.text;
     return texts.size();
   };
   auto pick = [&](const char* language) {
-    a._settings_lang_combo()->pick(language);
+    settings_language_of(a)->pick(language);
     pump();
   };
   a.open_settings();
@@ -209,46 +209,46 @@ TEST_F(SettingsTest, EveryTextOfTheModifyTabAndTheDialogFollowsASwitch) {
 
 TEST_F(SettingsTest, RelabellingFollowsTheFlagsAndKeepsTheNumberingChoices) {
   PDFEditorV10& a = start(R"({"language": "fr", "default_tab": "edit"})");
-  a.edit_sidebar->page_num_combo().set("haut droite");
-  a.edit_sidebar->page_num_format_combo().set("N sur total");
+  sidebar_of(a).page_num_combo().set("haut droite");
+  sidebar_of(a).page_num_format_combo().set("N sur total");
   a.toggle_text_selection();
   ASSERT_TRUE(a.is_text_mode());
   a.toggle_shapes_section();
   a.open_settings();
-  a._settings_lang_combo()->pick("English");
+  settings_language_of(a)->pick("English");
   EXPECT_EQ(a.tabview.get(), "🎨 EDITOR STUDIO");
-  EXPECT_EQ(a.edit_sidebar->btn_select_mode().text(), "🚫 Mode Active");
-  EXPECT_EQ(a.edit_sidebar->btn_toggle_shapes().text(), "▼ Shapes");
+  EXPECT_EQ(sidebar_of(a).btn_select_mode().text(), "🚫 Mode Active");
+  EXPECT_EQ(sidebar_of(a).btn_toggle_shapes().text(), "▼ Shapes");
   // The chosen corner and format are shown by the new language's labels.
   EXPECT_EQ(a.page_num_pos_var(), "top right");
-  EXPECT_EQ(a.edit_sidebar->page_num_combo().values(),
+  EXPECT_EQ(sidebar_of(a).page_num_combo().values(),
             (std::vector<std::string>{"bottom left", "bottom right", "top left", "top right"}));
-  EXPECT_EQ(a.edit_sidebar->page_num_format_combo().get(), "N of total");
-  EXPECT_EQ(a.edit_sidebar->page_num_format_combo().values(),
+  EXPECT_EQ(sidebar_of(a).page_num_format_combo().get(), "N of total");
+  EXPECT_EQ(sidebar_of(a).page_num_format_combo().values(),
             (std::vector<std::string>{"N", "N/total", "Page N", "N of total"}));
 
   // The language already active: everything set again, the position kept, the dialog rebuilt.
-  const std::string dialog = a._settings_win()->path();
-  a.edit_sidebar->page_num_combo().set("top left");
+  const std::string dialog = settings_window_of(a)->path();
+  sidebar_of(a).page_num_combo().set("top left");
   a.toggle_text_selection();
   ASSERT_FALSE(a.is_text_mode());
-  a.edit_sidebar->btn_select_mode().set_text(
+  sidebar_of(a).btn_select_mode().set_text(
       "stale");  // the switch, not the toggle, must give the label
-  a._settings_lang_combo()->pick("English");
+  settings_language_of(a)->pick("English");
   EXPECT_EQ(a.lang, "en");
-  EXPECT_EQ(a.edit_sidebar->btn_select_mode().text(), "🚫 Censor by selection");
+  EXPECT_EQ(sidebar_of(a).btn_select_mode().text(), "🚫 Censor by selection");
   EXPECT_EQ(a.page_num_pos_var(), "top left");
-  EXPECT_NE(a._settings_win()->path(), dialog);
+  EXPECT_NE(settings_window_of(a)->path(), dialog);
   EXPECT_EQ(dialogs_open(), 1);
 
   // And back to French.
-  a._settings_lang_combo()->pick("Français");
+  settings_language_of(a)->pick("Français");
   EXPECT_EQ(a.lang, "fr");
-  EXPECT_EQ(a.edit_sidebar->btn_open().text(), "📂 Ouvrir PDF");
+  EXPECT_EQ(sidebar_of(a).btn_open().text(), "📂 Ouvrir PDF");
   EXPECT_EQ(a.tabview.get(), "🎨 ÉDITEUR STUDIO");
-  EXPECT_EQ(a._settings_lang_combo()->get(), "Français");
+  EXPECT_EQ(settings_language_of(a)->get(), "Français");
   EXPECT_EQ(a.page_num_pos_var(), "haut gauche");
-  EXPECT_EQ(a.edit_sidebar->page_num_format_combo().get(), "N sur total");
+  EXPECT_EQ(sidebar_of(a).page_num_format_combo().get(), "N sur total");
 }
 
 // Every widget of the dialog gets the room it asks for, in both languages and with a language
@@ -274,13 +274,13 @@ TEST_F(SettingsTest, EveryTextFitsTheDialogInBothLanguages) {
     PDFEditorV10& a = start(std::string(R"({"language": ")") + c.lang + R"("})");
     a.open_settings();
     pump(5);
-    const std::string top = a._settings_win()->path();
+    const std::string top = settings_window_of(a)->path();
     const int right = tk::to_int(interp->call({"winfo", "rootx", top})) +
                       tk::to_int(interp->call({"winfo", "width", top}));
     const int bottom = tk::to_int(interp->call({"winfo", "rooty", top})) +
                        tk::to_int(interp->call({"winfo", "height", top}));
     const std::vector<std::string> tree = widget_tree(*interp, top);
-    ASSERT_NE(std::find(tree.begin(), tree.end(), a._settings->copyright().path()), tree.end());
+    ASSERT_NE(std::find(tree.begin(), tree.end(), settings_of(a)->copyright().path()), tree.end());
     for (const std::string& w : tree) {
       SCOPED_TRACE(w + " " + interp->call({"winfo", "class", w}));
       auto n = [&](const char* what) { return tk::to_int(interp->call({"winfo", what, w})); };
@@ -289,7 +289,7 @@ TEST_F(SettingsTest, EveryTextFitsTheDialogInBothLanguages) {
       EXPECT_LE(n("rootx") + n("width"), right);
       EXPECT_LE(n("rooty") + n("height"), bottom);
     }
-    EXPECT_EQ(a._settings->copyright().text(), quorel::get_translations(c.lang).at("copyright"));
+    EXPECT_EQ(settings_of(a)->copyright().text(), quorel::get_translations(c.lang).at("copyright"));
     app.reset();
   }
 }
@@ -297,15 +297,15 @@ TEST_F(SettingsTest, EveryTextFitsTheDialogInBothLanguages) {
 TEST_F(SettingsTest, CompressionIsStoredAtOnceAndShownAtTheNextOpening) {
   PDFEditorV10& a = start(R"({"language": "fr"})");
   a.open_settings();
-  EXPECT_TRUE(a._settings->compress_check().get());  // no stored value: true
-  a._settings->compress_check().toggle();
+  EXPECT_TRUE(settings_of(a)->compress_check().get());  // no stored value: true
+  settings_of(a)->compress_check().toggle();
   EXPECT_FALSE(quorel::load_preferences().compress_on_save());
   EXPECT_EQ(read_prefs()->find("\"compress_on_save\": false") != std::string::npos, true);
-  click_button(a._settings->close_button().path());
+  click_button(settings_of(a)->close_button().path());
   pump();
   a.open_settings();
-  EXPECT_FALSE(a._settings->compress_check().get());
-  a._settings->compress_check().toggle();
+  EXPECT_FALSE(settings_of(a)->compress_check().get());
+  settings_of(a)->compress_check().toggle();
   EXPECT_TRUE(quorel::load_preferences().compress_on_save());
 }
 
@@ -318,7 +318,7 @@ TEST_F(SettingsTest, TheComboShowsTheLanguageInUse) {
     SCOPED_TRACE(c.stored);
     PDFEditorV10& a = start(std::string(R"({"language": ")") + c.stored + R"("})");
     a.open_settings();
-    EXPECT_EQ(a._settings_lang_combo()->get(), c.shown);
+    EXPECT_EQ(settings_language_of(a)->get(), c.shown);
     EXPECT_EQ(a.lang, c.stored);
   }
 }
@@ -326,16 +326,16 @@ TEST_F(SettingsTest, TheComboShowsTheLanguageInUse) {
 TEST_F(SettingsTest, TheLinkShowsTheDomainAndOpensTheAddress) {
   PDFEditorV10& a = start(R"({"language": "en"})");
   std::vector<std::string> opened;
-  a._open_url = [&opened](const std::string& url) {
+  set_url_opener(a, [&opened](const std::string& url) {
     opened.push_back(url);
     return true;
-  };
+  });
   a.open_settings();
   pump();
-  EXPECT_EQ(a._settings->link_button().text(), "quorel.example");
-  EXPECT_EQ(a._settings->by_label().text(), "By ");
-  EXPECT_EQ(a._settings->link_button().cget("-cursor"), "hand2");
-  click_button(a._settings->link_button().path());
+  EXPECT_EQ(settings_of(a)->link_button().text(), "quorel.example");
+  EXPECT_EQ(settings_of(a)->by_label().text(), "By ");
+  EXPECT_EQ(settings_of(a)->link_button().cget("-cursor"), "hand2");
+  click_button(settings_of(a)->link_button().path());
   EXPECT_EQ(opened, (std::vector<std::string>{"https://quorel.example"}));
 }
 
@@ -351,24 +351,24 @@ TEST_F(SettingsTest, TheCreditBoxShowsTheLicenceAndTheThirdPartyNotices) {
   PDFEditorV10& a = start(R"({"language": "en"})");
   a.open_settings();
   pump();
-  ASSERT_TRUE(a._settings && a._settings->licenses_button().exists());
-  EXPECT_EQ(a._settings->licenses_button().text(), "Licences and notices");
-  click_button(a._settings->licenses_button().path());
+  ASSERT_TRUE(settings_of(a) && settings_of(a)->licenses_button().exists());
+  EXPECT_EQ(settings_of(a)->licenses_button().text(), "Licences and notices");
+  click_button(settings_of(a)->licenses_button().path());
   pump();
-  ASSERT_TRUE(a._licenses_win.exists());
-  EXPECT_EQ(a._licenses_win.title(), "Licences and notices");
-  const std::string shown = a._licenses_text.text();
+  ASSERT_TRUE(licenses_window_of(a).exists());
+  EXPECT_EQ(licenses_window_of(a).title(), "Licences and notices");
+  const std::string shown = licenses_text_of(a).text();
   for (const char* part : {"AGPL-3.0-or-later", "GNU AFFERO GENERAL PUBLIC LICENSE", "MuPDF",
                            "FreeType", "HarfBuzz", "OpenJPEG", "jbig2dec", "Tcl", "Tk", "pixman",
                            "nlohmann-json", "DejaVu", "SIL Open Font License", "Apache License"}) {
     EXPECT_NE(shown.find(part), std::string::npos) << part;
   }
-  const std::string first = a._licenses_win.path();
+  const std::string first = licenses_window_of(a).path();
   a.open_licenses();
-  EXPECT_EQ(a._licenses_win.path(), first) << "one window at a time";
-  click_button(a._licenses_btn_close.path());
+  EXPECT_EQ(licenses_window_of(a).path(), first) << "one window at a time";
+  click_button(licenses_close_of(a).path());
   pump();
-  EXPECT_FALSE(a._licenses_win.exists());
+  EXPECT_FALSE(licenses_window_of(a).exists());
   EXPECT_TRUE(dialogs.shown.empty());
 }
 

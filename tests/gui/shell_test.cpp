@@ -24,13 +24,13 @@ TEST_F(ShellTest, FirstStartShowsTheDefaultWindowAndWritesNothing) {
   EXPECT_EQ(a.root.height(), 850);
   EXPECT_EQ(ui::appearance_mode(), "Dark");
   EXPECT_EQ(quorel::color("bg_dark"), "#2B2B2B");
-  EXPECT_FALSE(a._splash_frame);
+  EXPECT_FALSE(splash_of(a));
   EXPECT_EQ(interp->call({"place", "slaves", "."}), "");
   EXPECT_EQ(a.tabview.names(), (std::vector<std::string>{"📄 MODIFIER", "🎨 ÉDITEUR STUDIO"}));
   EXPECT_EQ(a.tabview.get(), "🎨 ÉDITEUR STUDIO");
   EXPECT_TRUE(a.tab_edit->viewable());
   EXPECT_FALSE(a.tab_merge->viewable());
-  EXPECT_DOUBLE_EQ(a.state.zoom_level, 1.0);
+  EXPECT_DOUBLE_EQ(zoom_of(a), 1.0);
   EXPECT_FALSE(std::filesystem::exists(prefs_path().parent_path()));
   // The settings button sits at the right end of the top bar.
   EXPECT_EQ(a.btn_settings.text(), "⚙");
@@ -86,7 +86,7 @@ TEST_F(ShellTest, LongTextsOfALanguageFileKeepEveryWidgetWithinTheScreen) {
   }
   EXPECT_GT(seen, 50);
   // The long button text shows, wrapped on several lines.
-  EXPECT_EQ(a.edit_sidebar->btn_add_text().text(), long_text);
+  EXPECT_EQ(sidebar_of(a).btn_add_text().text(), long_text);
 }
 
 TEST_F(ShellTest, ALanguageFileGivingBothTabsOneLabelStillGivesTwoTabs) {
@@ -101,9 +101,9 @@ TEST_F(ShellTest, ALanguageFileGivingBothTabsOneLabelStillGivesTwoTabs) {
 
   // A live switch away and back relabels both tabs each time; the editor's stays shown.
   a.open_settings();
-  a._settings_lang_combo()->pick("English");
+  settings_language_of(a)->pick("English");
   EXPECT_EQ(a.tabview.names(), (std::vector<std::string>{"📄 MODIFY", "🎨 EDITOR STUDIO"}));
-  a._settings_lang_combo()->pick("Français");
+  settings_language_of(a)->pick("Français");
   EXPECT_EQ(a.tabview.names(), twin_labels);
   EXPECT_EQ(a.tabview.get(), a.tab_names.edit);
   EXPECT_TRUE(a.tab_edit->viewable());
@@ -126,8 +126,8 @@ TEST_F(ShellTest, TitleFollowsLanguagePathAndMark) {
   PDFEditorV10& a = start_app();
   for (const Case& c : cases) {
     a.lang = c.lang;
-    a.state.current_file_path = c.path;
-    a._set_document_modified(c.modified);
+    file_path_of(a) = c.path;
+    mark_modified(a, c.modified);
     EXPECT_EQ(a.root.title(), c.title);
     EXPECT_EQ(interp->call({"wm", "title", "."}), c.title);
   }
@@ -140,13 +140,13 @@ TEST_F(ShellTest, LightThemeAndStoredZoom) {
   EXPECT_EQ(quorel::color("bg_dark"), "#E8E8E8");
   EXPECT_EQ(a.root.title(), "Quorel : Text + Shapes");
   EXPECT_EQ(a.tabview.names(), (std::vector<std::string>{"📄 MODIFY", "🎨 EDITOR STUDIO"}));
-  EXPECT_DOUBLE_EQ(a.state.zoom_level, 2.5);
+  EXPECT_DOUBLE_EQ(zoom_of(a), 2.5);
 }
 
 TEST_F(ShellTest, ShowErrorPutsDetailsOnASecondLine) {
   PDFEditorV10& a = start_app();
-  a._show_error("err_pdf_open", "Impossible d'ouvrir le PDF.", "cannot open file");
-  a._show_error("no_such_key", "Repli.");
+  show_error_in(a, "err_pdf_open", "Impossible d'ouvrir le PDF.", "cannot open file");
+  show_error_in(a, "no_such_key", "Repli.");
   auto errors = dialogs.of_kind(Kind::error);
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_EQ(errors[0].title, "Erreur");
@@ -158,10 +158,10 @@ TEST_F(ShellTest, ShowErrorPutsDetailsOnASecondLine) {
 // description, in the current language, and still reaches the handler that was there before.
 TEST_F(ShellTest, ErrorsOfBindingsAndTimersReachTheUser) {
   PDFEditorV10& a = start_app();
-  tk::Binding binding = interp->bind(a.canvas.path(), "<<Fail>>", [](const tk::Event&) -> tk::Flow {
-    throw std::runtime_error("binding broke");
-  });
-  interp->generate(a.canvas.path(), "<<Fail>>");
+  tk::Binding binding =
+      interp->bind(canvas_of(a).path(), "<<Fail>>",
+                   [](const tk::Event&) -> tk::Flow { throw std::runtime_error("binding broke"); });
+  interp->generate(canvas_of(a).path(), "<<Fail>>");
   pump();
   a.lang = "en";
   interp->after(0, [] { throw std::runtime_error("timer broke"); });
@@ -197,7 +197,7 @@ TEST_F(ShellTest, CloseWithoutChangesWritesExactlyTheDefaultFile) {
   PDFEditorV10& a = start_app();
   EXPECT_FALSE(read_prefs());
   EXPECT_NE(interp->call({"wm", "protocol", ".", "WM_DELETE_WINDOW"}), "");
-  a._on_close();
+  request_close(a);
   EXPECT_TRUE(dialogs.shown.empty());
   EXPECT_TRUE(a.closed());
   EXPECT_FALSE(interp->main_window_exists());
@@ -210,8 +210,8 @@ TEST_F(ShellTest, CloseStoresLanguageSizeAndZoomOverOtherValues) {
   EXPECT_EQ(a.root.title(), "Quorel : Texte + Formes");  // no table for "de": French texts
   interp->call({"wm", "geometry", ".", "1000x700"});
   pump();
-  a.state.zoom_level = 1.5;
-  a._on_close();
+  zoom_of(a) = 1.5;
+  request_close(a);
   auto stored = nlohmann::json::parse(read_prefs().value_or("{}"));
   EXPECT_EQ(stored["language"], "de");
   EXPECT_EQ(stored["window_width"], 1000);
@@ -225,7 +225,7 @@ TEST_F(ShellTest, CloseWithChangesAnsweredCancelLeavesEverything) {
   const std::string before = R"({"language": "en"})";
   write_prefs(before);
   PDFEditorV10& a = start_app();
-  a._set_document_modified(true);
+  mark_modified(a, true);
   dialogs.question_answers = {platform::Answer::cancel};
   // The window manager's close request runs the close sequence.
   interp->call({interp->call({"wm", "protocol", ".", "WM_DELETE_WINDOW"})});
@@ -240,17 +240,17 @@ TEST_F(ShellTest, CloseWithChangesAnsweredCancelLeavesEverything) {
 
 TEST_F(ShellTest, CloseWithChangesAnsweredYesWithoutASaveStaysOpen) {
   PDFEditorV10& a = start_app();
-  a._set_document_modified(true);
+  mark_modified(a, true);
   dialogs.question_answers = {platform::Answer::yes};
-  a._on_close();
+  request_close(a);
   EXPECT_EQ(dialogs.of_kind(Kind::question).size(), 1u);
   EXPECT_EQ(dialogs.of_kind(Kind::question)[0].title, "Enregistrer les modifications ?");
   EXPECT_FALSE(a.closed());
-  EXPECT_TRUE(a._document_modified());
+  EXPECT_TRUE(is_modified(a));
   EXPECT_FALSE(read_prefs());
   // Asked again and answered No, the window closes without saving.
   dialogs.question_answers = {platform::Answer::no};
-  a._on_close();
+  request_close(a);
   EXPECT_TRUE(a.closed());
   EXPECT_TRUE(read_prefs());
 }

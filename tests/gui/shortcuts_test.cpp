@@ -72,24 +72,24 @@ TEST_F(ShortcutsTest, TableOrderAndTargets) {
 
 TEST_F(ShortcutsTest, CtrlSSavesTheOpenDocumentAndNothingWithout) {
   PDFEditorV10& a = start_app();
-  key(a.canvas.path(), "s", tk::kControl);
+  key(canvas_of(a).path(), "s", tk::kControl);
   EXPECT_TRUE(dialogs.shown.empty());
 
   testpdf::write_file(dir / "doc.pdf", testpdf::build_pdf({testpdf::text_page({"Mot"})}));
   dialogs.open_file_answers.push_back((dir / "doc.pdf").string());
   a.open_pdf_edit();
-  a.editing.set_annotations({quorel::create_text_annotation(
+  editing_of(a).set_annotations({quorel::create_text_annotation(
       0, 72, 200, [](quorel::Annotation& r) { r.text = "Clavier"; })});
-  a._set_document_modified(true);
-  key(a.canvas.path(), "s", tk::kControl);
+  mark_modified(a, true);
+  key(canvas_of(a).path(), "s", tk::kControl);
   EXPECT_TRUE(dialogs.of_kind(Kind::save_file).empty());
   EXPECT_EQ(dialogs.of_kind(Kind::info).size(), 1u);
   EXPECT_EQ(words_of(dir / "doc.pdf"), (std::vector<std::string>{"Mot", "Clavier"}));
-  EXPECT_FALSE(a._document_modified());
+  EXPECT_FALSE(is_modified(a));
 
   // Without a path, Ctrl+S asks for a destination.
-  a.state.current_file_path.reset();
-  key(a.canvas.path(), "s", tk::kControl);
+  file_path_of(a).reset();
+  key(canvas_of(a).path(), "s", tk::kControl);
   EXPECT_EQ(dialogs.of_kind(Kind::save_file).size(), 1u);
 }
 
@@ -101,9 +101,9 @@ TEST_F(ShortcutsTest, CtrlOWhileTheModifyTabIsShownOpensIntoTheEditor) {
   dialogs.open_file_answers.push_back((dir / "deux.pdf").string());
   key(a.tab_merge->path(), "o", tk::kControl);
   EXPECT_EQ(dialogs.of_kind(Kind::open_file).size(), 1u);
-  ASSERT_TRUE(a.state.doc);
-  EXPECT_EQ(a.state.total_pages, 2);
-  EXPECT_EQ(a.state.current_file_path, (dir / "deux.pdf").string());
+  ASSERT_TRUE(document_of(a));
+  EXPECT_EQ(page_count_of(a), 2);
+  EXPECT_EQ(file_path_of(a), (dir / "deux.pdf").string());
   EXPECT_EQ(a.tabview.get(), a.tab_names.merge);
 }
 
@@ -113,7 +113,7 @@ TEST_F(ShortcutsTest, MainWindowShortcutsDoNotFireInOtherWindows) {
   interp->update();
   key(other.path(), "o", tk::kControl);
   EXPECT_TRUE(dialogs.of_kind(Kind::open_file).empty());
-  key(a.canvas.path(), "o", tk::kControl);
+  key(canvas_of(a).path(), "o", tk::kControl);
   EXPECT_EQ(dialogs.of_kind(Kind::open_file).size(), 1u);
 }
 
@@ -123,22 +123,22 @@ TEST_F(ShortcutsTest, MainWindowShortcutsDoNotFireInOtherWindows) {
 // back to 100 % exactly, whatever the steps added up to. Without a document they do nothing.
 TEST_F(ShortcutsTest, ZoomKeysStepAndResetTheZoom) {
   PDFEditorV10& a = start_app();
-  key(a.canvas.path(), "plus", tk::kControl);
-  EXPECT_EQ(a.state.zoom_level, 1.0) << "no document: nothing to zoom";
+  key(canvas_of(a).path(), "plus", tk::kControl);
+  EXPECT_EQ(zoom_of(a), 1.0) << "no document: nothing to zoom";
   dialogs.open_file_answers.push_back(write_pages(dir / "doc.pdf", 2).string());
   a.open_pdf_edit();
   pump();
-  key(a.canvas.path(), "plus", tk::kControl);
-  key(a.canvas.path(), "equal", tk::kControl);
+  key(canvas_of(a).path(), "plus", tk::kControl);
+  key(canvas_of(a).path(), "equal", tk::kControl);
   pump();
-  EXPECT_DOUBLE_EQ(a.state.zoom_level, 1.4);
-  key(a.canvas.path(), "minus", tk::kControl);
+  EXPECT_DOUBLE_EQ(zoom_of(a), 1.4);
+  key(canvas_of(a).path(), "minus", tk::kControl);
   pump();
-  EXPECT_DOUBLE_EQ(a.state.zoom_level, 1.2);
-  key(a.canvas.path(), "0", tk::kControl);
+  EXPECT_DOUBLE_EQ(zoom_of(a), 1.2);
+  key(canvas_of(a).path(), "0", tk::kControl);
   pump();
-  EXPECT_EQ(a.state.zoom_level, 1.0);
-  EXPECT_EQ(a.edit_sidebar->lbl_zoom().text(), "100%");
+  EXPECT_EQ(zoom_of(a), 1.0);
+  EXPECT_EQ(sidebar_of(a).lbl_zoom().text(), "100%");
 }
 
 TEST_F(ShortcutsTest, TabKeysSwitchTabsAndEscapeClosesSecondaryWindows) {
@@ -155,34 +155,34 @@ TEST_F(ShortcutsTest, TabKeysSwitchTabsAndEscapeClosesSecondaryWindows) {
   for (const auto& k : keys) {
     SCOPED_TRACE(k.keysym);
     const std::string before = a.tabview.get();
-    key(a.canvas.path(), k.keysym, k.state);
+    key(canvas_of(a).path(), k.keysym, k.state);
     pump();
     EXPECT_EQ(a.tabview.get(), before == edit ? merge : edit);
   }
 
   a.open_settings();
   pump();
-  ASSERT_TRUE(a._settings_win());
+  ASSERT_TRUE(settings_window_of(a));
   // A press alone: the window is gone before any release could reach it.
   auto escape = [&](const std::string& window) {
     interp->call({"focus", "-force", window});
     interp->update();
     interp->generate(window, "<KeyPress>", {"-keysym", "Escape"});
   };
-  escape(a._settings_win()->path());
+  escape(settings_window_of(a)->path());
   pump();
-  EXPECT_FALSE(a._settings_win()) << "the dialog is gone with its window";
+  EXPECT_FALSE(settings_window_of(a)) << "the dialog is gone with its window";
   a.open_licenses();
   pump();
-  ASSERT_TRUE(a._licenses_win.exists());
-  escape(a._licenses_win.path());
+  ASSERT_TRUE(licenses_window_of(a).exists());
+  escape(licenses_window_of(a).path());
   pump();
-  EXPECT_FALSE(a._licenses_win.exists());
+  EXPECT_FALSE(licenses_window_of(a).exists());
 }
 
 TEST_F(ShortcutsTest, TextFieldsAreRecognisedByTheFocusGuard) {
   PDFEditorV10& a = start_app();
-  ui::Entry entry(a.edit_sidebar->sidebar());
+  ui::Entry entry(sidebar_of(a).sidebar());
   entry.pack();
   interp->call({"ttk::entry", ".themed"});
   interp->call({"pack", ".themed"});
@@ -194,8 +194,8 @@ TEST_F(ShortcutsTest, TextFieldsAreRecognisedByTheFocusGuard) {
     bool text_field;
   };
   for (const Case& c : {Case{entry.path(), true}, Case{".themed", true},
-                        Case{a.edit_sidebar->page_combo().path(), false}, Case{".chooser", false},
-                        Case{a.canvas.path(), false}}) {
+                        Case{sidebar_of(a).page_combo().path(), false}, Case{".chooser", false},
+                        Case{canvas_of(a).path(), false}}) {
     SCOPED_TRACE(c.widget);
     interp->call({"focus", "-force", c.widget});
     interp->update();
@@ -214,25 +214,25 @@ TEST_F(ShortcutsTest, InTheSettingsDialogCtrlZUndoesTheEditorAndCtrlCDoesNothing
   ASSERT_EQ(a.annotations().size(), 1u);
   a.open_settings();
   pump();
-  const std::string settings = a._settings_win()->path();
+  const std::string settings = settings_window_of(a)->path();
 
   key(settings, "c", tk::kControl);
   EXPECT_TRUE(a.clipboard_annotations().empty()) << "Ctrl+C belongs to the main window";
   key(settings, "z", tk::kControl);
   EXPECT_TRUE(a.annotations().empty()) << "Ctrl+Z reaches the editor from any window";
-  EXPECT_TRUE(items(a.canvas.ops(), "movable").empty());
+  EXPECT_TRUE(items(canvas_of(a).ops(), "movable").empty());
   key(settings, "y", tk::kControl);
   EXPECT_EQ(a.annotations().size(), 1u);
 
   // The same Ctrl+C on the main window copies.
-  a.editing.select({a.annotations()[0].id});
-  key(a.canvas.path(), "c", tk::kControl);
+  editing_of(a).select({a.annotations()[0].id});
+  key(canvas_of(a).path(), "c", tk::kControl);
   EXPECT_EQ(a.clipboard_annotations(), a.annotations());
 }
 
 TEST_F(ShortcutsTest, DeleteInAFocusedTextFieldDeletesNoObject) {
   PDFEditorV10& a = start_editing();
-  ui::Entry entry(a.edit_sidebar->sidebar());
+  ui::Entry entry(sidebar_of(a).sidebar());
   entry.pack();
   pump();
   const quorel::AnnotationList before = a.annotations();
@@ -243,9 +243,8 @@ TEST_F(ShortcutsTest, DeleteInAFocusedTextFieldDeletesNoObject) {
     std::function<std::string()> get;
   };
   for (const Case& c :
-       {Case{a.edit_sidebar->page_combo().path(),
-             [&](auto& s) { a.edit_sidebar->page_combo().set(s); },
-             [&] { return a.edit_sidebar->page_combo().get(); }},
+       {Case{sidebar_of(a).page_combo().path(), [&](auto& s) { sidebar_of(a).page_combo().set(s); },
+             [&] { return sidebar_of(a).page_combo().get(); }},
         Case{entry.path(), [&](auto& s) { entry.set(s); }, [&] { return entry.get(); }}}) {
     SCOPED_TRACE(c.widget);
     c.set("23");
@@ -256,7 +255,7 @@ TEST_F(ShortcutsTest, DeleteInAFocusedTextFieldDeletesNoObject) {
     EXPECT_EQ(a.selected_annot_ids().size(), 1u);
   }
   // Away from the fields the key deletes the selection.
-  key(a.canvas.path(), "Delete");
+  key(canvas_of(a).path(), "Delete");
   EXPECT_TRUE(a.annotations().empty());
 }
 
@@ -277,20 +276,20 @@ TEST_F(ShortcutsTest, ArrowsNudgeTheSelectionOneUndoStepEachAndEscapeDeselects) 
   double x = start.x, y = start.y;
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.keysym) + (k.state ? " with Shift" : ""));
-    key(a.canvas.path(), k.keysym, k.state);
+    key(canvas_of(a).path(), k.keysym, k.state);
     x += k.dx;
     y += k.dy;
     EXPECT_DOUBLE_EQ(a.annotations()[0].x, x);
     EXPECT_DOUBLE_EQ(a.annotations()[0].y, y);
   }
   EXPECT_EQ(a.undo_stack().size(), steps + std::size(cases));
-  key(a.canvas.path(), "Right", tk::kShift);
+  key(canvas_of(a).path(), "Right", tk::kShift);
   a.undo();
   EXPECT_DOUBLE_EQ(a.annotations()[0].x, x) << "one undo takes back one press";
 
   // In a text field the arrows move the cursor, not the object.
-  a.editing.select({start.id});
-  ui::Entry entry(a.edit_sidebar->sidebar());
+  editing_of(a).select({start.id});
+  ui::Entry entry(sidebar_of(a).sidebar());
   entry.pack();
   pump();
   key(entry.path(), "Left");
@@ -300,17 +299,17 @@ TEST_F(ShortcutsTest, ArrowsNudgeTheSelectionOneUndoStepEachAndEscapeDeselects) 
 
   // Escape empties the selection and takes no undo step.
   const size_t before_escape = a.undo_stack().size();
-  key(a.canvas.path(), "Escape");
+  key(canvas_of(a).path(), "Escape");
   EXPECT_TRUE(a.selected_annot_ids().empty());
-  EXPECT_TRUE(items(a.canvas.ops(), "selection").empty());
+  EXPECT_TRUE(items(canvas_of(a).ops(), "selection").empty());
   EXPECT_EQ(a.undo_stack().size(), before_escape);
   // With nothing selected the arrows move nothing and add no step.
-  key(a.canvas.path(), "Right");
+  key(canvas_of(a).path(), "Right");
   EXPECT_DOUBLE_EQ(a.annotations()[0].x, x);
   EXPECT_EQ(a.undo_stack().size(), before_escape);
 
   // On the Modify tab the keys leave the editor's objects alone.
-  a.editing.select({start.id});
+  editing_of(a).select({start.id});
   a.tabview.set(a.tab_names.merge);
   interp->update();
   key(a.tab_merge->path(), "Right");
@@ -322,8 +321,8 @@ TEST_F(ShortcutsTest, ArrowsNudgeTheSelectionOneUndoStepEachAndEscapeDeselects) 
 TEST_F(ShortcutsTest, CtrlVOnTheModifyTabPastesOntoTheEditorsTargetPage) {
   PDFEditorV10& a = start_editing();
   const quorel::Annotation copied = a.annotations()[0];
-  key(a.canvas.path(), "c", tk::kControl);
-  a.edit_sidebar->page_combo().set("3");
+  key(canvas_of(a).path(), "c", tk::kControl);
+  sidebar_of(a).page_combo().set("3");
   a.tabview.set(a.tab_names.merge);
   interp->update();
   const size_t snapshots = a.undo_stack().size();

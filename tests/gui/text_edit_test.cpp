@@ -25,24 +25,24 @@ class TextEditTest : public GuiTest {
       r.font = "tiro";
     });
     shape = quorel::create_shape_annotation(0, "rectangle", 300, 300);
-    a.editing.set_annotations({text, shape});
+    editing_of(a).set_annotations({text, shape});
     a.update_view();
     settle(*interp, a);
     return a;
   }
   // Double-clicks the middle of the object's items.
   void double_click_on(const Annotation& r) {
-    auto b = app->canvas.ops().bbox("annot_" + r.id);
+    auto b = canvas_of(*app).ops().bbox("annot_" + r.id);
     ASSERT_TRUE(b);
-    tk::Canvas c = app->canvas.ops();
-    double_click(app->canvas.path(), static_cast<int>((b->x0 + b->x1) / 2 - c.canvasx(0)),
+    tk::Canvas c = canvas_of(*app).ops();
+    double_click(canvas_of(*app).path(), static_cast<int>((b->x0 + b->x1) / 2 - c.canvasx(0)),
                  static_cast<int>((b->y0 + b->y1) / 2 - c.canvasy(0)));
   }
   // The field's widget path, or empty when no field is on the canvas.
   std::string field() {
-    auto found = items(app->canvas.ops(), "edit_window");
+    auto found = items(canvas_of(*app).ops(), "edit_window");
     if (found.empty()) return "";
-    return app->canvas.ops().itemcget(tk::Canvas::id(found[0].id), "-window");
+    return canvas_of(*app).ops().itemcget(tk::Canvas::id(found[0].id), "-window");
   }
   void type(const std::string& path, const std::string& s) {
     interp->call({path, "delete", 0, "end"});
@@ -74,8 +74,8 @@ TEST_F(TextEditTest, TheFieldOpensOverTheTextAndReturnStoresItAsTyped) {
   // Arial at fontsize × zoom pixels, like the canvas text, over the text's anchor.
   EXPECT_EQ(interp->split_list(interp->call({f, "cget", "-font"})).at(1), "-18");
   EXPECT_EQ(interp->call({f, "cget", "-foreground"}), "#FF0000");
-  auto win = items(a.canvas.ops(), "edit_window").at(0);
-  auto txt = items(a.canvas.ops(), "annot_" + text.id).at(0);
+  auto win = items(canvas_of(a).ops(), "edit_window").at(0);
+  auto txt = items(canvas_of(a).ops(), "annot_" + text.id).at(0);
   // The field's line on the text's baseline (Tk centres an entry's line in its height).
   ASSERT_EQ(win.coords.size(), 2u);
   EXPECT_EQ(win.coords[0], txt.coords[0]);
@@ -86,7 +86,7 @@ TEST_F(TextEditTest, TheFieldOpensOverTheTextAndReturnStoresItAsTyped) {
   const int height = tk::to_int(interp->call({"winfo", "reqheight", f}));
   const double field_baseline =
       win.coords[1] + (height + metric(font, "-ascent") - metric(font, "-descent")) / 2;
-  const std::string text_font = a.canvas.ops().itemcget(tk::Canvas::id(txt.id), "-font");
+  const std::string text_font = canvas_of(a).ops().itemcget(tk::Canvas::id(txt.id), "-font");
   EXPECT_NEAR(field_baseline, txt.coords[1] + metric(text_font, "-ascent"), 0.5);
 
   type(f, "  New words ");
@@ -98,7 +98,7 @@ TEST_F(TextEditTest, TheFieldOpensOverTheTextAndReturnStoresItAsTyped) {
   EXPECT_FALSE(interp->call({"winfo", "exists", f}) == "1");
   // The runs (or, where the screen cannot keep a run's width, its characters) of the text.
   std::string shown;
-  for (const CanvasItem& item : items(a.canvas.ops(), "annot_" + text.id)) shown += item.text;
+  for (const CanvasItem& item : items(canvas_of(a).ops(), "annot_" + text.id)) shown += item.text;
   EXPECT_EQ(shown, "  New words ");
 }
 
@@ -115,7 +115,7 @@ TEST_F(TextEditTest, EscapeBlanksAndARebuildLeaveTheTextAlone) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    a.editing.select({});
+    editing_of(a).select({});
     a.update_view();
     double_click_on(text);
     const std::string f = field();
@@ -132,10 +132,10 @@ TEST_F(TextEditTest, EscapeBlanksAndARebuildLeaveTheTextAlone) {
 
 TEST_F(TextEditTest, ADoubleClickOnAShapeOnlySelectsIt) {
   PDFEditorV10& a = start();
-  auto b = a.canvas.ops().bbox("annot_" + shape.id);
+  auto b = canvas_of(a).ops().bbox("annot_" + shape.id);
   ASSERT_TRUE(b);
-  tk::Canvas c = a.canvas.ops();
-  double_click(a.canvas.path(), static_cast<int>(b->x0 + 1 - c.canvasx(0)),
+  tk::Canvas c = canvas_of(a).ops();
+  double_click(canvas_of(a).path(), static_cast<int>(b->x0 + 1 - c.canvasx(0)),
                static_cast<int>((b->y0 + b->y1) / 2 - c.canvasy(0)));
   EXPECT_EQ(a.selected_annot_ids(), std::vector<std::string>{shape.id});
   EXPECT_TRUE(field().empty());

@@ -48,13 +48,14 @@ TEST_F(UndoTest, UndoClearsTheSelectionRedoKeepsItAndANewEditEndsRedo) {
   ASSERT_EQ(a.undo(), tk::Flow::stop);
   EXPECT_TRUE(a.selected_annot_ids().empty());
   EXPECT_EQ(a.annotations().size(), 1u);
-  EXPECT_TRUE(items(a.canvas.ops(), "annot_" + rect).empty()) << "the view shows the undone list";
+  EXPECT_TRUE(items(canvas_of(a).ops(), "annot_" + rect).empty())
+      << "the view shows the undone list";
 
-  a.editing.select({"kept"});
+  editing_of(a).select({"kept"});
   ASSERT_EQ(a.redo(), tk::Flow::stop);
   EXPECT_EQ(a.selected_annot_ids(), std::vector<std::string>{"kept"});
   EXPECT_EQ(ids().back(), rect);
-  EXPECT_FALSE(items(a.canvas.ops(), "annot_" + rect).empty());
+  EXPECT_FALSE(items(canvas_of(a).ops(), "annot_" + rect).empty());
 
   ASSERT_EQ(a.undo(), tk::Flow::stop);
   a.add_censure_object();
@@ -65,7 +66,7 @@ TEST_F(UndoTest, UndoClearsTheSelectionRedoKeepsItAndANewEditEndsRedo) {
 TEST_F(UndoTest, SnapshotsShareNothingWithTheLiveList) {
   PDFEditorV10& a = start();
   a.add_text_object();
-  a.editing.select({a.annotations()[0].id});
+  editing_of(a).select({a.annotations()[0].id});
   a.change_font_size(2);
   EXPECT_EQ(a.annotations()[0].fontsize, 26);
   a.undo();
@@ -77,8 +78,8 @@ TEST_F(UndoTest, KeyboardOperationsLeaveEverythingToAFocusedTextField) {
   a.add_text_object();
   a.add_shape_object("circle");
   a.undo();
-  a.editing.select({a.annotations()[0].id});
-  a.editing.set_clipboard({quorel::create_censure_annotation(0)});
+  editing_of(a).select({a.annotations()[0].id});
+  editing_of(a).set_clipboard({quorel::create_censure_annotation(0)});
   const auto before = a.annotations();
   const auto clipboard = a.clipboard_annotations();
   const size_t undo = a.undo_stack().size(), redo = a.redo_stack().size();
@@ -102,7 +103,7 @@ TEST_F(UndoTest, KeyboardOperationsLeaveEverythingToAFocusedTextField) {
   EXPECT_EQ(a.redo_stack().size(), redo);
 
   // Without the field's focus the same keys act.
-  a.canvas.focus(true);
+  canvas_of(a).focus(true);
   pump();
   EXPECT_EQ(a.copy_annotations(), tk::Flow::stop);
   EXPECT_EQ(a.clipboard_annotations(), before);
@@ -122,7 +123,7 @@ TEST_F(UndoTest, UndoAcrossASaveFollowsTheSavedRecords) {
 
   a.undo();  // back to what was saved
   EXPECT_FALSE(title_marked());
-  EXPECT_FALSE(a._document_modified());
+  EXPECT_FALSE(is_modified(a));
   a.undo();  // past it: the file holds a text the screen does not
   EXPECT_TRUE(title_marked());
   a.redo();
@@ -130,7 +131,7 @@ TEST_F(UndoTest, UndoAcrossASaveFollowsTheSavedRecords) {
   a.undo();
 
   dialogs.question_answers.push_back(platform::Answer::cancel);
-  a._on_close();
+  request_close(a);
   ASSERT_EQ(dialogs.of_kind(platform::ScriptedDialogs::Kind::question).size(), 1u);
   EXPECT_FALSE(a.closed());
 }

@@ -89,7 +89,7 @@ inline bool run_until(tk::Interp& interp, const std::function<bool()>& done, int
 
 // Lets every pending timer and idle job of the page view run (for a view drawn in batches).
 inline void settle(tk::Interp& interp, PDFEditorV10& app) {
-  run_until(interp, [&] { return !app.page_view->rendering(); });
+  run_until(interp, [&] { return !page_view_of(app).rendering(); });
   interp.update();
 }
 

@@ -37,14 +37,14 @@ TEST_F(WindowsEditingTest, AnAccentedFileTakesANonLatinTextAndIsSavedUnderItsNam
   PDFEditorV10& a = start_app();
   dialogs.open_file_answers.push_back(utf8_of(file));
   a.open_pdf_edit();
-  ASSERT_TRUE(a.state.doc) << "the accented file did not open";
+  ASSERT_TRUE(document_of(a)) << "the accented file did not open";
   EXPECT_EQ(a.root.title(), "Quorel : Texte + Formes - relevé été Жук.pdf");
 
-  a.editing.set_annotations({quorel::create_text_annotation(
+  editing_of(a).set_annotations({quorel::create_text_annotation(
       0, 72, 200, [](quorel::Annotation& r) { r.text = "Привет Κόσμε 世界"; })});
-  a._set_document_modified(true);
+  mark_modified(a, true);
   a.update_view();
-  click_button(a.edit_sidebar->btn_save().path());
+  click_button(sidebar_of(a).btn_save().path());
   EXPECT_TRUE(dialogs.of_kind(Kind::save_file).empty());
   EXPECT_TRUE(dialogs.of_kind(Kind::error).empty());
   // The word layer takes a script written without spaces character by character.
