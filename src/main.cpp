@@ -14,6 +14,7 @@
 #include "core/config.h"
 #include "platform/command_line.h"
 #include "platform/full_path.h"
+#include "platform/memory_reuse.h"
 #include "platform/tk_dialogs.h"
 #include "platform/utf8_path.h"
 #include "tk/interp.h"
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
   }
   std::vector<std::string> files;
   for (const std::string& f : line.files) files.push_back(full_path(f));
+  platform::reuse_freed_memory();
   try {
     ui::set_default_color_theme("blue");
     tk::Interp interp;

@@ -64,9 +64,11 @@ std::shared_ptr<tk::Photo> PageCache::get(tk::Interp& interp, const pdf::Documen
   entry.last_shown = ++clock_;
   ++renders_;
   try {
-    pdf::Pixmap pix = pdf::render_page(doc, page, zoom, pdf::kInteractiveRenderBound);
-    entry.photo =
-        std::make_shared<tk::Photo>(interp, pix.samples(), pix.width(), pix.height(), pix.stride());
+    // Tk's own pixel layout: the photo takes the rows with one copy, not a loop per pixel.
+    pdf::Pixmap pix =
+        pdf::render_page(doc, page, zoom, pdf::kInteractiveRenderBound, pdf::Pixels::rgba);
+    entry.photo = std::make_shared<tk::Photo>(interp, pix.samples(), pix.width(), pix.height(),
+                                              pix.stride(), pix.pixel_size());
     entry.pixels = std::int64_t{pix.width()} * pix.height();
   } catch (const pdf::Error& e) {
     // Broken content or a bad index stay broken; memory that ran out may come back.

@@ -194,6 +194,7 @@ void PageView::rebuild(double zoom) {
   placed_.clear();
   if (!doc_) return;
   cache_.forget_transient();  // memory that ran out may have come back
+  bool zoomed = false;
   if (!laid_out_ || zoom != zoom_ || layout_stale_) {
     const bool new_zoom = !laid_out_ || zoom != zoom_;
     // The part of the document in view stays in view at the new zoom.
@@ -211,7 +212,10 @@ void PageView::rebuild(double zoom) {
     // the screen, whatever the pages above it turned out to be.
     std::optional<ViewTop> top;
     if (laid_out_ && !scroll_to_top_ && !new_zoom) top = view_top(viewport());
-    if (laid_out_ && new_zoom) failure_reported_ = false;  // a new zoom tries failed pages again
+    if (laid_out_ && new_zoom) {
+      failure_reported_ = false;  // a new zoom tries failed pages again
+      zoomed = true;
+    }
     zoom_ = zoom;
     layout_stale_ = false;
     std::vector<quorel::PageSize> layout_sizes(sizes_.size(), assumed_);
@@ -257,6 +261,13 @@ void PageView::rebuild(double zoom) {
     for (int p : near)
       if (needs_render(p)) cache_.get(interp_, *doc_, p, zoom_);
     pass_wanted_ = false;
+  } else if (zoomed) {
+    // A zoom of a document on screen shows its pages in view sharp at once, before the canvas
+    // is drawn again: one change of the screen, no panel, no wait for the loop's next turn.
+    for (int p : pages_near(v, 0))
+      if (needs_render(p)) cache_.get(interp_, *doc_, p, zoom_);
+    pass_wanted_ = false;
+    end_pass();
   } else if (pass_wanted_) {
     pass_wanted_ = false;
     int in_view = 0;

@@ -3,8 +3,9 @@
 namespace pdf {
 
 fz_pixmap* rasterize_page(fz_context* c, fz_page* page, fz_irect box, float scale,
-                          fz_cookie* cookie) {
-  fz_pixmap* out = fz_new_pixmap_with_bbox(c, fz_device_rgb(c), box, nullptr, 0);
+                          fz_cookie* cookie, bool alpha) {
+  // Cleared to 0xFF, an alpha plane starts opaque, and drawing over it keeps it so.
+  fz_pixmap* out = fz_new_pixmap_with_bbox(c, fz_device_rgb(c), box, nullptr, alpha ? 1 : 0);
   fz_device* dev = nullptr;
   fz_var(dev);
   fz_try(c) {

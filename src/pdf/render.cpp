@@ -24,6 +24,7 @@ Pixmap::Pixmap(fz_pixmap* pix, double scale, bool reduced)
   width_ = fz_pixmap_width(c, pix);
   height_ = fz_pixmap_height(c, pix);
   stride_ = static_cast<int>(fz_pixmap_stride(c, pix));
+  pixel_size_ = fz_pixmap_components(c, pix);
   samples_ = fz_pixmap_samples(c, pix);
 }
 
@@ -86,8 +87,8 @@ int rendered_extent(double points, double zoom) {
   return box.x1 - box.x0;
 }
 
-Pixmap render_page(const Document& doc, int page, double zoom,
-                   std::chrono::milliseconds time_bound) {
+Pixmap render_page(const Document& doc, int page, double zoom, std::chrono::milliseconds time_bound,
+                   Pixels layout) {
   if (!(zoom > 0) || !std::isfinite(zoom)) throw Error("invalid zoom for rendering");
   const MemoryCeiling ceiling(kMaxPageMemory);
   const auto started = std::chrono::steady_clock::now();
@@ -124,7 +125,9 @@ Pixmap render_page(const Document& doc, int page, double zoom,
     Watchdog watchdog(&cookie.abort, time_bound.count() > 0 ? std::max(time_bound - spent,
                                                                        std::chrono::milliseconds(1))
                                                             : time_bound);
-    pix = call([&](fz_context* c) { return rasterize_page(c, p.get(), box, s, cp); });
+    pix = call([&](fz_context* c) {
+      return rasterize_page(c, p.get(), box, s, cp, layout == Pixels::rgba);
+    });
   }
   Pixmap result(pix, scale, reduced);
   if (cookie.abort) throw Error("the page takes longer than " + seconds(time_bound) + " to draw");

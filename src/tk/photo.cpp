@@ -14,9 +14,10 @@ Photo::Photo(Interp& interp) : interp_(&interp) {
   interp.call({"image", "create", "photo", name_});
 }
 
-Photo::Photo(Interp& interp, const unsigned char* rgb, int width, int height, int stride)
+Photo::Photo(Interp& interp, const unsigned char* pixels, int width, int height, int stride,
+             int pixel_size)
     : Photo(interp) {
-  put_rgb(rgb, width, height, stride);
+  put_pixels(pixels, width, height, stride, pixel_size);
 }
 
 Photo::Photo(Photo&& o) noexcept
@@ -53,9 +54,11 @@ void Photo::release() noexcept {
   keeper_.clear();
 }
 
-void Photo::put_rgb(const unsigned char* rgb, int width, int height, int stride) {
-  if (!interp_) throw Error("put_rgb on an empty photo");
-  if (!rgb || width <= 0 || height <= 0 || stride < 0 || stride / 3 < width) {
+void Photo::put_pixels(const unsigned char* pixels, int width, int height, int stride,
+                       int pixel_size) {
+  if (!interp_) throw Error("put_pixels on an empty photo");
+  if (pixel_size != 3 && pixel_size != 4) throw Error("invalid pixel size for a photo image");
+  if (!pixels || width <= 0 || height <= 0 || stride < 0 || stride / pixel_size < width) {
     throw Error("invalid pixel block for a photo image");
   }
   if (width > INT_MAX / 4 / height) throw Error("image too large for a photo image");
@@ -63,15 +66,15 @@ void Photo::put_rgb(const unsigned char* rgb, int width, int height, int stride)
   Tk_PhotoHandle handle = Tk_FindPhoto(raw, name_.c_str());
   if (!handle) throw Error("photo image " + name_ + " does not exist");
   Tk_PhotoImageBlock block;
-  block.pixelPtr = const_cast<unsigned char*>(rgb);
+  block.pixelPtr = const_cast<unsigned char*>(pixels);
   block.width = width;
   block.height = height;
   block.pitch = stride;
-  block.pixelSize = 3;
+  block.pixelSize = pixel_size;
   block.offset[0] = 0;
   block.offset[1] = 1;
   block.offset[2] = 2;
-  block.offset[3] = -1;  // no alpha: every pixel opaque
+  block.offset[3] = pixel_size == 4 ? 3 : -1;  // without alpha, every pixel opaque
   if (Tk_PhotoSetSize(raw, handle, width, height) != TCL_OK ||
       Tk_PhotoPutBlock(raw, handle, &block, 0, 0, width, height, TK_PHOTO_COMPOSITE_SET) !=
           TCL_OK) {

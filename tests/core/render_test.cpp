@@ -54,6 +54,34 @@ TEST(Render, SizeIsTheCeilingOfPointsTimesZoom) {
   }
 }
 
+// The page view's layout: the same colours, each pixel followed by an opaque alpha.
+TEST(Render, RgbaPixelsAreTheRgbPixelsWithAnOpaqueAlpha) {
+  testpdf::Page page;
+  page.texts.push_back({100, 200, "M", 72});
+  page.annots.push_back({.subtype = "Square", .x0 = 300, .y0 = 300, .x1 = 400, .y1 = 400});
+  auto doc = open({page});
+  const pdf::Pixmap rgb = pdf::render_page(doc, 0, 1.15);
+  const pdf::Pixmap rgba = pdf::render_page(doc, 0, 1.15, {}, pdf::Pixels::rgba);
+  ASSERT_EQ(rgb.pixel_size(), 3);
+  ASSERT_EQ(rgba.pixel_size(), 4);
+  ASSERT_EQ(rgba.width(), rgb.width());
+  ASSERT_EQ(rgba.height(), rgb.height());
+  EXPECT_EQ(rgba.stride(), 4 * rgba.width());
+  long differing = 0, translucent = 0, dark = 0;
+  for (int y = 0; y < rgb.height(); ++y) {
+    for (int x = 0; x < rgb.width(); ++x) {
+      const unsigned char* a = rgb.samples() + y * rgb.stride() + x * 3;
+      const unsigned char* b = rgba.samples() + y * rgba.stride() + x * 4;
+      differing += a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
+      translucent += b[3] != 255;
+      dark += a[0] + a[1] + a[2] < 100;
+    }
+  }
+  EXPECT_GT(dark, 100);  // something was drawn
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(translucent, 0);
+}
+
 TEST(Render, DrawsContentAndAnnotationsOnWhite) {
   testpdf::Page page;
   page.texts.push_back({100, 200, "M", 72});

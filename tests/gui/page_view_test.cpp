@@ -6,11 +6,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "core/constants.h"
 #include "core/words.h"
 #include "harness.h"
 #include "pdf/render.h"
+#include "platform/memory_reuse.h"
 #include "view_helpers.h"
 
 namespace gui_test {
@@ -325,9 +329,14 @@ TEST_F(PageViewTest, RebuildsPlaceOnlyThePagesNearTheViewFromTheCache) {
     EXPECT_EQ(a.shown_page_image(placed[i])->name(), photos[i]);  // not rendered again
   EXPECT_EQ(page_view_of(a).cache().renders(), renders);
 
-  // A new zoom renders again, the pages in view first, behind the panel.
+  // A new zoom shows the pages in view rendered at once, with no panel; the margin follows.
   click_zoom(true);
-  EXPECT_TRUE(loading_shown());
+  EXPECT_FALSE(loading_shown());
+  ASSERT_FALSE(a.page_view->pages_in_view().empty());
+  for (int p : a.page_view->pages_in_view()) {
+    ASSERT_TRUE(a.shown_page_image(p)) << p;
+    EXPECT_EQ(a.shown_page_image(p)->width(), pdf::rendered_extent(612, 1.2)) << p;
+  }
   settle(*interp, a);
   EXPECT_FALSE(loading_shown());
   EXPECT_EQ(a.shown_page_image(0)->width(), pdf::rendered_extent(612, 1.2));
@@ -526,6 +535,18 @@ TEST_F(PageViewTest, Screenshots) {
   pump();
   screenshot(std::filesystem::path(out) / "sidebar_bottom.png");
 }
+
+#if defined(__GLIBC__)
+// Each zoom frees and allocates megabytes per page: the freed blocks stay with the program for
+// the next ones instead of going back to the system and coming again as fresh pages.
+TEST(MemoryReuse, FreedPageBuffersStayForTheNextOnes) {
+  platform::reuse_freed_memory();
+  std::vector<void*> blocks;
+  for (int i = 0; i < 8; ++i) blocks.push_back(std::malloc(size_t{4} << 20));
+  for (void* b : blocks) std::free(b);
+  EXPECT_GE(mallinfo2().fordblks, size_t{32} << 20);
+}
+#endif
 
 }  // namespace
 }  // namespace gui_test

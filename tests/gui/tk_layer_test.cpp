@@ -297,6 +297,19 @@ TEST_F(TkLayerTest, PhotoTakesPackedRgbPixels) {
   EXPECT_EQ(interp->call({photo.name(), "get", 1, 1}), "10 20 30");
   EXPECT_THROW(photo.put_rgb(rgb, 0, 2, 6), tk::Error);
   EXPECT_THROW(photo.put_rgb(rgb, 4, 2, 9), tk::Error);  // stride shorter than a row
+  // Opaque RGBA rows, with and without padding (a copy of the rows, or a loop).
+  const unsigned char rgba[] = {1, 2, 3, 255, 4,   5,   6,   255, 0, 0, 0, 0,  // row 0 + padding
+                                7, 8, 9, 255, 250, 251, 252, 255, 0, 0, 0, 0};
+  for (int stride : {12, 8}) {
+    tk::Photo four(*interp, rgba, 2, stride == 12 ? 2 : 1, stride, 4);
+    EXPECT_EQ(interp->call({four.name(), "get", 0, 0}), "1 2 3");
+    EXPECT_EQ(interp->call({four.name(), "get", 1, 0}), "4 5 6");
+    EXPECT_EQ(interp->call({four.name(), "transparency", "get", 1, 0}), "0");
+  }
+  tk::Photo two_rows(*interp, rgba, 2, 2, 12, 4);
+  EXPECT_EQ(interp->call({two_rows.name(), "get", 1, 1}), "250 251 252");
+  EXPECT_THROW(two_rows.put_pixels(rgba, 2, 2, 12, 5), tk::Error);
+  EXPECT_THROW(two_rows.put_pixels(rgba, 4, 2, 12, 4), tk::Error);  // stride shorter than a row
   const std::string name = photo.name();
   photo.keep_displayable();
   { tk::Photo gone = std::move(photo); }
