@@ -146,7 +146,7 @@ std::string PDFEditorV10::text(const std::string& key) const {
 
 void PDFEditorV10::_init_editor_state(const quorel::Preferences* prefs) {
   state = EditorState{};
-  session = app::DocumentSession{};
+  session = app::DocumentSession();
   state.zoom_level = prefs ? prefs->zoom_level() : 1.0;
   editing =
       quorel::EditingModel(prefs ? prefs->max_undo() : quorel::DEFAULTS()["max_undo"].get<int>());

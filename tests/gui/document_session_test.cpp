@@ -13,6 +13,7 @@
 
 #include "core/annotations.h"
 #include "core/words.h"
+#include "platform/utf8_path.h"
 #include "support/pdf_builder.h"
 
 namespace {
@@ -40,7 +41,8 @@ class DocumentSessionTest : public ::testing::Test {
 TEST_F(DocumentSessionTest, SaveWritesTheRecordsAndTakesTheFile) {
   ASSERT_EQ(session.total_pages, 2);
   ASSERT_TRUE(session.editing.modified());
-  const std::string path = (dir / "out.pdf").string();
+  const std::filesystem::path file = dir / "out.pdf";
+  const std::string path = platform::utf8_of(file);
   session.write(path, session.burn(true, false, nullptr));
 
   EXPECT_EQ(session.current_file_path, path);
@@ -55,24 +57,25 @@ TEST_F(DocumentSessionTest, SaveWritesTheRecordsAndTakesTheFile) {
   // The file as written is the session's: unchanged, then changed by another program.
   EXPECT_FALSE(session.changed_on_disk(path));
   {
-    std::ofstream other(path, std::ios::binary | std::ios::app);
+    std::ofstream other(file, std::ios::binary | std::ios::app);
     other << "\n% another program's change, a little longer\n";
   }
   std::filesystem::last_write_time(
-      path, std::filesystem::last_write_time(path) + std::chrono::seconds(5));
+      file, std::filesystem::last_write_time(file) + std::chrono::seconds(5));
   EXPECT_TRUE(session.changed_on_disk(path));
-  std::filesystem::remove(path);
+  std::filesystem::remove(file);
   EXPECT_FALSE(session.changed_on_disk(path)) << "a file that is gone loses nothing";
 }
 
 TEST_F(DocumentSessionTest, SaveThatCannotWriteChangesNothing) {
-  const std::string path = (dir / "no such folder" / "out.pdf").string();
+  const std::filesystem::path file = dir / "no such folder" / "out.pdf";
+  const std::string path = platform::utf8_of(file);
   EXPECT_ANY_THROW(session.write(path, session.burn(true, false, nullptr)));
   EXPECT_FALSE(session.current_file_path);
   EXPECT_FALSE(session.last_saved_bytes);
   EXPECT_FALSE(session.file_stamp);
   EXPECT_TRUE(session.editing.modified());
-  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 }  // namespace
