@@ -6,7 +6,7 @@ JOBS ?= $(shell n=$$(nproc); m=$$(awk '/MemAvailable/ {print int($$2 / 1048576)}
 	[ "$$m" -lt 1 ] && m=1; [ "$$m" -lt "$$n" ] && n=$$m; echo $$n)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test deps configure clean test-asan bench bench-cli bench-merge bench-big bench-screen bench-corpus fuzz-build fuzz \
+.PHONY: all build run test deps configure clean test-asan bench bench-cli bench-number bench-merge bench-big bench-screen bench-corpus fuzz-build fuzz \
 	windows-deps windows test-windows
 
 all: build
@@ -50,6 +50,10 @@ bench-screen: deps build
 # quorel-cli against mutool and qpdf on real PDFs (installs r-doc-pdf when missing).
 bench-cli: deps build
 	bash bench/cli_bench.sh $(BUILD_DIR)
+
+# Numbering the 2415-page R reference manual, against PyMuPDF (both installed when missing).
+bench-number: deps build
+	bash bench/number_bench.sh $(BUILD_DIR)
 
 # The merge of two long manuals and of three sources: quorel-cli beside mutool and qpdf, time and
 # peak memory (installs the manuals when missing).

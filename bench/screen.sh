@@ -5,8 +5,8 @@
 # reference manual, pgfmanual (1321 pages) and a one-page file; then, once the first screen is
 # still, a scroll step (Page Down, the pointer over the page), a zoom step (each program's own
 # zoom-in key) and a zoom step in the middle of the document (after going to its middle page).
-# Median of RUNS (default 5) runs, the programs interleaved, each in a private Xvfb and a
-# temporary HOME. Ends with the figures side by side and the editor's ratio to the fastest
+# Median of RUNS (default 5) runs, the programs interleaved, in a private Xvfb, each run with a
+# new temporary HOME. Ends with the figures side by side and the editor's ratio to the fastest
 # viewer, then the Modify tab's first thumbnails of both manuals (quorel_bench, when built).
 # Usage: bash bench/screen.sh [BUILD_DIR]
 set -euo pipefail
@@ -25,8 +25,6 @@ cleanup() {
 trap cleanup EXIT
 cc -O2 -o "$work/screen_still" "$root/bench/screen_still.c" -lX11 -lXext
 start_private_xvfb 300 340
-export HOME="$work/home"
-mkdir -p "$HOME"
 
 refman=/usr/share/doc/r-doc-pdf/manual/refman.pdf
 pgf=/usr/share/doc/texlive-doc/generic/pgf/pgfmanual.pdf
@@ -50,6 +48,10 @@ step() {
 # One start of program $1 on file $2 of $3 pages: prints "FIRST SCROLL ZOOM MIDDLE_ZOOM" (ms).
 one_run() {
   local out pid first scroll zoom middle="-"
+  # A home of its own: the editor keeps its zoom in its preferences when it is stopped, and
+  # the next start would open at the zoom this run ends with.
+  HOME=$(mktemp -d "$work/home.XXXXXX")
+  export HOME
   out=$("$work/screen_still" --quiet 600 --timeout 30000 -- ${cmd[$1]} "$2" 2>"$work/err") ||
     { cat "$work/err" >&2; echo "- - - -"; return; }
   first=${out%% *}
@@ -116,6 +118,6 @@ for f in refman pgfmanual; do
   figure "zoom in the middle, $f" "$f" 6
 done
 if [ -x "$build/quorel_bench" ]; then
-  "$build/quorel_bench" --benchmark_filter=BigSources 2>/dev/null |
+  HOME=$(mktemp -d "$work/home.XXXXXX") "$build/quorel_bench" --benchmark_filter=BigSources 2>/dev/null |
     awk '/BM_BigSources/ {for (i = 1; i <= NF; ++i) if ($i ~ /^first_screen_ms=/) {sub("first_screen_ms=", "", $i); printf "%-34s %9.0f\n", "Modify tab, first thumbnails", $i}}'
 fi

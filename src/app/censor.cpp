@@ -6,7 +6,6 @@
 #include <set>
 
 #include "app/censor_mode.h"
-#include "app/editor.h"
 #include "core/gestures.h"
 #include "core/theme.h"
 #include "core/words.h"
@@ -28,44 +27,41 @@ void CensorMode::toggle() {
   on_ = !on_;
   selected_word_items_.clear();
   word_rect_to_text_.clear();
-  tk::Canvas c = editor_.canvas.ops();
   if (!on_) {
-    editor_.edit_sidebar->show_censor_mode(false, editor_.get_t());
-    editor_.canvas.set_cursor("");
-    c.remove(kWordTag);
+    hooks_.show_mode(false);
+    hooks_.canvas().remove(kWordTag);
     word_rect_to_page_.clear();
-    editor_.update_view();
+    hooks_.rebuild();
     return;
   }
-  editor_.edit_sidebar->show_censor_mode(true, editor_.get_t());
-  editor_.canvas.set_cursor("xterm");
-  editor_.editing.select({});
-  editor_.update_selection_box();
-  editor_.update_ui_state();
+  hooks_.show_mode(true);
+  session_.editing.select({});
+  hooks_.selection_changed();
+  hooks_.state_changed();
   build_layer();
 }
 
 void CensorMode::build_layer() {
-  if (!editor_.session.doc || editor_.page_positions().empty()) return;
+  if (!session_.doc || hooks_.layout().empty()) return;
   word_rect_to_text_.clear();
   word_rect_to_page_.clear();
   // Over the pages on the canvas; the others get theirs when they scroll in.
-  add_layer(editor_.page_view->placed_pages());
+  add_layer(hooks_.placed_pages());
 }
 
 void CensorMode::add_layer(const std::vector<int>& pages) {
-  if (!editor_.session.doc) return;
-  tk::Canvas c = editor_.canvas.ops();
+  if (!session_.doc) return;
+  tk::Canvas c = hooks_.canvas();
   // Above the pages that came in below the layer already there.
   if (!pages.empty()) c.raise(kWordTag);
-  const double z = editor_.state.view_zoom();
+  const double z = hooks_.zoom();
   const tk::Args options{"-fill", "", "-outline", "", "-tags", kWordTag};
-  const LayoutData& layout = editor_.page_positions();
+  const std::vector<quorel::PagePos>& layout = hooks_.layout();
   for (int p : pages) {
     if (p < 0 || static_cast<size_t>(p) >= layout.size()) continue;
     const double x = layout[static_cast<size_t>(p)].x;
     const double y = layout[static_cast<size_t>(p)].y;
-    for (const quorel::Word& w : word_cache_.words(*editor_.session.doc, p)) {
+    for (const quorel::Word& w : word_cache_.words(*session_.doc, p)) {
       // A word on a slanted line has a box per character (its own box would take its
       // neighbours'), tagged together so that a sweep over one takes them all.
       std::string group;
@@ -86,7 +82,7 @@ void CensorMode::add_layer(const std::vector<int>& pages) {
 void CensorMode::drop_layer(const std::vector<int>& pages) {
   if (pages.empty()) return;
   const std::set<int> gone(pages.begin(), pages.end());
-  tk::Canvas c = editor_.canvas.ops();
+  tk::Canvas c = hooks_.canvas();
   for (auto it = word_rect_to_page_.begin(); it != word_rect_to_page_.end();) {
     if (!gone.count(it->second)) {
       ++it;
@@ -100,12 +96,12 @@ void CensorMode::drop_layer(const std::vector<int>& pages) {
 }
 
 void CensorMode::select_word_under_cursor(const tk::Event& event) {
-  const quorel::Point p = editor_._canvas_point(event);
+  const quorel::Point p = canvas_point(event);
   // From the last sample of the gesture: a fast hand leaves tens of pixels between two motion
   // events, and every word on the way between them is swept too.
   const quorel::Point from = last_point_.value_or(p);
   last_point_ = p;
-  tk::Canvas c = editor_.canvas.ops();
+  tk::Canvas c = hooks_.canvas();
   auto take = [&](int item) {
     const std::string id = tk::Canvas::id(item);
     // A highlighted word is already collected (or has no text): once per gesture.
@@ -140,39 +136,39 @@ void CensorMode::select_word_under_cursor(const tk::Event& event) {
     }
     for (int piece : c.find_withtag(*group)) take(piece);
   }
-  if (!selected_word_items_.empty()) editor_.update_ui_state();
+  if (!selected_word_items_.empty()) hooks_.state_changed();
 }
 
 void CensorMode::censor_selected_text() {
-  if (selected_word_items_.empty() || !editor_.session.doc) return;
-  tk::Canvas c = editor_.canvas.ops();
+  if (selected_word_items_.empty() || !session_.doc) return;
+  tk::Canvas c = hooks_.canvas();
   // One step for the whole sweep.
-  editor_.editing.edit([&](quorel::AnnotationStore& records, quorel::EditingModel::Selection&) {
+  session_.editing.edit([&](quorel::AnnotationStore& records, quorel::EditingModel::Selection&) {
     for (int item : selected_word_items_) {
       auto page = word_rect_to_page_.find(item);
       if (page == word_rect_to_page_.end()) continue;
-      const LayoutData& layout = editor_.page_positions();
+      const std::vector<quorel::PagePos>& layout = hooks_.layout();
       if (page->second < 0 || static_cast<size_t>(page->second) >= layout.size()) continue;
       const quorel::PagePos& pos = layout[static_cast<size_t>(page->second)];
       // The canvas's own box, on whole pixels around the word.
       std::optional<tk::BBox> box = c.bbox(tk::Canvas::id(item));
       if (!box) continue;
-      records.push_back(quorel::create_redaction_from_bbox(
-          page->second, box->x0, box->y0, box->x1, box->y1, pos, editor_.state.view_zoom()));
+      records.push_back(quorel::create_redaction_from_bbox(page->second, box->x0, box->y0, box->x1,
+                                                           box->y1, pos, hooks_.zoom()));
     }
   });
   c.itemconfigure(kWordTag, {"-fill", "", "-outline", ""});
   selected_word_items_.clear();
-  editor_.update_view();
+  hooks_.rebuild();
 }
 
 void CensorMode::press(const tk::Event& event) {
-  editor_.canvas.ops().itemconfigure(kWordTag, {"-fill", "", "-outline", ""});
+  hooks_.canvas().itemconfigure(kWordTag, {"-fill", "", "-outline", ""});
   selected_word_items_.clear();
   last_point_.reset();
   select_word_under_cursor(event);
-  pressed_on_page_without_text_ = page_without_text_at(editor_._canvas_point(event));
-  editor_.update_ui_state();
+  pressed_on_page_without_text_ = page_without_text_at(canvas_point(event));
+  hooks_.state_changed();
 }
 
 bool CensorMode::release(const tk::Event& event) {
@@ -189,24 +185,29 @@ bool CensorMode::release(const tk::Event& event) {
   return true;
 }
 
+quorel::Point CensorMode::canvas_point(const tk::Event& event) const {
+  const tk::Canvas c = hooks_.canvas();
+  return {c.canvasx(event.x), c.canvasy(event.y)};
+}
+
 bool CensorMode::page_without_text_at(const quorel::Point& p) {
-  if (!editor_.session.doc) return false;
-  const LayoutData& layout = editor_.page_positions();
+  if (!session_.doc) return false;
+  const std::vector<quorel::PagePos>& layout = hooks_.layout();
   for (size_t i = 0; i < layout.size(); ++i) {
     const quorel::PagePos& pos = layout[i];
     if (p.x < pos.x || p.x > pos.x + pos.width || p.y < pos.y || p.y > pos.y + pos.height) continue;
-    return word_cache_.words(*editor_.session.doc, static_cast<int>(i)).empty();
+    return word_cache_.words(*session_.doc, static_cast<int>(i)).empty();
   }
   return false;
 }
 
 void CensorMode::tell_no_text_once() {
   // Once per document: a scan has no text on any page, and the user learns it the first time.
-  const auto& bytes = editor_.session.doc->bytes();
+  const auto& bytes = session_.doc->bytes();
   if (!told_no_text_.owner_before(bytes) && !bytes.owner_before(told_no_text_)) return;
   told_no_text_ = bytes;
-  const quorel::TextTable t = editor_.get_t();
-  editor_.dialogs.show_info(
+  const quorel::TextTable t = hooks_.table();
+  hooks_.show_info(
       quorel::tr(t, "censure_select"),
       quorel::tr(t, "sweep_no_text",
                  "Cette page n'a pas de texte à balayer : c'est une image (une page numérisée "
@@ -215,30 +216,3 @@ void CensorMode::tell_no_text_once() {
 }
 
 }  // namespace app
-
-// The editor's names for the mode.
-
-bool PDFEditorV10::is_text_mode() const {
-  return censor->on();
-}
-const std::vector<int>& PDFEditorV10::selected_word_items() const {
-  return censor->selected_word_items();
-}
-const std::map<int, std::string>& PDFEditorV10::word_rect_to_text() const {
-  return censor->word_rect_to_text();
-}
-const std::map<int, int>& PDFEditorV10::word_rect_to_page() const {
-  return censor->word_rect_to_page();
-}
-void PDFEditorV10::toggle_text_selection() {
-  censor->toggle();
-}
-void PDFEditorV10::_build_selectable_word_layer() {
-  censor->build_layer();
-}
-void PDFEditorV10::select_word_under_cursor(const tk::Event& event) {
-  censor->select_word_under_cursor(event);
-}
-void PDFEditorV10::censor_selected_text() {
-  censor->censor_selected_text();
-}

@@ -4,27 +4,52 @@
 // touches, and the release turns them into censure boxes as one undo step.
 //
 // The mode's state (the flag, the word items with their texts and pages, the words read from
-// the document) is its own; it reaches the rest of the editor through the editor's interface.
+// the document) is its own; it reads the document and adds the boxes through the session, and
+// reaches the canvas and the rest of the editor through its hooks.
 //
-// Contract: owned by the editor, on the UI thread; the canvas outlives it.
+// Contract: owned by the editor, on the UI thread; the session outlives it, and the canvas is
+// made before the mode is first used.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/document_session.h"
 #include "app/word_cache.h"
 #include "core/geometry.h"
+#include "core/translations.h"
+#include "tk/canvas.h"
 #include "tk/interp.h"
-
-class PDFEditorV10;
 
 namespace app {
 
 class CensorMode {
  public:
-  explicit CensorMode(PDFEditorV10& editor) : editor_(editor) {}
+  struct Hooks {
+    // The canvas the layer lies on (made after the mode).
+    std::function<tk::Canvas()> canvas;
+    std::function<quorel::TextTable()> table;
+    // Where the pages lie on the canvas, and the zoom they were laid out at.
+    std::function<const std::vector<quorel::PagePos>&()> layout;
+    std::function<double()> zoom;
+    // The pages placed on the canvas now.
+    std::function<std::vector<int>()> placed_pages;
+    // The mode's button and the canvas's pointer show the mode.
+    std::function<void(bool on)> show_mode;
+    // The object selection was emptied: its box follows.
+    std::function<void()> selection_changed;
+    // The buttons follow the mode's selection.
+    std::function<void()> state_changed;
+    // The view is drawn again (the records, with the boxes just made).
+    std::function<void()> rebuild;
+    std::function<void(const std::string& title, const std::string& text)> show_info;
+  };
+
+  CensorMode(DocumentSession& session, Hooks hooks) : session_(session), hooks_(std::move(hooks)) {}
   CensorMode(const CensorMode&) = delete;
   CensorMode& operator=(const CensorMode&) = delete;
 
@@ -53,7 +78,8 @@ class CensorMode {
   bool release(const tk::Event& event);
 
  private:
-  PDFEditorV10& editor_;
+  DocumentSession& session_;
+  Hooks hooks_;
   bool on_ = false;
   std::vector<int> selected_word_items_;
   std::map<int, std::string> word_rect_to_text_;
@@ -63,6 +89,7 @@ class CensorMode {
   bool pressed_on_page_without_text_ = false;
   std::weak_ptr<const pdf::Bytes> told_no_text_;  // the document already told it has no text
 
+  quorel::Point canvas_point(const tk::Event& event) const;
   bool page_without_text_at(const quorel::Point& p);
   void tell_no_text_once();
 };

@@ -18,7 +18,7 @@
 //   zoom.cpp        the zoom: steps, 100 %, fitting the view, the point kept under the pointer
 //   drawing.cpp     the records drawn on the canvas
 //   edit_tab.cpp    the edit tab's canvas pane, floating toolbar and bindings
-//   selection.cpp, pointer.cpp, commands.cpp, censor.cpp, numbering.cpp, saving.cpp,
+//   selection.cpp, pointer.cpp, commands.cpp, censor_commands.cpp, numbering.cpp, saving.cpp,
 //   settings.cpp, handover.cpp, recovery.cpp   (the other areas of the editor)
 // Below, the public members come in one block per area, in that order, then the private ones.
 //
@@ -450,7 +450,7 @@ class PDFEditorV10 {
   void change_thickness(int step);                   // -1 or +1
   void toggle_filled();
 
-  // --- Censor by text selection (censor.cpp) -------------------------------------------------
+  // --- Censor by text selection (censor_commands.cpp) ----------------------------------------
   // The mode and its word layer (app::CensorMode); the names below forward to it.
   std::unique_ptr<app::CensorMode> censor;
   bool is_text_mode() const;
@@ -578,7 +578,8 @@ class PDFEditorV10 {
   // A new record appended and selected alone, as one step; its page is brought into view.
   void _add_object(quorel::Annotation record);
 
-  // Censor by text selection (censor.cpp).
+  // Censor by text selection (censor_commands.cpp).
+  void _build_censor_mode();  // the mode wired to the session, the canvas and the view
   void _build_selectable_word_layer();
 
   // Saving into the PDF (saving.cpp).

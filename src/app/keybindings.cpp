@@ -155,8 +155,9 @@ std::vector<KeyBinding> get_tab_keys(PDFEditorV10& editor) {
       {"<Control-Tab>", next_tab(editor, 1), "shortcut_next_tab", false},
       {"<Control-Next>", next_tab(editor, 1), "shortcut_next_tab", false},
       {"<Control-Prior>", next_tab(editor, -1), "shortcut_previous_tab", false},
-      // Ctrl+Shift+Tab, as X11 reports it.
+      // Ctrl+Shift+Tab, as X11 reports it and as Windows does (Tab with Shift held).
       {"<Control-ISO_Left_Tab>", next_tab(editor, -1), "shortcut_previous_tab", false},
+      {"<Control-Shift-Tab>", next_tab(editor, -1), "shortcut_previous_tab", false},
   };
 }
 

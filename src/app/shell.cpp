@@ -151,7 +151,7 @@ void PDFEditorV10::_init_editor_state(const quorel::Preferences* prefs) {
   editing =
       quorel::EditingModel(prefs ? prefs->max_undo() : quorel::DEFAULTS()["max_undo"].get<int>());
   editing.on_modified([this] { _update_title(); });
-  censor = std::make_unique<app::CensorMode>(*this);
+  _build_censor_mode();
   gestures = std::make_unique<app::PointerGestures>(*this);
 }
 

@@ -74,8 +74,11 @@ void write_output(const std::string& path, const pdf::Bytes& bytes) {
   }
 }
 
-void burn_to_file(const InputPdf& input, const quorel::AnnotationList& records,
-                  const std::string& output, const quorel::BurnOptions& options) {
+namespace {
+
+template <class Records>
+void burn_records_to_file(const InputPdf& input, const Records& records, const std::string& output,
+                          const quorel::BurnOptions& options) {
   quorel::BurnReport report;
   pdf::Bytes bytes;
   quorel::BurnOptions checked = options;
@@ -108,6 +111,18 @@ void burn_to_file(const InputPdf& input, const quorel::AnnotationList& records,
                  "removes them):%s\n",
                  command_name().c_str(), where.c_str());
   }
+}
+
+}  // namespace
+
+void burn_to_file(const InputPdf& input, const quorel::AnnotationList& records,
+                  const std::string& output, const quorel::BurnOptions& options) {
+  burn_records_to_file(input, records, output, options);
+}
+
+void burn_to_file(const InputPdf& input, const quorel::RecordsOfDocument& records,
+                  const std::string& output, const quorel::BurnOptions& options) {
+  burn_records_to_file(input, records, output, options);
 }
 
 void set_command_name(const std::string& name) {

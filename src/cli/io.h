@@ -49,6 +49,9 @@ void write_output(const std::string& path, const pdf::Bytes& bytes);
 // error.
 void burn_to_file(const InputPdf& input, const quorel::AnnotationList& records,
                   const std::string& output, const quorel::BurnOptions& options);
+// The same with records made from the document the burn opens (quorel::RecordsOfDocument).
+void burn_to_file(const InputPdf& input, const quorel::RecordsOfDocument& records,
+                  const std::string& output, const quorel::BurnOptions& options);
 
 // The name of the subcommand that runs, for messages ("quorel-cli censor: ...").
 void set_command_name(const std::string& name);

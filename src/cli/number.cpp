@@ -108,18 +108,23 @@ int run_number(std::span<const std::string> args) {
 
   InputPdf input = open_input(pos[0]);
   refuse_lost_parts(input, parsed->has(kAcceptDamaged));
-  std::vector<quorel::PageSize> sizes;
-  for (const pdf::PageSize& s : input.doc.page_sizes()) sizes.push_back({s.width, s.height});
   // A document without pages is refused by the burn, with its own message.
-  if (!sizes.empty() && options.from > static_cast<int>(sizes.size()))
+  const int pages = input.doc.page_count();
+  if (pages > 0 && options.from > pages)
     throw UsageError("--from " + std::to_string(options.from) + ": the document has " +
-                     std::to_string(sizes.size()) + " pages");
+                     std::to_string(pages) + " pages");
   const auto width = [](const std::string& text) {
     return pdf::text_width(text, std::string(quorel::PAGE_NUMBER_FONT),
                            quorel::PAGE_NUMBER_FONTSIZE);
   };
-  burn_to_file(input, quorel::page_number_annotations(sizes, options, width), out,
-               {!parsed->has("no-compress-images")});
+  // The sizes come from the burn's own document: its page tree is walked once, by the burn.
+  const auto numbers = [&](const pdf::Document& doc) {
+    std::vector<quorel::PageSize> sizes;
+    for (const pdf::PageSize& s : doc.page_sizes()) sizes.push_back({s.width, s.height});
+    return quorel::page_number_annotations(sizes, options, width);
+  };
+  burn_to_file(input, quorel::RecordsOfDocument(numbers), out,
+               {.compress_images = !parsed->has("no-compress-images")});
   return 0;
 }
 

@@ -196,8 +196,13 @@ pdf::Written burn_into(pdf::Document& doc, const RecordsByPage& by_page, const B
 
 }  // namespace
 
-pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const AnnotationList& records,
-                         const BurnOptions& options, BurnReport* report) {
+namespace {
+
+// The records of the document opened for one attempt of the burn.
+using RecordsOfAttempt = std::function<const AnnotationList&(const pdf::Document&)>;
+
+pdf::Bytes burn_with(std::shared_ptr<const pdf::Bytes> pristine, const RecordsOfAttempt& records_of,
+                     const BurnOptions& options, BurnReport* report) {
   BurnReport local;
   BurnReport& rep = report ? *report : local;
   try {
@@ -217,6 +222,7 @@ pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const Annot
         if (options.pages >= 0 && pages != options.pages)
           throw BurnError("the document read again has " + std::to_string(pages) + " pages, not " +
                           std::to_string(options.pages) + " as when it was opened");
+        const AnnotationList& records = records_of(doc);
         for (const Annotation& a : records)
           if (a.page >= 0 && a.page < pages) by_page[a.page].push_back(&a);
         written = burn_into(doc, by_page, options, rep);
@@ -244,6 +250,25 @@ pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const Annot
   } catch (const std::exception& e) {
     throw BurnError(e.what());
   }
+}
+
+}  // namespace
+
+pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const AnnotationList& records,
+                         const BurnOptions& options, BurnReport* report) {
+  return burn_with(
+      std::move(pristine), [&](const pdf::Document&) -> const AnnotationList& { return records; },
+      options, report);
+}
+
+pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine,
+                         const RecordsOfDocument& records, const BurnOptions& options,
+                         BurnReport* report) {
+  AnnotationList made;
+  return burn_with(
+      std::move(pristine),
+      [&](const pdf::Document& doc) -> const AnnotationList& { return made = records(doc); },
+      options, report);
 }
 
 pdf::Bytes burn_document(const pdf::Bytes& pristine, const AnnotationList& records,

@@ -94,6 +94,13 @@ struct BurnReport {
 
 pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine, const AnnotationList& records,
                          const BurnOptions& options = {}, BurnReport* report = nullptr);
+// The records made from the document the burn opened, before anything is drawn: records placed
+// by the pages' sizes read them from the page tree the burn walks anyway, instead of from a
+// document of their own.
+using RecordsOfDocument = std::function<AnnotationList(const pdf::Document&)>;
+pdf::Bytes burn_document(std::shared_ptr<const pdf::Bytes> pristine,
+                         const RecordsOfDocument& records, const BurnOptions& options = {},
+                         BurnReport* report = nullptr);
 // Convenience: copies the bytes first.
 pdf::Bytes burn_document(const pdf::Bytes& pristine, const AnnotationList& records,
                          const BurnOptions& options = {}, BurnReport* report = nullptr);

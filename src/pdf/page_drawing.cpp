@@ -23,16 +23,19 @@ std::string pdf_number(double v) {
   return s;
 }
 
+// The page's dictionary alone: loading the page would read its annotations and links too, which
+// drawing over it never needs.
 PageDrawing::PageDrawing(Document& doc, FontSet& fonts, int page) : doc_(doc.raw()), fonts_(fonts) {
-  page_ = call([&](fz_context* c) { return pdf_load_page(c, doc_, page); });
+  page_obj_ =
+      call([&](fz_context* c) { return pdf_keep_obj(c, pdf_lookup_page_obj(c, doc_, page)); });
 }
 
 PageDrawing::~PageDrawing() {
-  fz_drop_page(ctx(), &page_->super);
+  pdf_drop_obj(ctx(), page_obj_);
 }
 
 pdf_obj* PageDrawing::resources(const char* kind) {
-  pdf_obj* page_obj = page_->obj;
+  pdf_obj* page_obj = page_obj_;
   pdf_document* d = doc_;
   const PageTreeUnchanged only_this_page(doc_);
   const bool first = own_resources_ == nullptr;
@@ -77,7 +80,7 @@ void PageDrawing::finish() {
   if (ops_.empty()) return;
   fz_rect mediabox;
   fz_matrix page_ctm = fz_identity;
-  call([&](fz_context* c) { pdf_page_transform(c, page_, &mediabox, &page_ctm); });
+  call([&](fz_context* c) { pdf_page_obj_transform(c, page_obj_, &mediabox, &page_ctm); });
   // Everything was drawn in page points; this maps them to the page's own user space.
   fz_matrix inv = fz_invert_matrix(page_ctm);
   std::string drawing = "q " + pdf_number(inv.a) + " " + pdf_number(inv.b) + " " +
@@ -85,7 +88,7 @@ void PageDrawing::finish() {
                         " " + pdf_number(inv.f) + " cm\n" + ops_ + "Q\n";
   ops_.clear();
   const PageTreeUnchanged only_this_page(doc_);
-  append_page_content(doc_, page_->obj, drawing);
+  append_page_content(doc_, page_obj_, drawing);
 }
 
 }  // namespace pdf

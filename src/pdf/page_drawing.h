@@ -17,7 +17,6 @@
 #include "pdf/fonts.h"
 #include "pdf/page_geometry.h"
 
-struct pdf_page;
 struct pdf_obj;
 
 namespace pdf {
@@ -57,7 +56,7 @@ class PageDrawing {
 
   pdf_document* doc_ = nullptr;
   FontSet& fonts_;
-  pdf_page* page_ = nullptr;
+  pdf_obj* page_obj_ = nullptr;                          // kept
   pdf_obj* own_resources_ = nullptr;                     // borrowed from the page object once made
   std::vector<std::pair<int, std::string>> font_names_;  // FontSet index → resource name
   std::string ops_;

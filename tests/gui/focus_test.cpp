@@ -26,7 +26,7 @@ class FocusTest : public ModifyTest {
   std::string press_tab(bool back = false) {
     std::string at = interp->call({"focus"});
     if (at.empty()) at = ".";
-    const char* keysym = back ? "ISO_Left_Tab" : "Tab";
+    const char* keysym = back ? kBackTab : "Tab";
     interp->generate(at, "<KeyPress>", {"-keysym", keysym, "-state", back ? tk::kShift : 0});
     interp->generate(at, "<KeyRelease>", {"-keysym", keysym, "-state", back ? tk::kShift : 0});
     pump();

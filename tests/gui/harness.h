@@ -68,6 +68,13 @@ class GuiTest : public ::testing::Test {
   // Takes the path by value: the command may destroy the button whose path was passed.
   void click_button(std::string button_path);
   void key(const std::string& window, const std::string& keysym, unsigned state = 0);
+  // The keysym of Tab pressed with Shift: X11 reports ISO_Left_Tab, Windows Tab itself (and
+  // has no key for ISO_Left_Tab to generate).
+#ifdef _WIN32
+  static constexpr const char* kBackTab = "Tab";
+#else
+  static constexpr const char* kBackTab = "ISO_Left_Tab";
+#endif
 
   // A screenshot of the whole screen (ImageMagick's `import`, which install-deps installs, on
   // Linux; GDI on Windows); false when it fails. A missing `import` also fails the test.

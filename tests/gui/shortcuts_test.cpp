@@ -151,7 +151,7 @@ TEST_F(ShortcutsTest, TabKeysSwitchTabsAndEscapeClosesSecondaryWindows) {
   } keys[] = {{"Tab", tk::kControl},
               {"Next", tk::kControl},
               {"Prior", tk::kControl},
-              {"ISO_Left_Tab", tk::kControl | tk::kShift}};
+              {kBackTab, tk::kControl | tk::kShift}};
   for (const auto& k : keys) {
     SCOPED_TRACE(k.keysym);
     const std::string before = a.tabview.get();
