@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "app/editor.h"
 #include "app/panel_text.h"
 #include "app/recent_files.h"
 #include "core/canvas_geometry.h"
@@ -75,15 +74,15 @@ std::vector<std::string> font_display_names() {
 }
 
 std::string EditSidebar::section_header_text(const std::string& key, bool expanded) const {
-  return section_header(editor_.get_t(), key, expanded);
+  return section_header(hooks_.table(), key, expanded);
 }
 
 void EditSidebar::fill_recent_menu() {
-  const quorel::TextTable t = editor_.get_t();
+  const quorel::TextTable t = hooks_.table();
   std::vector<ui::MenuEntry> entries;
   for (const RecentEntry& e : recent_entries(t)) {
     entries.push_back({.label = e.label, .muted = !e.present, .command = [this, path = e.path] {
-                         editor_.open_recent_file(path);
+                         hooks_.open_recent(path);
                        }});
   }
   if (entries.empty()) entries.push_back({.label = quorel::tr(t, "recent_none"), .muted = true});
@@ -103,7 +102,7 @@ std::vector<std::string> EditSidebar::page_number_positions(const quorel::TextTa
 }
 
 void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
-  const quorel::TextTable t = editor_.get_t();
+  const quorel::TextTable t = hooks_.table();
   add_section_expanded_ = true;
   shapes_section_expanded_ = false;
   prop_section_expanded_ = false;
@@ -126,19 +125,19 @@ void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
       ui::Button(open_row_, {.text = "▾", .width = 28, .command = [this] { show_recent_menu(); }});
   btn_recent_.pack({"-side", "right", "-padx", tk::list({2, 0})});
   btn_open_ = ui::Button(open_row_, {.text = labels.add(btn_open_, "open_pdf"),
-                                     .command = [this] { editor_.open_pdf_edit(); }});
+                                     .command = [this] { hooks_.command(Command::open); }});
   btn_open_.pack({"-side", "left", "-fill", "x", "-expand", 1});
   btn_recent_.lift();  // Tab reaches it after the Open button on its left
   recent_menu_ = ui::Menu(btn_recent_);
   btn_save_ = ui::Button(col, {.text = labels.add(btn_save_, "save"),
                                .fg_color = "#2E7D32",
                                .state = State::disabled,
-                               .command = [this] { editor_.save_pdf_edit(false); }});
+                               .command = [this] { hooks_.command(Command::save); }});
   btn_save_.pack(column_entry(0, 2));
   btn_save_as_ = ui::Button(col, {.text = labels.add(btn_save_as_, "save_as"),
                                   .fg_color = "transparent",
                                   .state = State::disabled,
-                                  .command = [this] { editor_.save_pdf_edit(true); }});
+                                  .command = [this] { hooks_.command(Command::save_as); }});
   btn_save_as_.pack(column_entry(0, 5));
 
   target_page_row_ = ui::Frame(col, {.fg_color = "transparent"});
@@ -147,33 +146,32 @@ void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
   lbl_target_page_ =
       ui::Label(target_page_row_, {.text = labels.add(lbl_target_page_, "target_page")});
   lbl_target_page_.grid({"-row", 0, "-column", 0, "-sticky", "w", "-padx", tk::list({0, 5})});
-  page_combo_ =
-      ui::ComboBox(target_page_row_, {.values = {"1"},
-                                      .width = 80,
-                                      .state = State::disabled,
-                                      .command = [this](const std::string& picked) {
-                                        accepted_page_ = picked;
-                                        editor_._bring_page_into_view(editor_._target_page());
-                                      }});
+  page_combo_ = ui::ComboBox(target_page_row_, {.values = {"1"},
+                                                .width = 80,
+                                                .state = State::disabled,
+                                                .command = [this](const std::string& picked) {
+                                                  accepted_page_ = picked;
+                                                  hooks_.command(Command::go_to_target_page);
+                                                }});
   page_combo_.grid({"-row", 0, "-column", 1, "-sticky", "ew"});
   page_combo_.set_return_command([this](const std::string& typed) { go_to_typed_page(typed); });
   btn_search_ = ui::Button(col, {.text = labels.add(btn_search_, "search"),
                                  .fg_color = "transparent",
                                  .border_width = 1,
                                  .state = State::disabled,
-                                 .command = [this] { editor_.open_search(); }});
+                                 .command = [this] { hooks_.command(Command::search); }});
   btn_search_.pack(column_entry(0, 10));
   outline_.build(
-      col, btn_search_.geometry_path(), labels, [this] { return editor_.get_t(); },
+      col, btn_search_.geometry_path(), labels, [this] { return hooks_.table(); },
       [this](const std::string& uri) {
-        if (!editor_.session.doc) return;
+        if (!session_.doc) return;
         pdf::OutlineTarget t;
         try {
-          t = pdf::outline_target(*editor_.session.doc, uri);
+          t = pdf::outline_target(*session_.doc, uri);
         } catch (const pdf::Error&) {
           return;  // a link that leads nowhere readable: the click only opens the entry
         }
-        if (t.page >= 0) editor_._scroll_to_destination(t.page, t.y);
+        if (t.page >= 0) hooks_.scroll_to_destination(t.page, t.y);
       });
 
   // ---- Add section, with its Shapes sub-section
@@ -203,7 +201,7 @@ void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
                                       .fg_color = "#F57C00",
                                       .hover_color = "#E65100",
                                       .state = State::disabled,
-                                      .command = [this] { editor_.add_text_object(); }});
+                                      .command = [this] { hooks_.command(Command::add_text); }});
   btn_add_text_.pack(stacked);
   btn_add_censure_ =
       ui::Button(add_content_frame_, {.text = labels.add(btn_add_censure_, "add_censure"),
@@ -213,19 +211,19 @@ void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
                                       .border_width = 1,
                                       .border_color = "#555555",
                                       .state = State::disabled,
-                                      .command = [this] { editor_.add_censure_object(); }});
+                                      .command = [this] { hooks_.command(Command::add_censure); }});
   btn_add_censure_.pack(stacked);
-  btn_select_mode_ = ui::Button(add_content_frame_,
-                                {.text = labels.add(btn_select_mode_,
-                                                    [this](const quorel::TextTable& t) {
-                                                      return quorel::tr(t, editor_.is_text_mode()
-                                                                               ? "censure_active"
-                                                                               : "censure_select");
-                                                    }),
-                                 .fg_color = "#555555",
-                                 .hover_color = "#444444",
-                                 .state = State::disabled,
-                                 .command = [this] { editor_.toggle_text_selection(); }});
+  btn_select_mode_ = ui::Button(
+      add_content_frame_, {.text = labels.add(btn_select_mode_,
+                                              [this](const quorel::TextTable& t) {
+                                                return quorel::tr(t, hooks_.censor_mode_on()
+                                                                         ? "censure_active"
+                                                                         : "censure_select");
+                                              }),
+                           .fg_color = "#555555",
+                           .hover_color = "#444444",
+                           .state = State::disabled,
+                           .command = [this] { hooks_.command(Command::toggle_censor_mode); }});
   btn_select_mode_.pack(stacked);
 
   shapes_section_frame_ = ui::Frame(add_content_frame_, {.fg_color = "#2a2a2a"});
@@ -259,18 +257,18 @@ void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
                                ShapeButton{&btn_add_triangle_, "triangle", "triangle"},
                                ShapeButton{&btn_add_line_, "line", "line"}}) {
     const std::string kind = s.kind;
-    *s.button = ui::Button(shapes_content_frame_,
-                           {.text = labels.add(*s.button, s.key),
-                            .fg_color = "#1976D2",
-                            .state = State::disabled,
-                            .command = [this, kind] { editor_.add_shape_object(kind); }});
+    *s.button =
+        ui::Button(shapes_content_frame_, {.text = labels.add(*s.button, s.key),
+                                           .fg_color = "#1976D2",
+                                           .state = State::disabled,
+                                           .command = [this, kind] { hooks_.add_shape(kind); }});
     s.button->pack(shape_stacked);
   }
-  btn_add_image_ =
-      ui::Button(shapes_content_frame_, {.text = labels.add(btn_add_image_, "add_image"),
-                                         .fg_color = "#7B1FA2",
-                                         .state = State::disabled,
-                                         .command = [this] { editor_.add_image_object(); }});
+  btn_add_image_ = ui::Button(shapes_content_frame_,
+                              {.text = labels.add(btn_add_image_, "add_image"),
+                               .fg_color = "#7B1FA2",
+                               .state = State::disabled,
+                               .command = [this] { hooks_.command(Command::add_image); }});
   btn_add_image_.pack(shape_stacked);
 
   // ---- Properties section
@@ -296,10 +294,11 @@ void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
   prop_frame_.grid({"-row", 1, "-column", 0, "-sticky", "ew", "-padx", 5, "-pady", 5});
   prop_frame_.grid_remove();
 
-  btn_color_ = ui::Button(prop_frame_, {.text = labels.add(btn_color_, "color"),
-                                        .width = 150,
-                                        .state = State::disabled,
-                                        .command = [this] { editor_.change_color(); }});
+  btn_color_ =
+      ui::Button(prop_frame_, {.text = labels.add(btn_color_, "color"),
+                               .width = 150,
+                               .state = State::disabled,
+                               .command = [this] { hooks_.command(Command::change_color); }});
   btn_color_.pack({"-pady", 5});
 
   text_props_frame_ = ui::Frame(prop_frame_, {.fg_color = "transparent"});
@@ -308,21 +307,21 @@ void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
                                                  .text = font_values_.front(),
                                                  .state = State::disabled,
                                                  .command = [this](const std::string& name) {
-                                                   editor_.change_font_family(name);
+                                                   hooks_.change_font_family(name);
                                                  }});
   combo_font_.pack({"-pady", 5});
   size_row_ = ui::Frame(text_props_frame_, {.fg_color = "transparent"});
   size_row_.pack({"-pady", 5});
   btn_size_minus_ =
       ui::Button(size_row_, {.text = "-", .width = 30, .state = State::disabled, .command = [this] {
-                               editor_.change_font_size(-2);
+                               hooks_.command(Command::font_smaller);
                              }});
   btn_size_minus_.pack({"-side", "left", "-padx", 2});
   lbl_size_ = ui::Label(size_row_, {.text = "--", .text_color = on_dark()});
   lbl_size_.pack({"-side", "left", "-padx", 5});
   btn_size_plus_ =
       ui::Button(size_row_, {.text = "+", .width = 30, .state = State::disabled, .command = [this] {
-                               editor_.change_font_size(2);
+                               hooks_.command(Command::font_larger);
                              }});
   btn_size_plus_.pack({"-side", "left", "-padx", 2});
 
@@ -336,20 +335,21 @@ void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
   thickness_row_.pack({"-pady", 5});
   btn_thickness_minus_ = ui::Button(
       thickness_row_, {.text = "-", .width = 30, .state = State::disabled, .command = [this] {
-                         editor_.change_thickness(-1);
+                         hooks_.command(Command::thinner);
                        }});
   btn_thickness_minus_.pack({"-side", "left", "-padx", 2});
   lbl_thickness_ = ui::Label(thickness_row_, {.text = "--", .text_color = on_dark()});
   lbl_thickness_.pack({"-side", "left", "-padx", 5});
   btn_thickness_plus_ = ui::Button(
       thickness_row_, {.text = "+", .width = 30, .state = State::disabled, .command = [this] {
-                         editor_.change_thickness(1);
+                         hooks_.command(Command::thicker);
                        }});
   btn_thickness_plus_.pack({"-side", "left", "-padx", 2});
-  chk_filled_ = ui::CheckBox(shape_props_frame_, {.text = labels.add(chk_filled_, "filled"),
-                                                  .text_color = on_dark(),
-                                                  .state = State::disabled,
-                                                  .command = [this] { editor_.toggle_filled(); }});
+  chk_filled_ = ui::CheckBox(shape_props_frame_,
+                             {.text = labels.add(chk_filled_, "filled"),
+                              .text_color = on_dark(),
+                              .state = State::disabled,
+                              .command = [this] { hooks_.command(Command::toggle_filled); }});
   chk_filled_.pack({"-pady", 5});
 
   btn_delete_obj_ =
@@ -357,19 +357,21 @@ void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
                                .fg_color = "#C62828",
                                .hover_color = "#B71C1C",
                                .state = State::disabled,
-                               .command = [this] { editor_.delete_selected_object(); }});
+                               .command = [this] { hooks_.command(Command::delete_object); }});
   btn_delete_obj_.pack({"-pady", 10});
   layer_row_ = ui::Frame(prop_frame_, {.fg_color = "transparent"});
   layer_row_.pack({"-pady", 5});
-  btn_bring_front_ = ui::Button(layer_row_, {.text = labels.add(btn_bring_front_, "bring_front"),
-                                             .width = 100,
-                                             .state = State::disabled,
-                                             .command = [this] { editor_.bring_to_front(); }});
+  btn_bring_front_ =
+      ui::Button(layer_row_, {.text = labels.add(btn_bring_front_, "bring_front"),
+                              .width = 100,
+                              .state = State::disabled,
+                              .command = [this] { hooks_.command(Command::bring_to_front); }});
   btn_bring_front_.pack({"-side", "left", "-padx", 2});
-  btn_send_back_ = ui::Button(layer_row_, {.text = labels.add(btn_send_back_, "send_back"),
-                                           .width = 100,
-                                           .state = State::disabled,
-                                           .command = [this] { editor_.send_to_back(); }});
+  btn_send_back_ =
+      ui::Button(layer_row_, {.text = labels.add(btn_send_back_, "send_back"),
+                              .width = 100,
+                              .state = State::disabled,
+                              .command = [this] { hooks_.command(Command::send_to_back); }});
   btn_send_back_.pack({"-side", "left", "-padx", 2});
 
   // ---- Page numbering row
@@ -440,7 +442,7 @@ void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
       ui::Button(page_num_row_,
                  {.text = labels.add(btn_add_page_numbers_, "add_page_numbers", "Ajouter numéros"),
                   .state = State::disabled,
-                  .command = [this] { editor_.add_page_numbers(); }});
+                  .command = [this] { hooks_.command(Command::add_page_numbers); }});
   btn_add_page_numbers_.grid(
       {"-row", 5, "-column", 0, "-columnspan", 2, "-sticky", "ew", "-pady", 5});
 
@@ -449,7 +451,7 @@ void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
   zoom_row_.pack(column_entry(10, 10));
   btn_zoom_out_ =
       ui::Button(zoom_row_, {.text = "-", .width = 40, .state = State::disabled, .command = [this] {
-                               editor_.change_zoom(-quorel::ZOOM_STEP_BUTTON);
+                               hooks_.command(Command::zoom_out);
                              }});
   btn_zoom_out_.pack({"-side", "left", "-padx", 5});
   // The stored zoom shows once a document is drawn.
@@ -457,7 +459,7 @@ void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
   lbl_zoom_.pack({"-side", "left", "-padx", 5});
   btn_zoom_in_ =
       ui::Button(zoom_row_, {.text = "+", .width = 40, .state = State::disabled, .command = [this] {
-                               editor_.change_zoom(quorel::ZOOM_STEP_BUTTON);
+                               hooks_.command(Command::zoom_in);
                              }});
   btn_zoom_in_.pack({"-side", "left", "-padx", 5});
   // The two fits share the row below, half of it each.
@@ -469,13 +471,13 @@ void EditSidebar::build(ui::Frame& tab, LabelTable& labels) {
       zoom_fit_row_, {.text = labels.add(btn_fit_width_, "zoom_fit_width", "Pleine largeur"),
                       .width = 0,
                       .state = State::disabled,
-                      .command = [this] { editor_.fit_width(); }});
+                      .command = [this] { hooks_.command(Command::fit_width); }});
   btn_fit_width_.grid({"-row", 0, "-column", 0, "-sticky", "ew", "-padx", tk::list({0, 2})});
   btn_fit_page_ =
       ui::Button(zoom_fit_row_, {.text = labels.add(btn_fit_page_, "zoom_fit_page", "Page entière"),
                                  .width = 0,
                                  .state = State::disabled,
-                                 .command = [this] { editor_.fit_page(); }});
+                                 .command = [this] { hooks_.command(Command::fit_page); }});
   btn_fit_page_.grid({"-row", 0, "-column", 1, "-sticky", "ew", "-padx", tk::list({2, 0})});
 }
 
@@ -492,14 +494,14 @@ void EditSidebar::build_floating_toolbar(ui::Frame& pane, LabelTable& labels) {
                                                        .width = 130,
                                                        .state = State::disabled,
                                                        .command = [this](const std::string& name) {
-                                                         editor_.change_font_family(name);
+                                                         hooks_.change_font_family(name);
                                                        }});
   float_combo_font_.pack({"-side", "left", "-padx", 2});
   float_size_row_ = ui::Frame(float_text_frame_, {.fg_color = "transparent"});
   float_size_row_.pack({"-side", "left", "-padx", 2});
   float_btn_size_minus_ = ui::Button(
       float_size_row_, {.text = "-", .width = 28, .state = State::disabled, .command = [this] {
-                          editor_.change_font_size(-2);
+                          hooks_.command(Command::font_smaller);
                         }});
   float_btn_size_minus_.pack({"-side", "left", "-padx", 1});
   float_lbl_size_ =
@@ -507,7 +509,7 @@ void EditSidebar::build_floating_toolbar(ui::Frame& pane, LabelTable& labels) {
   float_lbl_size_.pack({"-side", "left", "-padx", 2});
   float_btn_size_plus_ = ui::Button(
       float_size_row_, {.text = "+", .width = 28, .state = State::disabled, .command = [this] {
-                          editor_.change_font_size(2);
+                          hooks_.command(Command::font_larger);
                         }});
   float_btn_size_plus_.pack({"-side", "left", "-padx", 1});
 
@@ -516,7 +518,7 @@ void EditSidebar::build_floating_toolbar(ui::Frame& pane, LabelTable& labels) {
   float_thick_row_.pack({"-side", "left", "-padx", 2});
   float_btn_thick_minus_ = ui::Button(
       float_thick_row_, {.text = "-", .width = 28, .state = State::disabled, .command = [this] {
-                           editor_.change_thickness(-1);
+                           hooks_.command(Command::thinner);
                          }});
   float_btn_thick_minus_.pack({"-side", "left", "-padx", 1});
   float_lbl_thick_ =
@@ -524,21 +526,21 @@ void EditSidebar::build_floating_toolbar(ui::Frame& pane, LabelTable& labels) {
   float_lbl_thick_.pack({"-side", "left", "-padx", 2});
   float_btn_thick_plus_ = ui::Button(
       float_thick_row_, {.text = "+", .width = 28, .state = State::disabled, .command = [this] {
-                           editor_.change_thickness(1);
+                           hooks_.command(Command::thicker);
                          }});
   float_btn_thick_plus_.pack({"-side", "left", "-padx", 1});
-  float_chk_filled_ =
-      ui::CheckBox(float_shape_frame_, {.text = labels.add(float_chk_filled_, "filled"),
-                                        .text_color = on_dark(),
-                                        .state = State::disabled,
-                                        .command = [this] { editor_.toggle_filled(); }});
+  float_chk_filled_ = ui::CheckBox(float_shape_frame_,
+                                   {.text = labels.add(float_chk_filled_, "filled"),
+                                    .text_color = on_dark(),
+                                    .state = State::disabled,
+                                    .command = [this] { hooks_.command(Command::toggle_filled); }});
   float_chk_filled_.pack({"-side", "left", "-padx", 2});
 
-  float_btn_color_ =
-      ui::Button(floating_toolbar_content_, {.text = labels.add(float_btn_color_, "color"),
-                                             .width = 90,
-                                             .state = State::disabled,
-                                             .command = [this] { editor_.change_color(); }});
+  float_btn_color_ = ui::Button(floating_toolbar_content_,
+                                {.text = labels.add(float_btn_color_, "color"),
+                                 .width = 90,
+                                 .state = State::disabled,
+                                 .command = [this] { hooks_.command(Command::change_color); }});
   float_btn_color_.pack({"-side", "left", "-padx", 3});
 
   // After a choice in one of the combo boxes the keys act on the objects again.
@@ -604,7 +606,7 @@ void EditSidebar::show_floating_toolbar(const quorel::Annotation& record, const 
     }
   }
 
-  editor_.interp.update_idletasks();
+  interp_.update_idletasks();
   // Shapes show the rotation handle just above their box; the toolbar goes above it.
   const double w = floating_toolbar_.req_width(), h = floating_toolbar_.req_height();
   quorel::Point p =
@@ -642,29 +644,29 @@ void EditSidebar::set_pages(int total) {
 }
 
 void EditSidebar::go_to_typed_page(const std::string& typed) {
-  if (page_combo_.state() == ui::State::disabled || !editor_.session.doc) return;
-  const int total = editor_.session.total_pages;
+  if (page_combo_.state() == ui::State::disabled || !session_.doc) return;
+  const int total = session_.total_pages;
   const std::optional<int> page = quorel::typed_page_index(typed, total);
   if (!page) {
     // The target stays the page chosen before, and the chooser shows it again.
     page_combo_.set(accepted_page_);
-    editor_.dialogs.show_info(editor_.text("go_to_page", "Aller à la page"),
-                              editor_.text("page_out_of_range",
-                                           "Ce numéro de page n'existe pas : tapez un numéro "
-                                           "entre 1 et") +
-                                  " " + std::to_string(total) + ".");
+    const quorel::TextTable t = hooks_.table();
+    hooks_.show_info(quorel::tr(t, "go_to_page", "Aller à la page"),
+                     quorel::tr(t, "page_out_of_range",
+                                "Ce numéro de page n'existe pas : tapez un numéro entre 1 et") +
+                         " " + std::to_string(total) + ".");
     return;
   }
   accepted_page_ = std::to_string(*page + 1);
   page_combo_.set(accepted_page_);
-  editor_._bring_page_into_view(*page);
+  hooks_.bring_page_into_view(*page);
 }
 
 void EditSidebar::focus_page_chooser() {
   if (page_combo_.state() == ui::State::disabled) return;
-  editor_.interp.call({"focus", page_combo_.path()});
-  editor_.interp.call({page_combo_.path(), "selection", "range", 0, "end"});
-  editor_.interp.call({page_combo_.path(), "icursor", "end"});
+  interp_.call({"focus", page_combo_.path()});
+  interp_.call({page_combo_.path(), "selection", "range", 0, "end"});
+  interp_.call({page_combo_.path(), "icursor", "end"});
 }
 
 void EditSidebar::show_censor_mode(bool on, const quorel::TextTable& t) {

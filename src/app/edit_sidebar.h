@@ -6,14 +6,19 @@
 // (`update_state`, `show_floating_toolbar`).
 //
 // The widgets and the section flags are its own: the editor reaches them through the
-// operations below, the tests through the accessors named after the widgets.
+// operations below, the tests through the accessors named after the widgets. The sidebar
+// reads the document from the session and reaches the editor through its hooks.
 //
-// Contract: owned by the editor, on the UI thread; built once, in `build`.
+// Contract: owned by the editor, on the UI thread; built once, in `build`. The session and
+// the interpreter outlive it.
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/document_session.h"
 #include "app/label_table.h"
 #include "app/outline_panel.h"
 #include "core/annotations.h"
@@ -29,8 +34,6 @@
 #include "ui/menu.h"
 #include "ui/scrollable_frame.h"
 
-class PDFEditorV10;
-
 namespace app {
 
 // The display names of the font choices, in their order (the font combo boxes' entries).
@@ -38,7 +41,52 @@ std::vector<std::string> font_display_names();
 
 class EditSidebar {
  public:
-  explicit EditSidebar(PDFEditorV10& editor) : editor_(editor) {}
+  // The commands of the buttons that take no argument, each one of the editor's operations.
+  enum class Command {
+    open,
+    save,
+    save_as,
+    go_to_target_page,  // a page picked in the page chooser
+    search,
+    add_text,
+    add_censure,
+    toggle_censor_mode,
+    add_image,
+    change_color,
+    font_smaller,
+    font_larger,
+    thinner,
+    thicker,
+    toggle_filled,
+    delete_object,
+    bring_to_front,
+    send_to_back,
+    add_page_numbers,
+    zoom_out,
+    zoom_in,
+    fit_width,
+    fit_page,
+  };
+
+  struct Hooks {
+    std::function<quorel::TextTable()> table;
+    std::function<void(Command)> command;
+    // A recent file picked in the Open button's menu.
+    std::function<void(const std::string& path)> open_recent;
+    // A shape button: "rectangle", "circle", "triangle" or "line".
+    std::function<void(const std::string& kind)> add_shape;
+    // A font picked in either font chooser (a display name).
+    std::function<void(const std::string& name)> change_font_family;
+    // Whether censoring by text selection is on (the mode button's label).
+    std::function<bool()> censor_mode_on;
+    std::function<void(int page)> bring_page_into_view;
+    // An outline entry's destination: `y` points below the top of `page`.
+    std::function<void(int page, double y)> scroll_to_destination;
+    std::function<void(const std::string& title, const std::string& text)> show_info;
+  };
+
+  EditSidebar(tk::Interp& interp, const DocumentSession& session, Hooks hooks)
+      : interp_(interp), session_(session), hooks_(std::move(hooks)) {}
   EditSidebar(const EditSidebar&) = delete;
   EditSidebar& operator=(const EditSidebar&) = delete;
 
@@ -188,7 +236,9 @@ class EditSidebar {
  private:
   std::string section_header_text(const std::string& key, bool expanded) const;
 
-  PDFEditorV10& editor_;
+  tk::Interp& interp_;
+  const DocumentSession& session_;
+  Hooks hooks_;
   ui::Frame sidebar_;
   ui::ScrollableFrame sidebar_scroll_;
   ui::Frame open_row_;

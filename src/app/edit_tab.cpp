@@ -23,7 +23,7 @@ void PDFEditorV10::setup_edit_tab(const quorel::Preferences* prefs) {
   ui::Frame& tab = *tab_edit;
   tab.grid_columnconfigure(1, {"-weight", 1});
   tab.grid_rowconfigure(0, {"-weight", 1});
-  edit_sidebar = std::make_unique<app::EditSidebar>(*this);
+  _build_edit_sidebar();
   edit_sidebar->build(tab, labels);
 
   // ---- Canvas pane

@@ -580,6 +580,8 @@ class PDFEditorV10 {
 
   // Censor by text selection (censor_commands.cpp).
   void _build_censor_mode();  // the mode wired to the session, the canvas and the view
+  // The edit tab's sidebar wired to the editor's operations (edit_sidebar_commands.cpp).
+  void _build_edit_sidebar();
   void _build_selectable_word_layer();
 
   // Saving into the PDF (saving.cpp).
