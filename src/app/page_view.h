@@ -11,8 +11,9 @@
 //  - the cache (PageCache) keeps its pixels within a budget of three screens, never below its
 //    floor; the pages in view are never dropped.
 // After an open, the first pages in view are rendered behind the loading panel (the hooks show
-// it), counting the pages of that pass; a zoom renders the pages in view at once, before the
-// canvas is drawn again; rebuilds, edits and scrolling never show the panel.
+// it), counting the pages of that pass; a zoom renders the visible parts of the pages in view
+// at once, before the canvas is drawn again, and their whole images in the next steps;
+// rebuilds, edits and scrolling never show the panel.
 //
 // The records drawn over a page are the owner's: `draw_records` is called right after the
 // page's image and label are made, so a page's objects lie above it and below later pages.
