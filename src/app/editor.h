@@ -18,8 +18,8 @@
 //   zoom.cpp        the zoom: steps, 100 %, fitting the view, the point kept under the pointer
 //   drawing.cpp     the records drawn on the canvas
 //   edit_tab.cpp    the edit tab's canvas pane, floating toolbar and bindings
-//   selection.cpp, pointer.cpp, commands.cpp, censor_commands.cpp, numbering.cpp, saving.cpp,
-//   settings.cpp, handover.cpp, recovery.cpp   (the other areas of the editor)
+//   selection.cpp, pointer_commands.cpp, commands.cpp, censor_commands.cpp, numbering.cpp,
+//   saving.cpp, settings.cpp, handover.cpp, recovery.cpp   (the other areas of the editor)
 // Below, the public members come in one block per area, in that order, then the private ones.
 //
 // Contract: constructed on the UI thread with a live interpreter and a dialogs provider, both
@@ -396,7 +396,7 @@ class PDFEditorV10 {
   // The record with `id`, or null; the pointer is valid until `annotations` changes.
   const quorel::Annotation* _find_annotation(const std::string& id) const;
 
-  // --- Pointer gestures (pointer.cpp) --------------------------------------------------------
+  // --- Pointer gestures (pointer_commands.cpp) -----------------------------------------------
   // The gestures and the in-place text field (app::PointerGestures); the names below
   // forward to it.
   std::unique_ptr<app::PointerGestures> gestures;
@@ -582,6 +582,8 @@ class PDFEditorV10 {
   void _build_censor_mode();  // the mode wired to the session, the canvas and the view
   // The edit tab's sidebar wired to the editor's operations (edit_sidebar_commands.cpp).
   void _build_edit_sidebar();
+  // The pointer gestures wired to the session, the canvas and the view (pointer_commands.cpp).
+  void _build_pointer_gestures();
   void _build_selectable_word_layer();
 
   // Saving into the PDF (saving.cpp).

@@ -8,7 +8,6 @@
 #include <tuple>
 #include <utility>
 
-#include "app/editor.h"
 #include "app/pointer_gestures.h"
 #include "core/canvas_geometry.h"
 #include "core/constants.h"
@@ -35,16 +34,16 @@ bool blank(const std::string& text) {
 
 }  // namespace
 
-quorel::Point PDFEditorV10::_canvas_point(const tk::Event& event) const {
-  tk::Canvas c = canvas.ops();
+namespace app {
+
+quorel::Point PointerGestures::canvas_point(const tk::Event& event) const {
+  const tk::Canvas c = canvas_.ops();
   return {c.canvasx(event.x), c.canvasy(event.y)};
 }
 
-namespace app {
-
 std::optional<PointerGestures::ObjectHit> PointerGestures::find_object_at(double cx,
                                                                           double cy) const {
-  tk::Canvas c = editor_.canvas.ops();
+  tk::Canvas c = canvas_.ops();
   std::vector<int> found =
       items_in(c, quorel::hit_square(cx, cy, quorel::HIT_HALF_SIZE * ui::scale()));
   for (auto it = found.rbegin(); it != found.rend(); ++it) {
@@ -60,11 +59,11 @@ std::optional<PointerGestures::ObjectHit> PointerGestures::find_object_at(double
 // ---- Press
 
 void PointerGestures::press(const tk::Event& event) {
-  if (editor_.censor->on()) {
-    editor_.censor->press(event);
+  if (censor_.on()) {
+    censor_.press(event);
     return;
   }
-  const quorel::Point p = editor_._canvas_point(event);
+  const quorel::Point p = canvas_point(event);
   // Handles before objects: the selection display lies on top of every object, except where
   // a small object or a triangle's apex would be covered by its own handles.
   if (!press_goes_to_body(p) && press_on_handles(p)) return;
@@ -72,25 +71,25 @@ void PointerGestures::press(const tk::Event& event) {
 }
 
 bool PointerGestures::press_goes_to_body(const quorel::Point& p) const {
-  const auto& selected = editor_.editing.selection();
+  const auto& selected = session_.editing.selection();
   if (selected.size() != 1) return false;
-  const quorel::Annotation* rec = editor_._find_annotation(selected[0]);
-  std::optional<quorel::Rect> box = object_box(editor_.canvas.ops(), selected[0]);
+  const quorel::Annotation* rec = hooks_.find_record(selected[0]);
+  std::optional<quorel::Rect> box = object_box(canvas_.ops(), selected[0]);
   if (!rec || !box) return false;
   return quorel::press_goes_to_body(*box, p, rec->type == "shape" ? rec->shape : "", ui::scale());
 }
 
 bool PointerGestures::press_on_handles(const quorel::Point& p) {
-  tk::Canvas c = editor_.canvas.ops();
-  const auto& selected = editor_.editing.selection();
+  tk::Canvas c = canvas_.ops();
+  const auto& selected = session_.editing.selection();
   for (int item : items_in(c, quorel::hit_square(p.x, p.y, quorel::HIT_HALF_SIZE * ui::scale()))) {
     if (!has_tag(c.gettags(tk::Canvas::id(item)), "rotation_handle")) continue;
     if (selected.size() != 1) break;
-    const quorel::Annotation* rec = editor_._find_annotation(selected[0]);
+    const quorel::Annotation* rec = hooks_.find_record(selected[0]);
     std::optional<quorel::Rect> box = object_box(c, selected[0]);
     if (!rec || !quorel::takes_rotation(*rec) || !box) break;
     const double start_rotation = rec->rotation;
-    editor_.editing.begin_gesture();
+    session_.editing.begin_gesture();
     rotation_ = {.active = true,
                  .annot_id = selected[0],
                  .start_angle = quorel::pointer_angle(quorel::box_centre(*box), p),
@@ -119,10 +118,10 @@ bool PointerGestures::press_on_handles(const quorel::Point& p) {
   }
   {
     if (!handle || selected.size() != 1) return false;
-    const quorel::Annotation* rec = editor_._find_annotation(selected[0]);
+    const quorel::Annotation* rec = hooks_.find_record(selected[0]);
     if (!rec) return false;
     const quorel::ResizeOrigin o = quorel::resize_origin(*rec);
-    editor_.editing.begin_gesture();
+    session_.editing.begin_gesture();
     resize_ = {.active = true,
                .handle = *handle,
                .annot_id = selected[0],
@@ -139,18 +138,18 @@ bool PointerGestures::press_on_handles(const quorel::Point& p) {
 void PointerGestures::press_on_object(const quorel::Point& p, unsigned modifiers) {
   std::optional<ObjectHit> hit = find_object_at(p.x, p.y);
   if (!hit) {
-    editor_.editing.select({});
-    editor_.update_selection_box();
-    editor_.update_ui_state();
+    session_.editing.select({});
+    hooks_.selection_changed();
+    hooks_.state_changed();
     return;
   }
   if (modifiers & tk::kShift) {
-    editor_.editing.toggle_selected(hit->annot_id);
+    session_.editing.toggle_selected(hit->annot_id);
   } else {
-    editor_.editing.select({hit->annot_id});
+    session_.editing.select({hit->annot_id});
   }
-  const auto& selected = editor_.editing.selection();
-  editor_.editing.begin_gesture();
+  const auto& selected = session_.editing.selection();
+  session_.editing.begin_gesture();
   DragData& d = drag_;
   d.item = hit->item;
   d.annot_id = hit->annot_id;
@@ -159,48 +158,48 @@ void PointerGestures::press_on_object(const quorel::Point& p, unsigned modifiers
   d.has_moved = false;
   d.start_positions.clear();
   for (const std::string& id : selected) {
-    if (const quorel::Annotation* rec = editor_._find_annotation(id))
+    if (const quorel::Annotation* rec = hooks_.find_record(id))
       d.start_positions[id] = {rec->x, rec->y};
   }
-  editor_.update_selection_box();
-  editor_.update_ui_state();
+  hooks_.selection_changed();
+  hooks_.state_changed();
 }
 
 // ---- Motion
 
 void PointerGestures::motion(const tk::Event& event) {
-  if (editor_.censor->on()) {
-    editor_.censor->select_word_under_cursor(event);
+  if (censor_.on()) {
+    censor_.select_word_under_cursor(event);
     return;
   }
-  const quorel::Point p = editor_._canvas_point(event);
+  const quorel::Point p = canvas_point(event);
 
   // The records change through the store's `update`: found by id, and its indexes stay valid
   // (a motion moves a record on its page), so the rebuild that follows walks no list.
   if (RotationData& r = rotation_; r.active) {
-    const quorel::Annotation* rec = r.annot_id ? editor_._find_annotation(*r.annot_id) : nullptr;
+    const quorel::Annotation* rec = r.annot_id ? hooks_.find_record(*r.annot_id) : nullptr;
     std::optional<quorel::Rect> box =
-        r.annot_id ? object_box(editor_.canvas.ops(), *r.annot_id) : std::nullopt;
+        r.annot_id ? object_box(canvas_.ops(), *r.annot_id) : std::nullopt;
     if (rec && box) {
       const double angle = quorel::pointer_angle(quorel::box_centre(*box), p);
-      editor_.editing.update_live(*r.annot_id, [&](quorel::Annotation& a) {
+      session_.editing.update_live(*r.annot_id, [&](quorel::Annotation& a) {
         a.rotation = quorel::rotated_angle(r.start_rotation, r.start_angle, angle);
       });
-      editor_.update_view();
+      hooks_.rebuild();
     }
     return;
   }
 
   if (ResizeData& r = resize_; r.active) {
-    const quorel::Annotation* rec = r.annot_id ? editor_._find_annotation(*r.annot_id) : nullptr;
+    const quorel::Annotation* rec = r.annot_id ? hooks_.find_record(*r.annot_id) : nullptr;
     if (rec && (rec->type == "shape" || rec->type == "image")) {
       const quorel::Point d =
-          quorel::pointer_displacement(r.start_x, r.start_y, p.x, p.y, editor_.state.view_zoom());
+          quorel::pointer_displacement(r.start_x, r.start_y, p.x, p.y, hooks_.zoom());
       const quorel::ResizeOrigin origin{r.orig_x, r.orig_y, r.orig_w, r.orig_h};
-      editor_.editing.update_live(*r.annot_id, [&](quorel::Annotation& a) {
+      session_.editing.update_live(*r.annot_id, [&](quorel::Annotation& a) {
         quorel::apply_resize(a, quorel::resized_box(r.handle.value_or(""), origin, d.x, d.y));
       });
-      editor_.update_view();
+      hooks_.rebuild();
     }
     return;
   }
@@ -208,33 +207,32 @@ void PointerGestures::motion(const tk::Event& event) {
   DragData& d = drag_;
   if (!d.item || !d.annot_id) return;
   d.has_moved = true;
-  const quorel::Point delta =
-      quorel::pointer_displacement(d.x, d.y, p.x, p.y, editor_.state.view_zoom());
+  const quorel::Point delta = quorel::pointer_displacement(d.x, d.y, p.x, p.y, hooks_.zoom());
   for (const auto& [id, start] : d.start_positions) {
-    editor_.editing.update_live(id, [&](quorel::Annotation& a) {
+    session_.editing.update_live(id, [&](quorel::Annotation& a) {
       a.x = start.x + delta.x;
       a.y = start.y + delta.y;
     });
   }
-  editor_.update_view();
+  hooks_.rebuild();
 }
 
 // ---- Release
 
 void PointerGestures::release(const tk::Event& event) {
-  if (editor_.censor->on() && editor_.censor->release(event)) return;
-  editor_.editing.end_gesture();
+  if (censor_.on() && censor_.release(event)) return;
+  session_.editing.end_gesture();
   if (RotationData& r = rotation_; r.active) {
     r.active = false;
     r.annot_id.reset();
-    editor_.update_selection_box();
+    hooks_.selection_changed();
     return;
   }
   if (ResizeData& r = resize_; r.active) {
     r.active = false;
     r.handle.reset();
     r.annot_id.reset();
-    editor_.update_view();
+    hooks_.rebuild();
     return;
   }
   DragData& d = drag_;
@@ -243,18 +241,18 @@ void PointerGestures::release(const tk::Event& event) {
   d.x = 0;
   d.y = 0;
   d.has_moved = false;
-  editor_.update_selection_box();
+  hooks_.selection_changed();
 }
 
 // ---- In-place text editing
 
 void PointerGestures::double_click(const tk::Event& event) {
-  const quorel::Point p = editor_._canvas_point(event);
+  const quorel::Point p = canvas_point(event);
   std::optional<ObjectHit> hit = find_object_at(p.x, p.y);
-  if (!hit || editor_.editing.selection().size() != 1) return;
-  const quorel::Annotation* rec = editor_._find_annotation(hit->annot_id);
+  if (!hit || session_.editing.selection().size() != 1) return;
+  const quorel::Annotation* rec = hooks_.find_record(hit->annot_id);
   if (!rec || rec->type != "text") return;
-  tk::Canvas c = editor_.canvas.ops();
+  tk::Canvas c = canvas_.ops();
   // The text's first run, drawn first: its corner is the text's, whichever run was hit.
   const std::vector<int> drawn = c.find_withtag("annot_" + hit->annot_id);
   const std::vector<double> anchor =
@@ -262,10 +260,10 @@ void PointerGestures::double_click(const tk::Event& event) {
   if (anchor.size() < 2) return;
 
   close_edit_field();  // at most one field
-  const double zoom = editor_.state.view_zoom();
+  const double zoom = hooks_.zoom();
   // The text's own screen font, in which its Latin characters have the widths of the file.
   const quorel::TkFontSpec spec = quorel::text_font(*rec, zoom);
-  const ui::Font font{.family = editor_._standard_family(rec->font),
+  const ui::Font font{.family = hooks_.font_family(rec->font),
                       .size = -spec.size,
                       .bold = spec.style == "bold",
                       .italic = spec.style == "italic",
@@ -277,23 +275,20 @@ void PointerGestures::double_click(const tk::Event& event) {
                            .insert_color = "white",
                            .select_color = "#0078D7"};
   try {
-    field_ = ui::Entry(editor_.canvas, options);
+    field_ = ui::Entry(canvas_, options);
   } catch (const tk::Error&) {
     // A colour Tk does not know: the field still opens, in its default text colour.
     options.text_color.clear();
-    field_ = ui::Entry(editor_.canvas, options);
+    field_ = ui::Entry(canvas_, options);
   }
   field_annot_ = hit->annot_id;
   // At least as wide as the text, in the file's widths and in the field's own: Tk sizes an
   // entry in characters of its font, so enough of them to hold both, and one more to type in.
-  double wide = 0;
-  for (const auto& line : editor_._screen_runs(*rec, zoom))
-    for (const auto& run : line) wide = std::max(wide, run.x + run.width);
+  double wide = hooks_.text_width(*rec, zoom);
   const tk::Arg field_font = field_.cget("-font");
-  wide = std::max(wide,
-                  tk::to_double(editor_.interp.call({"font", "measure", field_font, rec->text})));
+  wide = std::max(wide, tk::to_double(interp_.call({"font", "measure", field_font, rec->text})));
   const double digit =
-      std::max(1.0, tk::to_double(editor_.interp.call({"font", "measure", field_font, "0"})));
+      std::max(1.0, tk::to_double(interp_.call({"font", "measure", field_font, "0"})));
   field_.configure({"-width", static_cast<int>(std::ceil(wide / digit)) + 1});
   field_.bind("<Return>", [this](const tk::Event&) {
     confirm_edit_field();
@@ -305,12 +300,12 @@ void PointerGestures::double_click(const tk::Event& event) {
   });
   // The field's text on the object's baseline: Tk centres an entry's line in its height.
   const double baseline =
-      anchor[1] + editor_
-                      ._font_metrics(c.itemcget(
+      anchor[1] + hooks_
+                      .font_metrics(c.itemcget(
                           tk::Canvas::id(drawn.empty() ? hit->item : drawn.front()), "-font"))
                       .ascent;
-  const PDFEditorV10::FontMetrics field = editor_._font_metrics(field_.cget("-font"));
-  const int height = tk::to_int(editor_.interp.call({"winfo", "reqheight", field_.path()}));
+  const FontMetrics field = hooks_.font_metrics(field_.cget("-font"));
+  const int height = tk::to_int(interp_.call({"winfo", "reqheight", field_.path()}));
   const int field_baseline = (height + field.ascent - field.descent) / 2;
   c.create_window(anchor[0], baseline - field_baseline, field_.geometry_path(),
                   {"-anchor", "nw", "-tags", "edit_window"});
@@ -322,35 +317,20 @@ void PointerGestures::confirm_edit_field() {
   const std::string typed = field_.get();
   const std::string id = field_annot_;
   close_edit_field();
-  if (!blank(typed) && editor_._find_annotation(id)) {
-    editor_.editing.edit([&](quorel::AnnotationStore& records, quorel::EditingModel::Selection&) {
+  if (!blank(typed) && hooks_.find_record(id)) {
+    session_.editing.edit([&](quorel::AnnotationStore& records, quorel::EditingModel::Selection&) {
       records.update(id, [&](quorel::Annotation& a) { a.text = typed; });
     });
   }
-  editor_.update_view();
+  hooks_.rebuild();
 }
 
 void PointerGestures::close_edit_field() noexcept {
   if (!field_) return;
-  editor_.interp.try_call({editor_.canvas.path(), "delete", "edit_window"});
+  interp_.try_call({canvas_.path(), "delete", "edit_window"});
   // Tk hands the focus back to the main window, where the keyboard commands are bound.
   field_.destroy();
   field_annot_.clear();
 }
 
 }  // namespace app
-
-// The editor's names for the gestures.
-
-void PDFEditorV10::on_mouse_down(const tk::Event& event) {
-  gestures->press(event);
-}
-void PDFEditorV10::on_mouse_drag(const tk::Event& event) {
-  gestures->motion(event);
-}
-void PDFEditorV10::on_mouse_up(const tk::Event& event) {
-  gestures->release(event);
-}
-void PDFEditorV10::on_double_click(const tk::Event& event) {
-  gestures->double_click(event);
-}

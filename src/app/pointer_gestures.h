@@ -5,19 +5,26 @@
 // editing model (one step per gesture that changed them); the view is rebuilt, never patched.
 //
 // The gesture records and the in-place field are this component's own; the editor and the
-// tests read them through the accessors.
+// tests read them through the accessors. It changes the records through the session, hands
+// the pointer to the censor mode while that is on, and reaches the rest of the editor through
+// its hooks.
 //
-// Contract: owned by the editor, on the UI thread; the canvas outlives it.
+// Contract: owned by the editor, on the UI thread; the interpreter, the canvas widget (made
+// after the gestures, before their first event), the session and the censor mode outlive it.
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "app/censor_mode.h"
+#include "app/document_session.h"
+#include "core/annotations.h"
 #include "core/utils.h"
 #include "tk/interp.h"
+#include "ui/canvas.h"
 #include "ui/entry.h"
-
-class PDFEditorV10;
 
 // State of a move between press and release.
 struct DragData {
@@ -51,7 +58,33 @@ namespace app {
 
 class PointerGestures {
  public:
-  explicit PointerGestures(PDFEditorV10& editor) : editor_(editor) {}
+  struct FontMetrics {
+    int ascent = 0;
+    int descent = 0;
+  };
+  struct Hooks {
+    // The record with that id, or null.
+    std::function<const quorel::Annotation*(const std::string& id)> find_record;
+    std::function<double()> zoom;
+    // The screen family of a record's font key, and the width of its widest line as drawn at
+    // `zoom` (canvas pixels).
+    std::function<std::string(const std::string& font_key)> font_family;
+    std::function<double(const quorel::Annotation& text, double zoom)> text_width;
+    std::function<FontMetrics(const tk::Arg& font)> font_metrics;
+    // The view drawn again from the records; the selection box and the buttons follow the
+    // selection.
+    std::function<void()> rebuild;
+    std::function<void()> selection_changed;
+    std::function<void()> state_changed;
+  };
+
+  PointerGestures(tk::Interp& interp, const ui::Canvas& canvas, DocumentSession& session,
+                  CensorMode& censor, Hooks hooks)
+      : interp_(interp),
+        canvas_(canvas),
+        session_(session),
+        censor_(censor),
+        hooks_(std::move(hooks)) {}
   PointerGestures(const PointerGestures&) = delete;
   PointerGestures& operator=(const PointerGestures&) = delete;
 
@@ -94,8 +127,13 @@ class PointerGestures {
   bool press_on_handles(const quorel::Point& p);
   void press_on_object(const quorel::Point& p, unsigned modifiers);
   void confirm_edit_field();
+  quorel::Point canvas_point(const tk::Event& event) const;
 
-  PDFEditorV10& editor_;
+  tk::Interp& interp_;
+  const ui::Canvas& canvas_;
+  DocumentSession& session_;
+  CensorMode& censor_;
+  Hooks hooks_;
   DragData drag_;
   ResizeData resize_;
   RotationData rotation_;

@@ -152,7 +152,7 @@ void PDFEditorV10::_init_editor_state(const quorel::Preferences* prefs) {
       quorel::EditingModel(prefs ? prefs->max_undo() : quorel::DEFAULTS()["max_undo"].get<int>());
   editing.on_modified([this] { _update_title(); });
   _build_censor_mode();
-  gestures = std::make_unique<app::PointerGestures>(*this);
+  _build_pointer_gestures();
 }
 
 std::string PDFEditorV10::get_initial_dir() const {

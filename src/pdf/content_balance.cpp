@@ -1,6 +1,8 @@
 #include "pdf/content_balance.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "pdf/handles.h"
 
@@ -15,75 +17,178 @@ bool is_delim(int ch) {
   return ch == '(' || ch == ')' || ch == '<' || ch == '>' || ch == '[' || ch == ']' || ch == '{' ||
          ch == '}' || ch == '/' || ch == '%';
 }
-
-// Skips the data of an inline image, just after its ID keyword, up to and including EI. The
-// data's length would need its filters decoded; "white space, EI, white space" ends it in
-// practice. C calls only: runs inside fz_try.
-void skip_inline_image(fz_context* c, fz_stream* stm) {
-  int before = fz_read_byte(c, stm);  // the single white space after ID
-  int prev2 = ' ', prev1 = before;
-  for (;;) {
-    int ch = fz_read_byte(c, stm);
-    if (ch == EOF) return;
-    if (is_white(prev2) && prev1 == 'E' && ch == 'I') {
-      int next = fz_peek_byte(c, stm);
-      if (next == EOF || is_white(next) || is_delim(next)) return;
-    }
-    prev2 = prev1;
-    prev1 = ch;
-  }
+bool is_regular(int ch) {
+  return !is_white(ch) && !is_delim(ch);
+}
+int hex_value(int ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return -1;
 }
 
-// Counts q/Q over the decoded content in `buf` and blanks every stray Q in place.
-// C calls only: runs inside fz_try.
-ContentBalance scan(fz_context* c, fz_buffer* buf) {
-  ContentBalance result;
-  fz_stream* stm = nullptr;
-  fz_var(stm);
-  pdf_lexbuf lex;
-  pdf_lexbuf_init(c, &lex, PDF_LEXBUF_SMALL);
-  fz_try(c) {
-    unsigned char* data = nullptr;
-    size_t len = fz_buffer_storage(c, buf, &data);
-    stm = fz_open_buffer(c, buf);
-    int64_t last_pos = -1;
-    for (;;) {
-      pdf_token tok = pdf_lex(c, stm, &lex);
-      if (tok == PDF_TOK_EOF) break;
-      int64_t pos = fz_tell(c, stm);
-      if (pos == last_pos && tok == PDF_TOK_ERROR) break;  // no progress: give up counting
-      last_pos = pos;
-      if (tok != PDF_TOK_KEYWORD) continue;
-      const char* word = lex.scratch;
-      if (word[0] == 'q' && word[1] == 0) {
-        ++result.unclosed;
-      } else if (word[0] == 'Q' && word[1] == 0) {
-        if (result.unclosed > 0) {
-          --result.unclosed;
-        } else {
-          ++result.stray;
-          // The lexer stops right after the keyword; blank it so it cannot pop a q of ours.
-          for (int64_t i = pos - 1; i >= 0 && i >= pos - 3; --i) {
-            if ((size_t)i < len && data[i] == 'Q') {
-              data[i] = ' ';
-              break;
-            }
-          }
+// The content read as MuPDF's lexer (pdf_lex) reads it, token by token, straight from memory:
+// only the keywords matter here, and what hides a q from them (strings, names, comments, inline
+// images) is stepped over by the lexer's own rules.
+class ContentScanner {
+ public:
+  ContentScanner(unsigned char* data, size_t len) : data_(data), len_(len) {}
+
+  ContentBalance run() {
+    ContentBalance result;
+    while (at_ < len_) {
+      const int ch = data_[at_];
+      if (is_white(ch)) {
+        ++at_;
+      } else if (ch == '%') {
+        while (at_ < len_ && data_[at_] != '\n' && data_[at_] != '\r') ++at_;
+      } else if (ch == '/') {
+        ++at_;
+        skip_regular();
+      } else if (ch == '(') {
+        ++at_;
+        skip_string();
+      } else if (ch == '<') {
+        ++at_;
+        if (at_ < len_ && data_[at_] == '<') {
+          ++at_;
+        } else {  // a hex string: everything up to '>'
+          while (at_ < len_ && data_[at_] != '>') ++at_;
+          if (at_ < len_) ++at_;
         }
-      } else if (std::strcmp(word, "ID") == 0) {
-        skip_inline_image(c, stm);
+      } else if (ch == '>') {
+        ++at_;
+        if (at_ < len_ && data_[at_] == '>') ++at_;
+      } else if (ch == ')' || ch == '[' || ch == ']' || ch == '{' || ch == '}') {
+        ++at_;
+      } else if (ch == '+' || ch == '-' || ch == '.' || (ch >= '0' && ch <= '9')) {
+        skip_number();  // a number, or a keyword starting like one: neither is q, Q or ID
+      } else {
+        keyword(result);
+      }
+    }
+    return result;
+  }
+
+ private:
+  int read() { return at_ < len_ ? data_[at_++] : EOF; }
+  int peek() const { return at_ < len_ ? data_[at_] : EOF; }
+
+  void skip_regular() {
+    while (at_ < len_ && is_regular(data_[at_])) ++at_;
+  }
+
+  // After '(': up to the ')' that balances it; a backslash escapes the byte after it.
+  void skip_string() {
+    int depth = 1;
+    while (at_ < len_) {
+      const int ch = data_[at_++];
+      if (ch == '\\') {
+        if (at_ < len_) ++at_;
+      } else if (ch == '(') {
+        ++depth;
+      } else if (ch == ')' && --depth == 0) {
+        return;
       }
     }
   }
-  fz_always(c) {
-    fz_drop_stream(c, stm);
-    pdf_lexbuf_fin(c, &lex);
+
+  // The lexer keeps at most 255 characters of a number in its buffer; the one read after them is
+  // lost, whatever it is, and the rest is read as a new token.
+  void skip_number() {
+    constexpr int kKept = 255;
+    const bool negative = data_[at_] == '-';
+    ++at_;
+    int kept = 1;
+    int ch = read();
+    if (negative)
+      while (ch == '-') ch = read();
+    while (kept < kKept) {
+      if (ch == EOF) return;
+      if (is_white(ch) || is_delim(ch)) {
+        --at_;
+        return;
+      }
+      ++kept;
+      ch = read();
+    }
   }
-  fz_catch(c) {
-    fz_rethrow(c);
+
+  // The text of the keyword from `start` to here, its #xx escapes decoded as the lexer decodes
+  // them; only short ones can be q, Q or ID.
+  std::string decoded(size_t start) const {
+    std::string text;
+    for (size_t i = start; i < at_;) {
+      const int ch = data_[i++];
+      if (ch != '#') {
+        text += static_cast<char>(ch);
+        continue;
+      }
+      const int high = i < at_ ? hex_value(data_[i]) : -1;
+      const int low = i + 1 < at_ ? hex_value(data_[i + 1]) : -1;
+      // "#0" then '0' would make a NUL: the lexer keeps the '#' and reads on from the first 0.
+      if (high < 0 || low < 0 || (high == 0 && data_[i + 1] == '0')) {
+        text += '#';
+        continue;
+      }
+      text += static_cast<char>(high * 16 + low);
+      i += 2;
+    }
+    return text;
   }
-  return result;
+
+  void keyword(ContentBalance& result) {
+    const size_t start = at_;
+    skip_regular();
+    if (at_ - start > 6) return;
+    const bool escaped = std::memchr(data_ + start, '#', at_ - start) != nullptr;
+    const std::string word =
+        escaped ? decoded(start) : std::string(reinterpret_cast<char*>(data_ + start), at_ - start);
+    if (word == "q") {
+      ++result.unclosed;
+    } else if (word == "Q") {
+      if (result.unclosed > 0) {
+        --result.unclosed;
+      } else {
+        ++result.stray;
+        // Blanked so that it cannot pop a q of ours.
+        std::memset(data_ + start, ' ', at_ - start);
+      }
+    } else if (word == "ID") {
+      skip_inline_image();
+    }
+  }
+
+  // Skips the data of an inline image, just after its ID keyword, up to and including EI. The
+  // data's length would need its filters decoded; "white space, EI, white space" ends it in
+  // practice.
+  void skip_inline_image() {
+    const int before = read();  // the single white space after ID
+    int prev2 = ' ', prev1 = before;
+    for (;;) {
+      const int ch = read();
+      if (ch == EOF) return;
+      if (is_white(prev2) && prev1 == 'E' && ch == 'I') {
+        const int next = peek();
+        if (next == EOF || is_white(next) || is_delim(next)) return;
+      }
+      prev2 = prev1;
+      prev1 = ch;
+    }
+  }
+
+  unsigned char* data_;
+  size_t len_;
+  size_t at_ = 0;
+};
+
+}  // namespace
+
+ContentBalance scan_content_balance(unsigned char* data, size_t len) {
+  return ContentScanner(data, len).run();
 }
+
+namespace {
 
 // The page's decoded content as one private buffer (empty when there is none).
 // C calls only: runs inside fz_try.
@@ -109,7 +214,9 @@ fz_buffer* read_contents(fz_context* c, pdf_document* doc, pdf_obj* contents) {
 ContentBalance measure_content_balance(pdf_document* doc, pdf_obj* contents) {
   BufferRef buf =
       BufferRef::adopt(call([&](fz_context* c) { return read_contents(c, doc, contents); }));
-  return call([&](fz_context* c) { return scan(c, buf.get()); });
+  unsigned char* data = nullptr;
+  const size_t len = call([&](fz_context* c) { return fz_buffer_storage(c, buf.get(), &data); });
+  return scan_content_balance(data, len);
 }
 
 void append_page_content(pdf_document* doc, pdf_obj* page_obj, const std::string& drawing) {
@@ -127,7 +234,9 @@ void append_page_content(pdf_document* doc, pdf_obj* page_obj, const std::string
     fz_try(c) {
       pdf_obj* contents = pdf_dict_get(c, page_obj, PDF_NAME(Contents));
       old = read_contents(c, doc, contents);
-      ContentBalance balance = scan(c, old);
+      unsigned char* old_data = nullptr;
+      const size_t old_len = fz_buffer_storage(c, old, &old_data);
+      const ContentBalance balance = scan_content_balance(old_data, old_len);
 
       list = pdf_new_array(c, doc, 3);
       head = fz_new_buffer_from_copied_data(c, (const unsigned char*)"q\n", 2);

@@ -3,9 +3,11 @@
 // Internal to src/pdf/.
 //
 // An unclosed `q` in the old content would leave its transform in force for the new drawing,
-// and a `Q` without a matching `q` would pop a plain `q … Q` wrap early. Both are counted with
-// MuPDF's lexer (MuPDF's interpreter hides them: it drops stray `Q`s and closes open `q`s).
+// and a `Q` without a matching `q` would pop a plain `q … Q` wrap early. Both are counted by the
+// rules of MuPDF's lexer (MuPDF's interpreter hides them: it drops stray `Q`s and closes open
+// `q`s).
 
+#include <cstddef>
 #include <string>
 
 struct pdf_document;
@@ -17,6 +19,11 @@ struct ContentBalance {
   int unclosed = 0;  // `q` still open at the end of the content
   int stray = 0;     // `Q` found with no `q` open
 };
+
+// Counts the q/Q balance of decoded content, reading its tokens as MuPDF's lexer reads them
+// (a q in a string, a name, a comment or an inline image does not count), and blanks every stray
+// `Q` in place. Plain C++: no MuPDF call, nothing thrown.
+ContentBalance scan_content_balance(unsigned char* data, size_t len);
 
 // Counts the q/Q balance of a page's content (`contents` is its /Contents: a stream, an array
 // of streams or null). Throws pdf::Error when the content cannot be read.

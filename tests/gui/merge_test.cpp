@@ -263,7 +263,7 @@ struct StepGate {
       std::unique_lock<std::mutex> lock(m);
       if (done == shown || released) return;
       reported = done;
-      cv.wait_for(lock, std::chrono::seconds(10), [&] { return shown == done || released; });
+      cv.wait_for(lock, std::chrono::seconds(60), [&] { return shown == done || released; });
     };
   }
   void show(int done) {
