@@ -98,6 +98,24 @@ std::shared_ptr<tk::Photo> PageCache::get(tk::Interp& interp, const pdf::Documen
   return photo;
 }
 
+std::optional<PageCache::Part> PageCache::render_part(tk::Interp& interp, const pdf::Document& doc,
+                                                      int page, double zoom,
+                                                      const pdf::PixelRect& part) noexcept {
+  try {
+    pdf::Pixmap pix =
+        pdf::render_page(doc, page, zoom, pdf::kInteractiveRenderBound, pdf::Pixels::rgba, &part);
+    if (pix.reduced()) return std::nullopt;
+    Part out;
+    out.photo = std::make_shared<tk::Photo>(interp, pix.samples(), pix.width(), pix.height(),
+                                            pix.stride(), pix.pixel_size());
+    out.x = pix.x();
+    out.y = pix.y();
+    return out;
+  } catch (...) {
+    return std::nullopt;  // the whole page's rendering comes next, and says why
+  }
+}
+
 void PageCache::forget_transient() noexcept {
   for (auto it = pages_.begin(); it != pages_.end();)
     it = !it->second.photo && it->second.transient ? pages_.erase(it) : std::next(it);

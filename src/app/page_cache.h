@@ -25,9 +25,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "pdf/document.h"
+#include "pdf/render.h"
 #include "tk/photo.h"
 
 namespace tk {
@@ -48,6 +50,15 @@ class PageCache {
                                  double zoom) noexcept;
   // The photo held for the page, without rendering (null when none or failed); marks it shown.
   std::shared_ptr<tk::Photo> find(const pdf::Document& doc, int page, double zoom);
+  // Part of a page's rendering at `zoom`, drawn now and not kept: what the view shows of a page
+  // until the whole page comes. None when it cannot be drawn, or when the page is drawn at a
+  // reduced scale (the whole rendering then says why, or shows it).
+  struct Part {
+    std::shared_ptr<tk::Photo> photo;
+    int x = 0, y = 0;  // its corner in the page's whole rendering
+  };
+  std::optional<Part> render_part(tk::Interp& interp, const pdf::Document& doc, int page,
+                                  double zoom, const pdf::PixelRect& part) noexcept;
   // Whether `get` would answer without rendering (a photo or a remembered failure). Never throws.
   bool contains(const pdf::Document& doc, int page, double zoom) const noexcept;
   // Whether rendering the page failed; `failure` gives the reason.

@@ -27,6 +27,8 @@ constexpr double kKeepScreens = 2;
 constexpr double kBudgetScreens = 3;
 // Milliseconds between two render steps: long enough for Tk to draw what the step showed.
 constexpr int kStepDelayMs = 1;
+// Pixels drawn around the view's part of a page after a zoom.
+constexpr double kPartMargin = 16;
 // Documents longer than this read their page sizes in steps after the first screen (the sizes
 // of 2400 pages take about 0.2 s to read), this many pages per step.
 constexpr int kEagerSizes = 500;
@@ -262,10 +264,6 @@ void PageView::rebuild(double zoom) {
       if (needs_render(p)) cache_.get(interp_, *doc_, p, zoom_);
     pass_wanted_ = false;
   } else if (zoomed) {
-    // A zoom of a document on screen shows its pages in view sharp at once, before the canvas
-    // is drawn again: one change of the screen, no panel, no wait for the loop's next turn.
-    for (int p : pages_near(v, 0))
-      if (needs_render(p)) cache_.get(interp_, *doc_, p, zoom_);
     pass_wanted_ = false;
     end_pass();
   } else if (pass_wanted_) {
@@ -278,6 +276,17 @@ void PageView::rebuild(double zoom) {
     }
   }
   for (int p : near) place(p);
+  // A zoom of a document on screen shows what is in view sharp at once, before the canvas is
+  // drawn again: one change of the screen, no panel, no wait for the loop's next turn. Only
+  // the visible parts of the pages are drawn now; their whole images come in the next steps.
+  if (zoomed)
+    for (int p : pages_near(v, 0))
+      if (needs_render(p)) show_part(p, v);
+  if (zoomed && step_job_) {
+    interp_.cancel(*step_job_);
+    step_job_.reset();
+  }
+  draw_first_ = zoomed;
   cache_.trim([this](int p) { return placed(p); });
   schedule();
   for (int p : near)
@@ -353,6 +362,11 @@ void PageView::show_rendered(int page, const std::shared_ptr<tk::Photo>& photo) 
   auto it = placed_.find(page);
   if (it == placed_.end()) return;
   Slot& slot = it->second;
+  if (slot.part) {
+    canvas_.remove(tk::Canvas::id(slot.part));
+    slot.part = 0;
+    slot.part_photo.reset();
+  }
   const std::string base = tk::Canvas::id(slot.base);
   if (!photo) {
     canvas_.itemconfigure(base, {"-fill", kFailedPageFill});
@@ -402,6 +416,31 @@ void PageView::render(int page) {
   std::shared_ptr<tk::Photo> photo = cache_.get(interp_, *doc_, page, zoom_);
   show_rendered(page, photo);
   if (!photo) report_failure(page);
+}
+
+void PageView::show_part(int page, const Viewport& v) {
+  auto it = placed_.find(page);
+  if (it == placed_.end()) return;
+  const quorel::PagePos& pos = layout_[static_cast<size_t>(page)];
+  // A few pixels more on each side: the canvas's border and highlight ring are not its view.
+  const double m = kPartMargin;
+  const pdf::PixelRect part{std::max(0, static_cast<int>(std::floor(v.x0 - m - pos.x))),
+                            std::max(0, static_cast<int>(std::floor(v.y0 - m - pos.y))),
+                            static_cast<int>(std::ceil(v.x1 + m - pos.x)),
+                            static_cast<int>(std::ceil(v.y1 + m - pos.y))};
+  const bool whole = part.x0 == 0 && part.y0 == 0 && part.x1 >= pos.width && part.y1 >= pos.height;
+  std::optional<PageCache::Part> shown;
+  if (!whole) shown = cache_.render_part(interp_, *doc_, page, zoom_, part);
+  if (!shown) {
+    render(page);
+    return;
+  }
+  Slot& slot = it->second;
+  slot.part = canvas_.create_image(pos.x + shown->x, pos.y + shown->y, shown->photo->name(),
+                                   {"-anchor", "nw", "-tags", tk::list({page_tag(page)})});
+  // Above the placeholder, below the page's label and objects.
+  canvas_.lower(tk::Canvas::id(slot.part), "page_label_" + std::to_string(page));
+  slot.part_photo = std::move(shown->photo);
 }
 
 void PageView::report_failure(int page) {
@@ -455,7 +494,19 @@ void PageView::schedule() {
     end_pass();
     return;
   }
-  step_job_ = interp_.after(kStepDelayMs, [this] { render_step(); });
+  if (!draw_first_) {
+    step_job_ = interp_.after(kStepDelayMs, [this] { render_step(); });
+    return;
+  }
+  // What a zoom showed reaches the screen before the next page takes the loop: the step waits
+  // for the redraw, and for the X server to have the last of it (Tk's `update` syncs with it),
+  // which Xlib would otherwise keep in its buffer until the step is over.
+  draw_first_ = false;
+  step_job_ = interp_.after_idle([this] {
+    step_job_.reset();
+    interp_.update_idletasks();
+    if (!step_job_) step_job_ = interp_.after(kStepDelayMs, [this] { render_step(); });
+  });
 }
 
 void PageView::end_pass() {

@@ -11,8 +11,9 @@
 //  - the cache (PageCache) keeps its pixels within a budget of three screens, never below its
 //    floor; the pages in view are never dropped.
 // After an open, the first pages in view are rendered behind the loading panel (the hooks show
-// it), counting the pages of that pass; a zoom renders the pages in view at once, before the
-// canvas is drawn again; rebuilds, edits and scrolling never show the panel.
+// it), counting the pages of that pass; a zoom renders the visible parts of the pages in view
+// at once, before the canvas is drawn again, and their whole images in the next steps;
+// rebuilds, edits and scrolling never show the panel.
 //
 // The records drawn over a page are the owner's: `draw_records` is called right after the
 // page's image and label are made, so a page's objects lie above it and below later pages.
@@ -112,6 +113,9 @@ class PageView {
   struct Slot {
     int base = 0;  // the image, placeholder or failed-page item (the page's lowest)
     std::shared_ptr<tk::Photo> photo;
+    // Just above the placeholder, after a zoom: the page's visible part until the whole comes.
+    int part = 0;
+    std::shared_ptr<tk::Photo> part_photo;
   };
   using Viewport = quorel::Rect;
   // A page and where the view's top-left corner is from its own, with its height then.
@@ -140,6 +144,8 @@ class PageView {
   // Makes the page's base item show what the cache holds for it.
   void show_rendered(int page, const std::shared_ptr<tk::Photo>& photo);
   void render(int page);
+  // Shows at once the part of `page` within `v`, or the whole page when all of it is there.
+  void show_part(int page, const Viewport& v);
   // Calls `page_failed` from the event loop, once per document and zoom.
   void report_failure(int page);
   void schedule();
@@ -173,6 +179,7 @@ class PageView {
   std::optional<tk::TimerId> step_job_, check_job_, failure_job_, sizes_job_;
   std::optional<FirstPass> pass_;
   bool pass_wanted_ = false;
+  bool draw_first_ = false;  // the next step waits for the redraw
   bool failure_reported_ = false;
   struct ZoomAnchor {
     quorel::Point window;

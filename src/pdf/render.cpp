@@ -88,7 +88,7 @@ int rendered_extent(double points, double zoom) {
 }
 
 Pixmap render_page(const Document& doc, int page, double zoom, std::chrono::milliseconds time_bound,
-                   Pixels layout) {
+                   Pixels layout, const PixelRect* part) {
   if (!(zoom > 0) || !std::isfinite(zoom)) throw Error("invalid zoom for rendering");
   const MemoryCeiling ceiling(kMaxPageMemory);
   const auto started = std::chrono::steady_clock::now();
@@ -113,7 +113,13 @@ Pixmap render_page(const Document& doc, int page, double zoom, std::chrono::mill
   }
 
   const float s = static_cast<float>(scale);
-  const fz_irect box = pixel_box(bounds, scale);
+  const fz_irect whole = pixel_box(bounds, scale);
+  fz_irect box = whole;
+  if (part && !reduced) {
+    box = fz_intersect_irect(whole, fz_make_irect(whole.x0 + part->x0, whole.y0 + part->y0,
+                                                  whole.x0 + part->x1, whole.y0 + part->y1));
+    if (fz_is_empty_irect(box)) throw Error("no pixel of the page in the part asked");
+  }
   fz_cookie cookie = {};
   fz_cookie* cp = &cookie;
   fz_pixmap* pix = nullptr;
@@ -130,6 +136,8 @@ Pixmap render_page(const Document& doc, int page, double zoom, std::chrono::mill
     });
   }
   Pixmap result(pix, scale, reduced);
+  result.x_ = box.x0 - whole.x0;
+  result.y_ = box.y0 - whole.y0;
   if (cookie.abort) throw Error("the page takes longer than " + seconds(time_bound) + " to draw");
   return result;
 }

@@ -29,6 +29,11 @@ inline constexpr std::chrono::milliseconds kInteractiveRenderBound{2000};
 // How a rendering lays out its pixels.
 enum class Pixels { rgb, rgba };
 
+// Pixels [x0, x1) × [y0, y1) of a page's whole rendering.
+struct PixelRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+
 class Pixmap {
  public:
   Pixmap(Pixmap&&) noexcept = default;
@@ -48,15 +53,19 @@ class Pixmap {
   // than the page's size at the asked zoom; the caller shows it smaller or says so).
   double scale() const { return scale_; }
   bool reduced() const { return reduced_; }
+  // Where its top-left pixel lies in the page's whole rendering (0, 0 but for a part).
+  int x() const { return x_; }
+  int y() const { return y_; }
 
  private:
-  friend Pixmap render_page(const Document&, int, double, std::chrono::milliseconds, Pixels);
+  friend Pixmap render_page(const Document&, int, double, std::chrono::milliseconds, Pixels,
+                            const PixelRect*);
   struct Drop {
     void operator()(fz_pixmap* p) const noexcept;
   };
   explicit Pixmap(fz_pixmap* pix, double scale, bool reduced);
   std::unique_ptr<fz_pixmap, Drop> pix_;
-  int width_ = 0, height_ = 0, stride_ = 0, pixel_size_ = 3;
+  int width_ = 0, height_ = 0, stride_ = 0, pixel_size_ = 3, x_ = 0, y_ = 0;
   const unsigned char* samples_ = nullptr;
   double scale_ = 1;
   bool reduced_ = false;
@@ -70,9 +79,11 @@ int rendered_extent(double points, double zoom);
 // `time_bound`, drawing stops there (MuPDF's cookie) and the page fails with "the page takes
 // longer than N s to draw", an Error that is not transient: trying again would take as long.
 // A page whose forms draw themselves, or whose work passes the bounds of content_work.h, fails
-// before anything is drawn. With `Pixels::rgba` every pixel's alpha is 255.
+// before anything is drawn. With `Pixels::rgba` every pixel's alpha is 255. With a `part`, only
+// those pixels (within the page) are drawn, the same as the whole rendering's there; a page
+// drawn at a reduced scale is drawn whole. An empty part is an Error.
 Pixmap render_page(const Document& doc, int page, double zoom,
                    std::chrono::milliseconds time_bound = std::chrono::milliseconds(0),
-                   Pixels layout = Pixels::rgb);
+                   Pixels layout = Pixels::rgb, const PixelRect* part = nullptr);
 
 }  // namespace pdf

@@ -166,7 +166,13 @@ Interp::Interp() {
 
 Interp::~Interp() {
   if (!interp_) return;
-  for (auto& [id, timer] : timers_) Tcl_DeleteTimerHandler(timer->token);
+  for (auto& [id, timer] : timers_) {
+    if (timer->token) {
+      Tcl_DeleteTimerHandler(timer->token);
+    } else {
+      Tcl_CancelIdleCall(&Interp::timer_proc, timer.get());
+    }
+  }
   timers_.clear();
   if (main_window_exists()) try_call({"destroy", "."});
   bgerror_command_.reset();

@@ -200,6 +200,8 @@ class Interp {
 
   // One-shot timer; returns its handle. An exception in `fn` becomes a background error.
   TimerId after(int ms, std::function<void()> fn);
+  // The same, run once the idle work already pending (the redraws) is done; cancelled the same.
+  TimerId after_idle(std::function<void()> fn);
   // Cancels a pending timer; unknown or fired handles are ignored.
   void cancel(TimerId id) noexcept;
   bool timer_pending(TimerId id) const;

@@ -76,6 +76,17 @@ TimerId Interp::after(int ms, std::function<void()> fn) {
   return id;
 }
 
+TimerId Interp::after_idle(std::function<void()> fn) {
+  auto timer = std::make_unique<Timer>();
+  timer->owner = this;
+  timer->id = next_timer_++;
+  timer->fn = std::move(fn);
+  Tcl_DoWhenIdle(&Interp::timer_proc, timer.get());
+  TimerId id = timer->id;
+  timers_.emplace(id, std::move(timer));
+  return id;
+}
+
 void Interp::timer_proc(void* client_data) {
   auto* timer = static_cast<Timer*>(client_data);
   Interp* self = timer->owner;
@@ -94,7 +105,11 @@ void Interp::timer_proc(void* client_data) {
 void Interp::cancel(TimerId id) noexcept {
   auto it = timers_.find(id);
   if (it == timers_.end()) return;
-  Tcl_DeleteTimerHandler(it->second->token);
+  if (it->second->token) {
+    Tcl_DeleteTimerHandler(it->second->token);
+  } else {
+    Tcl_CancelIdleCall(&Interp::timer_proc, it->second.get());
+  }
   timers_.erase(it);
 }
 

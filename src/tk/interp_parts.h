@@ -22,7 +22,7 @@ struct Interp::Timer {
   Interp* owner = nullptr;
   TimerId id = 0;
   std::function<void()> fn;
-  Tcl_TimerToken token = nullptr;
+  Tcl_TimerToken token = nullptr;  // none for an idle call
 };
 
 }  // namespace tk

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "support/bad_files.h"
@@ -80,6 +81,38 @@ TEST(Render, RgbaPixelsAreTheRgbPixelsWithAnOpaqueAlpha) {
   EXPECT_GT(dark, 100);  // something was drawn
   EXPECT_EQ(differing, 0);
   EXPECT_EQ(translucent, 0);
+}
+
+// A part is the whole rendering's pixels there, clipped to the page; an empty one is refused.
+TEST(Render, APartHoldsTheWholeRenderingsPixels) {
+  testpdf::Page page;
+  page.texts.push_back({100, 200, "Mg", 72});
+  page.annots.push_back({.subtype = "Square", .x0 = 300, .y0 = 300, .x1 = 400, .y1 = 400});
+  auto doc = open({page});
+  const pdf::Pixmap whole = pdf::render_page(doc, 0, 1.37, {}, pdf::Pixels::rgba);
+  struct Case {
+    pdf::PixelRect asked;
+    int x, y, width, height;
+  } cases[] = {
+      {{90, 100, 300, 260}, 90, 100, 210, 160},  // the text's ink, inside the page
+      {{-50, 380, 2000, 3000}, 0, 380, whole.width(), whole.height() - 380},  // clipped
+      {{400, 400, 560, 560}, 400, 400, 160, 160},                             // the square's edge
+  };
+  for (const Case& c : cases) {
+    const pdf::Pixmap part = pdf::render_page(doc, 0, 1.37, {}, pdf::Pixels::rgba, &c.asked);
+    ASSERT_EQ(part.x(), c.x);
+    ASSERT_EQ(part.y(), c.y);
+    ASSERT_EQ(part.width(), c.width);
+    ASSERT_EQ(part.height(), c.height);
+    long differing = 0;
+    for (int y = 0; y < part.height(); ++y)
+      differing += std::memcmp(part.samples() + y * part.stride(),
+                               whole.samples() + (y + c.y) * whole.stride() + c.x * 4,
+                               static_cast<size_t>(part.width()) * 4) != 0;
+    EXPECT_EQ(differing, 0) << c.x << "," << c.y;
+  }
+  const pdf::PixelRect outside{5000, 5000, 5100, 5100};
+  EXPECT_THROW(pdf::render_page(doc, 0, 1.37, {}, pdf::Pixels::rgba, &outside), pdf::Error);
 }
 
 TEST(Render, DrawsContentAndAnnotationsOnWhite) {

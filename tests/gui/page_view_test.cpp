@@ -329,15 +329,24 @@ TEST_F(PageViewTest, RebuildsPlaceOnlyThePagesNearTheViewFromTheCache) {
     EXPECT_EQ(a.shown_page_image(placed[i])->name(), photos[i]);  // not rendered again
   EXPECT_EQ(page_view_of(a).cache().renders(), renders);
 
-  // A new zoom shows the pages in view rendered at once, with no panel; the margin follows.
+  // A new zoom shows what is in view rendered at once, with no panel: the visible part of each
+  // page in view; the whole pages and the margin follow, each page then one image.
   click_zoom(true);
   EXPECT_FALSE(loading_shown());
-  ASSERT_FALSE(a.page_view->pages_in_view().empty());
-  for (int p : a.page_view->pages_in_view()) {
-    ASSERT_TRUE(a.shown_page_image(p)) << p;
+  const std::vector<int> in_view = a.page_view->pages_in_view();
+  ASSERT_FALSE(in_view.empty());
+  auto images_of = [&](int p) {
+    std::vector<CanvasItem> out;
+    for (const CanvasItem& i : items(a.canvas.ops(), "page_" + std::to_string(p)))
+      if (i.type == "image") out.push_back(i);
+    return out;
+  };
+  for (int p : in_view) EXPECT_EQ(images_of(p).size(), 1u) << p;
+  settle(*interp, a);
+  for (int p : in_view) {
+    ASSERT_EQ(images_of(p).size(), 1u) << p;
     EXPECT_EQ(a.shown_page_image(p)->width(), pdf::rendered_extent(612, 1.2)) << p;
   }
-  settle(*interp, a);
   EXPECT_FALSE(loading_shown());
   EXPECT_EQ(a.shown_page_image(0)->width(), pdf::rendered_extent(612, 1.2));
 }
