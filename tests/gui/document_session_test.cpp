@@ -48,7 +48,7 @@ TEST_F(DocumentSessionTest, SaveWritesTheRecordsAndTakesTheFile) {
   EXPECT_EQ(session.current_file_path, path);
   EXPECT_FALSE(session.editing.modified());
   ASSERT_TRUE(session.last_saved_bytes);
-  const pdf::Document saved = pdf::Document::open_file(path);
+  const pdf::Document saved = pdf::Document::open_file(file);
   ASSERT_EQ(saved.page_count(), 2);
   EXPECT_TRUE(has_word(saved, 1, "Stamped")) << "the record is in the file, on its page";
   EXPECT_FALSE(has_word(saved, 0, "Stamped"));
