@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/editor.h"
-#include "core/constants.h"
+#include "model/constants.h"
 #include "pdf/render.h"
 #include "private_display.h"
 #include "support/pdf_builder.h"

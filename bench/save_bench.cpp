@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/annotations.h"
+#include "model/annotations.h"
 #include "core/burn.h"
 #include "pdf/document.h"
 #include "pdf/write.h"

@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "core/annotation_json.h"
-#include "core/annotations.h"
+#include "model/annotation_json.h"
+#include "model/annotations.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

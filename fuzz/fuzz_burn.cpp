@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/annotation_json.h"
+#include "model/annotation_json.h"
 #include "core/burn.h"
 #include "fuzz_support.h"
 #include "pdf/document.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/config.h"
-#include "core/translations.h"
+#include "model/config.h"
+#include "model/translations.h"
 #include "fuzz_support.h"
 
 namespace {

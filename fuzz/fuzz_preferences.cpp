@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/config.h"
+#include "model/config.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/editor.h"
-#include "core/command_line.h"
-#include "core/config.h"
+#include "model/command_line.h"
+#include "model/config.h"
 #include "platform/command_line.h"
 #include "platform/full_path.h"
 #include "platform/memory_reuse.h"

@@ -6,8 +6,8 @@
 #include <set>
 
 #include "app/censor_mode.h"
-#include "core/gestures.h"
-#include "core/theme.h"
+#include "model/gestures.h"
+#include "model/theme.h"
 #include "core/words.h"
 
 namespace {

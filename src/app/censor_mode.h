@@ -20,8 +20,8 @@
 
 #include "app/document_session.h"
 #include "app/word_cache.h"
-#include "core/geometry.h"
-#include "core/translations.h"
+#include "model/geometry.h"
+#include "model/translations.h"
 #include "tk/canvas.h"
 #include "tk/interp.h"
 

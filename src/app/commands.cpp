@@ -8,8 +8,8 @@
 
 #include "app/editor.h"
 #include "app/focus_guard.h"
-#include "core/constants.h"
-#include "core/object_commands.h"
+#include "model/constants.h"
+#include "model/object_commands.h"
 #include "pdf/image_file.h"
 #include "platform/utf8_path.h"
 

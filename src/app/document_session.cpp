@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "core/atomic_write.h"
+#include "model/atomic_write.h"
 #include "platform/utf8_path.h"
 
 namespace app {

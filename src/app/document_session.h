@@ -13,7 +13,7 @@
 #include <string>
 
 #include "core/burn.h"
-#include "core/editing_model.h"
+#include "model/editing_model.h"
 #include "pdf/document.h"
 #include "platform/file_replace.h"
 

@@ -6,8 +6,8 @@
 #include <map>
 
 #include "app/editor.h"
-#include "core/canvas_geometry.h"
-#include "core/constants.h"
+#include "model/canvas_geometry.h"
+#include "model/constants.h"
 #include "pdf/fonts.h"
 
 namespace {

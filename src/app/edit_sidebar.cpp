@@ -8,10 +8,10 @@
 
 #include "app/panel_text.h"
 #include "app/recent_files.h"
-#include "core/canvas_geometry.h"
-#include "core/constants.h"
-#include "core/object_commands.h"
-#include "core/theme.h"
+#include "model/canvas_geometry.h"
+#include "model/constants.h"
+#include "model/object_commands.h"
+#include "model/theme.h"
 #include "ui/appearance.h"
 
 namespace app {

@@ -1,7 +1,7 @@
 // The editor's side of the edit tab's sidebar: its commands wired to the editor's operations.
 
 #include "app/editor.h"
-#include "core/constants.h"
+#include "model/constants.h"
 
 void PDFEditorV10::_build_edit_sidebar() {
   using Command = app::EditSidebar::Command;

@@ -5,8 +5,8 @@
 
 #include "app/editor.h"
 #include "app/panel_text.h"
-#include "core/constants.h"
-#include "core/theme.h"
+#include "model/constants.h"
+#include "model/theme.h"
 #include "ui/appearance.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // editor's view state, the Modify tab controller and the components of the edit tab, each a
 // class with its own state:
 //   app::DocumentSession (document_session.h)     the document, its file and its save
-//   quorel::EditingModel (core/editing_model.h)  the records, selection, clipboard and history
+//   quorel::EditingModel (model/editing_model.h)  the records, selection, clipboard and history
 //   app::PageView (page_view.h)                   the pages on the canvas
 //   app::EditSidebar (edit_sidebar.h)             the sidebar's widgets, commands and sections
 //   app::PointerGestures (pointer_gestures.h)     the press, drag and release, the text field
@@ -47,15 +47,15 @@
 #include "app/settings_dialog.h"
 #include "app/start_screen.h"
 #include "app/word_cache.h"
-#include "core/annotation_store.h"
-#include "core/annotations.h"
-#include "core/canvas_geometry.h"
-#include "core/config.h"
-#include "core/editing_model.h"
-#include "core/page_layout.h"
-#include "core/recovery.h"
-#include "core/translations.h"
-#include "core/utils.h"
+#include "model/annotation_store.h"
+#include "model/annotations.h"
+#include "model/canvas_geometry.h"
+#include "model/config.h"
+#include "model/editing_model.h"
+#include "model/page_layout.h"
+#include "model/recovery.h"
+#include "model/translations.h"
+#include "model/utils.h"
 #include "pdf/document.h"
 #include "platform/dialogs.h"
 #include "platform/file_replace.h"
@@ -155,7 +155,7 @@ class PDFEditorV10 {
   app::DocumentSession session;
   EditorState state;
 
-  // --- The editing model (core/editing_model.h) ---------------------------------------------
+  // --- The editing model (model/editing_model.h) ---------------------------------------------
   // The records, the selection, the object clipboard and the undo history, the session's;
   // every command changes the records through its `edit`. The readers below carry the names
   // the rest of the editor knows them by.

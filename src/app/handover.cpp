@@ -6,7 +6,7 @@
 
 #include "app/editor.h"
 #include "app/merge.h"
-#include "core/page_layout.h"
+#include "model/page_layout.h"
 
 namespace {
 // The pages from which the copy handed to the editor shows its progress.

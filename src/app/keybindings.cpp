@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "app/editor.h"
-#include "core/constants.h"
+#include "model/constants.h"
 
 namespace app {
 

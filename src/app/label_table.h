@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/translations.h"
+#include "model/translations.h"
 
 namespace app {
 

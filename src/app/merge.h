@@ -27,7 +27,7 @@
 #include "app/thumbnail_grid.h"
 #include "core/page_copy.h"
 #include "core/page_copy_job.h"
-#include "core/translations.h"
+#include "model/translations.h"
 #include "pdf/document.h"
 #include "platform/dialogs.h"
 #include "tk/interp.h"

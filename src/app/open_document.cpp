@@ -8,9 +8,9 @@
 #include "app/focus_guard.h"
 #include "app/merge.h"
 #include "app/password_prompt.h"
-#include "core/constants.h"
-#include "core/recent_files.h"
-#include "core/theme.h"
+#include "model/constants.h"
+#include "model/recent_files.h"
+#include "model/theme.h"
 #include "pdf/outline.h"
 #include "platform/utf8_path.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <set>
 
-#include "core/constants.h"
-#include "core/theme.h"
+#include "model/constants.h"
+#include "model/theme.h"
 #include "ui/widget.h"
 
 namespace app {

@@ -31,8 +31,8 @@
 #include <vector>
 
 #include "app/page_cache.h"
-#include "core/page_layout.h"
-#include "core/zoom_fit.h"
+#include "model/page_layout.h"
+#include "model/zoom_fit.h"
 #include "pdf/document.h"
 #include "tk/canvas.h"
 #include "tk/interp.h"

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "core/annotations.h"
+#include "model/annotations.h"
 #include "ui/button.h"
 
 namespace app {

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "core/translations.h"
+#include "model/translations.h"
 #include "pdf/document.h"
 #include "platform/dialogs.h"
 

@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "app/pointer_gestures.h"
-#include "core/canvas_geometry.h"
-#include "core/constants.h"
-#include "core/gestures.h"
+#include "model/canvas_geometry.h"
+#include "model/constants.h"
+#include "model/gestures.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 
 #include "app/censor_mode.h"
 #include "app/document_session.h"
-#include "core/annotations.h"
-#include "core/utils.h"
+#include "model/annotations.h"
+#include "model/utils.h"
 #include "tk/interp.h"
 #include "ui/canvas.h"
 #include "ui/entry.h"

@@ -1,8 +1,8 @@
 #include "app/recent_files.h"
 
-#include "core/config.h"
-#include "core/recent_files.h"
-#include "core/utils.h"
+#include "model/config.h"
+#include "model/recent_files.h"
+#include "model/utils.h"
 #include "platform/utf8_path.h"
 
 namespace app {

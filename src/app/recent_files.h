@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/translations.h"
+#include "model/translations.h"
 
 namespace app {
 

@@ -3,7 +3,7 @@
 // or discarded; and the end the system asks for (logout, shutdown), which keeps the copy and
 // the preferences before the window goes.
 
-#include "core/recovery.h"
+#include "model/recovery.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -11,7 +11,7 @@
 #include "app/editor.h"
 #include "app/merge.h"
 #include "app/password_prompt.h"
-#include "core/atomic_write.h"
+#include "model/atomic_write.h"
 #include "pdf/checksum.h"
 #include "platform/termination.h"
 #include "platform/utf8_path.h"

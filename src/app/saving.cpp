@@ -5,8 +5,8 @@
 
 #include "app/editor.h"
 #include "core/burn.h"
-#include "core/config.h"
-#include "core/recent_files.h"
+#include "model/config.h"
+#include "model/recent_files.h"
 #include "platform/file_replace.h"
 #include "platform/utf8_path.h"
 

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "app/label_table.h"
-#include "core/geometry.h"
-#include "core/text_match.h"
+#include "model/geometry.h"
+#include "model/text_match.h"
 #include "pdf/document.h"
 #include "platform/dialogs.h"
 #include "tk/canvas.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "app/editor.h"
-#include "core/canvas_geometry.h"
-#include "core/constants.h"
-#include "core/page_layout.h"
-#include "core/theme.h"
+#include "model/canvas_geometry.h"
+#include "model/constants.h"
+#include "model/page_layout.h"
+#include "model/theme.h"
 
 const quorel::Annotation* PDFEditorV10::_find_annotation(const std::string& id) const {
   return editing.annotations().find(id);

@@ -6,8 +6,8 @@
 
 #include "app/editor.h"
 #include "app/merge.h"
-#include "core/resources.h"
-#include "core/theme.h"
+#include "model/resources.h"
+#include "model/theme.h"
 #include "platform/open_url.h"
 #include "platform/utf8_path.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/config.h"
-#include "core/theme.h"
+#include "model/config.h"
+#include "model/theme.h"
 
 namespace app {
 

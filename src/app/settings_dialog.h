@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "core/translations.h"
+#include "model/translations.h"
 #include "ui/button.h"
 #include "ui/checkbox.h"
 #include "ui/combobox.h"

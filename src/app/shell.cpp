@@ -8,7 +8,7 @@
 
 #include "app/editor.h"
 #include "app/merge.h"
-#include "core/theme.h"
+#include "model/theme.h"
 #include "platform/screen_dpi.h"
 #include "platform/utf8_path.h"
 #include "ui/appearance.h"

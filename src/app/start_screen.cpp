@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/theme.h"
+#include "model/theme.h"
 #include "ui/appearance.h"
 #include "ui/widget.h"
 

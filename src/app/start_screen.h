@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/recent_files.h"
-#include "core/translations.h"
+#include "model/translations.h"
 #include "tk/canvas.h"
 
 namespace app {

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "core/page_layout.h"
+#include "model/page_layout.h"
 #include "pdf/document.h"
 #include "tk/photo.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/theme.h"
+#include "model/theme.h"
 #include "pdf/render.h"
 
 namespace app {

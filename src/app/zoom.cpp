@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "app/editor.h"
-#include "core/constants.h"
-#include "core/zoom_fit.h"
+#include "model/constants.h"
+#include "model/zoom_fit.h"
 
 void PDFEditorV10::_zoom_to(double zoom, quorel::Point window,
                             std::optional<quorel::PagePoint> point) {

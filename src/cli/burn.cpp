@@ -1,7 +1,7 @@
 // quorel-cli burn: annotation records from a JSON file, burned in as the editor's save does.
 #include "cli/commands.h"
 #include "cli/io.h"
-#include "core/annotation_json.h"
+#include "model/annotation_json.h"
 #include "platform/utf8_path.h"
 
 namespace cli {

@@ -3,7 +3,7 @@
 
 #include "cli/commands.h"
 #include "cli/io.h"
-#include "core/text_match.h"
+#include "model/text_match.h"
 #include "core/words.h"
 
 namespace cli {

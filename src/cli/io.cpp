@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "cli/args.h"
-#include "core/atomic_write.h"
+#include "model/atomic_write.h"
 #include "core/burn.h"
 #include "platform/file_arguments.h"
 #include "platform/utf8_path.h"

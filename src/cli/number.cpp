@@ -1,8 +1,8 @@
 // quorel-cli number: the editor's page numbering, burned in.
 #include "cli/commands.h"
 #include "cli/io.h"
-#include "core/constants.h"
-#include "core/numbering.h"
+#include "model/constants.h"
+#include "model/numbering.h"
 #include "pdf/fonts.h"
 
 namespace cli {

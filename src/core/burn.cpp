@@ -5,10 +5,10 @@
 #include <map>
 #include <optional>
 
-#include "core/canvas_geometry.h"
-#include "core/constants.h"
-#include "core/shape_outline.h"
-#include "core/utils.h"
+#include "model/canvas_geometry.h"
+#include "model/constants.h"
+#include "model/shape_outline.h"
+#include "model/utils.h"
 #include "pdf/fonts.h"
 #include "pdf/hiding_places.h"
 #include "pdf/page_drawing.h"

@@ -32,7 +32,7 @@
 #include <string>
 #include <vector>
 
-#include "core/annotations.h"
+#include "model/annotations.h"
 #include "pdf/document.h"
 #include "pdf/page_geometry.h"
 #include "pdf/words_beyond_pages.h"
@@ -53,7 +53,7 @@ struct BurnOptions {
   // Words or phrases to take out of the document level too (outlines, metadata, form
   // fields…), beside the ones the censure boxes removed from the pages; compared regardless of
   // case when `ignore_case` (the boxes' words too), and inside other words when
-  // `inside_words` (core/text_match.h).
+  // `inside_words` (model/text_match.h).
   std::vector<std::string> words{};
   bool ignore_case = false;
   bool inside_words = false;

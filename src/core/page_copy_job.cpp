@@ -3,7 +3,7 @@
 #include <exception>
 #include <utility>
 
-#include "core/atomic_write.h"
+#include "model/atomic_write.h"
 #include "pdf/context.h"
 
 namespace quorel {

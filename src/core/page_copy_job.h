@@ -2,7 +2,7 @@
 // A merge into a file that runs on a thread of its own, so that the window goes on answering
 // while a long one is copied and written: the sources are read and opened there, each once,
 // their pages copied (core/page_copy.h) and the file written all or nothing
-// (core/atomic_write.h). The thread works in a MuPDF context of its own (pdf::OwnContext),
+// (model/atomic_write.h). The thread works in a MuPDF context of its own (pdf::OwnContext),
 // which shares nothing with the UI thread's; what crosses between the threads is plain data:
 // the sources' paths and bytes (read, never written), the progress, the outcome.
 //

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text_match.h"
+#include "model/text_match.h"
 #include "pdf/document.h"
 #include "pdf/page_geometry.h"
 

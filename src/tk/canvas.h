@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/geometry.h"
+#include "model/geometry.h"
 #include "tk/interp.h"
 
 namespace tk {

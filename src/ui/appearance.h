@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "core/theme.h"
+#include "model/theme.h"
 
 namespace tk {
 class Interp;

@@ -11,7 +11,7 @@
 #include <regex>
 #include <sstream>
 
-#include "core/annotations.h"
+#include "model/annotations.h"
 #include "core/burn.h"
 #include "core/words.h"
 #include "pdf/context.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/burn.h"
-#include "core/command_line.h"
+#include "model/command_line.h"
 #include "core/words.h"
 #include "pdf/context.h"
 #include "platform/utf8_path.h"

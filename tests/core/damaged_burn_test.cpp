@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/annotations.h"
+#include "model/annotations.h"
 #include "core/burn.h"
 #include "core/words.h"
 #include "support/bad_files.h"

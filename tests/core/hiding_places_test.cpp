@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/annotation_json.h"
+#include "model/annotation_json.h"
 #include "core/burn.h"
 #include "core/page_copy.h"
 #include "core/words.h"

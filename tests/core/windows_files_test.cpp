@@ -8,8 +8,8 @@
 #include <set>
 #include <system_error>
 
-#include "core/annotations.h"
-#include "core/atomic_write.h"
+#include "model/annotations.h"
+#include "model/atomic_write.h"
 #include "core/burn.h"
 #include "core/page_copy.h"
 #include "core/words.h"

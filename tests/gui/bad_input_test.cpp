@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "core/constants.h"
+#include "model/constants.h"
 #include "core/words.h"
 #include "modify_fixture.h"
 #include "pdf/render.h"

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "core/burn.h"
-#include "core/theme.h"
+#include "model/theme.h"
 #include "core/words.h"
 #include "harness.h"
 #include "pdf/write.h"

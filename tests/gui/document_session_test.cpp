@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/annotations.h"
+#include "model/annotations.h"
 #include "core/words.h"
 #include "platform/utf8_path.h"
 #include "support/pdf_builder.h"

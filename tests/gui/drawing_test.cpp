@@ -7,7 +7,7 @@
 #include <cmath>
 #include <map>
 
-#include "core/constants.h"
+#include "model/constants.h"
 #include "harness.h"
 #include "pdf/fonts.h"
 #include "pdf/redact.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/theme.h"
+#include "model/theme.h"
 #include "harness.h"
 #include "platform/utf8_path.h"
 #include "ui/appearance.h"

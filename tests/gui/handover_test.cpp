@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "core/annotations.h"
+#include "model/annotations.h"
 #include "core/words.h"
 #include "modify_fixture.h"
 #include "platform/utf8_path.h"

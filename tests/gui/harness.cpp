@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#include "core/translations.h"
+#include "model/translations.h"
 #include "platform/utf8_path.h"
 #include "posix_shim.h"
 #include "support/tools.h"

@@ -7,8 +7,8 @@
 #include <set>
 #include <utility>
 
-#include "core/constants.h"
-#include "core/gestures.h"
+#include "model/constants.h"
+#include "model/gestures.h"
 #include "core/words.h"
 #include "harness.h"
 #include "pdf/render.h"

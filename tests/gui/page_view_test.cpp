@@ -10,7 +10,7 @@
 #include <malloc.h>
 #endif
 
-#include "core/constants.h"
+#include "model/constants.h"
 #include "core/words.h"
 #include "harness.h"
 #include "pdf/render.h"

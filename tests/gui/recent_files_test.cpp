@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "core/theme.h"
+#include "model/theme.h"
 #include "harness.h"
 #include "platform/utf8_path.h"
 #include "ui/appearance.h"

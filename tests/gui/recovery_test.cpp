@@ -12,8 +12,8 @@
 #include <fstream>
 
 #include "app/merge.h"
-#include "core/config.h"
-#include "core/recovery.h"
+#include "model/config.h"
+#include "model/recovery.h"
 #include "core/words.h"
 #include "harness.h"
 #include "pdf/document.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "app/merge.h"
-#include "core/config.h"
+#include "model/config.h"
 #include "harness.h"
 #include "modify_fixture.h"
 #include "widget_tree.h"

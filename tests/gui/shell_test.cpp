@@ -5,7 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "core/theme.h"
+#include "model/theme.h"
 #include "harness.h"
 #include "support/default_preferences.h"
 #include "ui/appearance.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/constants.h"
+#include "model/constants.h"
 #include "harness.h"
 #include "view_helpers.h"
 
