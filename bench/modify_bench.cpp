@@ -18,7 +18,7 @@
 #include <thread>
 
 #include "app/merge.h"
-#include "core/page_copy.h"
+#include "pdf/ops/copy_pages.h"
 #include "private_display.h"
 #include "support/pdf_builder.h"
 #include "support/scripted_dialogs.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/annotations.h"
-#include "core/burn.h"
+#include "pdf/ops/burn.h"
 #include "pdf/document.h"
 #include "pdf/write.h"
 #include "support/burn_fixtures.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "model/annotation_json.h"
-#include "core/burn.h"
+#include "pdf/ops/burn.h"
 #include "fuzz_support.h"
 #include "pdf/document.h"
 

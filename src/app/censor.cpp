@@ -8,7 +8,7 @@
 #include "app/censor_mode.h"
 #include "model/gestures.h"
 #include "model/theme.h"
-#include "core/words.h"
+#include "pdf/ops/page_words.h"
 
 namespace {
 

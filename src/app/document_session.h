@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "core/burn.h"
+#include "pdf/ops/burn.h"
 #include "model/editing_model.h"
 #include "pdf/document.h"
 #include "platform/file_replace.h"

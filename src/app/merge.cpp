@@ -11,7 +11,7 @@
 #include "app/password_prompt.h"
 #include "model/atomic_write.h"
 #include "model/config.h"
-#include "core/page_copy.h"
+#include "pdf/ops/copy_pages.h"
 #include "model/page_layout.h"
 #include "model/theme.h"
 #include "model/utils.h"

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "app/thumbnail_grid.h"
-#include "core/page_copy.h"
-#include "core/page_copy_job.h"
+#include "pdf/ops/copy_pages.h"
+#include "pdf/ops/copy_pages_job.h"
 #include "model/translations.h"
 #include "pdf/document.h"
 #include "platform/dialogs.h"
@@ -90,7 +90,7 @@ class ModifyTab {
   // page the document does not have or a source that does not exist.
   void _turn_page(int src_idx, int page_idx, int quarters);
   // Writes the kept pages of every source, source after source, into a new file, on a thread
-  // of its own (core/page_copy_job.h): the window answers meanwhile, and the panel over the tab
+  // of its own (pdf/ops/copy_pages_job.h): the window answers meanwhile, and the panel over the tab
   // shows the pages copied so far, with a button that cancels the merge (no file is written,
   // the old one at the destination stays). The end (the success or error dialog, the panel
   // gone before it) comes on the event loop. True when the merge started (not for a cancelled

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "app/merge.h"
-#include "core/page_copy.h"
+#include "pdf/ops/copy_pages.h"
 #include "pdf/write.h"
 #include "platform/utf8_path.h"
 

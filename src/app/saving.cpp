@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "app/editor.h"
-#include "core/burn.h"
+#include "pdf/ops/burn.h"
 #include "model/config.h"
 #include "model/recent_files.h"
 #include "platform/file_replace.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/words.h"
+#include "pdf/ops/page_words.h"
 #include "pdf/context.h"
 
 namespace app {

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/words.h"
+#include "pdf/ops/page_words.h"
 #include "pdf/document.h"
 
 namespace app {

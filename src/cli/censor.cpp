@@ -4,7 +4,7 @@
 #include "cli/commands.h"
 #include "cli/io.h"
 #include "model/text_match.h"
-#include "core/words.h"
+#include "pdf/ops/page_words.h"
 
 namespace cli {
 

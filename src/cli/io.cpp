@@ -6,7 +6,7 @@
 
 #include "cli/args.h"
 #include "model/atomic_write.h"
-#include "core/burn.h"
+#include "pdf/ops/burn.h"
 #include "platform/file_arguments.h"
 #include "platform/utf8_path.h"
 

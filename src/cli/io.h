@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/annotations.h"
-#include "core/burn.h"
+#include "pdf/ops/burn.h"
 #include "pdf/document.h"
 
 namespace cli {

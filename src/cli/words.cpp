@@ -1,5 +1,5 @@
 // quorel-cli words: the words of the pages with their boxes, as JSON lines.
-#include "core/words.h"
+#include "pdf/ops/page_words.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <regex>
 
-#include "core/burn.h"
+#include "pdf/ops/burn.h"
 #include "model/canvas_geometry.h"
 #include "model/shape_outline.h"
 #include "pdf/fonts.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "model/annotations.h"
-#include "core/burn.h"
-#include "core/words.h"
+#include "pdf/ops/burn.h"
+#include "pdf/ops/page_words.h"
 #include "pdf/redact_check.h"
 #include "support/burn_fixtures.h"
 #include "support/tools.h"

@@ -12,8 +12,8 @@
 #include <sstream>
 
 #include "model/annotations.h"
-#include "core/burn.h"
-#include "core/words.h"
+#include "pdf/ops/burn.h"
+#include "pdf/ops/page_words.h"
 #include "pdf/context.h"
 #include "pdf/document.h"
 #include "pdf/render.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/burn.h"
+#include "pdf/ops/burn.h"
 #include "model/command_line.h"
-#include "core/words.h"
+#include "pdf/ops/page_words.h"
 #include "pdf/context.h"
 #include "platform/utf8_path.h"
 #include "posix_shim.h"

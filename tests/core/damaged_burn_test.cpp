@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "model/annotations.h"
-#include "core/burn.h"
-#include "core/words.h"
+#include "pdf/ops/burn.h"
+#include "pdf/ops/page_words.h"
 #include "support/bad_files.h"
 #include "support/pdf_builder.h"
 #include "support/tools.h"

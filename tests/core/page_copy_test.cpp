@@ -1,11 +1,11 @@
-#include "core/page_copy.h"
+#include "pdf/ops/copy_pages.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
-#include "core/words.h"
+#include "pdf/ops/page_words.h"
 #include "pdf/page_copy.h"
 #include "support/pdf_builder.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/burn.h"
+#include "pdf/ops/burn.h"
 #include "support/burn_fixtures.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/words.h"
+#include "pdf/ops/page_words.h"
 #include "pdf/document.h"
 #include "platform/utf8_path.h"
 #include "support/pdf_builder.h"

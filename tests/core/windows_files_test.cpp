@@ -10,9 +10,9 @@
 
 #include "model/annotations.h"
 #include "model/atomic_write.h"
-#include "core/burn.h"
-#include "core/page_copy.h"
-#include "core/words.h"
+#include "pdf/ops/burn.h"
+#include "pdf/ops/copy_pages.h"
+#include "pdf/ops/page_words.h"
 #include "pdf/document.h"
 #include "platform/open_url.h"
 #include "platform/random_uuid.h"

@@ -1,8 +1,8 @@
-#include "core/words.h"
+#include "pdf/ops/page_words.h"
 
 #include <gtest/gtest.h>
 
-#include "core/burn.h"
+#include "pdf/ops/burn.h"
 #include "support/burn_fixtures.h"
 #include "support/pdf_builder.h"
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "model/constants.h"
-#include "core/words.h"
+#include "pdf/ops/page_words.h"
 #include "modify_fixture.h"
 #include "pdf/render.h"
 #include "platform/utf8_path.h"

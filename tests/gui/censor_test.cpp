@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <functional>
 
-#include "core/burn.h"
+#include "pdf/ops/burn.h"
 #include "model/theme.h"
-#include "core/words.h"
+#include "pdf/ops/page_words.h"
 #include "harness.h"
 #include "pdf/write.h"
 #include "support/burn_fixtures.h"

@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "model/annotations.h"
-#include "core/words.h"
+#include "pdf/ops/page_words.h"
 #include "platform/utf8_path.h"
 #include "support/pdf_builder.h"
 

@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "model/annotations.h"
-#include "core/words.h"
+#include "pdf/ops/page_words.h"
 #include "modify_fixture.h"
 #include "platform/utf8_path.h"
 

@@ -9,7 +9,7 @@
 
 #include "model/constants.h"
 #include "model/gestures.h"
-#include "core/words.h"
+#include "pdf/ops/page_words.h"
 #include "harness.h"
 #include "pdf/render.h"
 #include "view_helpers.h"

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <optional>
 
-#include "core/words.h"
+#include "pdf/ops/page_words.h"
 #include "modify_fixture.h"
 #include "pdf/context.h"
 #include "write_faults.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/merge.h"
-#include "core/words.h"
+#include "pdf/ops/page_words.h"
 #include "harness.h"
 #include "support/pdf_builder.h"
 #include "view_helpers.h"

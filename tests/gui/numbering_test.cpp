@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "core/words.h"
+#include "pdf/ops/page_words.h"
 #include "harness.h"
 #include "view_helpers.h"
 

@@ -11,7 +11,7 @@
 #endif
 
 #include "model/constants.h"
-#include "core/words.h"
+#include "pdf/ops/page_words.h"
 #include "harness.h"
 #include "pdf/render.h"
 #include "platform/memory_reuse.h"

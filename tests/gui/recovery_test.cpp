@@ -14,7 +14,7 @@
 #include "app/merge.h"
 #include "model/config.h"
 #include "model/recovery.h"
-#include "core/words.h"
+#include "pdf/ops/page_words.h"
 #include "harness.h"
 #include "pdf/document.h"
 #include "platform/utf8_path.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/words.h"
+#include "pdf/ops/page_words.h"
 #include "pdf/document.h"
 #include "support/tools.h"
 

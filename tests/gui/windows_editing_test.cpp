@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/words.h"
+#include "pdf/ops/page_words.h"
 #include "harness.h"
 #include "platform/utf8_path.h"
 #include "support/pdf_builder.h"

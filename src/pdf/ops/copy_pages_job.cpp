@@ -1,4 +1,4 @@
-#include "core/page_copy_job.h"
+#include "pdf/ops/copy_pages_job.h"
 
 #include <exception>
 #include <utility>

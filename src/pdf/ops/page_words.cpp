@@ -1,4 +1,4 @@
-#include "core/words.h"
+#include "pdf/ops/page_words.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,4 +1,4 @@
-#include "core/page_copy.h"
+#include "pdf/ops/copy_pages.h"
 
 #include "pdf/page_copy.h"
 #include "platform/utf8_path.h"

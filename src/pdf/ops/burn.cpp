@@ -1,4 +1,4 @@
-#include "core/burn.h"
+#include "pdf/ops/burn.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // A merge into a file that runs on a thread of its own, so that the window goes on answering
 // while a long one is copied and written: the sources are read and opened there, each once,
-// their pages copied (core/page_copy.h) and the file written all or nothing
+// their pages copied (pdf/ops/copy_pages.h) and the file written all or nothing
 // (model/atomic_write.h). The thread works in a MuPDF context of its own (pdf::OwnContext),
 // which shares nothing with the UI thread's; what crosses between the threads is plain data:
 // the sources' paths and bytes (read, never written), the progress, the outcome.
@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/page_copy.h"
+#include "pdf/ops/copy_pages.h"
 
 namespace quorel {
 
