@@ -13,7 +13,7 @@
 #include "platform/utf8_path.h"
 #include "posix_shim.h"
 #include "support/tools.h"
-#include "ui/appearance.h"
+#include "gui/ui/appearance.h"
 
 namespace gui_test {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/merge.h"
+#include "gui/app/merge.h"
 #include "pdf/ops/page_words.h"
 #include "harness.h"
 #include "support/pdf_builder.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "modify_fixture.h"
-#include "platform/tk_dialogs.h"
+#include "gui/platform/tk_dialogs.h"
 #include "saved_pdf.h"
 
 namespace gui_test {

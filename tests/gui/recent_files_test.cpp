@@ -9,7 +9,7 @@
 #include "model/theme.h"
 #include "harness.h"
 #include "platform/utf8_path.h"
-#include "ui/appearance.h"
+#include "gui/ui/appearance.h"
 #include "view_helpers.h"
 
 namespace gui_test {

@@ -11,7 +11,7 @@
 
 #include <fstream>
 
-#include "app/merge.h"
+#include "gui/app/merge.h"
 #include "model/config.h"
 #include "model/recovery.h"
 #include "pdf/ops/page_words.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/merge.h"
+#include "gui/app/merge.h"
 #include "model/config.h"
 #include "harness.h"
 #include "modify_fixture.h"

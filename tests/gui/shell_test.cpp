@@ -8,7 +8,7 @@
 #include "model/theme.h"
 #include "harness.h"
 #include "support/default_preferences.h"
-#include "ui/appearance.h"
+#include "gui/ui/appearance.h"
 
 namespace gui_test {
 namespace {
