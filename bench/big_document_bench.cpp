@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "gui/app/editor.h"
+#include "gui/tk/interp.h"
 #include "model/constants.h"
 #include "pdf/render.h"
 #include "private_display.h"
 #include "support/pdf_builder.h"
 #include "support/scripted_dialogs.h"
-#include "gui/tk/interp.h"
 
 namespace {
 

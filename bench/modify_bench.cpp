@@ -18,14 +18,14 @@
 #include <thread>
 
 #include "gui/app/merge.h"
+#include "gui/tk/interp.h"
+#include "gui/ui/frame.h"
+#include "gui/ui/window.h"
 #include "pdf/ops/copy_pages.h"
 #include "private_display.h"
 #include "support/pdf_builder.h"
 #include "support/scripted_dialogs.h"
 #include "support/tools.h"
-#include "gui/tk/interp.h"
-#include "gui/ui/frame.h"
-#include "gui/ui/window.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "model/annotations.h"
-#include "pdf/ops/burn.h"
 #include "pdf/document.h"
+#include "pdf/ops/burn.h"
 #include "pdf/write.h"
 #include "support/burn_fixtures.h"
 

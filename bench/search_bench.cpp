@@ -19,12 +19,12 @@
 #include <string>
 
 #include "gui/app/editor.h"
+#include "gui/tk/interp.h"
 #include "pdf/outline.h"
 #include "private_display.h"
 #include "support/pdf_builder.h"
 #include "support/scripted_dialogs.h"
 #include "support/tools.h"
-#include "gui/tk/interp.h"
 
 namespace {
 

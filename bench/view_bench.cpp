@@ -16,11 +16,11 @@
 #include <memory>
 
 #include "gui/app/editor.h"
+#include "gui/tk/interp.h"
 #include "pdf/render.h"
 #include "private_display.h"
 #include "support/pdf_builder.h"
 #include "support/scripted_dialogs.h"
-#include "gui/tk/interp.h"
 
 namespace {
 

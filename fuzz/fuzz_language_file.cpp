@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "model/config.h"
 #include "model/translations.h"
-#include "fuzz_support.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/config.h"
 #include "fuzz_support.h"
+#include "model/config.h"
 
 namespace {
 

@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "gui/app/editor.h"
+#include "gui/platform/tk_dialogs.h"
+#include "gui/tk/interp.h"
+#include "gui/ui/appearance.h"
 #include "model/command_line.h"
 #include "model/config.h"
 #include "platform/command_line.h"
 #include "platform/full_path.h"
 #include "platform/memory_reuse.h"
-#include "gui/platform/tk_dialogs.h"
 #include "platform/utf8_path.h"
-#include "gui/tk/interp.h"
-#include "gui/ui/appearance.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "model/annotations.h"
-#include "pdf/ops/burn.h"
 #include "pdf/document.h"
+#include "pdf/ops/burn.h"
 
 namespace cli {
 

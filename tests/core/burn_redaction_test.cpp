@@ -12,10 +12,10 @@
 #include <sstream>
 
 #include "model/annotations.h"
-#include "pdf/ops/burn.h"
-#include "pdf/ops/page_words.h"
 #include "pdf/context.h"
 #include "pdf/document.h"
+#include "pdf/ops/burn.h"
+#include "pdf/ops/page_words.h"
 #include "pdf/render.h"
 #include "support/burn_fixtures.h"
 #include "support/pdf_builder.h"

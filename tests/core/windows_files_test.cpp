@@ -10,10 +10,10 @@
 
 #include "model/annotations.h"
 #include "model/atomic_write.h"
+#include "pdf/document.h"
 #include "pdf/ops/burn.h"
 #include "pdf/ops/copy_pages.h"
 #include "pdf/ops/page_words.h"
-#include "pdf/document.h"
 #include "platform/open_url.h"
 #include "platform/random_uuid.h"
 #include "platform/utf8_path.h"

@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "model/constants.h"
-#include "pdf/ops/page_words.h"
 #include "modify_fixture.h"
+#include "pdf/ops/page_words.h"
 #include "pdf/render.h"
 #include "platform/utf8_path.h"
 #include "support/bad_files.h"

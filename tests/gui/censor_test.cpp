@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <functional>
 
-#include "pdf/ops/burn.h"
-#include "model/theme.h"
-#include "pdf/ops/page_words.h"
 #include "harness.h"
+#include "model/theme.h"
+#include "pdf/ops/burn.h"
+#include "pdf/ops/page_words.h"
 #include "pdf/write.h"
 #include "support/burn_fixtures.h"
 #include "support/tools.h"

@@ -9,8 +9,8 @@
 #include <algorithm>
 
 #include "gui/app/merge.h"
-#include "modify_fixture.h"
 #include "gui/ui/appearance.h"
+#include "modify_fixture.h"
 #include "view_helpers.h"
 
 namespace gui_test {

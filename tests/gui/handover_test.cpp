@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "model/annotations.h"
-#include "pdf/ops/page_words.h"
 #include "modify_fixture.h"
+#include "pdf/ops/page_words.h"
 #include "platform/utf8_path.h"
 
 namespace gui_test {

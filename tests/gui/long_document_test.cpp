@@ -7,10 +7,10 @@
 #include <set>
 #include <utility>
 
+#include "harness.h"
 #include "model/constants.h"
 #include "model/gestures.h"
 #include "pdf/ops/page_words.h"
-#include "harness.h"
 #include "pdf/render.h"
 #include "view_helpers.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "gui/app/merge.h"
-#include "pdf/ops/page_words.h"
 #include "harness.h"
+#include "pdf/ops/page_words.h"
 #include "support/pdf_builder.h"
 #include "view_helpers.h"
 

@@ -10,9 +10,9 @@
 #include <malloc.h>
 #endif
 
+#include "harness.h"
 #include "model/constants.h"
 #include "pdf/ops/page_words.h"
-#include "harness.h"
 #include "pdf/render.h"
 #include "platform/memory_reuse.h"
 #include "view_helpers.h"

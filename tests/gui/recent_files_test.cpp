@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "model/theme.h"
-#include "harness.h"
-#include "platform/utf8_path.h"
 #include "gui/ui/appearance.h"
+#include "harness.h"
+#include "model/theme.h"
+#include "platform/utf8_path.h"
 #include "view_helpers.h"
 
 namespace gui_test {

@@ -12,11 +12,11 @@
 #include <fstream>
 
 #include "gui/app/merge.h"
+#include "harness.h"
 #include "model/config.h"
 #include "model/recovery.h"
-#include "pdf/ops/page_words.h"
-#include "harness.h"
 #include "pdf/document.h"
+#include "pdf/ops/page_words.h"
 #include "platform/utf8_path.h"
 #include "support/pdf_builder.h"
 #include "view_helpers.h"

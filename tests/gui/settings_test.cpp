@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "gui/app/merge.h"
-#include "model/config.h"
 #include "harness.h"
+#include "model/config.h"
 #include "modify_fixture.h"
 #include "widget_tree.h"
 

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "model/theme.h"
-#include "harness.h"
-#include "support/default_preferences.h"
 #include "gui/ui/appearance.h"
+#include "harness.h"
+#include "model/theme.h"
+#include "support/default_preferences.h"
 
 namespace gui_test {
 namespace {

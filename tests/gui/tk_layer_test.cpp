@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <thread>
 
-#include "harness.h"
 #include "gui/platform/tk_dialogs.h"
-#include "platform/utf8_path.h"
 #include "gui/tk/canvas.h"
 #include "gui/tk/photo.h"
+#include "harness.h"
+#include "platform/utf8_path.h"
 #ifndef _WIN32
 #include "x_resources.h"
 #endif

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "harness.h"
 #include "gui/ui/appearance.h"
 #include "gui/ui/button.h"
 #include "gui/ui/checkbox.h"
@@ -14,6 +13,7 @@
 #include "gui/ui/scrollable_frame.h"
 #include "gui/ui/tabview.h"
 #include "gui/ui/window.h"
+#include "harness.h"
 
 namespace gui_test {
 namespace {

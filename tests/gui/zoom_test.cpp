@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "model/constants.h"
 #include "harness.h"
+#include "model/constants.h"
 #include "view_helpers.h"
 
 namespace gui_test {

@@ -20,10 +20,10 @@
 
 #include "gui/app/document_session.h"
 #include "gui/app/word_cache.h"
-#include "model/geometry.h"
-#include "model/translations.h"
 #include "gui/tk/canvas.h"
 #include "gui/tk/interp.h"
+#include "model/geometry.h"
+#include "model/translations.h"
 
 namespace app {
 

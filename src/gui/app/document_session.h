@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
-#include "pdf/ops/burn.h"
 #include "model/editing_model.h"
 #include "pdf/document.h"
+#include "pdf/ops/burn.h"
 #include "platform/file_replace.h"
 
 namespace app {

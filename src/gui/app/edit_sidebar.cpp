@@ -7,12 +7,12 @@
 #include <stdexcept>
 
 #include "gui/app/panel_text.h"
-#include "gui/app/recent_files.h"
+#include "gui/app/recent_entries.h"
+#include "gui/ui/appearance.h"
 #include "model/canvas_geometry.h"
 #include "model/constants.h"
 #include "model/object_commands.h"
 #include "model/theme.h"
-#include "gui/ui/appearance.h"
 
 namespace app {
 

@@ -21,10 +21,6 @@
 #include "gui/app/document_session.h"
 #include "gui/app/label_table.h"
 #include "gui/app/outline_panel.h"
-#include "model/annotations.h"
-#include "model/geometry.h"
-#include "model/numbering.h"
-#include "model/translations.h"
 #include "gui/ui/button.h"
 #include "gui/ui/checkbox.h"
 #include "gui/ui/combobox.h"
@@ -33,6 +29,10 @@
 #include "gui/ui/label.h"
 #include "gui/ui/menu.h"
 #include "gui/ui/scrollable_frame.h"
+#include "model/annotations.h"
+#include "model/geometry.h"
+#include "model/numbering.h"
+#include "model/translations.h"
 
 namespace app {
 

@@ -5,9 +5,9 @@
 
 #include "gui/app/editor.h"
 #include "gui/app/panel_text.h"
+#include "gui/ui/appearance.h"
 #include "model/constants.h"
 #include "model/theme.h"
-#include "gui/ui/appearance.h"
 
 namespace {
 

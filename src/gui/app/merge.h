@@ -25,17 +25,17 @@
 #include <vector>
 
 #include "gui/app/thumbnail_grid.h"
-#include "pdf/ops/copy_pages.h"
-#include "pdf/ops/copy_pages_job.h"
-#include "model/translations.h"
-#include "pdf/document.h"
-#include "platform/dialogs.h"
 #include "gui/tk/interp.h"
 #include "gui/tk/photo.h"
 #include "gui/ui/button.h"
 #include "gui/ui/frame.h"
 #include "gui/ui/label.h"
 #include "gui/ui/listbox.h"
+#include "model/translations.h"
+#include "pdf/document.h"
+#include "pdf/ops/copy_pages.h"
+#include "pdf/ops/copy_pages_job.h"
+#include "platform/dialogs.h"
 
 // Thumbnails are drawn at this many pixels per point.
 inline constexpr double THUMB_SCALE = 0.28;

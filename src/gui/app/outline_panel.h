@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "gui/app/label_table.h"
-#include "pdf/outline.h"
 #include "gui/ui/button.h"
 #include "gui/ui/frame.h"
 #include "gui/ui/listbox.h"
+#include "pdf/outline.h"
 
 namespace app {
 

@@ -4,8 +4,8 @@
 #include <new>
 #include <vector>
 
-#include "pdf/render.h"
 #include "gui/tk/interp.h"
+#include "pdf/render.h"
 
 namespace app {
 

@@ -28,9 +28,9 @@
 #include <optional>
 #include <string>
 
+#include "gui/tk/photo.h"
 #include "pdf/document.h"
 #include "pdf/render.h"
-#include "gui/tk/photo.h"
 
 namespace tk {
 class Interp;

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <set>
 
+#include "gui/ui/widget.h"
 #include "model/constants.h"
 #include "model/theme.h"
-#include "gui/ui/widget.h"
 
 namespace app {
 

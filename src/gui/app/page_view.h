@@ -31,12 +31,12 @@
 #include <vector>
 
 #include "gui/app/page_cache.h"
-#include "model/page_layout.h"
-#include "model/zoom_fit.h"
-#include "pdf/document.h"
 #include "gui/tk/canvas.h"
 #include "gui/tk/interp.h"
 #include "gui/tk/photo.h"
+#include "model/page_layout.h"
+#include "model/zoom_fit.h"
+#include "pdf/document.h"
 
 namespace app {
 

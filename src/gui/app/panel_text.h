@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "model/annotations.h"
 #include "gui/ui/button.h"
+#include "model/annotations.h"
 
 namespace app {
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "gui/tk/interp.h"
 #include "pdf/image_file.h"
 #include "platform/utf8_path.h"
-#include "gui/tk/interp.h"
 
 namespace app {
 

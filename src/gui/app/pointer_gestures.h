@@ -20,11 +20,11 @@
 
 #include "gui/app/censor_mode.h"
 #include "gui/app/document_session.h"
-#include "model/annotations.h"
-#include "model/utils.h"
 #include "gui/tk/interp.h"
 #include "gui/ui/canvas.h"
 #include "gui/ui/entry.h"
+#include "model/annotations.h"
+#include "model/utils.h"
 
 // State of a move between press and release.
 struct DragData {

@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "gui/app/editor.h"
-#include "pdf/ops/burn.h"
 #include "model/config.h"
 #include "model/recent_files.h"
+#include "pdf/ops/burn.h"
 #include "platform/file_replace.h"
 #include "platform/utf8_path.h"
 

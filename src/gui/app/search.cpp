@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "pdf/ops/page_words.h"
 #include "pdf/context.h"
+#include "pdf/ops/page_words.h"
 
 namespace app {
 

@@ -24,10 +24,6 @@
 #include <vector>
 
 #include "gui/app/label_table.h"
-#include "model/geometry.h"
-#include "model/text_match.h"
-#include "pdf/document.h"
-#include "platform/dialogs.h"
 #include "gui/tk/canvas.h"
 #include "gui/tk/interp.h"
 #include "gui/ui/button.h"
@@ -35,6 +31,10 @@
 #include "gui/ui/entry.h"
 #include "gui/ui/frame.h"
 #include "gui/ui/label.h"
+#include "model/geometry.h"
+#include "model/text_match.h"
+#include "pdf/document.h"
+#include "platform/dialogs.h"
 
 namespace app {
 

@@ -9,13 +9,13 @@
 #include <functional>
 #include <string>
 
-#include "model/translations.h"
 #include "gui/ui/button.h"
 #include "gui/ui/checkbox.h"
 #include "gui/ui/combobox.h"
 #include "gui/ui/frame.h"
 #include "gui/ui/label.h"
 #include "gui/ui/window.h"
+#include "model/translations.h"
 
 namespace app {
 

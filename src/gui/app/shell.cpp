@@ -8,10 +8,10 @@
 
 #include "gui/app/editor.h"
 #include "gui/app/merge.h"
+#include "gui/ui/appearance.h"
 #include "model/theme.h"
 #include "platform/screen_dpi.h"
 #include "platform/utf8_path.h"
-#include "gui/ui/appearance.h"
 
 PDFEditorV10::PDFEditorV10(tk::Interp& interp_, platform::Dialogs& dialogs_)
     : interp(interp_), dialogs(dialogs_) {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "model/theme.h"
 #include "gui/ui/appearance.h"
 #include "gui/ui/widget.h"
+#include "model/theme.h"
 
 namespace app {
 

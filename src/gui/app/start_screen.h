@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "gui/app/recent_files.h"
-#include "model/translations.h"
+#include "gui/app/recent_entries.h"
 #include "gui/tk/canvas.h"
+#include "model/translations.h"
 
 namespace app {
 

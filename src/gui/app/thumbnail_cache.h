@@ -27,9 +27,9 @@
 #include <string>
 #include <vector>
 
+#include "gui/tk/photo.h"
 #include "model/page_layout.h"
 #include "pdf/document.h"
-#include "gui/tk/photo.h"
 
 namespace tk {
 class Interp;

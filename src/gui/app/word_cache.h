@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "pdf/ops/page_words.h"
 #include "pdf/document.h"
+#include "pdf/ops/page_words.h"
 
 namespace app {
 

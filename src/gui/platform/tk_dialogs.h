@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialogs.h"
 #include "gui/tk/interp.h"
+#include "platform/dialogs.h"
 
 namespace platform {
 

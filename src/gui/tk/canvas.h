@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "model/geometry.h"
 #include "gui/tk/interp.h"
+#include "model/geometry.h"
 
 namespace tk {
 

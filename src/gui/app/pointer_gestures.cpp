@@ -2,13 +2,14 @@
 // selection, drags on the handles resize or rotate one object, and a double-click on a text
 // opens a field for its text. Records change in points; the view is rebuilt, never patched.
 
+#include "gui/app/pointer_gestures.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <tuple>
 #include <utility>
 
-#include "gui/app/pointer_gestures.h"
 #include "model/canvas_geometry.h"
 #include "model/constants.h"
 #include "model/gestures.h"

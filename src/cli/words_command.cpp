@@ -1,11 +1,10 @@
 // quorel-cli words: the words of the pages with their boxes, as JSON lines.
-#include "pdf/ops/page_words.h"
-
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "cli/commands.h"
 #include "cli/io.h"
+#include "pdf/ops/page_words.h"
 
 namespace cli {
 

@@ -1,11 +1,12 @@
 // Censor by text selection: the mode switch, the invisible word layer over the pages, the
 // sweep that highlights and collects words, and the censure boxes made from them.
 
+#include "gui/app/censor_mode.h"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
 
-#include "gui/app/censor_mode.h"
 #include "model/gestures.h"
 #include "model/theme.h"
 #include "pdf/ops/page_words.h"

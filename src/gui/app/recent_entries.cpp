@@ -1,4 +1,4 @@
-#include "gui/app/recent_files.h"
+#include "gui/app/recent_entries.h"
 
 #include "model/config.h"
 #include "model/recent_files.h"

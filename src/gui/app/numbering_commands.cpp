@@ -1,12 +1,11 @@
 // Page numbering: one text record per numbered page at the corner the position chooser names,
 // added as one undoable step. The numbers are ordinary text records from then on.
 
-#include "model/numbering.h"
-
 #include <stdexcept>
 
 #include "gui/app/editor.h"
 #include "model/constants.h"
+#include "model/numbering.h"
 #include "pdf/fonts.h"
 
 void PDFEditorV10::add_page_numbers() {
