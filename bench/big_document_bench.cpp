@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "app/editor.h"
-#include "core/constants.h"
+#include "gui/app/editor.h"
+#include "gui/tk/interp.h"
+#include "model/constants.h"
 #include "pdf/render.h"
 #include "private_display.h"
 #include "support/pdf_builder.h"
 #include "support/scripted_dialogs.h"
-#include "tk/interp.h"
 
 namespace {
 

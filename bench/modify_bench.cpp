@@ -17,15 +17,15 @@
 #include <sstream>
 #include <thread>
 
-#include "app/merge.h"
-#include "core/page_copy.h"
+#include "gui/app/merge.h"
+#include "gui/tk/interp.h"
+#include "gui/ui/frame.h"
+#include "gui/ui/window.h"
+#include "pdf/ops/copy_pages.h"
 #include "private_display.h"
 #include "support/pdf_builder.h"
 #include "support/scripted_dialogs.h"
 #include "support/tools.h"
-#include "tk/interp.h"
-#include "ui/frame.h"
-#include "ui/window.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/page_copy.h"
-#include "core/words.h"
 #include "pdf/image_file.h"
+#include "pdf/ops/copy_pages.h"
+#include "pdf/ops/page_words.h"
 #include "pdf/render.h"
 #include "support/pdf_builder.h"
 

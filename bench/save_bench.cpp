@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/annotations.h"
-#include "core/burn.h"
+#include "model/annotations.h"
 #include "pdf/document.h"
+#include "pdf/ops/burn.h"
 #include "pdf/write.h"
 #include "support/burn_fixtures.h"
 

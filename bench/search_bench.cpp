@@ -18,13 +18,13 @@
 #include <memory>
 #include <string>
 
-#include "app/editor.h"
+#include "gui/app/editor.h"
+#include "gui/tk/interp.h"
 #include "pdf/outline.h"
 #include "private_display.h"
 #include "support/pdf_builder.h"
 #include "support/scripted_dialogs.h"
 #include "support/tools.h"
-#include "tk/interp.h"
 
 namespace {
 

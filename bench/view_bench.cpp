@@ -15,12 +15,12 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/editor.h"
+#include "gui/app/editor.h"
+#include "gui/tk/interp.h"
 #include "pdf/render.h"
 #include "private_display.h"
 #include "support/pdf_builder.h"
 #include "support/scripted_dialogs.h"
-#include "tk/interp.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-# utf8proc (NFC and case folding of the one word matcher, core/text_match), built from the release
+# utf8proc (NFC and case folding of the one word matcher, model/text_match), built from the release
 # tarball in third_party/utf8proc on every system, so that Linux and Windows match words with
 # the same Unicode tables. Defines the static library target `utf8proc`.
 set(UTF8PROC_VERSION 2.8.0)

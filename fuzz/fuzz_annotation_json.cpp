@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-#include "core/annotation_json.h"
-#include "core/annotations.h"
 #include "fuzz_support.h"
+#include "model/annotation_json.h"
+#include "model/annotations.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   (void)fuzz::scratch_dir();

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/annotation_json.h"
-#include "core/burn.h"
 #include "fuzz_support.h"
+#include "model/annotation_json.h"
 #include "pdf/document.h"
+#include "pdf/ops/burn.h"
 
 namespace {
 

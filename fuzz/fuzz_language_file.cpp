@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/config.h"
-#include "core/translations.h"
 #include "fuzz_support.h"
+#include "model/config.h"
+#include "model/translations.h"
 
 namespace {
 

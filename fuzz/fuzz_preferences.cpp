@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/config.h"
 #include "fuzz_support.h"
+#include "model/config.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The model library stays below the PDF and GUI layers: none of its sources, nor any header
-# they reach, includes MuPDF, Tcl/Tk or a header of src/pdf, src/tk, src/ui or src/app.
+# they reach, includes MuPDF, Tcl/Tk or a header of src/pdf or src/gui.
 # Usage: check-layers.sh SOURCE_DIR FILE... (files relative to SOURCE_DIR, or absolute)
 set -euo pipefail
 root=$1
@@ -21,7 +21,7 @@ while [ ${#queue[@]} -gt 0 ]; do
   while IFS= read -r line; do
     inc=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]+)[>"].*/\1/' <<<"$line")
     case $inc in
-      mupdf/* | tcl.h | tk.h | tcl*/* | pdf/* | tk/* | ui/* | app/*)
+      mupdf/* | tcl.h | tk.h | tcl*/* | pdf/* | gui/*)
         echo "${f#"$root"/}: includes $inc"
         faults=$((faults + 1))
         ;;

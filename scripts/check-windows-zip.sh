@@ -56,7 +56,7 @@ grep -q "LOCALAPPDATA" "$work/Quorel/LISEZMOI.txt" || fail "LISEZMOI.txt does no
 # The corresponding source: the program's, its build and the vendored tarballs with their patches.
 if [ -f "$source" ]; then
   sources=$(tar -tzf "$source")
-  for f in CMakeLists.txt src/main.cpp src/tk/tcl_text.cpp cmake/windows.cmake \
+  for f in CMakeLists.txt src/main.cpp src/gui/tk/tcl_text.cpp cmake/windows.cmake \
     scripts/build-windows-deps.sh scripts/apply-patches.sh third_party/mupdf/patches/series \
     third_party/pixman/patches/series third_party/mupdf/mupdf-1.27.2-source.tar.xz \
     third_party/tcl/tcl8.6.15-source.tar.xz third_party/tk/tk8.6.15-source.tar.xz; do

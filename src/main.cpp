@@ -9,16 +9,16 @@
 #include <system_error>
 #include <vector>
 
-#include "app/editor.h"
-#include "core/command_line.h"
-#include "core/config.h"
+#include "gui/app/editor.h"
+#include "gui/platform/tk_dialogs.h"
+#include "gui/tk/interp.h"
+#include "gui/ui/appearance.h"
+#include "model/command_line.h"
+#include "model/config.h"
 #include "platform/command_line.h"
 #include "platform/full_path.h"
 #include "platform/memory_reuse.h"
-#include "platform/tk_dialogs.h"
 #include "platform/utf8_path.h"
-#include "tk/interp.h"
-#include "ui/appearance.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "core/annotation_json.h"
-#include "core/annotations.h"
-#include "core/burn.h"
+#include "model/annotation_json.h"
+#include "model/annotations.h"
+#include "pdf/ops/burn.h"
 #include "pdf/document.h"
 
 namespace fs = std::filesystem;

@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "cli/args.h"
-#include "core/atomic_write.h"
-#include "core/burn.h"
+#include "model/atomic_write.h"
+#include "pdf/ops/burn.h"
 #include "platform/file_arguments.h"
 #include "platform/utf8_path.h"
 

@@ -35,7 +35,7 @@ int job_error(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // No locale is set: words are matched with Unicode's own tables (core/text_match.h), and
+  // No locale is set: words are matched with Unicode's own tables (model/text_match.h), and
   // numbers keep the C locale's format.
   std::vector<std::string> args = platform::program_arguments(argc, argv);
   if (!args.empty()) args.erase(args.begin());

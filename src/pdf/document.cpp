@@ -50,7 +50,7 @@ bool object_header_at(const Bytes& bytes, int64_t at, int num) {
 // Whether an entry of the cross-reference table leads to anything but its own object's header:
 // MuPDF would repair the file when it first needs that object, dropping every change made
 // before. A look at the bytes, without parsing (an object stream's entries are checked when it
-// is read; a repair then restarts a burn, see core/burn.h).
+// is read; a repair then restarts a burn, see pdf/ops/burn.h).
 // `unplaced` tells whether some entry gives no offset at all (a table written with zeros): the
 // objects may still all be in the file.
 bool needs_repair(pdf_document* doc, const Bytes& bytes, bool& unplaced) {

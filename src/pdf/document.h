@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/geometry.h"
+#include "model/geometry.h"
 #include "pdf/context.h"
 
 struct pdf_document;

@@ -16,7 +16,7 @@
 //   JPEG image that hold a word, cut out of the file's bytes: the compressed picture is not
 //   touched.
 //
-// Words are matched as everywhere else (core/text_match.h); data bytes are read both as
+// Words are matched as everywhere else (model/text_match.h); data bytes are read both as
 // Latin-1 and as UTF-8. Throws Error with a description, naming the object, when a JPEG holds a
 // word in a header it cannot parse.
 

@@ -1,10 +1,10 @@
 #pragma once
 // Plain geometry of the drawing and redaction layer. Page points: origin at the page's top-left
 // corner as displayed, x to the right, y downwards (MuPDF's page space). The points and
-// rectangles are the program's own (core/geometry.h), so that a record's box goes to the PDF
+// rectangles are the program's own (model/geometry.h), so that a record's box goes to the PDF
 // layer as it is.
 
-#include "core/geometry.h"
+#include "model/geometry.h"
 
 namespace pdf {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/text_match.h"
+#include "model/text_match.h"
 #include "pdf/content_limit.h"
 #include "pdf/content_work.h"
 #include "pdf/handles.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/text_match.h"
+#include "model/text_match.h"
 #include "pdf/handles.h"
 #include "pdf/redact_annots.h"
 

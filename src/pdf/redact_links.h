@@ -20,7 +20,7 @@ namespace pdf {
 // On page `page`, each trimmable link whose area (its /QuadPoints, else its /Rect) reaches a box
 // of `boxes` (page points) is cut to the parts outside the boxes, one link per part, or removed
 // when nothing is left or its target (URI, named or file destination) holds one of `censored`
-// (matched as core/text_match.h matches). Returns the number of links trimmed or removed.
+// (matched as model/text_match.h matches). Returns the number of links trimmed or removed.
 int trim_links(Document& doc, int page, const std::vector<Rect>& boxes,
                const std::vector<std::string>& censored);
 

@@ -1,12 +1,12 @@
 #pragma once
 // The censored words as the places beyond the pages' text look for them: matched as everywhere
-// else (core/text_match.h), in text and in data bytes. Include only in src/pdf/.
+// else (model/text_match.h), in text and in data bytes. Include only in src/pdf/.
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "core/text_match.h"
+#include "model/text_match.h"
 #include "pdf/words_beyond_pages.h"
 
 namespace pdf {

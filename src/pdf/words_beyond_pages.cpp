@@ -4,7 +4,7 @@
 #include <cstring>
 #include <map>
 
-#include "core/text_match.h"
+#include "model/text_match.h"
 #include "pdf/content_limit.h"
 #include "pdf/content_work.h"
 #include "pdf/glyph_filter.h"

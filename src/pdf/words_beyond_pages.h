@@ -8,7 +8,7 @@
 // /ActualText, /Alt and /E. In hidden layers and appearance streams the glyphs are read through
 // their fonts (encoding or ToUnicode map) and those spelling a word are taken out, in the forms
 // they draw too; what the page shows stays where it was. Elsewhere each occurrence (as
-// core/text_match.h finds it: a whole word or phrase, in composed form) is replaced by as many
+// model/text_match.h finds it: a whole word or phrase, in composed form) is replaced by as many
 // spaces as it has characters. The pages' visible content is left alone: it is the redaction's
 // business, and a box over one occurrence must not take the others. Named destinations keep
 // working: a name and the references to it change alike.
@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "core/text_match.h"
+#include "model/text_match.h"
 #include "pdf/document.h"
 
 namespace pdf {
@@ -40,7 +40,7 @@ struct BeyondPages {
 };
 inline constexpr size_t kShownChanges = 12;
 
-// Words (UTF-8 words or phrases) compared as core/text_match.h compares them, with `options`;
+// Words (UTF-8 words or phrases) compared as model/text_match.h compares them, with `options`;
 // those without a letter or a digit are not looked for.
 struct WordsToRemove {
   std::vector<std::string> words;

@@ -1,4 +1,4 @@
-#include "core/annotation_store.h"
+#include "model/annotation_store.h"
 
 #include <gtest/gtest.h>
 

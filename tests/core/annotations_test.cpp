@@ -1,12 +1,12 @@
-#include "core/annotations.h"
+#include "model/annotations.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <set>
 
-#include "core/annotation_json.h"
-#include "core/constants.h"
+#include "model/annotation_json.h"
+#include "model/constants.h"
 
 using namespace quorel;
 

@@ -1,4 +1,4 @@
-#include "core/atomic_write.h"
+#include "model/atomic_write.h"
 
 #include <gmock/gmock.h>
 #include <grp.h>

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <regex>
 
-#include "core/burn.h"
-#include "core/canvas_geometry.h"
-#include "core/shape_outline.h"
+#include "model/canvas_geometry.h"
+#include "model/shape_outline.h"
 #include "pdf/fonts.h"
+#include "pdf/ops/burn.h"
 #include "pdf/page_drawing.h"
 #include "pdf/render.h"
 #include "pdf/write.h"

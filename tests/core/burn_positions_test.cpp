@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/annotations.h"
-#include "core/burn.h"
-#include "core/words.h"
+#include "model/annotations.h"
+#include "pdf/ops/burn.h"
+#include "pdf/ops/page_words.h"
 #include "pdf/redact_check.h"
 #include "support/burn_fixtures.h"
 #include "support/tools.h"

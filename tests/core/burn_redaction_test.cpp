@@ -11,11 +11,11 @@
 #include <regex>
 #include <sstream>
 
-#include "core/annotations.h"
-#include "core/burn.h"
-#include "core/words.h"
+#include "model/annotations.h"
 #include "pdf/context.h"
 #include "pdf/document.h"
+#include "pdf/ops/burn.h"
+#include "pdf/ops/page_words.h"
 #include "pdf/render.h"
 #include "support/burn_fixtures.h"
 #include "support/pdf_builder.h"

@@ -1,10 +1,10 @@
-#include "core/canvas_geometry.h"
+#include "model/canvas_geometry.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "core/constants.h"
+#include "model/constants.h"
 
 using namespace quorel;
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "core/burn.h"
-#include "core/command_line.h"
-#include "core/words.h"
+#include "model/command_line.h"
 #include "pdf/context.h"
+#include "pdf/ops/burn.h"
+#include "pdf/ops/page_words.h"
 #include "platform/utf8_path.h"
 #include "posix_shim.h"
 #include "support/bad_files.h"

@@ -1,4 +1,4 @@
-#include "core/config.h"
+#include "model/config.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/recent_files.h"
+#include "model/recent_files.h"
 #include "platform/utf8_path.h"
 #include "posix_shim.h"
 #include "support/default_preferences.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/annotations.h"
-#include "core/burn.h"
-#include "core/words.h"
+#include "model/annotations.h"
+#include "pdf/ops/burn.h"
+#include "pdf/ops/page_words.h"
 #include "support/bad_files.h"
 #include "support/pdf_builder.h"
 #include "support/tools.h"

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "core/words.h"
+#include "pdf/ops/page_words.h"
 #include "support/pdf_builder.h"
 
 namespace {

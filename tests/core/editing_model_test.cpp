@@ -1,4 +1,4 @@
-#include "core/editing_model.h"
+#include "model/editing_model.h"
 
 #include <gtest/gtest.h>
 

@@ -12,9 +12,9 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include "core/burn.h"
-#include "core/page_copy.h"
-#include "core/words.h"
+#include "pdf/ops/burn.h"
+#include "pdf/ops/copy_pages.h"
+#include "pdf/ops/page_words.h"
 #include "pdf/render.h"
 #include "support/burn_fixtures.h"
 

@@ -1,4 +1,4 @@
-#include "core/gestures.h"
+#include "model/gestures.h"
 
 #include <gtest/gtest.h>
 

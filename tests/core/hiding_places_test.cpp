@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "core/annotation_json.h"
-#include "core/burn.h"
-#include "core/page_copy.h"
-#include "core/words.h"
+#include "model/annotation_json.h"
+#include "pdf/ops/burn.h"
+#include "pdf/ops/copy_pages.h"
+#include "pdf/ops/page_words.h"
 #include "pdf/render.h"
 #include "support/burn_fixtures.h"
 #include "support/pdf_builder.h"

@@ -1,10 +1,10 @@
-#include "core/numbering.h"
+#include "model/numbering.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "core/annotation_json.h"
+#include "model/annotation_json.h"
 
 using namespace quorel;
 

@@ -1,12 +1,12 @@
-#include "core/page_copy.h"
+#include "pdf/page_copy.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <mupdf/fitz.h>
 #include <mupdf/pdf.h>
 
-#include "core/words.h"
-#include "pdf/page_copy.h"
+#include "pdf/ops/copy_pages.h"
+#include "pdf/ops/page_words.h"
 #include "support/pdf_builder.h"
 
 namespace {

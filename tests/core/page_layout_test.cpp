@@ -1,8 +1,8 @@
-#include "core/page_layout.h"
+#include "model/page_layout.h"
 
 #include <gtest/gtest.h>
 
-#include "core/constants.h"
+#include "model/constants.h"
 
 using namespace quorel;
 

@@ -1,10 +1,10 @@
-#include "core/recovery.h"
+#include "model/recovery.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "core/annotations.h"
+#include "model/annotations.h"
 
 using quorel::RecoveryCopy;
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <random>
 
-#include "core/burn.h"
+#include "pdf/ops/burn.h"
 #include "pdf/redact_image.h"
 #include "pdf/render.h"
 #include "support/bad_files.h"

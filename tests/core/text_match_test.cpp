@@ -1,6 +1,6 @@
 // The one word matcher: the same matches in every locale, composed and decomposed spellings
 // alike, words bounded by what cannot continue them.
-#include "core/text_match.h"
+#include "model/text_match.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/burn.h"
+#include "pdf/ops/burn.h"
 #include "support/burn_fixtures.h"
 
 namespace {

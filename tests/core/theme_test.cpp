@@ -1,4 +1,4 @@
-#include "core/theme.h"
+#include "model/theme.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/translations.h"
+#include "model/translations.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/utils.h"
+#include "model/utils.h"
 
 #include <gtest/gtest.h>
 

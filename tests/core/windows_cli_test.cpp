@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/words.h"
 #include "pdf/document.h"
+#include "pdf/ops/page_words.h"
 #include "platform/utf8_path.h"
 #include "support/pdf_builder.h"
 #include "support/tools.h"

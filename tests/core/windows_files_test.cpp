@@ -8,12 +8,12 @@
 #include <set>
 #include <system_error>
 
-#include "core/annotations.h"
-#include "core/atomic_write.h"
-#include "core/burn.h"
-#include "core/page_copy.h"
-#include "core/words.h"
+#include "model/annotations.h"
+#include "model/atomic_write.h"
 #include "pdf/document.h"
+#include "pdf/ops/burn.h"
+#include "pdf/ops/copy_pages.h"
+#include "pdf/ops/page_words.h"
 #include "platform/open_url.h"
 #include "platform/random_uuid.h"
 #include "platform/utf8_path.h"

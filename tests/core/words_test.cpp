@@ -1,8 +1,7 @@
-#include "core/words.h"
-
 #include <gtest/gtest.h>
 
-#include "core/burn.h"
+#include "pdf/ops/burn.h"
+#include "pdf/ops/page_words.h"
 #include "support/burn_fixtures.h"
 #include "support/pdf_builder.h"
 

@@ -1,9 +1,9 @@
-#include "core/zoom_fit.h"
+#include "model/zoom_fit.h"
 
 #include <gtest/gtest.h>
 
-#include "core/constants.h"
-#include "core/page_layout.h"
+#include "model/constants.h"
+#include "model/page_layout.h"
 
 using namespace quorel;
 

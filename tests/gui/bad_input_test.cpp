@@ -8,9 +8,9 @@
 
 #include <filesystem>
 
-#include "core/constants.h"
-#include "core/words.h"
+#include "model/constants.h"
 #include "modify_fixture.h"
+#include "pdf/ops/page_words.h"
 #include "pdf/render.h"
 #include "platform/utf8_path.h"
 #include "support/bad_files.h"

@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <functional>
 
-#include "core/burn.h"
-#include "core/theme.h"
-#include "core/words.h"
 #include "harness.h"
+#include "model/theme.h"
+#include "pdf/ops/burn.h"
+#include "pdf/ops/page_words.h"
 #include "pdf/write.h"
 #include "support/burn_fixtures.h"
 #include "support/tools.h"

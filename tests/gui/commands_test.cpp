@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "commands_fixture.h"
-#include "core/config.h"
-#include "core/object_commands.h"
+#include "model/config.h"
+#include "model/object_commands.h"
 
 namespace gui_test {
 namespace {

@@ -2,7 +2,7 @@
 // the session's file, saved as it stands; a save that cannot be written leaves the session as
 // it was; a file changed by another program since is told apart from one that is gone.
 
-#include "app/document_session.h"
+#include "gui/app/document_session.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/annotations.h"
-#include "core/words.h"
+#include "model/annotations.h"
+#include "pdf/ops/page_words.h"
 #include "platform/utf8_path.h"
 #include "support/pdf_builder.h"
 

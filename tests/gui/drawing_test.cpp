@@ -7,8 +7,8 @@
 #include <cmath>
 #include <map>
 
-#include "core/constants.h"
 #include "harness.h"
+#include "model/constants.h"
 #include "pdf/fonts.h"
 #include "pdf/redact.h"
 #include "pdf/words.h"

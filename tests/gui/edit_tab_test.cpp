@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "core/theme.h"
+#include "gui/ui/appearance.h"
 #include "harness.h"
+#include "model/theme.h"
 #include "platform/utf8_path.h"
-#include "ui/appearance.h"
 #include "view_helpers.h"
 #include "widget_tree.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/editor.h"
+#include "gui/app/editor.h"
 
 namespace gui_test {
 

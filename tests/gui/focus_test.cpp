@@ -8,9 +8,9 @@
 
 #include <algorithm>
 
-#include "app/merge.h"
+#include "gui/app/merge.h"
+#include "gui/ui/appearance.h"
 #include "modify_fixture.h"
-#include "ui/appearance.h"
 #include "view_helpers.h"
 
 namespace gui_test {

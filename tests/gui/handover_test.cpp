@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "core/annotations.h"
-#include "core/words.h"
+#include "model/annotations.h"
 #include "modify_fixture.h"
+#include "pdf/ops/page_words.h"
 #include "platform/utf8_path.h"
 
 namespace gui_test {

@@ -9,11 +9,11 @@
 #include <sstream>
 #include <vector>
 
-#include "core/translations.h"
+#include "gui/ui/appearance.h"
+#include "model/translations.h"
 #include "platform/utf8_path.h"
 #include "posix_shim.h"
 #include "support/tools.h"
-#include "ui/appearance.h"
 
 namespace gui_test {
 

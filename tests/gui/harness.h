@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "app/editor.h"
 #include "editor_access.h"
+#include "gui/app/editor.h"
+#include "gui/tk/canvas.h"
+#include "gui/tk/interp.h"
+#include "gui/ui/widget.h"
 #include "support/scripted_dialogs.h"
-#include "tk/canvas.h"
-#include "tk/interp.h"
-#include "ui/widget.h"
 
 namespace gui_test {
 

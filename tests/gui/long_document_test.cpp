@@ -7,10 +7,10 @@
 #include <set>
 #include <utility>
 
-#include "core/constants.h"
-#include "core/gestures.h"
-#include "core/words.h"
 #include "harness.h"
+#include "model/constants.h"
+#include "model/gestures.h"
+#include "pdf/ops/page_words.h"
 #include "pdf/render.h"
 #include "view_helpers.h"
 

@@ -11,9 +11,9 @@
 #include <mutex>
 #include <optional>
 
-#include "core/words.h"
 #include "modify_fixture.h"
 #include "pdf/context.h"
+#include "pdf/ops/page_words.h"
 #include "write_faults.h"
 
 namespace gui_test {

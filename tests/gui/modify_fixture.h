@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/merge.h"
-#include "core/words.h"
+#include "gui/app/merge.h"
 #include "harness.h"
+#include "pdf/ops/page_words.h"
 #include "support/pdf_builder.h"
 #include "view_helpers.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "core/theme.h"
+#include "model/theme.h"
 #include "modify_fixture.h"
 #include "pdf/render.h"
 #include "view_helpers.h"

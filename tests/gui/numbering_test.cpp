@@ -5,8 +5,8 @@
 
 #include <set>
 
-#include "core/words.h"
 #include "harness.h"
+#include "pdf/ops/page_words.h"
 #include "view_helpers.h"
 
 namespace gui_test {

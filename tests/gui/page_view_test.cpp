@@ -10,9 +10,9 @@
 #include <malloc.h>
 #endif
 
-#include "core/constants.h"
-#include "core/words.h"
 #include "harness.h"
+#include "model/constants.h"
+#include "pdf/ops/page_words.h"
 #include "pdf/render.h"
 #include "platform/memory_reuse.h"
 #include "view_helpers.h"

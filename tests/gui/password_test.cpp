@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/platform/tk_dialogs.h"
 #include "modify_fixture.h"
-#include "platform/tk_dialogs.h"
 #include "saved_pdf.h"
 
 namespace gui_test {

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "core/theme.h"
+#include "gui/ui/appearance.h"
 #include "harness.h"
+#include "model/theme.h"
 #include "platform/utf8_path.h"
-#include "ui/appearance.h"
 #include "view_helpers.h"
 
 namespace gui_test {

@@ -11,12 +11,12 @@
 
 #include <fstream>
 
-#include "app/merge.h"
-#include "core/config.h"
-#include "core/recovery.h"
-#include "core/words.h"
+#include "gui/app/merge.h"
 #include "harness.h"
+#include "model/config.h"
+#include "model/recovery.h"
 #include "pdf/document.h"
+#include "pdf/ops/page_words.h"
 #include "platform/utf8_path.h"
 #include "support/pdf_builder.h"
 #include "view_helpers.h"

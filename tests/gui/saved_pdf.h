@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/words.h"
 #include "pdf/document.h"
+#include "pdf/ops/page_words.h"
 #include "support/tools.h"
 
 namespace gui_test {

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "commands_fixture.h"
-#include "core/theme.h"
+#include "model/theme.h"
 
 namespace gui_test {
 namespace {

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/merge.h"
-#include "core/config.h"
+#include "gui/app/merge.h"
 #include "harness.h"
+#include "model/config.h"
 #include "modify_fixture.h"
 #include "widget_tree.h"
 

@@ -5,10 +5,10 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "core/theme.h"
+#include "gui/ui/appearance.h"
 #include "harness.h"
+#include "model/theme.h"
 #include "support/default_preferences.h"
-#include "ui/appearance.h"
 
 namespace gui_test {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "app/keybindings.h"
+#include "gui/app/keybindings.h"
 #include "harness.h"
 #include "saved_pdf.h"
 #include "view_helpers.h"

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <thread>
 
+#include "gui/platform/tk_dialogs.h"
+#include "gui/tk/canvas.h"
+#include "gui/tk/photo.h"
 #include "harness.h"
-#include "platform/tk_dialogs.h"
 #include "platform/utf8_path.h"
-#include "tk/canvas.h"
-#include "tk/photo.h"
 #ifndef _WIN32
 #include "x_resources.h"
 #endif

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "commands_fixture.h"
-#include "ui/entry.h"
+#include "gui/ui/entry.h"
 
 namespace gui_test {
 namespace {

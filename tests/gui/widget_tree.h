@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tk/interp.h"
+#include "gui/tk/interp.h"
 
 namespace gui_test {
 

@@ -2,18 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/ui/appearance.h"
+#include "gui/ui/button.h"
+#include "gui/ui/checkbox.h"
+#include "gui/ui/combobox.h"
+#include "gui/ui/entry.h"
+#include "gui/ui/frame.h"
+#include "gui/ui/label.h"
+#include "gui/ui/listbox.h"
+#include "gui/ui/scrollable_frame.h"
+#include "gui/ui/tabview.h"
+#include "gui/ui/window.h"
 #include "harness.h"
-#include "ui/appearance.h"
-#include "ui/button.h"
-#include "ui/checkbox.h"
-#include "ui/combobox.h"
-#include "ui/entry.h"
-#include "ui/frame.h"
-#include "ui/label.h"
-#include "ui/listbox.h"
-#include "ui/scrollable_frame.h"
-#include "ui/tabview.h"
-#include "ui/window.h"
 
 namespace gui_test {
 namespace {

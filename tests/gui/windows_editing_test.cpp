@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/words.h"
 #include "harness.h"
+#include "pdf/ops/page_words.h"
 #include "platform/utf8_path.h"
 #include "support/pdf_builder.h"
 

@@ -112,7 +112,7 @@ std::string differences(const Snapshot& before, const Snapshot& after) {
 
 }  // namespace gui_test
 
-// The program's saves and merges replace their file with a rename (core/atomic_write): this
+// The program's saves and merges replace their file with a rename (model/atomic_write): this
 // definition stands in front of the C library's, so that a test can act at that very moment.
 extern "C" int rename(const char* from, const char* to) noexcept {
   using Real = int (*)(const char*, const char*);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/constants.h"
 #include "harness.h"
+#include "model/constants.h"
 #include "view_helpers.h"
 
 namespace gui_test {

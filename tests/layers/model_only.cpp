@@ -3,11 +3,11 @@
 // palettes, so that the link pulls in those parts of the model.
 #include <cstdio>
 
-#include "core/annotation_json.h"
-#include "core/editing_model.h"
-#include "core/shape_outline.h"
-#include "core/theme.h"
-#include "core/translations.h"
+#include "model/annotation_json.h"
+#include "model/editing_model.h"
+#include "model/shape_outline.h"
+#include "model/theme.h"
+#include "model/translations.h"
 
 int main() {
   const quorel::Annotation shape = quorel::create_shape_annotation(0, "triangle", 10, 20);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/annotations.h"
+#include "model/annotations.h"
 #include "pdf/document.h"
 #include "pdf/redact.h"
 
