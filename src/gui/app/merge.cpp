@@ -292,34 +292,35 @@ void ModifyTab::_remove_page(int src_idx, int page_idx) {
   _refresh_display();
 }
 
-void ModifyTab::_restore_page(int src_idx, int page_idx) {
-  if (src_idx < 0 || src_idx >= static_cast<int>(sources.size()) || page_idx < 0) return;
+// The source at `src_idx`, when it still has page `page_idx`: a source gone or damaged has no
+// page to bring back or turn.
+ModifyTab::Source* ModifyTab::_source_with_page(int src_idx, int page_idx) {
+  if (src_idx < 0 || src_idx >= static_cast<int>(sources.size()) || page_idx < 0) return nullptr;
   Source& source = sources[static_cast<size_t>(src_idx)];
   try {
     const ThumbnailCache::KeyPtr key =
         source.data ? grid->cache().bytes(source.data)
                     : grid->cache().file(platform::path_from_utf8(source.path.value_or("")),
                                          source.password);
-    if (page_idx >= grid->cache().open(key).doc.page_count()) return;
+    if (page_idx >= grid->cache().open(key).doc.page_count()) return nullptr;
   } catch (const std::exception&) {
-    return;  // a source gone or damaged has no page to bring back
+    return nullptr;
   }
+  return &source;
+}
+
+void ModifyTab::_restore_page(int src_idx, int page_idx) {
+  Source* found = _source_with_page(src_idx, page_idx);
+  if (!found) return;
+  Source& source = *found;
   source.pages_to_keep.insert(page_idx);
   _refresh_display();
 }
 
 void ModifyTab::_turn_page(int src_idx, int page_idx, int quarters) {
-  if (src_idx < 0 || src_idx >= static_cast<int>(sources.size()) || page_idx < 0) return;
-  Source& source = sources[static_cast<size_t>(src_idx)];
-  try {
-    const ThumbnailCache::KeyPtr key =
-        source.data ? grid->cache().bytes(source.data)
-                    : grid->cache().file(platform::path_from_utf8(source.path.value_or("")),
-                                         source.password);
-    if (page_idx >= grid->cache().open(key).doc.page_count()) return;
-  } catch (const std::exception&) {
-    return;  // a source gone or damaged has no page to turn
-  }
+  Source* found = _source_with_page(src_idx, page_idx);
+  if (!found) return;
+  Source& source = *found;
   const int degrees = ((source.turns[page_idx] + 90 * quarters) % 360 + 360) % 360;
   if (degrees == 0) {
     source.turns.erase(page_idx);

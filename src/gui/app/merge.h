@@ -83,6 +83,7 @@ class ModifyTab {
   // Brings struck page `page_idx` of source `src_idx` back among the kept pages; no effect for
   // a page the document does not have or a source that does not exist.
   void _restore_page(int src_idx, int page_idx);
+  Source* _source_with_page(int src_idx, int page_idx);
   // A card's button: strikes a kept page, restores a struck one.
   void _toggle_page(int src_idx, int page_idx);
   // Turns page `page_idx` of source `src_idx` a quarter turn clockwise (`quarters` 1) or
