@@ -105,6 +105,20 @@ tk::Arg PDFEditorV10::_standard_font(const quorel::Annotation& a, double zoom) {
 
 std::vector<std::vector<PDFEditorV10::ScreenRun>> PDFEditorV10::_screen_runs(
     const quorel::Annotation& a, double zoom) {
+  // The two numbers go in bit for bit, so that two zooms never share an entry.
+  std::string key(reinterpret_cast<const char*>(&a.fontsize), sizeof a.fontsize);
+  key.append(reinterpret_cast<const char*>(&zoom), sizeof zoom);
+  key += a.font;
+  key += '\0';
+  key += a.text;
+  if (const auto made = _screen_runs_made.find(key); made != _screen_runs_made.end())
+    return made->second;
+  if (_screen_runs_made.size() >= 1024) _screen_runs_made.clear();
+  return _screen_runs_made.emplace(std::move(key), _measure_screen_runs(a, zoom)).first->second;
+}
+
+std::vector<std::vector<PDFEditorV10::ScreenRun>> PDFEditorV10::_measure_screen_runs(
+    const quorel::Annotation& a, double zoom) {
   const quorel::TkFontSpec spec = quorel::text_font(a, zoom);
   const tk::Arg standard = _standard_font(a, zoom);
   // The pixel size Tk draws at, against the one the file's advances are at.

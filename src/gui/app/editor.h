@@ -341,6 +341,12 @@ class PDFEditorV10 {
     double width = 0;
   };
   std::vector<std::vector<ScreenRun>> _screen_runs(const quorel::Annotation& a, double zoom);
+  // What _screen_runs made, by text, font key, size and zoom (nothing else changes it): a
+  // rebuild runs at every pointer motion, and splitting and measuring each text through Tk
+  // again there would cost most of it. Emptied when it grows past a bound.
+  std::map<std::string, std::vector<std::vector<ScreenRun>>> _screen_runs_made;
+  std::vector<std::vector<ScreenRun>> _measure_screen_runs(const quorel::Annotation& a,
+                                                           double zoom);
   // The screen family of a font key's standard font: TK_FONT_MAP's when the screen's face for
   // it has the standard font's widths, else a metric-compatible face the screen has (asked of
   // Tk once per key); and a text's screen font in it (TK_FONT_MAP's size and style).
